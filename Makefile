@@ -1,0 +1,38 @@
+# The whole set-up on a fresh Debian 12 machine: `make run` or `make test`.
+BUILD_DIR ?= build
+BUILD_TYPE ?= Release
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: bootstrap configure build run test bench sanitize clean
+
+bootstrap:
+	@scripts/bootstrap
+
+configure: bootstrap
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD_DIR)/bin/tovira ]; then \
+	    exec $(BUILD_DIR)/bin/tovira $(ARGS); \
+	else \
+	    echo "The Tovira application is not built yet: the program's window does not exist in this version."; \
+	    exit 1; \
+	fi
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_all
+	@for b in $(BUILD_DIR)/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
+sanitize:
+	@$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DTOVIRA_SANITIZE=ON -DTOVIRA_BUILD_BENCH=OFF"
+
+clean:
+	rm -rf $(BUILD_DIR)
