@@ -110,6 +110,40 @@ void findCrossover(const QList<double>& sortedDEs, const QList<double>& sortedEP
                : 0.0;
 }
 
+// The sorted points of one call: the appended parts of the caller's output lists.
+struct SortedPoints
+{
+    std::vector<double> concs;
+    std::vector<GroupSpan> groups;
+    QList<double> DEs;
+    QList<double> EPs;
+    double minPos = 100000.0;
+};
+
+SortedPoints sortPoints(const QList<double>& DEs, const QList<double>& EPs, const QList<double>& concentrations,
+                        const QList<unsigned char>& reps, QList<double>& sortedDEs, QList<double>& sortedEPs,
+                        QList<unsigned char>& sortedReps)
+{
+    SortedPoints p;
+    const qsizetype deBase = sortedDEs.size();
+    const qsizetype epBase = sortedEPs.size();
+    p.minPos = prepareSorted(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps, p.concs, p.groups);
+    p.DEs = sortedDEs.mid(deBase);
+    p.EPs = sortedEPs.mid(epBase);
+    return p;
+}
+
+// Scaled DE below the crossover concentration (and at it when atCrossoverToo), EP above.
+void appendBlended(const SortedPoints& p, double mConc, double mRatio, bool atCrossoverToo, QList<double>& DEPs,
+                   QList<double>& sortCs)
+{
+    for (size_t i = 0; i < p.concs.size(); ++i) {
+        const bool deSide = p.concs[i] < mConc || (atCrossoverToo && p.concs[i] == mConc);
+        DEPs.append(deSide ? mRatio * p.DEs[qsizetype(i)] : p.EPs[qsizetype(i)]);
+        sortCs.append(p.concs[i]);
+    }
+}
+
 } // namespace
 
 DEPsC::~DEPsC() = default;
@@ -119,16 +153,10 @@ int DEPsC::blendTwoComponent(const QList<double>& DEs, const QList<double>& EPs,
                              QList<double>& DEPs, QList<double>& sortCs, QList<unsigned char>& sortedReps,
                              double& mConc, double& mRatio, double& mDEP)
 {
-    const qsizetype deBase = sortedDEs.size();
-    const qsizetype epBase = sortedEPs.size();
-    std::vector<double> concs;
-    std::vector<GroupSpan> groups;
-    prepareSorted(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps, concs, groups);
-    const QList<double> des = sortedDEs.mid(deBase);
-    const QList<double> eps = sortedEPs.mid(epBase);
+    const SortedPoints p = sortPoints(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps);
 
     // The lowest and highest groups are kept out of the choice once there are enough groups.
-    const qsizetype g = qsizetype(groups.size());
+    const qsizetype g = qsizetype(p.groups.size());
     qsizetype firstCandidate = 0;
     qsizetype lastCandidate = g - 1;
     if (g >= 9) {
@@ -137,12 +165,8 @@ int DEPsC::blendTwoComponent(const QList<double>& DEs, const QList<double>& EPs,
     } else if (g >= 7) {
         firstCandidate = 2;
     }
-    findCrossover(des, eps, concs, groups, firstCandidate, lastCandidate, 1e7, true, mConc, mRatio, mDEP);
-
-    for (size_t i = 0; i < concs.size(); ++i) {
-        DEPs.append(concs[i] < mConc ? mRatio * des[qsizetype(i)] : eps[qsizetype(i)]);
-        sortCs.append(concs[i]);
-    }
+    findCrossover(p.DEs, p.EPs, p.concs, p.groups, firstCandidate, lastCandidate, 1e7, true, mConc, mRatio, mDEP);
+    appendBlended(p, mConc, mRatio, false, DEPs, sortCs);
     return 0;
 }
 
@@ -151,20 +175,11 @@ int DEPsC::blendDEsAndEPs(const QList<double>& DEs, const QList<double>& EPs, QL
                           QList<double>& DEPs, QList<double>& sortCs, QList<unsigned char>& sortedReps,
                           double& mConc, double& mRatio, double& mDEP)
 {
-    const qsizetype deBase = sortedDEs.size();
-    const qsizetype epBase = sortedEPs.size();
-    std::vector<double> concs;
-    std::vector<GroupSpan> groups;
-    prepareSorted(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps, concs, groups);
-    const QList<double> des = sortedDEs.mid(deBase);
-    const QList<double> eps = sortedEPs.mid(epBase);
+    const SortedPoints p = sortPoints(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps);
 
-    findCrossover(des, eps, concs, groups, 0, qsizetype(groups.size()) - 1, 1e10, false, mConc, mRatio, mDEP);
-
-    for (size_t i = 0; i < concs.size(); ++i) {
-        DEPs.append(concs[i] <= mConc ? mRatio * des[qsizetype(i)] : eps[qsizetype(i)]);
-        sortCs.append(concs[i]);
-    }
+    findCrossover(p.DEs, p.EPs, p.concs, p.groups, 0, qsizetype(p.groups.size()) - 1, 1e10, false, mConc, mRatio,
+                  mDEP);
+    appendBlended(p, mConc, mRatio, true, DEPs, sortCs);
     return 0;
 }
 
@@ -173,22 +188,16 @@ int DEPsC::blendFixedRatio(const QList<double>& DEs, const QList<double>& EPs, Q
                            QList<double>& DEPs, QList<double>& sortCs, QList<unsigned char>& sortedReps,
                            double& mConc, double& mRatio, double& mDEP, double& firstNonblankConc)
 {
-    const qsizetype deBase = sortedDEs.size();
-    std::vector<double> concs;
-    std::vector<GroupSpan> groups;
-    firstNonblankConc =
-        prepareSorted(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps, concs, groups);
+    const SortedPoints p = sortPoints(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps);
+    firstNonblankConc = p.minPos;
 
     mRatio = 1.0;
-    mConc = concs.empty() ? 0.0 : concs.back();
+    mConc = p.concs.empty() ? 0.0 : p.concs.back();
     mDEP = 0.0;
     for (double de : DEs)
         if (de > mDEP)
             mDEP = de;
-
-    for (size_t i = 0; i < concs.size(); ++i) {
-        DEPs.append(sortedDEs[deBase + qsizetype(i)]);
-        sortCs.append(concs[i]);
-    }
+    DEPs.append(p.DEs);
+    sortCs.append(QList<double>(p.concs.cbegin(), p.concs.cend()));
     return 0;
 }
