@@ -10,10 +10,88 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 
 namespace {
 
 AlgConfig* s_instance = nullptr;
+
+// The member type decides how a key is read: int, double, flag (bool), string or list.
+using Member = std::variant<QString AlgConfig::*, int AlgConfig::*, double AlgConfig::*, bool AlgConfig::*,
+                            QList<int> AlgConfig::*, QList<double> AlgConfig::*>;
+
+struct KeySpec
+{
+    const char* section; // null for the top level
+    const char* inner; // object inside the section, or null
+    const char* key;
+    Member member;
+};
+
+const KeySpec kKeys[] = {
+    {nullptr, nullptr, "Version", &AlgConfig::Version},
+    {nullptr, nullptr, "LogFile", &AlgConfig::LogFile},
+    {"Analysis Parameters", nullptr, "MinimumNumBins", &AlgConfig::MinimumNumBins},
+    {"Analysis Parameters", nullptr, "AnalysisBinTime", &AlgConfig::AnalysisBinTime},
+    {"Analysis Parameters", nullptr, "RebinIfNeeded", &AlgConfig::RebinIfNeeded},
+    {"Analysis Parameters", nullptr, "BaselineNoise", &AlgConfig::BaselineNoise},
+    {"Analysis Parameters", nullptr, "SampleNoiseWeight", &AlgConfig::SampleNoiseWeight},
+    {"Analysis Parameters", nullptr, "NumOfSigma", &AlgConfig::NumOfSigma},
+    {"Analysis Parameters", nullptr, "OndarSignalDetection", &AlgConfig::OndarSignalDetection},
+    {"Analysis Parameters", nullptr, "NormalizeWellScanTimeInSeconds", &AlgConfig::NormalizeWellScanTimeInSeconds},
+    {"Analysis Parameters", nullptr, "BSDForDE", &AlgConfig::BSDForDE},
+    {"Analysis Parameters", nullptr, "BSDThreshCoef", &AlgConfig::BSDThreshCoef},
+    {"More Analysis Controls", nullptr, "DeadTimeInNanoSec", &AlgConfig::DeadTimeInNanoSec},
+    {"More Analysis Controls", nullptr, "DeadTimeCorrExp", &AlgConfig::DeadTimeCorrExp},
+    {"More Analysis Controls", nullptr, "TimeBetweenEventsOn", &AlgConfig::TimeBetweenEventsOn},
+    {"More Analysis Controls", nullptr, "TBE_ExponentialFitOn", &AlgConfig::TBE_ExponentialFitOn},
+    {"More Analysis Controls", nullptr, "TBE_HistBins", &AlgConfig::TBE_HistBins},
+    {"More Analysis Controls", nullptr, "Counts_For_TBEs<=", &AlgConfig::CountsForTBEsMax},
+    {"More Analysis Controls", nullptr, "DEs_For_Threshold", &AlgConfig::DEs_For_Threshold},
+    {"More Analysis Controls", nullptr, "OndarNoiseEstimation", &AlgConfig::OndarNoiseEstimation},
+    {"More Analysis Controls", nullptr, "OndarBkgDistNoiseEst", &AlgConfig::OndarBkgDistNoiseEst},
+    {"More Analysis Controls", nullptr, "TemporalAnalysisResolution", &AlgConfig::TemporalAnalysisResolution},
+    {"More Analysis Controls", nullptr, "FixedDeEpBlend", &AlgConfig::FixedDeEpBlend},
+    {"More Analysis Controls", nullptr, "MultiscaleSignalExtraction", &AlgConfig::MultiscaleSignalExtraction},
+    {"More Analysis Controls", nullptr, "MultiscaleExtractionScales", &AlgConfig::MultiscaleExtractionScales},
+    {"More Analysis Controls", nullptr, "QuillonAnalysisEnabled", &AlgConfig::QuillonAnalysisEnabled},
+    {"WellScan AdaptCtrl Parameters", nullptr, "SimulatedEarlyTerminationEnabled", &AlgConfig::SimulatedEarlyTerminationEnabled},
+    {"WellScan AdaptCtrl Parameters", nullptr, "IRQMultiplesForSignalThresholding", &AlgConfig::IRQMultiplesForSignalThresholding},
+    {"WellScan AdaptCtrl Parameters", nullptr, "TerminatingThresholdDetectedEvents", &AlgConfig::TerminatingThresholdDetectedEvents},
+    {"WellScan AdaptCtrl Parameters", nullptr, "MinimumDetectedEventsForAdaptiveET", &AlgConfig::MinimumDetectedEventsForAdaptiveET},
+    {"WellScan AdaptCtrl Parameters", nullptr, "DEsPerSecPtsForComputing", &AlgConfig::DEsPerSecPtsForComputing},
+    {"WellScan AdaptCtrl Parameters", nullptr, "DEsPerSecCvOrSlopeChangeThres", &AlgConfig::DEsPerSecCvOrSlopeChangeThres},
+    {"CurveFitting Parameters", nullptr, "CurveFittingMaxIters", &AlgConfig::CurveFittingMaxIters},
+    {"CurveFitting Parameters", nullptr, "CurveFittingMaxTol", &AlgConfig::CurveFittingMaxTol},
+    {"CurveFitting Parameters", nullptr, "SlopeLODDEThreshold", &AlgConfig::SlopeLODDEThreshold},
+    {"CurveFitting Parameters", nullptr, "LLOQCalculationDir", &AlgConfig::LLOQCalculationDir},
+    {"CurveFitting Parameters", nullptr, "WideDRTopWeightAdj", &AlgConfig::WideDRTopWeightAdj},
+    {"CurveFitting Parameters", nullptr, "ParallelEquivForRP", &AlgConfig::ParallelEquivForRP},
+    {"ZScan Parameters", nullptr, "ZScanReBinNum", &AlgConfig::ZScanReBinNum},
+    {"ZScan Parameters", nullptr, "ZScanFilterWS", &AlgConfig::ZScanFilterWS},
+    {"ZScan Parameters", nullptr, "OuterBottomHint", &AlgConfig::OuterBottomHint},
+    {"ZScan Parameters", nullptr, "BottomThicknessHint", &AlgConfig::BottomThicknessHint},
+    {"ZScan Parameters", nullptr, "SNRThrCoe", &AlgConfig::SNRThrCoe},
+    {"ZScan Parameters", nullptr, "SigStrThr", &AlgConfig::SigStrThr},
+    {"ZScan Parameters", nullptr, "ZScanScals", &AlgConfig::ZScanScals},
+    {"Defect Parameters", nullptr, "DetectBead", &AlgConfig::DetectBead},
+    {"Defect Parameters", nullptr, "DetectPhaseDist", &AlgConfig::DetectPhaseDist},
+    {"Defect Parameters", nullptr, "BeadThr_EFF1", &AlgConfig::BeadThr_EFF1},
+    {"Defect Parameters", nullptr, "BeadThr_EFF2", &AlgConfig::BeadThr_EFF2},
+    {"Defect Parameters", nullptr, "BeadCountThreshold", &AlgConfig::BeadCountThreshold},
+    {"Defect Parameters", nullptr, "AvgFilterWidth", &AlgConfig::AvgFilterWidth},
+    {"Defect Parameters", nullptr, "GuardBandWidth", &AlgConfig::GuardBandWidth},
+    {"Defect Parameters", nullptr, "OutlierMultiplesForBrightBins", &AlgConfig::OutlierMultiplesForBrightBins},
+    {"Defect Parameters", nullptr, "PhaseDistThr", &AlgConfig::PhaseDistThr},
+    {"Defect Parameters", nullptr, "LFilterWidth", &AlgConfig::LFilterWidth},
+    {"Defect Parameters", nullptr, "LFilterWCoef", &AlgConfig::LFilterWCoef},
+    {"Defect Parameters", nullptr, "DetectMultiscaleDefect", &AlgConfig::DetectMultiscaleDefect},
+    {"Defect Parameters", nullptr, "MSDSkewnessAdjCoefs", &AlgConfig::MSDSkewnessAdjCoefs},
+    {"NOVRAX Parameters", "Calibrator Plate Spec", "Background(DE)", &AlgConfig::calibBackgroundDE},
+    {"NOVRAX Parameters", "Calibrator Plate Spec", "Slope(DE/fM)", &AlgConfig::calibSlopeDEperfM},
+    {"NOVRAX Parameters", "Calibrator Plate Spec", "LOD(fM)", &AlgConfig::calibLODfM},
+    {"NOVRAX Parameters", "Calibrator Plate Spec", "Precision(CV)", &AlgConfig::calibPrecisionCV},
+};
 
 // A whole JSON number within int range; anything else reads as 0.
 int readInt(const QJsonValue& v)
@@ -42,28 +120,41 @@ QString readString(const QJsonValue& v)
     return v.isString() ? v.toString() : QString();
 }
 
-QList<int> readIntList(const QJsonValue& v)
+template <typename T, typename ReadElement>
+QList<T> readList(const QJsonValue& v, ReadElement readElement)
 {
-    QList<int> out;
+    QList<T> out;
     if (v.isArray()) {
         const QJsonArray a = v.toArray();
         out.reserve(a.size());
         for (const QJsonValue& e : a)
-            out.append(readInt(e));
+            out.append(readElement(e));
     }
     return out;
 }
 
-QList<double> readDoubleList(const QJsonValue& v)
+struct ValueReader
 {
-    QList<double> out;
-    if (v.isArray()) {
-        const QJsonArray a = v.toArray();
-        out.reserve(a.size());
-        for (const QJsonValue& e : a)
-            out.append(readDouble(e));
-    }
-    return out;
+    AlgConfig& config;
+    const QJsonValue& value;
+
+    void operator()(QString AlgConfig::*m) const { config.*m = readString(value); }
+    void operator()(int AlgConfig::*m) const { config.*m = readInt(value); }
+    void operator()(double AlgConfig::*m) const { config.*m = readDouble(value); }
+    void operator()(bool AlgConfig::*m) const { config.*m = readFlag(value); }
+    void operator()(QList<int> AlgConfig::*m) const { config.*m = readList<int>(value, readInt); }
+    void operator()(QList<double> AlgConfig::*m) const { config.*m = readList<double>(value, readDouble); }
+};
+
+// A missing section, or one of another JSON type, reads as an empty object.
+QJsonValue lookUp(const QJsonObject& root, const KeySpec& spec)
+{
+    QJsonObject object = root;
+    if (spec.section)
+        object = object.value(QLatin1String(spec.section)).toObject();
+    if (spec.inner)
+        object = object.value(QLatin1String(spec.inner)).toObject();
+    return object.value(QLatin1String(spec.key));
 }
 
 // The log file is created inside the log folder under this name, so it must stay a plain name.
@@ -115,97 +206,26 @@ bool AlgConfig::loadConfigFile(const QString& path)
     // A signed but unreadable file must not pass as an all-zero configuration.
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        fprintf(stderr, "Config file %s is not a JSON object: %s\n", qPrintable(path),
-                qPrintable(parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                         : QStringLiteral("wrong top-level type")));
+    if (parseError.error != QJsonParseError::NoError) {
+        fprintf(stderr, "Failed to parse config file: %s at offset %d: %s\n", qPrintable(path),
+                int(parseError.offset), qPrintable(parseError.errorString()));
         return false;
     }
+    if (!doc.isObject()) {
+        fprintf(stderr, "Failed to parse config file: %s holds no JSON object\n", qPrintable(path));
+        return false;
+    }
+
+    AlgConfig loaded;
     const QJsonObject root = doc.object();
+    for (const KeySpec& spec : kKeys)
+        std::visit(ValueReader{loaded, lookUp(root, spec)}, spec.member);
 
-    const QString logFile = readString(root.value(QLatin1String("LogFile")));
-    if (!isPlainFileName(logFile)) {
-        fprintf(stderr, "Invalid LogFile name in config file %s: %s\n", qPrintable(path), qPrintable(logFile));
+    if (!isPlainFileName(loaded.LogFile)) {
+        fprintf(stderr, "Invalid LogFile name in config file: %s: \"%s\" is not a plain file name\n",
+                qPrintable(path), qPrintable(loaded.LogFile));
         return false;
     }
-    Version = readString(root.value(QLatin1String("Version")));
-    LogFile = logFile;
-
-    const QJsonObject ap = root.value(QLatin1String("Analysis Parameters")).toObject();
-    MinimumNumBins = readInt(ap.value(QLatin1String("MinimumNumBins")));
-    AnalysisBinTime = readInt(ap.value(QLatin1String("AnalysisBinTime")));
-    RebinIfNeeded = readFlag(ap.value(QLatin1String("RebinIfNeeded")));
-    BaselineNoise = readDouble(ap.value(QLatin1String("BaselineNoise")));
-    SampleNoiseWeight = readDouble(ap.value(QLatin1String("SampleNoiseWeight")));
-    NumOfSigma = readDouble(ap.value(QLatin1String("NumOfSigma")));
-    OndarSignalDetection = readFlag(ap.value(QLatin1String("OndarSignalDetection")));
-    NormalizeWellScanTimeInSeconds = readInt(ap.value(QLatin1String("NormalizeWellScanTimeInSeconds")));
-    BSDForDE = readFlag(ap.value(QLatin1String("BSDForDE")));
-    BSDThreshCoef = readDouble(ap.value(QLatin1String("BSDThreshCoef")));
-
-    const QJsonObject mc = root.value(QLatin1String("More Analysis Controls")).toObject();
-    DeadTimeInNanoSec = readInt(mc.value(QLatin1String("DeadTimeInNanoSec")));
-    DeadTimeCorrExp = readDouble(mc.value(QLatin1String("DeadTimeCorrExp")));
-    TimeBetweenEventsOn = readFlag(mc.value(QLatin1String("TimeBetweenEventsOn")));
-    TBE_ExponentialFitOn = readFlag(mc.value(QLatin1String("TBE_ExponentialFitOn")));
-    TBE_HistBins = readInt(mc.value(QLatin1String("TBE_HistBins")));
-    CountsForTBEsMax = readInt(mc.value(QLatin1String("Counts_For_TBEs<=")));
-    DEs_For_Threshold = readInt(mc.value(QLatin1String("DEs_For_Threshold")));
-    OndarNoiseEstimation = readFlag(mc.value(QLatin1String("OndarNoiseEstimation")));
-    OndarBkgDistNoiseEst = readFlag(mc.value(QLatin1String("OndarBkgDistNoiseEst")));
-    TemporalAnalysisResolution = readInt(mc.value(QLatin1String("TemporalAnalysisResolution")));
-    FixedDeEpBlend = readFlag(mc.value(QLatin1String("FixedDeEpBlend")));
-    MultiscaleSignalExtraction = readFlag(mc.value(QLatin1String("MultiscaleSignalExtraction")));
-    MultiscaleExtractionScales = readIntList(mc.value(QLatin1String("MultiscaleExtractionScales")));
-    QuillonAnalysisEnabled = readFlag(mc.value(QLatin1String("QuillonAnalysisEnabled")));
-
-    const QJsonObject wc = root.value(QLatin1String("WellScan AdaptCtrl Parameters")).toObject();
-    SimulatedEarlyTerminationEnabled = readFlag(wc.value(QLatin1String("SimulatedEarlyTerminationEnabled")));
-    IRQMultiplesForSignalThresholding = readDouble(wc.value(QLatin1String("IRQMultiplesForSignalThresholding")));
-    TerminatingThresholdDetectedEvents = readInt(wc.value(QLatin1String("TerminatingThresholdDetectedEvents")));
-    MinimumDetectedEventsForAdaptiveET = readInt(wc.value(QLatin1String("MinimumDetectedEventsForAdaptiveET")));
-    DEsPerSecPtsForComputing = readInt(wc.value(QLatin1String("DEsPerSecPtsForComputing")));
-    DEsPerSecCvOrSlopeChangeThres = readDouble(wc.value(QLatin1String("DEsPerSecCvOrSlopeChangeThres")));
-
-    const QJsonObject cf = root.value(QLatin1String("CurveFitting Parameters")).toObject();
-    CurveFittingMaxIters = readInt(cf.value(QLatin1String("CurveFittingMaxIters")));
-    CurveFittingMaxTol = readDouble(cf.value(QLatin1String("CurveFittingMaxTol")));
-    SlopeLODDEThreshold = readInt(cf.value(QLatin1String("SlopeLODDEThreshold")));
-    LLOQCalculationDir = readFlag(cf.value(QLatin1String("LLOQCalculationDir")));
-    WideDRTopWeightAdj = readDouble(cf.value(QLatin1String("WideDRTopWeightAdj")));
-    ParallelEquivForRP = readDouble(cf.value(QLatin1String("ParallelEquivForRP")));
-
-    const QJsonObject zs = root.value(QLatin1String("ZScan Parameters")).toObject();
-    ZScanReBinNum = readInt(zs.value(QLatin1String("ZScanReBinNum")));
-    ZScanFilterWS = readInt(zs.value(QLatin1String("ZScanFilterWS")));
-    OuterBottomHint = readInt(zs.value(QLatin1String("OuterBottomHint")));
-    BottomThicknessHint = readInt(zs.value(QLatin1String("BottomThicknessHint")));
-    SNRThrCoe = readDouble(zs.value(QLatin1String("SNRThrCoe")));
-    SigStrThr = readDouble(zs.value(QLatin1String("SigStrThr")));
-    ZScanScals = readDoubleList(zs.value(QLatin1String("ZScanScals")));
-
-    const QJsonObject dp = root.value(QLatin1String("Defect Parameters")).toObject();
-    DetectBead = readFlag(dp.value(QLatin1String("DetectBead")));
-    DetectPhaseDist = readFlag(dp.value(QLatin1String("DetectPhaseDist")));
-    BeadThr_EFF1 = readDouble(dp.value(QLatin1String("BeadThr_EFF1")));
-    BeadThr_EFF2 = readDouble(dp.value(QLatin1String("BeadThr_EFF2")));
-    BeadCountThreshold = readInt(dp.value(QLatin1String("BeadCountThreshold")));
-    AvgFilterWidth = readInt(dp.value(QLatin1String("AvgFilterWidth")));
-    GuardBandWidth = readInt(dp.value(QLatin1String("GuardBandWidth")));
-    OutlierMultiplesForBrightBins = readDouble(dp.value(QLatin1String("OutlierMultiplesForBrightBins")));
-    PhaseDistThr = readDouble(dp.value(QLatin1String("PhaseDistThr")));
-    LFilterWidth = readInt(dp.value(QLatin1String("LFilterWidth")));
-    LFilterWCoef = readDouble(dp.value(QLatin1String("LFilterWCoef")));
-    DetectMultiscaleDefect = readFlag(dp.value(QLatin1String("DetectMultiscaleDefect")));
-    MSDSkewnessAdjCoefs = readDoubleList(dp.value(QLatin1String("MSDSkewnessAdjCoefs")));
-
-    const QJsonObject cal = root.value(QLatin1String("NOVRAX Parameters"))
-                                .toObject()
-                                .value(QLatin1String("Calibrator Plate Spec"))
-                                .toObject();
-    calibBackgroundDE = readInt(cal.value(QLatin1String("Background(DE)")));
-    calibSlopeDEperfM = readDouble(cal.value(QLatin1String("Slope(DE/fM)")));
-    calibLODfM = readDouble(cal.value(QLatin1String("LOD(fM)")));
-    calibPrecisionCV = readDouble(cal.value(QLatin1String("Precision(CV)")));
+    *this = std::move(loaded);
     return true;
 }
