@@ -1,0 +1,6 @@
+#include "CAnalyteData.h"
+
+CAnalyteData::CAnalyteData()
+    : m_units(QStringLiteral("pg/mL"))
+{
+}

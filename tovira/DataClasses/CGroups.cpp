@@ -1,0 +1,62 @@
+#include "CGroups.h"
+
+#include <QDebug>
+
+CGroups::CGroups()
+    : CTestDataManager(nullptr)
+{
+}
+
+CTestData* CGroups::createItem() const
+{
+    return new CGroupData(CGroupData::Blank);
+}
+
+QString CGroups::addGroup(int type)
+{
+    return addNamedGroup(type, QString());
+}
+
+QString CGroups::addNamedGroup(int type, const QString& name)
+{
+    const QString unique = uniqueGroupName(type, name);
+    // The same rule as a rename: otherwise a restore by rename would refuse the name and the
+    // registry and the wells would disagree.
+    if (!isAcceptableNameLength(unique)) {
+        qWarning() << "Group name refused, longer than" << maxNameLength << "characters:" << unique.left(40);
+        return QString();
+    }
+    CTestData* record = createItem();
+    auto* group = static_cast<CGroupData*>(record);
+    group->setName(unique);
+    group->setType(static_cast<CGroupData::GroupType>(type));
+    insertExisting(count(), record);
+    emit dataAdded(count() - 1);
+    return unique;
+}
+
+QString CGroups::uniqueGroupName(int type, const QString& name) const
+{
+    return uniqueName(name.isEmpty() ? defaultGroupName(type) : name);
+}
+
+QString CGroups::defaultGroupName(int type)
+{
+    return CGroupData::typeText(type) + QStringLiteral(" Group 1");
+}
+
+CGroupData* CGroups::groupAt(int index) const
+{
+    return dynamic_cast<CGroupData*>(at(index));
+}
+
+QList<CGroupData> CGroups::groups() const
+{
+    QList<CGroupData> result;
+    result.reserve(count());
+    for (int i = 0; i < count(); ++i) {
+        if (const CGroupData* group = groupAt(i))
+            result.append(*group);
+    }
+    return result;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CGroupData.h"
+#include "CTestDataManager.h"
+
+#include <QList>
+#include <QString>
+
+// A registry of sample groups with names unique within it. Lives as a member of the plate manager.
+class CGroups : public CTestDataManager
+{
+public:
+    CGroups();
+
+    CTestData* createItem() const override;
+
+    QString addGroup(int type);
+    // An empty name stands for the type's default name. A name that is longer than the managers
+    // accept once made unique is refused: nothing is added and the result is empty.
+    QString addNamedGroup(int type, const QString& name);
+    QString uniqueGroupName(int type, const QString& name) const;
+    static QString defaultGroupName(int type);
+
+    CGroupData* groupAt(int index) const;
+    QList<CGroupData> groups() const;
+};

@@ -1,0 +1,191 @@
+#include "CTestDataManager.h"
+
+#include "CNumberedNamingStrategy.h"
+#include "CommandPermission.h"
+#include "SecurityPolicy.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <memory>
+
+CTestDataManager::CTestDataManager(QObject* parent)
+    : QObject(parent)
+    , m_namingStrategy(new CNumberedNamingStrategy)
+{
+}
+
+CTestDataManager::~CTestDataManager()
+{
+    delete m_namingStrategy;
+    qDeleteAll(m_records);
+}
+
+CTestData* CTestDataManager::at(int index) const
+{
+    return m_records.at(index);
+}
+
+CTestData* CTestDataManager::byId(int id) const
+{
+    const int index = indexOfId(id);
+    return index < 0 ? nullptr : at(index);
+}
+
+int CTestDataManager::indexOfId(int id) const
+{
+    return int(m_ids.indexOf(id));
+}
+
+int CTestDataManager::indexOfName(const QString& name) const
+{
+    for (int i = 0; i < m_records.size(); ++i) {
+        if (m_records.at(i)->name() == name)
+            return i;
+    }
+    return -1;
+}
+
+int CTestDataManager::idAt(int index) const
+{
+    return m_ids.at(index);
+}
+
+int CTestDataManager::addRecord(int index, const QString& wanted, bool stampCreator)
+{
+    CTestData* record = createItem();
+    if (stampCreator && m_securityPolicy)
+        record->setCreatedBy(m_securityPolicy->userName());
+    record->setName(uniqueName(wanted));
+    const int id = m_nextId.fetchAndAddRelaxed(1);
+    m_records.insert(index, record);
+    m_ids.insert(index, id);
+    emit dataAdded(index);
+    return id;
+}
+
+int CTestDataManager::add(const QString& name)
+{
+    return addRecord(count(), name, true);
+}
+
+int CTestDataManager::addDefault()
+{
+    return add(defaultName());
+}
+
+int CTestDataManager::insert(int index, const QString& name)
+{
+    return addRecord(qBound(0, index, count()), name.isEmpty() ? defaultName() : name, false);
+}
+
+void CTestDataManager::removeAt(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    emit aboutToRemoveData(index);
+    delete m_records.takeAt(index);
+    m_ids.removeAt(index);
+    emit dataRemoved();
+}
+
+void CTestDataManager::removeById(int id)
+{
+    const int index = indexOfId(id);
+    if (index >= 0)
+        removeAt(index);
+}
+
+bool CTestDataManager::rename(int id, const QString& name, bool force)
+{
+    const int index = indexOfId(id);
+    if (index < 0)
+        return false;
+    if (!force && (!isAcceptableNameLength(name) || names().contains(name)))
+        return false;
+    m_records.at(index)->setName(name);
+    emit nameChanged(id);
+    return true;
+}
+
+void CTestDataManager::clear()
+{
+    for (int index = count() - 1; index >= 0; --index)
+        removeAt(index);
+}
+
+void CTestDataManager::setDescription(int id, const QString& description)
+{
+    CTestData* record = CTestDataManager::byId(id);
+    if (!record || record->description() == description)
+        return;
+    record->setDescription(description);
+    emit descriptionChanged(id);
+}
+
+void CTestDataManager::setCreatedBy(int id, const QString& user)
+{
+    CTestData* record = CTestDataManager::byId(id);
+    if (record && record->createdBy() != user)
+        record->setCreatedBy(user);
+}
+
+void CTestDataManager::setCreatedOn(int id, const QDateTime& time)
+{
+    CTestData* record = CTestDataManager::byId(id);
+    if (record && record->createdOn() != time)
+        record->setCreatedOn(time);
+}
+
+QString CTestDataManager::defaultName() const
+{
+    return QStringLiteral("New Data");
+}
+
+CTestData* CTestDataManager::createItem() const
+{
+    return new CTestData;
+}
+
+QStringList CTestDataManager::names() const
+{
+    QStringList result;
+    result.reserve(m_records.size());
+    for (const CTestData* record : m_records)
+        result.append(record->name());
+    return result;
+}
+
+QString CTestDataManager::uniqueName(const QString& wanted) const
+{
+    return m_namingStrategy->uniqueName(wanted, names());
+}
+
+int CTestDataManager::insertExisting(int index, CTestData* record)
+{
+    index = qBound(0, index, count());
+    const int id = m_nextId.fetchAndAddRelaxed(1);
+    m_records.insert(index, record);
+    m_ids.insert(index, id);
+    return id;
+}
+
+bool CTestDataManager::isAcceptableNameLength(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= maxNameLength;
+}
+
+bool CTestDataManager::pushCommand(QUndoCommand* command)
+{
+    std::unique_ptr<QUndoCommand> owned(command);
+    if (!owned)
+        return false;
+    if (m_securityPolicy && !isCommandPermitted(m_securityPolicy.data(), owned.get()))
+        return false;
+    if (m_undoStack) {
+        m_undoStack->push(owned.release());
+    } else {
+        owned->redo();
+    }
+    return true;
+}
