@@ -1,0 +1,79 @@
+#pragma once
+// The processing class of library Nimbro: turns the photon-count bins of a well scan into
+// signal values, noise, events, scan defects and raw-signal statistics.
+
+#include "AnalysisParams.h"
+#include "DetectedDefects.h"
+#include "NimbroGlobal.h"
+#include "QuillonExtractedDEEPs.h"
+#include "RawSignalCharateristics.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+class AlgConfig;
+class AlgLogger;
+
+// What kind of bins a noise estimate is given; callers pass SampleBins.
+enum SampleType { SampleBins = 1 };
+
+class NIMBRO_EXPORT Nimbro
+{
+public:
+    Nimbro();
+    // Copies use the same parameter record and share the block registry; the registry's
+    // blocks are freed once, when the last object that shares it goes.
+    Nimbro(const Nimbro& other) = default;
+    Nimbro& operator=(const Nimbro& other) = default;
+    virtual ~Nimbro();
+
+    // Binds the object to the algorithm configuration at configPath and to params, once.
+    bool initialize(QString configPath, AnalysisParams* params, bool logging);
+
+    AnalysisParams* getAnalysisParameters() const { return m_analysisParams; }
+    bool getUnifiedSigExtraction() const { return m_unifiedSigExtraction; }
+    AlgConfig* GetAlgConfig() const;
+    AlgLogger* GetAlgLogger() const;
+
+    void updateAnalysisParameters() { }
+    void updateAnalysisParameters(int seconds);
+    void cleanUp();
+
+    bool CheckRebinAllowed(int binTime, int targetTime) const;
+    // Appends the sums of consecutive groups of targetTime / binTime bins to out; a sum above
+    // 65535 is stored as 65535. -1 when targetTime is no whole multiple of binTime.
+    int groupSampleBins(const QList<unsigned short>& bins, int binTime, int targetTime,
+                        QList<unsigned short>& out) const;
+    int GetNumDefects(const DetectedDefects& defects) const;
+    int GetNumMSDefects(const DetectedDefects& defects) const { return int(defects.multiscaleDefects.size()); }
+
+    // Undoes the detector's dead-time loss bin by bin into out (sized to in when shorter);
+    // a corrected count above 65535 is stored as 65535.
+    void CorrectDeadtime(const QList<unsigned short>& in, QList<unsigned short>& out) const;
+
+protected:
+    int RovurIriRawSignalStatsTS(const QList<unsigned short>& bins, int binTime, double detectedEventPhotons,
+                                 double noiseLevel, double eventThreshold, const DetectedDefects& defects,
+                                 int groupCount, RawSignalCharateristics& stats, QList<int>& eventPositions) const;
+    int RovurIriRawSignalStats(const QList<unsigned short>& bins, double detectedEventPhotons, double noiseLevel,
+                               const DetectedDefects& defects, int groupCount);
+    int QuillonRawSignalStats(const QList<unsigned short>& bins, double detectedEventPhotons, double noiseLevel,
+                              const QList<int>& eventPositions, const DetectedDefects& defects);
+    int CalculateLocalSNR(const QList<unsigned short>& bins, double noiseLevel, const QList<int>& eventPositions,
+                          const DetectedDefects& defects);
+    int ComputeTimeBetweenEventsStat(QList<int>& eventPositions, double& meanGap, int& nearGaps,
+                                     int& nearGapsOfLength) const;
+
+    // Registry of heap blocks (allocated with malloc) by name; no operation adds entries.
+    using BlockRegistry = QMap<QString, void*>;
+
+    AnalysisParams* m_analysisParams = nullptr;
+    RawSignalCharateristics m_rawSignalStats;
+    std::shared_ptr<BlockRegistry> m_objectMap;
+    bool m_initialized = false;
+    bool m_unifiedSigExtraction = false;
+    bool m_earlyTerminationActive = false;
+};

@@ -1,0 +1,50 @@
+#include "Utils.h"
+
+double Utils::mean(const QList<double>& values)
+{
+    if (values.isEmpty())
+        return 0.0;
+    double sum = 0.0;
+    for (double v : values)
+        sum += v;
+    return sum / double(values.size());
+}
+
+int Utils::rebin(const QList<unsigned short>& in, int factor, QList<unsigned short>& out)
+{
+    if (factor <= 1) {
+        out = in;
+        return 0;
+    }
+    const qsizetype groups = in.size() / factor;
+    if (groups < 1)
+        return 0;
+    out.reserve(out.size() + groups);
+    const unsigned short* bins = in.constData();
+    for (qsizetype g = 0; g < groups; ++g) {
+        quint64 sum = 0;
+        for (qsizetype i = g * factor, end = i + factor; i < end; ++i)
+            sum += bins[i];
+        out.append(sum > 65535u ? 65535u : static_cast<unsigned short>(sum));
+    }
+    return 0;
+}
+
+int Utils::eventGapStatistics(const QList<int>& gaps, int limit, QList<int>& counts, double& mean)
+{
+    if (gaps.size() < 2)
+        return -1;
+    double sum = 0.0;
+    for (int g : gaps)
+        sum += double(g);
+    mean = sum / double(gaps.size());
+    counts.clear();
+    if (limit >= 1) {
+        counts.fill(0, limit);
+        for (int g : gaps) {
+            if (g >= 1 && g <= limit)
+                ++counts[g - 1];
+        }
+    }
+    return 0;
+}
