@@ -18,11 +18,10 @@ struct GroupSpan
 // concentrations, reorder the responses and reverse the replicate counts.
 // Returns the smallest positive concentration below 100000 (100000 when there is none).
 double prepareSorted(const QList<double>& DEs, const QList<double>& EPs, const QList<double>& concentrations,
-                     const QList<unsigned char>& reps, QList<double>& sortedDEs, QList<double>& sortedEPs,
-                     QList<unsigned char>& sortedReps, std::vector<double>& sortedConcs,
-                     std::vector<GroupSpan>& groups)
+    const QList<unsigned char>& reps, QList<double>& sortedDEs, QList<double>& sortedEPs,
+    QList<unsigned char>& sortedReps, std::vector<double>& sortedConcs, std::vector<GroupSpan>& groups)
 {
-    const qsizetype n = std::min({concentrations.size(), DEs.size(), EPs.size()});
+    const qsizetype n = std::min({ concentrations.size(), DEs.size(), EPs.size() });
     std::vector<double> concs(concentrations.constBegin(), concentrations.constBegin() + n);
     const std::vector<size_t> order = argsortAscending(concs);
     sortedConcs.resize(size_t(n));
@@ -59,7 +58,7 @@ double prepareSorted(const QList<double>& DEs, const QList<double>& EPs, const Q
     qsizetype first = 0;
     for (qsizetype j = 0; j < reps.size(); ++j) {
         const qsizetype count = std::min<qsizetype>(sortedReps[j], n - first);
-        groups.push_back({first, count});
+        groups.push_back({ first, count });
         first += count;
     }
     return minPos;
@@ -85,9 +84,9 @@ double meanRatio(const QList<double>& DEs, const QList<double>& EPs, const Group
 // Sets mRatio, mConc and mDEP; without a crossover group, mRatio stays at the bound and
 // the lowest group stands in for it.
 void findCrossover(const QList<double>& sortedDEs, const QList<double>& sortedEPs,
-                   const std::vector<double>& sortedConcs, const std::vector<GroupSpan>& groups,
-                   qsizetype firstCandidate, qsizetype lastCandidate, double bound, bool stopAtSaturatedDE,
-                   double& mConc, double& mRatio, double& mDEP)
+    const std::vector<double>& sortedConcs, const std::vector<GroupSpan>& groups, qsizetype firstCandidate,
+    qsizetype lastCandidate, double bound, bool stopAtSaturatedDE, double& mConc, double& mRatio,
+    double& mDEP)
 {
     mRatio = bound;
     qsizetype crossover = -1;
@@ -106,8 +105,8 @@ void findCrossover(const QList<double>& sortedDEs, const QList<double>& sortedEP
     const qsizetype first = group < qsizetype(groups.size()) ? groups[size_t(group)].first : 0;
     mConc = first < qsizetype(sortedConcs.size()) ? sortedConcs[size_t(first)] : 0.0;
     mDEP = group < qsizetype(groups.size()) && groups[size_t(group)].count > 0
-               ? meanOver(sortedEPs, groups[size_t(group)])
-               : 0.0;
+        ? meanOver(sortedEPs, groups[size_t(group)])
+        : 0.0;
 }
 
 // The sorted points of one call: the appended parts of the caller's output lists.
@@ -120,22 +119,23 @@ struct SortedPoints
     double minPos = 100000.0;
 };
 
-SortedPoints sortPoints(const QList<double>& DEs, const QList<double>& EPs, const QList<double>& concentrations,
-                        const QList<unsigned char>& reps, QList<double>& sortedDEs, QList<double>& sortedEPs,
-                        QList<unsigned char>& sortedReps)
+SortedPoints sortPoints(const QList<double>& DEs, const QList<double>& EPs,
+    const QList<double>& concentrations, const QList<unsigned char>& reps, QList<double>& sortedDEs,
+    QList<double>& sortedEPs, QList<unsigned char>& sortedReps)
 {
     SortedPoints p;
     const qsizetype deBase = sortedDEs.size();
     const qsizetype epBase = sortedEPs.size();
-    p.minPos = prepareSorted(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps, p.concs, p.groups);
+    p.minPos
+        = prepareSorted(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps, p.concs, p.groups);
     p.DEs = sortedDEs.mid(deBase);
     p.EPs = sortedEPs.mid(epBase);
     return p;
 }
 
 // Scaled DE below the crossover concentration (and at it when atCrossoverToo), EP above.
-void appendBlended(const SortedPoints& p, double mConc, double mRatio, bool atCrossoverToo, QList<double>& DEPs,
-                   QList<double>& sortCs)
+void appendBlended(const SortedPoints& p, double mConc, double mRatio, bool atCrossoverToo,
+    QList<double>& DEPs, QList<double>& sortCs)
 {
     for (size_t i = 0; i < p.concs.size(); ++i) {
         const bool deSide = p.concs[i] < mConc || (atCrossoverToo && p.concs[i] == mConc);
@@ -149,9 +149,8 @@ void appendBlended(const SortedPoints& p, double mConc, double mRatio, bool atCr
 DEPsC::~DEPsC() = default;
 
 int DEPsC::blendTwoComponent(const QList<double>& DEs, const QList<double>& EPs, QList<double> concentrations,
-                             QList<unsigned char> reps, QList<double>& sortedDEs, QList<double>& sortedEPs,
-                             QList<double>& DEPs, QList<double>& sortCs, QList<unsigned char>& sortedReps,
-                             double& mConc, double& mRatio, double& mDEP)
+    QList<unsigned char> reps, QList<double>& sortedDEs, QList<double>& sortedEPs, QList<double>& DEPs,
+    QList<double>& sortCs, QList<unsigned char>& sortedReps, double& mConc, double& mRatio, double& mDEP)
 {
     const SortedPoints p = sortPoints(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps);
 
@@ -165,28 +164,28 @@ int DEPsC::blendTwoComponent(const QList<double>& DEs, const QList<double>& EPs,
     } else if (g >= 7) {
         firstCandidate = 2;
     }
-    findCrossover(p.DEs, p.EPs, p.concs, p.groups, firstCandidate, lastCandidate, 1e7, true, mConc, mRatio, mDEP);
+    findCrossover(
+        p.DEs, p.EPs, p.concs, p.groups, firstCandidate, lastCandidate, 1e7, true, mConc, mRatio, mDEP);
     appendBlended(p, mConc, mRatio, false, DEPs, sortCs);
     return 0;
 }
 
 int DEPsC::blendDEsAndEPs(const QList<double>& DEs, const QList<double>& EPs, QList<double> concentrations,
-                          QList<unsigned char> reps, QList<double>& sortedDEs, QList<double>& sortedEPs,
-                          QList<double>& DEPs, QList<double>& sortCs, QList<unsigned char>& sortedReps,
-                          double& mConc, double& mRatio, double& mDEP)
+    QList<unsigned char> reps, QList<double>& sortedDEs, QList<double>& sortedEPs, QList<double>& DEPs,
+    QList<double>& sortCs, QList<unsigned char>& sortedReps, double& mConc, double& mRatio, double& mDEP)
 {
     const SortedPoints p = sortPoints(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps);
 
-    findCrossover(p.DEs, p.EPs, p.concs, p.groups, 0, qsizetype(p.groups.size()) - 1, 1e10, false, mConc, mRatio,
-                  mDEP);
+    findCrossover(
+        p.DEs, p.EPs, p.concs, p.groups, 0, qsizetype(p.groups.size()) - 1, 1e10, false, mConc, mRatio, mDEP);
     appendBlended(p, mConc, mRatio, true, DEPs, sortCs);
     return 0;
 }
 
 int DEPsC::blendFixedRatio(const QList<double>& DEs, const QList<double>& EPs, QList<double> concentrations,
-                           QList<unsigned char> reps, QList<double>& sortedDEs, QList<double>& sortedEPs,
-                           QList<double>& DEPs, QList<double>& sortCs, QList<unsigned char>& sortedReps,
-                           double& mConc, double& mRatio, double& mDEP, double& firstNonblankConc)
+    QList<unsigned char> reps, QList<double>& sortedDEs, QList<double>& sortedEPs, QList<double>& DEPs,
+    QList<double>& sortCs, QList<unsigned char>& sortedReps, double& mConc, double& mRatio, double& mDEP,
+    double& firstNonblankConc)
 {
     const SortedPoints p = sortPoints(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, sortedReps);
     firstNonblankConc = p.minPos;

@@ -1,0 +1,162 @@
+#pragma once
+// Steps and curve formulas shared by the logistic curve models. Every model keeps its own
+// statics (bottom offset, weighting bases, weights) and its own objective function; the
+// objectives read the points of the running fit from FitData.
+
+#include "FitData.h"
+#include "SimplexMinimizer.h"
+
+#include <QList>
+#include <QString>
+
+#include <cmath>
+#include <vector>
+
+class AlgLogger;
+
+namespace LogisticFitting {
+
+// Level number of the Info lines of the fits.
+constexpr int LogInfo = 4;
+
+// Writes one Info line when the library has a log; the text is built only then.
+template <typename MakeText> void logInfo(MakeText makeText);
+
+// The statics of one model class, handed to the shared steps.
+struct ClassStatics
+{
+    double& lowestB;
+    QList<double>& bases; // group means or group medians, one per point
+    std::vector<double>& weights; // responseWeight of each point's weighting base
+};
+
+enum class Weighting {
+    ResponseOrGroupMean, // the response itself from 0.3 up, below it the group mean
+    GroupMean,
+    GroupMedian
+};
+
+// Starting values from the responses: top, bottom (as p0) and the EC50 clamp around the crossover.
+struct Start
+{
+    double top = 0.0;
+    int indexOfTop = 0;
+    double yBot = 0.0;
+    double p0 = 0.0;
+    double EC50 = 0.0;
+};
+Start estimateStart(
+    const QList<double>& responses, const QList<double>& concentrations, double Cm, double& lowestB);
+
+// Publishes the points of the fit in FitData and computes the weighting bases and the weights
+// once, so that the objective does no more than evaluate the curve.
+void publishPoints(const QList<double>& responses, const QList<double>& concentrations, double Cm,
+    const QList<unsigned char>& reps, Weighting weighting, const ClassStatics& statics);
+
+struct Outcome
+{
+    std::vector<double> best;
+    double value = 0.0;
+    double spread = 0.0;
+    int iterations = 0;
+};
+// One simplex run from start.
+Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters);
+
+// The whole fit of a single-component logistic model (four or five parameters, EC50 or
+// standard form): start {p0, top, EC50, slope[, asymmetry]}, both log lines under className.
+// The result's best vertex has its first coordinate already turned into the bottom, and
+// its asymmetry set to 1 when asymmetryFixed (the fifth coordinate then plays no part).
+Outcome fitSingleComponent(const char* className, bool fiveParameters, Weighting weighting,
+    ObjectiveFunction objective, const ClassStatics& statics, const QList<double>& responses,
+    const QList<double>& concentrations, const QList<unsigned char>& reps, double Cm, double mRatio,
+    double mDEP, int maxIters, double tol, bool asymmetryFixed);
+
+// The same for the two-component models: start {p0, top, EC50DE, sDE, [aDE,] EC50EP, sEP[, aEP]}.
+Outcome fitTwoComponent(bool fiveParameters, ObjectiveFunction objective, const ClassStatics& statics,
+    const QList<double>& responses, const QList<double>& concentrations, const QList<unsigned char>& reps,
+    double Cm, double mRatio, double mDEP, int maxIters, double tol);
+
+// Writes the five values of the curve's report slots.
+inline void report(double* o1, double* o2, double* o3, double* o4, double* o5, double v1, double v2,
+    double v3, double v4, double v5)
+{
+    *o1 = v1;
+    *o2 = v2;
+    *o3 = v3;
+    *o4 = v4;
+    *o5 = v5;
+}
+
+// Bottom asymptote of a vertex: its first coordinate is the log10 of the distance to lowestB.
+inline double bottomOf(double p0, double lowestB)
+{
+    return std::pow(10.0, p0) + lowestB;
+}
+
+// EC50 form, rising with concentration.
+inline double ec50Curve(double x, double bottom, double top, double EC50, double slope)
+{
+    return bottom + (top - bottom) / (std::pow(EC50 / (x + 1e-10), slope) + 1.0);
+}
+inline double ec50Curve(double x, double bottom, double top, double EC50, double slope, double asymmetry)
+{
+    return bottom + (top - bottom) / std::pow(std::pow(EC50 / (x + 1e-10), slope) + 1.0, asymmetry);
+}
+
+// Concentrations for responses outside (bottom, top).
+constexpr double LowestConcentration = 1e-5;
+constexpr double HighestConcentration = 1e7;
+
+inline double ec50Inverse(double r, double bottom, double top, double EC50, double slope)
+{
+    if (r <= bottom)
+        return LowestConcentration;
+    if (r >= top)
+        return HighestConcentration;
+    return EC50 * std::pow((top - bottom) / (r - bottom + 1e-10) - 1.0, -1.0 / slope) - 1e-10;
+}
+inline double ec50Inverse(double r, double bottom, double top, double EC50, double slope, double asymmetry)
+{
+    if (r <= bottom)
+        return LowestConcentration;
+    if (r >= top)
+        return HighestConcentration;
+    return EC50
+        * std::pow(std::pow((top - bottom) / (r - bottom + 1e-10), 1.0 / asymmetry) - 1.0, -1.0 / slope)
+        - 1e-10;
+}
+
+// Weighted sum of squared (or absolute) residuals of the points in FitData under curve(x).
+template <typename Curve> double weightedSquares(const std::vector<double>& weights, Curve curve)
+{
+    const double* x = FitData::concentrations.constData();
+    const double* y = FitData::responses.constData();
+    const qsizetype n = FitData::concentrations.size();
+    double sum = 0.0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double d = curve(x[i]) - y[i];
+        sum += weights[size_t(i)] * (d * d);
+    }
+    return sum;
+}
+template <typename Curve> double weightedAbsolute(const std::vector<double>& weights, Curve curve)
+{
+    const double* x = FitData::concentrations.constData();
+    const double* y = FitData::responses.constData();
+    const qsizetype n = FitData::concentrations.size();
+    double sum = 0.0;
+    for (qsizetype i = 0; i < n; ++i)
+        sum += weights[size_t(i)] * std::fabs(curve(x[i]) - y[i]);
+    return sum;
+}
+
+} // namespace LogisticFitting
+
+#include "AlgLogger.h"
+
+template <typename MakeText> void LogisticFitting::logInfo(MakeText makeText)
+{
+    if (AlgLogger* log = AlgLogger::instance())
+        log->log(makeText(), LogInfo);
+}
