@@ -1,0 +1,63 @@
+#include "CsvWriter.h"
+
+#include "CsvStringData.h"
+
+#include <QIODevice>
+#include <QStringEncoder>
+
+namespace QtCSV {
+
+namespace {
+
+QString quoteField(const QString& field, const QString& separator, const QString& textDelimiter)
+{
+    if (textDelimiter.isEmpty())
+        return field;
+    const bool needsQuotes = (!separator.isEmpty() && field.contains(separator)) || field.contains(textDelimiter)
+        || field.contains(u'\r') || field.contains(u'\n');
+    if (!needsQuotes)
+        return field;
+    QString escaped = field;
+    escaped.replace(textDelimiter, textDelimiter + textDelimiter);
+    return textDelimiter + escaped + textDelimiter;
+}
+
+} // namespace
+
+QString Writer::formatRow(const QStringList& fields, const QString& separator, const QString& textDelimiter)
+{
+    if (fields.size() == 1 && fields.first().isEmpty())
+        return textDelimiter + textDelimiter;
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += separator;
+        line += quoteField(fields.at(i), separator, textDelimiter);
+    }
+    return line;
+}
+
+bool Writer::write(QIODevice& device, const StringData& data, const QString& separator,
+                   const QString& textDelimiter, const QStringList& header, const QStringList& footer,
+                   QStringConverter::Encoding codec)
+{
+    if (!device.isOpen() || !device.isWritable())
+        return false;
+    QStringEncoder encoder(codec);
+    const QString lineEnd = QStringLiteral("\r\n");
+    bool ok = true;
+    auto writeLine = [&](const QStringList& fields) {
+        const QByteArray bytes = encoder.encode(formatRow(fields, separator, textDelimiter) + lineEnd);
+        if (ok && device.write(bytes) != bytes.size())
+            ok = false;
+    };
+    if (!header.isEmpty())
+        writeLine(header);
+    for (const QStringList& row : data.rows())
+        writeLine(row);
+    if (!footer.isEmpty())
+        writeLine(footer);
+    return ok && !encoder.hasError();
+}
+
+} // namespace QtCSV

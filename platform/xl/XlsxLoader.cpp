@@ -1,0 +1,536 @@
+#include "XlsxLoader.h"
+
+#include "XlFont.h"
+#include "XlFormat.h"
+#include "XlWorkbook.h"
+#include "XlWorksheet.h"
+#include "XlZipReader.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace {
+
+struct Relationship {
+    QString type;
+    QString target;
+};
+
+bool typeIs(const QString& type, QLatin1String suffix)
+{
+    return type.endsWith(suffix);
+}
+
+QString directoryOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// Resolves a relationship target against the folder of the part that names it.
+QString resolve(const QString& baseDirectory, const QString& target)
+{
+    QString path = target.startsWith(u'/') ? target.mid(1) : baseDirectory + target;
+    QStringList parts;
+    for (const QString& part : path.split(u'/')) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    return parts.join(u'/');
+}
+
+QString relsPathOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString xmlError(const QXmlStreamReader& xml, const QString& part)
+{
+    return QStringLiteral("%1 is not well-formed XML (line %2: %3)")
+        .arg(part)
+        .arg(xml.lineNumber())
+        .arg(xml.errorString());
+}
+
+// Text may carry characters that XML cannot hold escaped as _xHHHH_.
+QString decodeEscapes(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString result;
+    qsizetype last = 0;
+    auto it = escape.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(text).mid(last, match.capturedStart() - last);
+        result += QChar(char16_t(match.captured(1).toUShort(nullptr, 16)));
+        last = match.capturedEnd();
+    }
+    result += QStringView(text).mid(last);
+    return result;
+}
+
+bool attributeIsTrue(const QXmlStreamAttributes& attributes, QLatin1String name, bool absent)
+{
+    if (!attributes.hasAttribute(name))
+        return absent;
+    const auto value = attributes.value(name);
+    return value == QLatin1String("1") || value == QLatin1String("true");
+}
+
+// Files store column widths with the cell padding of 5 pixels added, in
+// units of the 7-pixel digit of the default font; callers set and read widths
+// in characters.
+double charactersOfWidth(double stored)
+{
+    const double pixels = stored * 7.0;
+    const double characters = pixels >= 12.0 ? (pixels - 5.0) / 7.0 : pixels / 12.0;
+    return std::round(characters * 100.0) / 100.0;
+}
+
+// "AB12" into row 11, column 27; false for anything else or beyond the grid.
+bool parseCellReference(QStringView ref, int* row, int* column)
+{
+    qsizetype i = 0;
+    qint64 col = 0;
+    while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && i < 3) {
+        col = col * 26 + (ref[i].unicode() - u'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    qint64 r = 0;
+    const qsizetype digitsStart = i;
+    while (i < ref.size() && ref[i] >= u'0' && ref[i] <= u'9' && i - digitsStart < 8) {
+        r = r * 10 + (ref[i].unicode() - u'0');
+        ++i;
+    }
+    if (i != ref.size() || i == digitsStart)
+        return false;
+    if (col < 1 || col > XlLimits::xlsxColumns || r < 1 || r > XlLimits::xlsxRows)
+        return false;
+    *row = int(r - 1);
+    *column = int(col - 1);
+    return true;
+}
+
+} // namespace
+
+class XlsxLoader::Loader
+{
+public:
+    Loader(XlWorkbook& book, QString* error)
+        : m_book(book)
+        , m_error(error)
+    {
+    }
+
+    bool run(const QByteArray& data);
+
+private:
+    bool fail(const QString& message)
+    {
+        *m_error = message;
+        return false;
+    }
+    bool readPart(const QString& part, QByteArray* out) { return m_zip.read(part, out, m_error); }
+    bool readRelationships(const QString& part, QHash<QString, Relationship>* rels);
+    bool readWorkbook(const QString& part, QList<QPair<QString, QString>>* sheets);
+    bool readSharedStrings(const QString& part);
+    bool readStyles(const QString& part);
+    bool readSheet(const QString& part, XlWorksheet* sheet);
+    QString readRichText(QXmlStreamReader& xml);
+
+    XlWorkbook& m_book;
+    QString* m_error;
+    XlZipReader m_zip;
+    QList<QString> m_sharedStrings;
+    qint64 m_cells = 0;
+};
+
+bool XlsxLoader::Loader::readRelationships(const QString& part, QHash<QString, Relationship>* rels)
+{
+    QByteArray bytes;
+    if (!m_zip.contains(part))
+        return true;
+    if (!readPart(part, &bytes))
+        return false;
+    QXmlStreamReader xml(bytes);
+    const QString base = directoryOf(part).chopped(QStringLiteral("_rels/").size());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
+            continue;
+        const auto attributes = xml.attributes();
+        if (attributes.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+            continue;
+        rels->insert(attributes.value(QLatin1String("Id")).toString(),
+                     {attributes.value(QLatin1String("Type")).toString(),
+                      resolve(base, attributes.value(QLatin1String("Target")).toString())});
+    }
+    if (xml.hasError())
+        return fail(xmlError(xml, part));
+    return true;
+}
+
+bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, QString>>* sheets)
+{
+    QByteArray bytes;
+    if (!readPart(part, &bytes))
+        return false;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("workbookPr")) {
+            m_book.m_date1904 = attributeIsTrue(xml.attributes(), QLatin1String("date1904"), false);
+        } else if (xml.name() == QLatin1String("sheet")) {
+            if (sheets->size() >= XlLimits::maxSheets)
+                return fail(QStringLiteral("The workbook has too many sheets"));
+            QString name;
+            QString id;
+            for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+                if (attribute.name() == QLatin1String("name") && attribute.prefix().isEmpty())
+                    name = attribute.value().toString();
+                else if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
+                    id = attribute.value().toString();
+            }
+            sheets->append({name, id});
+        }
+    }
+    if (xml.hasError())
+        return fail(xmlError(xml, part));
+    return true;
+}
+
+QString XlsxLoader::Loader::readRichText(QXmlStreamReader& xml)
+{
+    // Reads the text of <si> or <is>: plain <t>, or the <t> of each run; the
+    // phonetic hints (<rPh>) are not part of the text.
+    const QString element = xml.name().toString();
+    QString text;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == element)
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("rPh")) {
+            xml.skipCurrentElement();
+        } else if (xml.name() == QLatin1String("t")) {
+            text += xml.readElementText(QXmlStreamReader::SkipChildElements);
+            if (text.size() > XlLimits::maxStringLength * 2)
+                xml.raiseError(QStringLiteral("text too long"));
+        }
+    }
+    return decodeEscapes(text);
+}
+
+bool XlsxLoader::Loader::readSharedStrings(const QString& part)
+{
+    QByteArray bytes;
+    if (!readPart(part, &bytes))
+        return false;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
+            continue;
+        if (m_sharedStrings.size() >= XlLimits::maxSharedStrings)
+            return fail(QStringLiteral("The workbook has too many shared strings"));
+        m_sharedStrings.append(readRichText(xml));
+    }
+    if (xml.hasError())
+        return fail(xmlError(xml, part));
+    return true;
+}
+
+bool XlsxLoader::Loader::readStyles(const QString& part)
+{
+    QByteArray bytes;
+    if (!readPart(part, &bytes))
+        return false;
+    QXmlStreamReader xml(bytes);
+    QList<bool> fontBold;
+    struct Xf {
+        int numFmt;
+        int font;
+    };
+    QList<Xf> xfs;
+    QString container;
+    int depth = 0;
+    int containerDepth = -1;
+    bool inFont = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (depth == containerDepth)
+                container.clear(), containerDepth = -1;
+            if (inFont && xml.name() == QLatin1String("font") && depth == containerDepth + 2)
+                inFont = false;
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        const auto name = xml.name();
+        const auto attributes = xml.attributes();
+        if (container.isEmpty()) {
+            if (name == QLatin1String("numFmts") || name == QLatin1String("fonts") || name == QLatin1String("cellXfs")) {
+                container = name.toString();
+                containerDepth = depth;
+            }
+            continue;
+        }
+        if (depth == containerDepth + 1) {
+            if (container == QLatin1String("numFmts") && name == QLatin1String("numFmt")) {
+                bool ok = false;
+                const int id = attributes.value(QLatin1String("numFmtId")).toInt(&ok);
+                if (ok && id >= 0 && id < 0x10000) {
+                    const QString mask = attributes.value(QLatin1String("formatCode")).toString();
+                    m_book.m_customFormats.insert(id, mask);
+                    m_book.m_customFormatIds.insert(mask, id);
+                }
+            } else if (container == QLatin1String("fonts") && name == QLatin1String("font")) {
+                if (fontBold.size() >= XlLimits::maxStyles)
+                    return fail(QStringLiteral("The workbook has too many fonts"));
+                fontBold.append(false);
+                inFont = true;
+            } else if (container == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
+                if (xfs.size() >= XlLimits::maxStyles)
+                    return fail(QStringLiteral("The workbook has too many cell formats"));
+                xfs.append({attributes.value(QLatin1String("numFmtId")).toInt(),
+                            attributes.value(QLatin1String("fontId")).toInt()});
+            }
+        } else if (container == QLatin1String("fonts") && inFont && depth == containerDepth + 2
+                   && name == QLatin1String("b")) {
+            fontBold.last() = attributeIsTrue(attributes, QLatin1String("val"), true);
+        }
+    }
+    if (xml.hasError())
+        return fail(xmlError(xml, part));
+
+    QList<XlFont*> fonts;
+    for (const bool bold : fontBold) {
+        XlFont* font = m_book.addFont();
+        font->setBold(bold);
+        fonts.append(font);
+    }
+    for (const Xf& xf : xfs) {
+        XlFormat* format = m_book.addFormat();
+        format->setNumFormat(qMax(0, xf.numFmt));
+        format->setFont(fonts.value(xf.font, nullptr));
+    }
+    return true;
+}
+
+bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
+{
+    QByteArray bytes;
+    if (!readPart(part, &bytes))
+        return false;
+    QXmlStreamReader xml(bytes);
+    int row = -1;
+    int column = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("col")) {
+            const auto attributes = xml.attributes();
+            bool ok1 = false, ok2 = false, ok3 = false;
+            const int min = attributes.value(QLatin1String("min")).toInt(&ok1);
+            const int max = attributes.value(QLatin1String("max")).toInt(&ok2);
+            const double width = attributes.value(QLatin1String("width")).toDouble(&ok3);
+            if (ok1 && ok2 && ok3 && min >= 1 && max >= min && max <= XlLimits::xlsxColumns && std::isfinite(width)) {
+                // A range over the whole grid sets no width worth keeping per column.
+                if (max - min < 1024) {
+                    for (int c = min; c <= max; ++c)
+                        sheet->m_colWidths.insert(c - 1, charactersOfWidth(width));
+                }
+            }
+        } else if (name == QLatin1String("row")) {
+            const auto r = xml.attributes().value(QLatin1String("r"));
+            if (r.isEmpty()) {
+                ++row;
+            } else {
+                bool ok = false;
+                const int value = r.toInt(&ok);
+                if (!ok || value < 1 || value > XlLimits::xlsxRows)
+                    return fail(QStringLiteral("%1: row number %2 is out of range").arg(part, r.toString()));
+                row = value - 1;
+            }
+            if (row >= XlLimits::xlsxRows)
+                return fail(QStringLiteral("%1: too many rows").arg(part));
+            column = -1;
+        } else if (name == QLatin1String("c")) {
+            if (row < 0)
+                row = 0;
+            const auto attributes = xml.attributes();
+            const auto ref = attributes.value(QLatin1String("r"));
+            if (ref.isEmpty()) {
+                ++column;
+                if (column >= XlLimits::xlsxColumns)
+                    return fail(QStringLiteral("%1: too many columns").arg(part));
+            } else if (!parseCellReference(ref, &row, &column)) {
+                return fail(QStringLiteral("%1: invalid cell reference \"%2\"").arg(part, ref.left(32).toString()));
+            }
+            const QString type = attributes.value(QLatin1String("t")).toString();
+            int format = -1;
+            if (attributes.hasAttribute(QLatin1String("s"))) {
+                format = attributes.value(QLatin1String("s")).toInt();
+                if (format < 0 || format >= m_book.formatCount())
+                    format = -1;
+            }
+            QString value;
+            bool hasValue = false;
+            QString inlineText;
+            bool hasInline = false;
+            while (!xml.atEnd()) {
+                const auto token = xml.readNext();
+                if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c"))
+                    break;
+                if (token != QXmlStreamReader::StartElement)
+                    continue;
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    inlineText = readRichText(xml);
+                    hasInline = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            if (xml.hasError())
+                break;
+
+            XlCellType cellType = XlCellType::Empty;
+            double number = 0.0;
+            QString text;
+            if (type == QLatin1String("inlineStr")) {
+                if (hasInline) {
+                    cellType = XlCellType::String;
+                    text = inlineText;
+                }
+            } else if (!hasValue) {
+                // A cell with a format and no value holds nothing.
+            } else if (type == QLatin1String("s")) {
+                bool ok = false;
+                const qint64 index = value.trimmed().toLongLong(&ok);
+                if (!ok || index < 0 || index >= m_sharedStrings.size())
+                    return fail(QStringLiteral("%1: shared string index %2 is out of range").arg(part, value.left(32)));
+                cellType = XlCellType::String;
+                text = m_sharedStrings.at(qsizetype(index));
+            } else if (type == QLatin1String("str")) {
+                cellType = XlCellType::String;
+                text = decodeEscapes(value);
+            } else if (type == QLatin1String("b")) {
+                cellType = XlCellType::Boolean;
+                number = (value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true")) ? 1 : 0;
+            } else if (type == QLatin1String("e")) {
+                cellType = XlCellType::Error;
+                number = xlErrorCode(value.trimmed());
+            } else if (type == QLatin1String("d")) {
+                // An ISO 8601 date; kept as the serial number of the book's date system.
+                const QDateTime dateTime = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
+                if (!dateTime.isValid())
+                    return fail(QStringLiteral("%1: invalid date \"%2\"").arg(part, value.left(32)));
+                const QDateTime epoch(m_book.isDate1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0),
+                                      dateTime.timeSpec());
+                double serial = double(epoch.msecsTo(dateTime)) / 86400000.0;
+                if (!m_book.isDate1904() && serial < 61)
+                    serial -= 1; // before the fictitious 29 February 1900
+                cellType = XlCellType::Number;
+                number = serial;
+            } else {
+                bool ok = false;
+                number = value.trimmed().toDouble(&ok);
+                if (!ok || !std::isfinite(number))
+                    return fail(QStringLiteral("%1: invalid number \"%2\"").arg(part, value.left(32)));
+                cellType = XlCellType::Number;
+            }
+            if (cellType == XlCellType::Empty)
+                continue;
+            if (++m_cells > XlLimits::maxCells)
+                return fail(QStringLiteral("The workbook has too many cells"));
+            XlWorksheet::Cell cell;
+            cell.type = cellType;
+            cell.number = number;
+            cell.text = text;
+            cell.format = format;
+            sheet->putCell(row, column, std::move(cell));
+        }
+    }
+    if (xml.hasError())
+        return fail(xmlError(xml, part));
+    return true;
+}
+
+bool XlsxLoader::Loader::run(const QByteArray& data)
+{
+    if (!m_zip.open(data, m_error))
+        return false;
+
+    QHash<QString, Relationship> packageRels;
+    if (!readRelationships(QStringLiteral("_rels/.rels"), &packageRels))
+        return false;
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    for (const Relationship& rel : std::as_const(packageRels)) {
+        if (typeIs(rel.type, QLatin1String("/officeDocument")))
+            workbookPart = rel.target;
+    }
+    if (!m_zip.contains(workbookPart))
+        return fail(QStringLiteral("The file is not an XLSX workbook (it has no workbook part)"));
+
+    QHash<QString, Relationship> rels;
+    if (!readRelationships(relsPathOf(workbookPart), &rels))
+        return false;
+    QList<QPair<QString, QString>> sheets;
+    if (!readWorkbook(workbookPart, &sheets))
+        return false;
+
+    QString sharedStringsPart;
+    QString stylesPart;
+    for (const Relationship& rel : std::as_const(rels)) {
+        if (typeIs(rel.type, QLatin1String("/sharedStrings")))
+            sharedStringsPart = rel.target;
+        else if (typeIs(rel.type, QLatin1String("/styles")))
+            stylesPart = rel.target;
+    }
+    if (!stylesPart.isEmpty() && m_zip.contains(stylesPart) && !readStyles(stylesPart))
+        return false;
+    if (!sharedStringsPart.isEmpty() && m_zip.contains(sharedStringsPart) && !readSharedStrings(sharedStringsPart))
+        return false;
+
+    for (const auto& [name, id] : std::as_const(sheets)) {
+        XlWorksheet* sheet = m_book.appendSheet(name);
+        const Relationship rel = rels.value(id);
+        // Chart sheets and dialog sheets stay empty but keep their place.
+        if (!typeIs(rel.type, QLatin1String("/worksheet")))
+            continue;
+        if (!m_zip.contains(rel.target))
+            return fail(QStringLiteral("The worksheet %1 is missing from the file").arg(rel.target));
+        if (!readSheet(rel.target, sheet))
+            return false;
+    }
+    return true;
+}
+
+bool XlsxLoader::load(const QByteArray& data, XlWorkbook& book, QString* error)
+{
+    Loader loader(book, error);
+    return loader.run(data);
+}
