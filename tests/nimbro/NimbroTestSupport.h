@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDateTime>
+#include <QStandardPaths>
 #include <QString>
 
 #include <functional>
@@ -25,6 +27,12 @@ inline QJsonObject defaultConfig()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// A number of the default configuration, read from the file itself.
+inline double configNumber(const QString& section, const QString& key)
+{
+    return defaultConfig().value(section).toObject().value(key).toDouble();
 }
 
 // Sets key of section to value in a configuration object.
@@ -47,6 +55,27 @@ inline bool writeSignedConfig(const QString& path, const QJsonObject& config)
     if (!sig.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return sig.write(ConfigSignature::digest(QString::fromUtf8(text)).toLatin1()) == 32;
+}
+
+// The library's log file of the current hour, as initialize names it with the default configuration.
+inline QString logPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs/")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd.HH")) + QStringLiteral("--")
+        + defaultConfig().value(QStringLiteral("LogFile")).toString();
+}
+
+inline QString readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// What the log gained since its text was `before` (the whole log when the hour has turned).
+inline QString logSince(const QString& before)
+{
+    const QString now = readFile(logPath());
+    return now.startsWith(before) ? now.mid(before.size()) : now;
 }
 
 // The protected members of Nimbro, for the tests.
