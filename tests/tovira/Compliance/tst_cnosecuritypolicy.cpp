@@ -1,0 +1,217 @@
+#include "CNoSecurityPolicy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList capturedMessages;
+
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    capturedMessages.append(message);
+}
+
+} // namespace
+
+class TestCNoSecurityPolicy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tavik"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tovira"));
+        QVERIFY(m_dir.isValid());
+    }
+
+    void answersAsTheBuiltInPolicy()
+    {
+        CNoSecurityPolicy policy;
+        QVERIFY(!policy.isLoginRequired());
+        QVERIFY(!policy.isSecure());
+        QVERIFY(!policy.login(QStringLiteral("user"), QStringLiteral("password")));
+        QVERIFY(!policy.logout());
+        QVERIFY(!policy.signFile(QStringLiteral("user"), QStringLiteral("pw"), QStringLiteral("/tmp/x"),
+                                 QStringLiteral("Approved")));
+        QCOMPARE(policy.screenTimeoutMinutes(), 0);
+        QVERIFY(policy.computerName().isEmpty());
+        policy.setServerUrl(QStringLiteral("https://server"));
+        QVERIFY(policy.serverUrl().isEmpty());
+    }
+
+    void castsThroughTheInterface()
+    {
+        CNoSecurityPolicy policy;
+        QObject* object = &policy;
+        SecurityPolicy* viaClass = qobject_cast<SecurityPolicy*>(object);
+        QVERIFY(viaClass);
+        QCOMPARE(static_cast<SecurityPolicy*>(&policy), viaClass);
+        QVERIFY(object->inherits("SecurityPolicy") || policy.qt_metacast(SecurityPolicy_iid));
+        QCOMPARE(policy.qt_metacast(SecurityPolicy_iid), static_cast<void*>(viaClass));
+        QCOMPARE(policy.qt_metacast("SecurityPolicy"), static_cast<void*>(viaClass));
+    }
+
+    void grantsEveryPermission_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("run tests") << int(SecurityPolicy::RunTests);
+        QTest::newRow("exclude data") << int(SecurityPolicy::ExcludeData);
+        QTest::newRow("edit layout") << int(SecurityPolicy::EditLayout);
+        QTest::newRow("analyse data") << int(SecurityPolicy::AnalyzeData);
+        QTest::newRow("unknown code") << 101;
+        QTest::newRow("negative") << -1;
+    }
+    void grantsEveryPermission()
+    {
+        QFETCH(int, code);
+        CNoSecurityPolicy policy;
+        QVERIFY(policy.hasPermission(code));
+    }
+
+    // The account comes from the operating system, so a changed environment cannot fake it.
+    void userNameIsTheAccountNotTheEnvironment()
+    {
+        QProcess id;
+        id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+        if (!id.waitForFinished(5000) || id.exitCode() != 0)
+            QSKIP("id is not available");
+        const QString account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+
+        qputenv("USERNAME", "someone-else");
+        qputenv("USER", "someone-else");
+        CNoSecurityPolicy policy;
+        const QString name = policy.userName();
+        qunsetenv("USERNAME");
+        QCOMPARE(name, account);
+    }
+
+    void readsResourcesAndLocalFiles()
+    {
+        CNoSecurityPolicy policy;
+        const QByteArray rules = policy.readFile(QUrl(QStringLiteral("qrc:/configFiles/dataDisplayRules.json")));
+        QFile source(QStringLiteral(TOVIRA_SOURCE_DIR "/tovira/resources/configFiles/dataDisplayRules.json"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(rules, source.readAll());
+        QVERIFY(QJsonDocument::fromJson(rules).object().contains(QStringLiteral("defaults")));
+
+        const QString path = m_dir.filePath(QStringLiteral("local.bin"));
+        QFile local(path);
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("\x00\x01local", 7);
+        local.close();
+        QCOMPARE(policy.readFile(QUrl::fromLocalFile(path)), QByteArray("\x00\x01local", 7));
+        QVERIFY(policy.fileExists(QUrl::fromLocalFile(path)));
+
+        QVERIFY(policy.readFile(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("missing")))).isEmpty());
+        QVERIFY(policy.readFile(QUrl(QStringLiteral("qrc:/no/such/resource"))).isEmpty());
+        QVERIFY(!policy.fileExists(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("missing")))));
+    }
+
+    void writesWholeFilesOrNothing()
+    {
+        CNoSecurityPolicy policy;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("written.tovira"));
+        QVERIFY(policy.writeFile(QUrl::fromLocalFile(path), QByteArray("first version")));
+        QVERIFY(policy.writeFile(QUrl::fromLocalFile(path), QByteArray("second")));
+        QCOMPARE(policy.readFile(QUrl::fromLocalFile(path)), QByteArray("second"));
+
+        const QString missingFolder = dir.filePath(QStringLiteral("no-such-folder"));
+        QVERIFY(!policy.writeFile(QUrl::fromLocalFile(missingFolder + QStringLiteral("/x.tovira")),
+                                  QByteArray("data")));
+        QVERIFY(!QFileInfo::exists(missingFolder));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList {QStringLiteral("written.tovira")});
+    }
+
+    void copiesOnlyToAFreeDestination()
+    {
+        CNoSecurityPolicy policy;
+        const QString from = m_dir.filePath(QStringLiteral("from.txt"));
+        const QString to = m_dir.filePath(QStringLiteral("to.txt"));
+        QVERIFY(policy.writeFile(QUrl::fromLocalFile(from), QByteArray("content")));
+        QFile source(from);
+        QVERIFY(policy.copyFile(QUrl::fromLocalFile(to), source));
+        QCOMPARE(policy.readFile(QUrl::fromLocalFile(to)), QByteArray("content"));
+        QVERIFY(policy.writeFile(QUrl::fromLocalFile(to), QByteArray("kept")));
+        QVERIFY(!policy.copyFile(QUrl::fromLocalFile(to), source));
+        QCOMPARE(policy.readFile(QUrl::fromLocalFile(to)), QByteArray("kept"));
+        QFile::remove(from);
+        QFile::remove(to);
+    }
+
+    void openFileIsUnopenedAndOwnedByThePolicy()
+    {
+        QPointer<QFile> file;
+        {
+            CNoSecurityPolicy policy;
+            const QString path = m_dir.filePath(QStringLiteral("stream.bin"));
+            file = policy.openFile(QUrl::fromLocalFile(path));
+            QVERIFY(file);
+            QVERIFY(!file->isOpen());
+            QCOMPARE(file->fileName(), path);
+            QCOMPARE(file->parent(), &policy);
+        }
+        QVERIFY(file.isNull());
+    }
+
+    // Audit values may be sample data; the log must not carry them.
+    void auditMessagesKeepValuesOutOfTheLog()
+    {
+        CNoSecurityPolicy policy;
+        capturedMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        const bool posted = policy.postAuditMessage(QStringLiteral("Set sample id"), QStringLiteral("Plate 1"),
+                                                    QStringLiteral("PATIENT-0042"), QStringLiteral("PATIENT-0043"));
+        qInstallMessageHandler(previous);
+        QVERIFY(posted);
+        QCOMPARE(capturedMessages.size(), 1);
+        const QString line = capturedMessages.first();
+        QVERIFY(line.startsWith(QStringLiteral("Set sample id (source: Plate 1 before: ")));
+        QVERIFY(!line.contains(QStringLiteral("PATIENT")));
+    }
+
+    void dialogsGoThroughTheInstalledProvider()
+    {
+        QString seenCaption;
+        bool seenSave = false;
+        CNoSecurityPolicy::setFileDialog([&](QWidget*, const QString& caption, const QUrl&, const QString&,
+                                             bool save) {
+            seenCaption = caption;
+            seenSave = save;
+            return save ? QUrl::fromLocalFile(QStringLiteral("/data/out.tovira")) : QUrl();
+        });
+        CNoSecurityPolicy policy;
+        QCOMPARE(policy.getSaveFileUrl(nullptr, QStringLiteral("Save"), QUrl(), QString()),
+                 QUrl::fromLocalFile(QStringLiteral("/data/out.tovira")));
+        QCOMPARE(seenCaption, QStringLiteral("Save"));
+        QVERIFY(seenSave);
+        QVERIFY(policy.getOpenFileUrl(nullptr, QStringLiteral("Open"), QUrl(), QString()).isEmpty());
+        QVERIFY(!seenSave);
+        CNoSecurityPolicy::setFileDialog({});
+    }
+
+    void defaultSaveLocationIsTheDocumentsFolder()
+    {
+        CNoSecurityPolicy policy;
+        const QUrl location = policy.defaultSaveLocation();
+        QVERIFY(location.isLocalFile());
+        QCOMPARE(location.toLocalFile(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestCNoSecurityPolicy)
+#include "tst_cnosecuritypolicy.moc"
