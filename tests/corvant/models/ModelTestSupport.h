@@ -28,7 +28,7 @@ struct Standards
 // groupConcs ascending; every group gets `replicates` points of curve(conc), each multiplied by
 // (1 + relNoise * a standard normal draw) from a generator seeded with `seed`.
 inline Standards makeStandards(const QList<double>& groupConcs, int replicates, const Curve& curve,
-                               double relNoise = 0.0, unsigned seed = 12345)
+    double relNoise = 0.0, unsigned seed = 12345)
 {
     std::mt19937 gen(seed);
     std::normal_distribution<double> normal(0.0, 1.0);
@@ -55,7 +55,8 @@ inline QList<double> eightGroups()
 }
 
 // Hands the standards to a model as the engine does (the same responses as DE, EP and blend).
-inline void prepare(CurveFit& model, int scType, int weightingPower, const Standards& s, int maxIters, double tol)
+inline void prepare(
+    CurveFit& model, int scType, int weightingPower, const Standards& s, int maxIters, double tol)
 {
     model.init(weightingPower, scType, maxIters, tol);
     model.setStandardsData(s.responses, s.responses, s.responses, s.concs, s.reps);
@@ -91,14 +92,16 @@ inline std::vector<double> weightsOf(const Standards& s, Rule rule, int power)
     const std::vector<double> bases = groupBases(s, rule == Rule::Median);
     std::vector<double> w;
     for (qsizetype i = 0; i < s.responses.size(); ++i) {
-        const double q = rule == Rule::ResponseOrMean && s.responses[i] >= 0.3 ? s.responses[i] : bases[size_t(i)];
+        const double q
+            = rule == Rule::ResponseOrMean && s.responses[i] >= 0.3 ? s.responses[i] : bases[size_t(i)];
         w.push_back(std::pow(q + 1e-10, -double(power)));
     }
     return w;
 }
 
 // Sum of w * residual^2 (or w * |residual| when absolute).
-inline double objective(const Standards& s, const std::vector<double>& w, const Curve& curve, bool absolute = false)
+inline double objective(
+    const Standards& s, const std::vector<double>& w, const Curve& curve, bool absolute = false)
 {
     double sum = 0.0;
     for (qsizetype i = 0; i < s.concs.size(); ++i) {
@@ -112,7 +115,7 @@ inline double objective(const Standards& s, const std::vector<double>& w, const 
 // point until a restart no longer improves, from every start given. Deliberately unlike the
 // library's minimiser; slow and thorough.
 inline std::vector<double> minimiseThoroughly(const std::function<double(const std::vector<double>&)>& f,
-                                              const std::vector<std::vector<double>>& starts, double* bestValue)
+    const std::vector<std::vector<double>>& starts, double* bestValue)
 {
     const size_t n = starts.front().size();
     const double alpha = 1.0, gamma = 1.0 + 2.0 / double(n), rho = 0.75 - 1.0 / (2.0 * double(n)),

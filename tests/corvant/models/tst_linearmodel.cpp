@@ -32,9 +32,10 @@ void referenceLine(const Standards& s, double& slope, double& intercept)
     intercept = double(my - sxy / sxx * mx);
 }
 
-Standards fromLists(const QList<double>& concs, const QList<double>& responses, const QList<unsigned char>& reps)
+Standards fromLists(
+    const QList<double>& concs, const QList<double>& responses, const QList<unsigned char>& reps)
 {
-    return Standards{concs, responses, reps};
+    return Standards { concs, responses, reps };
 }
 
 } // namespace
@@ -58,17 +59,20 @@ void TestLinearModel::closedFormLine_data()
     QTest::addColumn<QList<double>>("responses");
     QTest::addColumn<QList<unsigned char>>("reps");
 
-    QTest::newRow("exact line") << QList<double>{1, 2, 3} << QList<double>{3, 5, 7} << QList<unsigned char>{1, 1, 1};
+    QTest::newRow("exact line") << QList<double> { 1, 2, 3 } << QList<double> { 3, 5, 7 }
+                                << QList<unsigned char> { 1, 1, 1 };
     QTest::newRow("exact line, low responses")
-        << QList<double>{1, 1, 2, 2, 3, 3} << QList<double>{0.1, 0.1, 0.2, 0.2, 0.3, 0.3}
-        << QList<unsigned char>{2, 2, 2};
+        << QList<double> { 1, 1, 2, 2, 3, 3 } << QList<double> { 0.1, 0.1, 0.2, 0.2, 0.3, 0.3 }
+        << QList<unsigned char> { 2, 2, 2 };
     // Responses below 0.3 take the group mean as weighting base, 0.3 itself does not.
     QTest::newRow("scatter around 0.3")
-        << QList<double>{1, 1, 2, 2, 4, 4, 8, 8} << QList<double>{0.05, 0.29, 0.3, 0.8, 1.1, 1.5, 3.2, 2.9}
-        << QList<unsigned char>{2, 2, 2, 2};
-    QTest::newRow("uneven groups") << QList<double>{0.5, 1, 1, 1, 10, 10} << QList<double>{0.2, 0.25, 0.9, 0.2, 5, 6}
-                                   << QList<unsigned char>{1, 3, 2};
-    const Standards noisy = makeStandards(eightGroups(), 2, [](double x) { return 0.05 + 0.012 * x; }, 0.08, 7);
+        << QList<double> { 1, 1, 2, 2, 4, 4, 8, 8 }
+        << QList<double> { 0.05, 0.29, 0.3, 0.8, 1.1, 1.5, 3.2, 2.9 } << QList<unsigned char> { 2, 2, 2, 2 };
+    QTest::newRow("uneven groups") << QList<double> { 0.5, 1, 1, 1, 10, 10 }
+                                   << QList<double> { 0.2, 0.25, 0.9, 0.2, 5, 6 }
+                                   << QList<unsigned char> { 1, 3, 2 };
+    const Standards noisy = makeStandards(
+        eightGroups(), 2, [](double x) { return 0.05 + 0.012 * x; }, 0.08, 7);
     QTest::newRow("8 groups, 8% noise") << noisy.concs << noisy.responses << noisy.reps;
 }
 
@@ -98,12 +102,12 @@ void TestLinearModel::degenerateStandards_data()
     QTest::addColumn<QList<double>>("responses");
     QTest::addColumn<QList<unsigned char>>("reps");
 
-    QTest::newRow("no points") << QList<double>{} << QList<double>{} << QList<unsigned char>{};
-    QTest::newRow("one point") << QList<double>{2} << QList<double>{4} << QList<unsigned char>{1};
-    QTest::newRow("one concentration") << QList<double>{3, 3, 3, 3} << QList<double>{1, 2, 3, 4}
-                                       << QList<unsigned char>{2, 2};
+    QTest::newRow("no points") << QList<double> {} << QList<double> {} << QList<unsigned char> {};
+    QTest::newRow("one point") << QList<double> { 2 } << QList<double> { 4 } << QList<unsigned char> { 1 };
+    QTest::newRow("one concentration")
+        << QList<double> { 3, 3, 3, 3 } << QList<double> { 1, 2, 3, 4 } << QList<unsigned char> { 2, 2 };
     QTest::newRow("one concentration, awkward value")
-        << QList<double>{0.1, 0.1, 0.1} << QList<double>{0.7, 0.9, 1.3} << QList<unsigned char>{3};
+        << QList<double> { 0.1, 0.1, 0.1 } << QList<double> { 0.7, 0.9, 1.3 } << QList<unsigned char> { 3 };
 }
 
 void TestLinearModel::degenerateStandards()
@@ -125,10 +129,10 @@ void TestLinearModel::degenerateStandards()
 
 void TestLinearModel::inverseAndReports()
 {
-    const QList<double> concs{1, 2, 3};
-    const QList<double> responses{3, 5, 7};
+    const QList<double> concs { 1, 2, 3 };
+    const QList<double> responses { 3, 5, 7 };
     CurveFitLinear model;
-    prepare(model, SCLinear, 2, fromLists(concs, responses, {1, 1, 1}), 2000, 1e-5);
+    prepare(model, SCLinear, 2, fromLists(concs, responses, { 1, 1, 1 }), 2000, 1e-5);
     QCOMPARE(model.FitLogisticCurves(responses, concs, 1.5, 2.5, 3.5), 0);
 
     double conc = -1;
@@ -137,7 +141,7 @@ void TestLinearModel::inverseAndReports()
     // No limits on either side.
     QCOMPARE(model.ConcentrationByFittedCurve(-99.0, conc), 0);
     COMPARE_DOUBLE(conc, -100.0 / (2.0 + 1e-10), 1e-12);
-    for (double x : {-5.0, 0.0, 0.5, 2.0, 1e6}) {
+    for (double x : { -5.0, 0.0, 0.5, 2.0, 1e6 }) {
         COMPARE_DOUBLE_ABS(model.EvaluateFittedModel(x), 2.0 * x + 1.0, 1e-9 * (1 + std::fabs(x)));
         model.ConcentrationByFittedCurve(2.0 * x + 1.0, conc);
         COMPARE_DOUBLE_ABS(conc, x, 1e-9 * (1 + std::fabs(x)));
@@ -162,7 +166,7 @@ void TestLinearModel::inverseAndReports()
     QCOMPARE(summary.reservedType, 77);
 
     int type = 0;
-    QList<QList<double>> params{{9, 9}, {8}, {7}};
+    QList<QList<double>> params { { 9, 9 }, { 8 }, { 7 } };
     QCOMPARE(model.GetFittedCurveParameters(type, params), 0);
     QCOMPARE(type, 1);
     QCOMPARE(params.size(), 1);
@@ -173,15 +177,15 @@ void TestLinearModel::inverseAndReports()
 
 void TestLinearModel::curvePoints()
 {
-    const QList<double> concs{1, 2, 3};
-    const QList<double> responses{3, 5, 7};
+    const QList<double> concs { 1, 2, 3 };
+    const QList<double> responses { 3, 5, 7 };
     CurveFitLinear model;
-    prepare(model, SCLinear, 2, fromLists(concs, responses, {1, 1, 1}), 2000, 1e-5);
+    prepare(model, SCLinear, 2, fromLists(concs, responses, { 1, 1, 1 }), 2000, 1e-5);
     model.FitLogisticCurves(responses, concs, 0, 0, 0);
     QList<QPointF> none;
     QCOMPARE(model.EvaluateCurvePoints(none), 0);
     QVERIFY(none.isEmpty());
-    QList<QPointF> points{{0.75, 0}, {10, 0}};
+    QList<QPointF> points { { 0.75, 0 }, { 10, 0 } };
     QCOMPARE(model.EvaluateCurvePoints(points), 0);
     QCOMPARE(points[0].x(), 0.75);
     COMPARE_DOUBLE(points[0].y(), 2.5, 1e-12);
