@@ -87,11 +87,13 @@ private slots:
             QSKIP("id is not available");
         const QString account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
 
+        const QByteArray savedUser = qgetenv("USER");
         qputenv("USERNAME", "someone-else");
         qputenv("USER", "someone-else");
         CNoSecurityPolicy policy;
         const QString name = policy.userName();
         qunsetenv("USERNAME");
+        qputenv("USER", savedUser);
         QCOMPARE(name, account);
     }
 
