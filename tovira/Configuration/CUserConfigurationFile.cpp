@@ -318,7 +318,7 @@ void CUserConfigurationFile::readConfigurationSettings()
 
 void CUserConfigurationFile::storeConfigurationSettings()
 {
-    qDebug().noquote() << "CUserConfigurationFile::storeConfigurationSettings - m_recentlyUsedTemplates:  "
+    qDebug().nospace().noquote() << "CUserConfigurationFile::storeConfigurationSettings - m_recentlyUsedTemplates:  "
                        << m_recentlyUsedTemplates;
     QSettings* s = settings();
     s->setValue(QStringLiteral("RecentlyUsedTemplateCount"), m_recentlyUsedTemplateCount);
