@@ -37,6 +37,6 @@ constexpr int maxSheets = 1024;
 constexpr int maxSharedStrings = 2000000;
 constexpr int maxStyles = 65536;
 constexpr qint64 maxCells = 10000000;
-constexpr qint64 maxXlsCellsScanned = 64LL * 1024 * 1024;
+constexpr qint64 maxXlsCellsScanned = 20000000; // a little over one full legacy sheet
 constexpr int maxStringLength = 32767;
 } // namespace XlLimits

@@ -1,11 +1,14 @@
 #include "XlsLoader.h"
 
+#include "XlCompoundFile.h"
 #include "XlFormat.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringList>
+#include <QtEndian>
 #include <QTemporaryFile>
 
 #include <freexl.h>
@@ -69,10 +72,53 @@ bool serialFromText(int type, const char* text, bool date1904, double* serial)
     return true;
 }
 
+// The cells the sheets of a BIFF stream declare (rows times columns of their
+// dimension records), which freexl allocates up front; -1 for a declaration
+// beyond the legacy grid.
+qint64 declaredCells(const QByteArray& stream)
+{
+    qint64 cells = 0;
+    qsizetype at = 0;
+    while (at + 4 <= stream.size()) {
+        const quint16 type = qFromLittleEndian<quint16>(stream.constData() + at);
+        const quint16 length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
+        const qsizetype body = at + 4;
+        if (body + length > stream.size())
+            break;
+        if (type == 0x0200) {
+            quint32 rows = 0;
+            quint32 columns = 0;
+            if (length >= 14) {
+                rows = qFromLittleEndian<quint32>(stream.constData() + body + 4);
+                columns = qFromLittleEndian<quint16>(stream.constData() + body + 10);
+            } else if (length >= 10) {
+                rows = qFromLittleEndian<quint16>(stream.constData() + body + 2);
+                columns = qFromLittleEndian<quint16>(stream.constData() + body + 6);
+            }
+            if (rows > quint32(XlLimits::xlsRows) || columns > quint32(XlLimits::xlsColumns))
+                return -1;
+            cells += qint64(rows) * columns;
+        }
+        at = body + length;
+    }
+    return cells;
+}
+
 } // namespace
 
 bool XlsLoader::load(const QByteArray& data, XlWorkbook& book, QString* error)
 {
+    // freexl sizes each sheet from its dimension record before reading a cell:
+    // check those declarations first.
+    QByteArray stream;
+    if (!XlCompoundFile::readStream(data, {QStringLiteral("Workbook"), QStringLiteral("Book")}, &stream, error))
+        return false;
+    const qint64 declared = declaredCells(stream);
+    if (declared < 0 || declared > XlLimits::maxXlsCellsScanned) {
+        *error = QStringLiteral("The workbook declares too many cells");
+        return false;
+    }
+
     // freexl opens files by path only.
     QTemporaryFile file;
     if (!file.open() || file.write(data) != data.size() || !file.flush()) {

@@ -33,7 +33,8 @@ inline quint32 crc32(const QByteArray& data)
 // A raw deflate stream: qCompress gives a length prefix and a zlib wrapper.
 inline QByteArray rawDeflate(const QByteArray& data)
 {
-    const QByteArray z = qCompress(data, 9);
+    // Fast compression for large inputs (test bombs), strong for small ones.
+    const QByteArray z = qCompress(data, data.size() > (1 << 20) ? 1 : 9);
     return z.mid(6, z.size() - 10);
 }
 

@@ -1,0 +1,182 @@
+#include "XlTestFiles.h"
+#include "XlWorkbook.h"
+#include "XlWorksheet.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtTest>
+
+// Legacy workbooks written by xlwt (tests/platform/data/make_xls.py).
+class tst_XlsLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsValues_data();
+    void readsValues();
+    void datesInBothSystems_data();
+    void datesInBothSystems();
+    void sparseFarCell();
+    void refused_data();
+    void refused();
+    void truncatedEverywhere();
+
+private:
+    static QByteArray fixture(const QString& name);
+    QByteArray m_values;
+    // Loaded once: its far cell makes the legacy reader walk a whole sheet.
+    XlWorkbook m_book{XlWorkbook::Kind::Xls};
+};
+
+QByteArray tst_XlsLoader::fixture(const QString& name)
+{
+    QFile file(QStringLiteral(TOVIRA_SOURCE_DIR "/tests/platform/data/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_XlsLoader::initTestCase()
+{
+    m_values = fixture(QStringLiteral("values.xls"));
+    QVERIFY(!m_values.isEmpty());
+    QVERIFY2(m_book.loadRaw(m_values), qPrintable(m_book.errorMessage()));
+}
+
+void tst_XlsLoader::readsValues_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("A1") << 0 << 0 << QVariant(QStringLiteral("Type"));
+    QTest::newRow("B1") << 0 << 1 << QVariant(QStringLiteral("IL-6 (19)"));
+    QTest::newRow("C1 non-Latin") << 0 << 2 << QVariant(QStringLiteral("µg/mL Ω"));
+    QTest::newRow("A2") << 1 << 0 << QVariant(QStringLiteral("S1"));
+    QTest::newRow("B2") << 1 << 1 << QVariant(1234.5);
+    QTest::newRow("C2 whole number") << 1 << 2 << QVariant(42.0);
+    QTest::newRow("A3 line break") << 2 << 0 << QVariant(QStringLiteral("two\nlines"));
+    QTest::newRow("B3") << 2 << 1 << QVariant(-0.125);
+    QTest::newRow("C3 tiny") << 2 << 2 << QVariant(1e-300);
+}
+
+void tst_XlsLoader::readsValues()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QVariant, value);
+    const XlWorkbook& book = m_book;
+    QCOMPARE(book.sheetCount(), 3);
+    QCOMPARE(book.getSheet(0)->name(), QStringLiteral("Summary"));
+    QCOMPARE(book.getSheet(1)->name(), QStringLiteral("FI"));
+    QCOMPARE(book.getSheet(2)->name(), QStringLiteral("Empty"));
+    const XlWorksheet* sheet = book.getSheet(0);
+    if (value.typeId() == QMetaType::QString) {
+        QCOMPARE(sheet->readStr(row, column), value.toString());
+        QCOMPARE(sheet->readNum(row, column), 0.0);
+    } else {
+        bool isNumber = false;
+        QCOMPARE(sheet->readNum(row, column, &isNumber), value.toDouble());
+        QVERIFY(isNumber);
+        QVERIFY(sheet->readStr(row, column).isNull());
+    }
+    const XlWorksheet* empty = book.getSheet(2);
+    QCOMPARE(empty->lastRow(), 0);
+    QCOMPARE(empty->lastCol(), 0);
+}
+
+void tst_XlsLoader::datesInBothSystems_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("date1904");
+    QTest::newRow("1900") << "values.xls" << false;
+    QTest::newRow("1904") << "values1904.xls" << true;
+}
+
+void tst_XlsLoader::datesInBothSystems()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, date1904);
+    XlWorkbook loaded(XlWorkbook::Kind::Xls);
+    if (date1904)
+        QVERIFY2(loaded.loadRaw(fixture(file)), qPrintable(loaded.errorMessage()));
+    const XlWorkbook& book = date1904 ? loaded : m_book;
+    QCOMPARE(book.isDate1904(), date1904);
+    const XlWorksheet* sheet = book.getSheet(0);
+    const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    QCOMPARE(sheet->readNum(3, 0), double(epoch.daysTo(QDate(2019, 11, 21))));
+    QVERIFY(sheet->isDate(3, 0));
+    QVERIFY(sheet->isDate(3, 1));
+    QVERIFY(sheet->isDate(3, 2));
+    QVERIFY(!sheet->isDate(1, 1));
+    int y, m, d, h, mi, s;
+    QVERIFY(book.dateUnpack(sheet->readNum(3, 1), &y, &m, &d, &h, &mi, &s));
+    QCOMPARE(QDateTime(QDate(y, m, d), QTime(h, mi, s)), QDateTime(QDate(2019, 11, 21), QTime(10, 35)));
+    QVERIFY(book.dateUnpack(sheet->readNum(3, 2), nullptr, nullptr, nullptr, &h, &mi, &s));
+    QCOMPARE(QTime(h, mi, s), QTime(18, 30, 15));
+}
+
+void tst_XlsLoader::sparseFarCell()
+{
+    const XlWorksheet* sheet = m_book.getSheet(1);
+    QCOMPARE(sheet->cellCount(), 2);
+    QCOMPARE(sheet->firstRow(), 5);
+    QCOMPARE(sheet->firstCol(), 3);
+    QCOMPARE(sheet->lastRow(), 65536);
+    QCOMPARE(sheet->lastCol(), 256);
+    QCOMPARE(sheet->readStr(5, 3), QStringLiteral("far"));
+    QCOMPARE(sheet->readNum(65535, 255), 7.0);
+}
+
+void tst_XlsLoader::refused_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QByteArray() << "not a legacy XLS";
+    QByteArray garbage(8192, '\0');
+    QRandomGenerator random(7);
+    for (char& c : garbage)
+        c = char(random.bounded(256));
+    QTest::newRow("garbage") << garbage << "not a legacy XLS";
+    QTest::newRow("XLSX given as XLS") << xltest::minimalXlsx(QString()) << "not a legacy XLS";
+    QTest::newRow("signature then garbage")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + garbage << "damaged";
+    // A 6 KB file whose six sheets each declare all 65536 x 256 cells.
+    QTest::newRow("whole grid declared six times") << fixture(QStringLiteral("griddims.xls")) << "too many cells";
+    QByteArray hugeRows = m_values;
+    // The first dimension record (BIFF8: type 0x0200, length 14) claims more rows than the format has.
+    const qsizetype at = hugeRows.indexOf(QByteArray("\x00\x02\x0E\x00", 4));
+    QVERIFY(at > 0);
+    qToLittleEndian(quint32(0x7FFFFFFF), hugeRows.data() + at + 8);
+    QTest::newRow("dimension past the grid") << hugeRows << "too many cells";
+    QByteArray loop = m_values;
+    qToLittleEndian(quint32(0), loop.data() + 0x4C); // the allocation table's sector points at the header
+    QTest::newRow("allocation table damaged") << loop << "damaged";
+}
+
+void tst_XlsLoader::refused()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    XlWorkbook book(XlWorkbook::Kind::Xls);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!book.loadRaw(data));
+    QVERIFY2(book.errorMessage().contains(message, Qt::CaseInsensitive), qPrintable(book.errorMessage()));
+    QCOMPARE(book.sheetCount(), 0);
+    QVERIFY(timer.elapsed() < 5000);
+}
+
+void tst_XlsLoader::truncatedEverywhere()
+{
+    for (qsizetype length = 0; length < m_values.size(); length += 97) {
+        XlWorkbook book(XlWorkbook::Kind::Xls);
+        if (book.loadRaw(m_values.left(length)))
+            QCOMPARE(book.sheetCount(), 3); // a cut in unused slack may still read whole
+        else
+            QVERIFY(!book.errorMessage().isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_XlsLoader)
+#include "tst_xlsloader.moc"

@@ -1,0 +1,243 @@
+#include "XlTestFiles.h"
+#include "XlTypes.h"
+#include "XlWorkbook.h"
+#include "XlWorksheet.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Damaged, hostile and oversized XLSX files: each must be refused with a clear
+// message, quickly, leaving the book empty.
+class tst_XlsxLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refused_data();
+    void refused();
+    void truncatedEverywhere();
+    void failedLoadEmptiesTheBook();
+
+private:
+    QByteArray m_valid;
+};
+
+namespace {
+
+QByteArray withSheet(const QString& sheetData, const QString& sharedStrings = QString())
+{
+    return xltest::minimalXlsx(sheetData, QString(), sharedStrings);
+}
+
+QByteArray replacePart(const QString& name, const QByteArray& data, bool deflate = true, qint64 declared = -1,
+                       quint16 flags = 0, int method = -1)
+{
+    QList<xltest::ZipEntry> parts =
+        xltest::minimalXlsxParts(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), QString(),
+                                 QStringLiteral("<si><t>s</t></si>"));
+    for (xltest::ZipEntry& part : parts) {
+        if (part.name == name) {
+            part.data = data;
+            part.deflate = deflate;
+            part.declaredSize = declared;
+            part.flags = flags;
+            part.method = method;
+        }
+    }
+    return xltest::buildZip(parts);
+}
+
+// A workbook whose sheet part inflates to just over the bound: blanks between
+// valid elements. Built once; the variants only change the declared size.
+const QByteArray& bombWorkbook()
+{
+    static const QByteArray zip = [] {
+        QByteArray xml = xltest::sheetXml(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")).toUtf8();
+        xml.insert(xml.indexOf("<sheetData>"), QByteArray((257 << 20), ' '));
+        return replacePart(QStringLiteral("xl/worksheets/sheet1.xml"), xml);
+    }();
+    return zip;
+}
+
+// Writes another uncompressed size into the local and central headers of an entry.
+QByteArray withDeclaredSize(QByteArray zip, const QByteArray& name, quint32 size)
+{
+    for (qsizetype at = zip.indexOf(name); at >= 0; at = zip.indexOf(name, at + 1)) {
+        if (at >= 30 && zip.mid(at - 30, 4) == QByteArray("PK\x03\x04", 4))
+            qToLittleEndian(size, zip.data() + at - 30 + 22);
+        else if (at >= 46 && zip.mid(at - 46, 4) == QByteArray("PK\x01\x02", 4))
+            qToLittleEndian(size, zip.data() + at - 46 + 24);
+    }
+    return zip;
+}
+
+} // namespace
+
+void tst_XlsxLoader::initTestCase()
+{
+    QTemporaryDir dir;
+    XlWorkbook book;
+    XlWorksheet* sheet = book.addSheet(QStringLiteral("FI"));
+    for (int r = 0; r < 40; ++r) {
+        sheet->writeStr(r, 0, QStringLiteral("Well %1").arg(r));
+        sheet->writeNum(r, 1, r * 1.5);
+    }
+    QVERIFY(book.save(dir.filePath(QStringLiteral("valid.xlsx"))));
+    QFile file(dir.filePath(QStringLiteral("valid.xlsx")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    m_valid = file.readAll();
+    XlWorkbook check;
+    QVERIFY(check.loadRaw(m_valid));
+}
+
+void tst_XlsxLoader::refused_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty") << QByteArray() << "zip";
+    QByteArray garbage(4096, '\0');
+    QRandomGenerator random(42);
+    for (char& c : garbage)
+        c = char(random.bounded(256));
+    QTest::newRow("garbage") << garbage << "zip";
+    QTest::newRow("zip signature then garbage") << QByteArray("PK\x03\x04", 4) + garbage << "zip";
+    QTest::newRow("legacy file given as XLSX") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + garbage << "zip";
+
+    QByteArray corrupt = m_valid;
+    const qsizetype sheetAt = corrupt.indexOf("xl/worksheets/sheet1.xml");
+    QVERIFY(sheetAt > 0);
+    for (qsizetype i = sheetAt + 40; i < sheetAt + 80 && i < corrupt.size(); ++i)
+        corrupt[i] = char(corrupt[i] ^ 0x5A);
+    QTest::newRow("damaged deflate data") << corrupt << "damaged";
+
+    const QByteArray sheetName("xl/worksheets/sheet1.xml");
+    QTest::newRow("bomb, size declared") << bombWorkbook() << "too large";
+    QTest::newRow("bomb, small size declared") << withDeclaredSize(bombWorkbook(), sheetName, 1000) << "damaged";
+    QTest::newRow("bomb, size within bound declared")
+        << withDeclaredSize(bombWorkbook(), sheetName, 200u << 20) << "damaged";
+    QTest::newRow("encrypted entry") << replacePart(QStringLiteral("xl/workbook.xml"), QByteArray("<workbook/>"),
+                                                    false, -1, 1)
+                                     << "encrypted";
+    QTest::newRow("unknown compression") << replacePart(QStringLiteral("xl/workbook.xml"), QByteArray("<workbook/>"),
+                                                        false, -1, 0, 12)
+                                         << "compression";
+    {
+        QList<xltest::ZipEntry> entries;
+        for (int i = 0; i <= XlLimits::maxZipEntries; ++i)
+            entries.append({QStringLiteral("e%1").arg(i), QByteArray(), false});
+        QTest::newRow("too many entries") << xltest::buildZip(entries) << "too many entries";
+    }
+    {
+        QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(QString());
+        parts.removeIf([](const xltest::ZipEntry& e) { return e.name == QLatin1String("xl/workbook.xml"); });
+        QTest::newRow("no workbook part") << xltest::buildZip(parts) << "not an XLSX workbook";
+        parts = xltest::minimalXlsxParts(QString());
+        parts.removeIf([](const xltest::ZipEntry& e) { return e.name.contains(QLatin1String("sheet1")); });
+        QTest::newRow("worksheet part missing") << xltest::buildZip(parts) << "missing";
+    }
+    {
+        QString sheets;
+        for (int i = 0; i <= XlLimits::maxSheets; ++i)
+            sheets += QStringLiteral("<sheet name=\"S%1\" sheetId=\"%1\" r:id=\"rId1\"/>").arg(i);
+        const QByteArray workbook =
+            QStringLiteral("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                           "<sheets>%1</sheets></workbook>")
+                .arg(sheets)
+                .toUtf8();
+        QTest::newRow("too many sheets") << replacePart(QStringLiteral("xl/workbook.xml"), workbook)
+                                         << "too many sheets";
+    }
+
+    QTest::newRow("unclosed element") << withSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"))
+                                      << "not well-formed";
+    QTest::newRow("shared string past the end")
+        << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>1</v></c></row>"), QStringLiteral("<si><t>a</t></si>"))
+        << "out of range";
+    QTest::newRow("negative shared string")
+        << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>-1</v></c></row>"), QStringLiteral("<si><t>a</t></si>"))
+        << "out of range";
+    QTest::newRow("shared string without table") << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>"))
+                                                 << "out of range";
+    for (const char* ref : {"A0", "XFE1", "A1048577", "1A", "ABCD1", "A", "a1", "A1x", "A99999999999"})
+        QTest::newRow(qPrintable(QStringLiteral("reference %1").arg(QLatin1String(ref))))
+            << withSheet(QStringLiteral("<row><c r=\"%1\"><v>1</v></c></row>").arg(QLatin1String(ref)))
+            << "invalid cell reference";
+    for (const char* row : {"0", "1048577", "abc", "-3"})
+        QTest::newRow(qPrintable(QStringLiteral("row %1").arg(QLatin1String(row))))
+            << withSheet(QStringLiteral("<row r=\"%1\"><c><v>1</v></c></row>").arg(QLatin1String(row)))
+            << "out of range";
+    QTest::newRow("too many columns without references") << [] {
+        QString cells;
+        for (int i = 0; i <= XlLimits::xlsxColumns; ++i)
+            cells += QStringLiteral("<c><v>1</v></c>");
+        return withSheet(QStringLiteral("<row>%1</row>").arg(cells));
+    }() << "too many columns";
+    QTest::newRow("too many rows without numbers") << withSheet(QStringLiteral("<row r=\"1048576\"/><row/>"))
+                                                   << "too many rows";
+    QTest::newRow("text as number") << withSheet(QStringLiteral("<row><c r=\"A1\"><v>abc</v></c></row>"))
+                                    << "invalid number";
+    QTest::newRow("number out of range") << withSheet(QStringLiteral("<row><c r=\"A1\"><v>1e999</v></c></row>"))
+                                         << "invalid number";
+    QTest::newRow("bad ISO date") << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"d\"><v>yesterday</v></c></row>"))
+                                  << "invalid date";
+    QTest::newRow("too many shared strings") << [] {
+        QString strings;
+        strings.reserve((XlLimits::maxSharedStrings + 1) * 5);
+        for (int i = 0; i <= XlLimits::maxSharedStrings; ++i)
+            strings += QStringLiteral("<si/>");
+        return withSheet(QString(), strings);
+    }() << "too many shared strings";
+    QTest::newRow("entity expansion") << replacePart(
+        QStringLiteral("xl/sharedStrings.xml"),
+        QByteArray("<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                   "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                   "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                   "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                   "]><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&e;</t></si></sst>"))
+                                      << "not well-formed";
+}
+
+void tst_XlsxLoader::refused()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    XlWorkbook book;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!book.loadRaw(data));
+    QVERIFY2(book.errorMessage().contains(message, Qt::CaseInsensitive), qPrintable(book.errorMessage()));
+    QCOMPARE(book.sheetCount(), 0);
+    QVERIFY2(timer.elapsed() < 20000, "refusing took too long");
+}
+
+void tst_XlsxLoader::truncatedEverywhere()
+{
+    // Every cut of a valid file is refused; none crashes or is taken for a whole book.
+    for (qsizetype length = 0; length < m_valid.size(); length += qMax<qsizetype>(1, m_valid.size() / 300)) {
+        XlWorkbook book;
+        QVERIFY2(!book.loadRaw(m_valid.left(length)), qPrintable(QString::number(length)));
+        QVERIFY(!book.errorMessage().isEmpty());
+    }
+}
+
+void tst_XlsxLoader::failedLoadEmptiesTheBook()
+{
+    XlWorkbook book;
+    QVERIFY(book.loadRaw(m_valid));
+    QCOMPARE(book.sheetCount(), 1);
+    QVERIFY(!book.loadRaw(m_valid.left(m_valid.size() / 2)));
+    QCOMPARE(book.sheetCount(), 0);
+    QCOMPARE(book.formatCount(), 0);
+    QVERIFY(book.loadRaw(m_valid));
+    QVERIFY(book.errorMessage().isEmpty());
+    QCOMPARE(book.getSheet(0)->readStr(39, 0), QStringLiteral("Well 39"));
+}
+
+QTEST_GUILESS_MAIN(tst_XlsxLoader)
+#include "tst_xlsxloader.moc"
