@@ -43,7 +43,8 @@ enum FittedConcFlag {
     FitConcNone = 0,
     FitConcBelowLOD = 1,
     FitConcBelowLLOQ = 2, // below the LLOQ, or the curve has none
-    FitConcAboveMax = 3   // above 1e7
+    FitConcAboveMax = 3,  // above 1e7
+    FitConcNoValue = 4    // no concentration could be read (a response that is not a number)
 };
 
 // How an estimated concentration was obtained.

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QString>
 
+#include <utility>
+
 class AlgConfig;
 class AlgLogger;
 class CurveFit;
@@ -31,6 +33,27 @@ public:
     // The library-wide configuration and log; null when none was loaded or opened.
     AlgConfig* GetAlgConfig();
     AlgLogger* GetAlgLogger();
+
+    // Fits one non-competitive standard curve of the given type and stores it under scID
+    // (replacing and destroying what the id held). 0, -1 when a step failed, -2 for a type
+    // that is not supported.
+    int fitStandardCurve(QString scID, const QList<double>& DEs, const QList<double>& EPs,
+                         QList<double> concentrations, QList<unsigned char> reps, SCTypes scType, int nPoints,
+                         QList<double>& sortedDEs, QList<double>& sortedEPs, QList<double>& sortCs,
+                         QList<double>& DEPs, QList<double>& xCEs, QList<QPointF>& curvePoints,
+                         double& rSquared, double& LLOQ, double& slope, double& LOD, QList<double>& cv,
+                         QList<double>& recovery);
+    // Parameters of a stored curve; -2 when scID holds no curve.
+    int getFittedCurveParameters(QString scID, int& typeCode, QList<QList<double>>& parameters);
+    // Responses of a stored curve at the given concentrations; -2 when scID holds no curve.
+    int evaluateFittedModel(QString scID, const QList<double>& concentrations, QList<double>& responses);
+    // Concentrations, intervals and flags of samples read from a stored curve; -2 when scID
+    // holds no curve, -1 when the curve could not read them.
+    int estimateConcentration(QString scID, const QList<double>& DEs, const QList<double>& EPs,
+                              const QList<double>& expectedConcs, double significance,
+                              QList<double>& blendedDEPs, QList<double>& xCEs,
+                              QList<std::pair<double, double>>& concIntervals, QList<FittedConcFlag>& FCFlags,
+                              QList<BackCalcFlag>& BCFlags);
 
     // Curve types tried, in this order, by the best-model and automatic fits.
     static constexpr SCTypes BestFitCurves[] = {SCUni4PL, SCUni5PL, SCRobust4PL, SCRobust5PL};

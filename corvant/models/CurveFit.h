@@ -98,7 +98,20 @@ public:
     // The DE responses (not the blended ones), concentrations and replicate counts; returns 0.
     int getStandardsData(QList<double>& responses, QList<double>& concentrations, QList<unsigned char>& reps);
 
+    // Whether response repeats, within 1e-4, a response of the standard group holding stored point index.
+    bool IsSameAsStandardResponse(double response, int index);
+    // Sample form for curves read straight off the model (linear, cubic spline): no blending,
+    // no end lines, intervals (0, 0). 0, or -1 when the model could not invert a response.
+    int ConcentrationByFittedCurveDirect(const QList<double>& DEs, const QList<double>& EPs,
+                                         const QList<double>& expectedConcs, double significance,
+                                         QList<double>& blendedDEPs, QList<double>& xCEs,
+                                         QList<std::pair<double, double>>& concIntervals,
+                                         QList<FittedConcFlag>& FCFlags, QList<BackCalcFlag>& BCFlags);
+
 protected:
+    // Flag of an estimated concentration by the curve's LOD, LLOQ and the upper limit.
+    FittedConcFlag concentrationFlag(double conc) const;
+
     int m_scType = 0;
     double m_xLOD = -1.0;
     double m_xLLOQ = -1.0;
