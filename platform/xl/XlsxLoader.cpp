@@ -425,8 +425,8 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                     cellType = XlCellType::String;
                     text = inlineText;
                 }
-            } else if (!hasValue) {
-                // A cell with a format and no value holds nothing.
+            } else if (!hasValue || value.isEmpty()) {
+                // A cell with a format and no value, or a formula never calculated, holds nothing.
             } else if (type == QLatin1String("s")) {
                 bool ok = false;
                 const qint64 index = value.trimmed().toLongLong(&ok);
