@@ -15,6 +15,17 @@ class AlgConfig;
 class AlgLogger;
 class CurveFit;
 
+// Outcome of a curve-similarity and relative-potency test. The library writes rp_ll and rp_ul
+// only when it computed them; otherwise they keep what the caller put there.
+struct SuitabilityTesting
+{
+    bool suitable = false;         // slopes equivalent within the margin
+    double parallelism = -1.0;     // exp(reference slope - test slope); 0 when not suitable
+    double relativePotency = -1.0; // -1 when not suitable
+    double rp_ll = -1.0;           // confidence limits of the relative potency
+    double rp_ul = -1.0;
+};
+
 class CORVANT_EXPORT QuantitativeAnalysis
 {
 public:
@@ -55,6 +66,25 @@ public:
                               QList<std::pair<double, double>>& concIntervals, QList<FittedConcFlag>& FCFlags,
                               QList<BackCalcFlag>& BCFlags);
 
+    // Fits one competitive (falling) standard curve of type 2, 3 or 16-19 and stores it under scID.
+    // 0, -1 when a step failed, -2 for a type that is not supported; a failure leaves the
+    // stored curves and m_summary as they were.
+    int fitStandardCurveCIA(QString scID, const QList<double>& yResps, QList<double> xCs,
+                            QList<unsigned char> reps, SCTypes type, int curvePointCount,
+                            QList<double>& fittedConcentrations, QList<QPointF>& curvePoints, double& rSquared,
+                            double& lloq, double& slope, double& lod, QList<double>& groupCVs,
+                            QList<double>& groupRecoveries);
+    // Concentrations, intervals and flags of samples read from a stored competitive curve;
+    // -2 when scID holds no curve, -1 when the curve could not read them.
+    int estimateConcentrationCIA(QString scID, const QList<double>& yResps,
+                                 const QList<double>& expectedConcentrations, double significance,
+                                 QList<double>& concentrations,
+                                 QList<std::pair<double, double>>& concentrationRanges,
+                                 QList<FittedConcFlag>& fittedConcFlags, QList<BackCalcFlag>& backCalcFlags);
+    // Parallel-line test of a stored test curve against a stored reference curve, with the relative
+    // potency. 0 done, -1 not testable, -2 an id holds no curve.
+    int assessCurvesSimilarity(QString refID, QString testID, double& relativePotency, SuitabilityTesting& result);
+
     // Curve types tried, in this order, by the best-model and automatic fits.
     static constexpr SCTypes BestFitCurves[] = {SCUni4PL, SCUni5PL, SCRobust4PL, SCRobust5PL};
     static constexpr int BestFitCurvesNum = 4;
@@ -74,6 +104,23 @@ protected:
     // Appends the (concentration, response) pairs in ascending order of concentration.
     void sortConsResps(const QList<double>& concentrations, const QList<double>& responses,
                        QList<double>& sortedConcentrations, QList<double>& sortedResponses);
+
+    // Parallelism and relative potency of test against reference; 0 completed, -1 not testable.
+    int testEquivalenceSimilarity(CurveFit* reference, CurveFit* test, SuitabilityTesting& result);
+    // Trims both segments (counts, x, y) in place to the common run of at least minGroups groups
+    // whose line slopes agree best. Always 0.
+    int SelectLinearRange(int minGroups, QList<unsigned char>& refReps, QList<double>& refX, QList<double>& refY,
+                          QList<unsigned char>& testReps, QList<double>& testX, QList<double>& testY);
+    // Interval of the absolute slope difference of two lines, +/- two standard errors. Always 0.
+    int FindConfIntervalSlopeDiff(const QList<double>& refX, const QList<double>& refY, double refSlope,
+                                  const QList<double>& testX, const QList<double>& testY, double testSlope,
+                                  double& lower, double& upper);
+    // Variances of intercept and slope of two given lines, and the covariance of each pair. Always 0.
+    int CalculateVarianceOfEstimators(const QList<double>& x1, const QList<double>& y1, double intercept1,
+                                      double slope1, const QList<double>& x2, const QList<double>& y2,
+                                      double intercept2, double slope2, double& varIntercept1, double& varSlope1,
+                                      double& covariance1, double& varIntercept2, double& varSlope2,
+                                      double& covariance2);
 
     QuantitativeAnalysisParams* m_params = nullptr; // the caller's; not owned
 

@@ -108,6 +108,11 @@ public:
                                          QList<std::pair<double, double>>& concIntervals,
                                          QList<FittedConcFlag>& FCFlags, QList<BackCalcFlag>& BCFlags);
 
+    // Each response turned into a concentration by the model's single-response inverse; returns 0.
+    int InvertEachResponse(const QList<double>& responses, QList<double>& concs);
+    // Curve type given to init.
+    int curveType() const { return m_scType; }
+
 protected:
     // Flag of an estimated concentration by the curve's LOD, LLOQ and the upper limit.
     FittedConcFlag concentrationFlag(double conc) const;
