@@ -7,6 +7,7 @@
 #include "CurveFitUni4PL.h"
 #include "CurveFitUni5PL.h"
 #include "FuzzyCompare.h"
+#include "ModelFactory.h"
 #include "ModelTestSupport.h"
 
 #include <QTest>
@@ -89,8 +90,7 @@ Curve curveOf(int type, double B, double T, double E, double s, double a)
 Subject fit(int type, const Standards& s, int maxIters = 2000, double tol = 1e-5)
 {
     Subject subject = makeSubject(type);
-    const bool divide = type == SCUni5PL || type == SCRobust5PL || type == SCStdFormula5PL;
-    prepare(*subject.model, type, robust(type) ? 1 : 2, s, maxIters, divide ? tol / 100 : tol);
+    prepare(*subject.model, type, weightingPowerOf(type), s, maxIters, toleranceOf(type, tol));
     if (subject.model->FitLogisticCurves(s.responses, s.concs, 0.0, 1.0, 0.0) != 0)
         qWarning("fit reported a failure");
     return subject;

@@ -1,14 +1,6 @@
 // The two Info lines every model writes per fit (and the spline's Critical lines), read back
 // from the library's log, which the quantitation object opens at initialisation.
-#include "CurveFit4PL.h"
-#include "CurveFit5PL.h"
-#include "CurveFit5PLStdFormula.h"
-#include "CurveFitCubicSpline.h"
-#include "CurveFitLinear.h"
-#include "CurveFitRobust4PL.h"
-#include "CurveFitRobust5PL.h"
-#include "CurveFitUni4PL.h"
-#include "CurveFitUni5PL.h"
+#include "ModelFactory.h"
 #include "ModelTestSupport.h"
 #include "QuantitativeAnalysis.h"
 
@@ -24,30 +16,6 @@
 using namespace ModelTest;
 
 namespace {
-
-std::unique_ptr<CurveFit> makeModel(int type)
-{
-    switch (type) {
-    case SCLinear:
-        return std::make_unique<CurveFitLinear>();
-    case SCCubicSpline:
-        return std::make_unique<CurveFitCubicSpline>();
-    case SCUni4PL:
-        return std::make_unique<CurveFitUni4PL>();
-    case SCUni5PL:
-        return std::make_unique<CurveFitUni5PL>();
-    case SCTwoComp4PL:
-        return std::make_unique<CurveFit4PL>();
-    case SCTwoComp5PL:
-        return std::make_unique<CurveFit5PL>();
-    case SCRobust4PL:
-        return std::make_unique<CurveFitRobust4PL>();
-    case SCRobust5PL:
-        return std::make_unique<CurveFitRobust5PL>();
-    default:
-        return std::make_unique<CurveFit5PLStdFormula>();
-    }
-}
 
 QString g(double v)
 {
@@ -100,7 +68,7 @@ QString TestModelLogs::fitAndRead(CurveFit& model, int type, const Standards& s,
     double mDEP, int maxIters, double tol)
 {
     const qint64 before = QFileInfo(m_logPath).size();
-    prepare(model, type, type == SCRobust4PL || type == SCRobust5PL ? 1 : 2, s, maxIters, tol);
+    prepare(model, type, weightingPowerOf(type), s, maxIters, tol);
     model.FitLogisticCurves(s.responses, s.concs, Cm, mRatio, mDEP);
     QFile f(m_logPath);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(before))
@@ -183,7 +151,7 @@ void TestModelLogs::fitLines()
     QFETCH(QStringList, patterns);
     const Standards s = makeStandards(
         eightGroups(), 2, [](double x) { return ec50Form(x, 0.5, 90, 30, 1.0); }, 0.03);
-    std::unique_ptr<CurveFit> model = makeModel(type);
+    std::unique_ptr<CurveFit> model = makeCurveModel(type);
     const QString text = fitAndRead(*model, type, s, 2.5, 0.75, 33.0);
     qsizetype from = 0;
     for (const QString& pattern : std::as_const(patterns)) {
