@@ -30,8 +30,8 @@ QString CCurveFit::curveFitEnumToString(const FitOption& option)
 
 CCurveFit::FitOption CCurveFit::curveFitStringToEnum(const QString& text)
 {
-    static const FitOption order[] = { TwoComponent4PL, TwoComponent5PL, FivePL,    FourPL,
-                                       Robust5PL,       Robust4PL,       Linear,    CubicSpline };
+    static const FitOption order[]
+        = { TwoComponent4PL, TwoComponent5PL, FivePL, FourPL, Robust5PL, Robust4PL, Linear, CubicSpline };
     for (FitOption option : order) {
         if (text == curveFitEnumToString(option))
             return option;

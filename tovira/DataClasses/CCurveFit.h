@@ -24,7 +24,7 @@ public:
     };
 
     static const QString weightingInverseSquare; // "1/y^2"
-    static const QString weightingMedian;        // "1/median"
+    static const QString weightingMedian; // "1/median"
 
     static QString curveFitEnumToString(const FitOption& option);
     // Unknown texts log a warning and yield TwoComponent4PL.

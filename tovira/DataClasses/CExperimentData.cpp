@@ -3,8 +3,13 @@
 #include <QSet>
 
 const QList<QColor> CExperimentData::defaultPalette = {
-    QColor(15, 105, 175), QColor(165, 205, 80), QColor(228, 0, 43),  QColor(45, 190, 205),
-    QColor(80, 50, 145),  QColor(235, 60, 150), QColor(20, 155, 95),
+    QColor(15, 105, 175),
+    QColor(165, 205, 80),
+    QColor(228, 0, 43),
+    QColor(45, 190, 205),
+    QColor(80, 50, 145),
+    QColor(235, 60, 150),
+    QColor(20, 155, 95),
 };
 
 CExperimentData::CExperimentData()
@@ -17,8 +22,8 @@ CTestData* CExperimentData::clone() const
     return new CExperimentData(*this);
 }
 
-bool CExperimentData::insertCurve(int index, const QString& standardName, const CCurveFitMap& fit,
-                                  const QColor& color)
+bool CExperimentData::insertCurve(
+    int index, const QString& standardName, const CCurveFitMap& fit, const QColor& color)
 {
     // Least recently used first: the colour taken (or given) moves to the end of the queue.
     QColor curveColor = color;
@@ -28,12 +33,12 @@ bool CExperimentData::insertCurve(int index, const QString& standardName, const 
         curveColor = m_palette.takeFirst();
     m_palette.append(curveColor);
     m_curves.insert(qBound(0, index, int(m_curves.size())),
-                    ExperimentCurve(standardName, fit, curveColor, QStringList(), QList<QColor>()));
+        ExperimentCurve(standardName, fit, curveColor, QStringList(), QList<QColor>()));
     return true;
 }
 
 bool CExperimentData::replaceCurve(int index, const QString& standardName, const CCurveFitMap& fit,
-                                   const QColor& color, bool standardAsSampleGroup)
+    const QColor& color, bool standardAsSampleGroup)
 {
     if (!isCurveIndex(index))
         return insertCurve(int(m_curves.size()), standardName, fit, color);

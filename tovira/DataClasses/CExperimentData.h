@@ -28,7 +28,7 @@ public:
 
     bool insertCurve(int index, const QString& standardName, const CCurveFitMap& fit, const QColor& color);
     bool replaceCurve(int index, const QString& standardName, const CCurveFitMap& fit, const QColor& color,
-                      bool standardAsSampleGroup);
+        bool standardAsSampleGroup);
     int removeCurve(int index);
     int indexOfCurve(const QString& standardName, const CCurveFitMap& fit) const;
     QMultiMap<QString, CCurveFitMap> fitsByStandard() const;

@@ -197,14 +197,15 @@ void CPlateData::setOutlierReason(const CWellLocation& location, const QString& 
         w->setOutlierReason(reason, analyte);
 }
 
-void CPlateData::setRawSignalValues(const CWellLocation& location, const QMap<QString, double>& values,
-                                    int analyte)
+void CPlateData::setRawSignalValues(
+    const CWellLocation& location, const QMap<QString, double>& values, int analyte)
 {
     if (CWellData* w = wellRef(location))
         w->setRawSignalValues(values, analyte);
 }
 
-void CPlateData::setRawSignalValue(const CWellLocation& location, const QString& name, double value, int analyte)
+void CPlateData::setRawSignalValue(
+    const CWellLocation& location, const QString& name, double value, int analyte)
 {
     if (CWellData* w = wellRef(location))
         w->setRawSignalValue(name, value, analyte);
@@ -386,7 +387,8 @@ void CPlateData::renumberReplicates()
     const QMultiMap<int, CWellLocation> oldIndex = m_replicateIndex;
     m_replicateIndex.clear();
 
-    struct Entry {
+    struct Entry
+    {
         CWellLocation location;
         int number;
     };
@@ -395,8 +397,8 @@ void CPlateData::renumberReplicates()
     entries.reserve(locations.size());
     for (const CWellLocation& location : locations)
         entries.append({ location, m_wells.value(location).replicateGroup() });
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.number < b.number; });
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
 
     QSet<CWellLocation> renumbered;
     int next = 1;

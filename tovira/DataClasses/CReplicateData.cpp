@@ -1,7 +1,7 @@
 #include "CReplicateData.h"
 
 CReplicateData::CReplicateData(int replicateCount, int direction, double topConcentration, int order,
-                               double dilutionFactor, bool insertBlank)
+    double dilutionFactor, bool insertBlank)
     : m_insertBlank(insertBlank)
     , m_replicateCount(replicateCount)
     , m_topConcentration(topConcentration)

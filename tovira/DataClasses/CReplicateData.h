@@ -10,7 +10,7 @@ class CReplicateData
 public:
     // Note the argument order, which differs from the member order.
     CReplicateData(int replicateCount = 1, int direction = 0, double topConcentration = 0.0, int order = 1,
-                   double dilutionFactor = 1.0, bool insertBlank = false);
+        double dilutionFactor = 1.0, bool insertBlank = false);
 
     bool insertBlank() const { return m_insertBlank; }
     int replicateCount() const { return m_replicateCount; }
@@ -18,7 +18,10 @@ public:
     int direction() const { return m_direction; }
     int order() const { return m_order; }
 
-    double topConcentration(int analyte) const { return m_topConcentrations.value(analyte, m_topConcentration); }
+    double topConcentration(int analyte) const
+    {
+        return m_topConcentrations.value(analyte, m_topConcentration);
+    }
     QList<int> analytes() const { return m_topConcentrations.keys(); }
 
     // An analyte below 0 sets the default of analytes without an entry of their own.

@@ -12,8 +12,7 @@ CWellData::CWellData(bool isActive, double auxValue1, double auxValue2, double a
 {
 }
 
-template <typename Apply>
-void CWellData::forAnalytes(int analyte, Apply apply)
+template <typename Apply> void CWellData::forAnalytes(int analyte, Apply apply)
 {
     if (analyte >= 0) {
         apply(analyte);

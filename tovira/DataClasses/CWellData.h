@@ -58,8 +58,7 @@ public:
 private:
     friend QDataStream& operator>>(QDataStream& stream, CWellData& well);
 
-    template <typename Apply>
-    void forAnalytes(int analyte, Apply apply);
+    template <typename Apply> void forAnalytes(int analyte, Apply apply);
 
     QString m_sampleId = QStringLiteral("");
     QMap<int, double> m_expectedConcentrations;

@@ -1,7 +1,7 @@
 #include "ExperimentCurve.h"
 
 ExperimentCurve::ExperimentCurve(const QString& standardName, const CCurveFitMap& fit, const QColor& color,
-                                 const QStringList& sampleGroups, const QList<QColor>& sampleGroupColors)
+    const QStringList& sampleGroups, const QList<QColor>& sampleGroupColors)
     : m_standardName(standardName)
     , m_fitMap(fit)
     , m_sampleGroups(sampleGroups)

@@ -14,7 +14,7 @@ class ExperimentCurve
 public:
     ExperimentCurve() = default;
     ExperimentCurve(const QString& standardName, const CCurveFitMap& fit, const QColor& color,
-                    const QStringList& sampleGroups, const QList<QColor>& sampleGroupColors);
+        const QStringList& sampleGroups, const QList<QColor>& sampleGroupColors);
 
     QString standardName() const { return m_standardName; }
     CCurveFitMap fitMap() const { return m_fitMap; }

@@ -30,7 +30,10 @@ public:
     QString computerName() override { return {}; }
     int screenTimeoutMinutes() override { return 0; }
     bool fileExists(const QUrl&) override { return false; }
-    bool postAuditMessage(const QString&, const QString&, const QString&, const QString&) override { return true; }
+    bool postAuditMessage(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return true;
+    }
     QUrl getSaveFileUrl(QWidget*, const QString&, const QUrl&, const QString&) override { return {}; }
     QUrl getOpenFileUrl(QWidget*, const QString&, const QUrl&, const QString&) override { return {}; }
     QUrl defaultSaveLocation() override { return {}; }

@@ -30,9 +30,5 @@ public:
 private:
     static QString toText(int value) { return QString::number(value); }
     static QString toText(const QString& value) { return value; }
-    template <typename T>
-    static QString toText(const T&)
-    {
-        return QStringLiteral("?");
-    }
+    template <typename T> static QString toText(const T&) { return QStringLiteral("?"); }
 };

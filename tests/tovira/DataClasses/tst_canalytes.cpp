@@ -41,15 +41,22 @@ void TestCAnalytes::signalOrder_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("expectedSignals");
 
-    QTest::newRow("units") << "units" << "ng/mL" << QStringList { "unitsChanged(1, ng/mL)", "dataChanged(1)" };
+    QTest::newRow("units") << "units"
+                           << "ng/mL" << QStringList { "unitsChanged(1, ng/mL)", "dataChanged(1)" };
     QTest::newRow("same units again")
-        << "units" << "pg/mL" << QStringList { "unitsChanged(1, pg/mL)", "dataChanged(1)" };
-    QTest::newRow("precision 0") << "precision" << "0" << QStringList { "precisionChanged(1, 0)", "dataChanged(1)" };
+        << "units"
+        << "pg/mL" << QStringList { "unitsChanged(1, pg/mL)", "dataChanged(1)" };
+    QTest::newRow("precision 0") << "precision"
+                                 << "0" << QStringList { "precisionChanged(1, 0)", "dataChanged(1)" };
     QTest::newRow("same precision again")
-        << "precision" << "2" << QStringList { "precisionChanged(1, 2)", "dataChanged(1)" };
-    QTest::newRow("precision -1") << "precision" << "-1" << QStringList {};
-    QTest::newRow("bead id") << "bead" << "45" << QStringList { "dataChanged(1)" };
-    QTest::newRow("data-file name") << "original" << "IL-6" << QStringList {};
+        << "precision"
+        << "2" << QStringList { "precisionChanged(1, 2)", "dataChanged(1)" };
+    QTest::newRow("precision -1") << "precision"
+                                  << "-1" << QStringList {};
+    QTest::newRow("bead id") << "bead"
+                             << "45" << QStringList { "dataChanged(1)" };
+    QTest::newRow("data-file name") << "original"
+                                    << "IL-6" << QStringList {};
 }
 
 void TestCAnalytes::signalOrder()

@@ -19,14 +19,22 @@ void TestCCurveFit::texts_data()
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("weighting");
-    QTest::newRow("4PL") << 0 << "4PL" << "1/y^2";
-    QTest::newRow("5PL") << 1 << "5PL" << "1/y^2";
-    QTest::newRow("2C 4PL") << 2 << "2C 4PL" << "1/y^2";
-    QTest::newRow("2C 5PL") << 3 << "2C 5PL" << "1/y^2";
-    QTest::newRow("Robust 5PL is 4") << 4 << "Robust 5PL" << "1/median";
-    QTest::newRow("Robust 4PL is 5") << 5 << "Robust 4PL" << "1/median";
-    QTest::newRow("Linear") << 6 << "Linear" << "1/y^2";
-    QTest::newRow("Cubic Spline") << 7 << "Cubic Spline" << "1/y^2";
+    QTest::newRow("4PL") << 0 << "4PL"
+                         << "1/y^2";
+    QTest::newRow("5PL") << 1 << "5PL"
+                         << "1/y^2";
+    QTest::newRow("2C 4PL") << 2 << "2C 4PL"
+                            << "1/y^2";
+    QTest::newRow("2C 5PL") << 3 << "2C 5PL"
+                            << "1/y^2";
+    QTest::newRow("Robust 5PL is 4") << 4 << "Robust 5PL"
+                                     << "1/median";
+    QTest::newRow("Robust 4PL is 5") << 5 << "Robust 4PL"
+                                     << "1/median";
+    QTest::newRow("Linear") << 6 << "Linear"
+                            << "1/y^2";
+    QTest::newRow("Cubic Spline") << 7 << "Cubic Spline"
+                                  << "1/y^2";
 }
 
 void TestCCurveFit::texts()
@@ -58,9 +66,9 @@ void TestCCurveFit::unknownTexts()
 void TestCCurveFit::offeredOptions()
 {
     const QList<CCurveFit::FitOption> offered = CCurveFit::availableFitOptions();
-    QCOMPARE(offered, (QList<CCurveFit::FitOption> { CCurveFit::FourPL, CCurveFit::FivePL, CCurveFit::Robust4PL,
-                                                     CCurveFit::Robust5PL, CCurveFit::Linear,
-                                                     CCurveFit::CubicSpline }));
+    QCOMPARE(offered,
+        (QList<CCurveFit::FitOption> { CCurveFit::FourPL, CCurveFit::FivePL, CCurveFit::Robust4PL,
+            CCurveFit::Robust5PL, CCurveFit::Linear, CCurveFit::CubicSpline }));
     QVERIFY(!offered.contains(CCurveFit::TwoComponent4PL));
     QVERIFY(!offered.contains(CCurveFit::TwoComponent5PL));
 }

@@ -66,7 +66,9 @@ void TestCExperimentData::paletteIsLeastRecentlyUsed()
     QFETCH(QList<int>, curveColours);
     QFETCH(QList<int>, finalPalette);
     const QColor outside(1, 2, 3);
-    auto colour = [&](int index) { return index < 0 ? QColor() : index == 99 ? outside : palette().at(index); };
+    auto colour = [&](int index) {
+        return index < 0 ? QColor() : index == 99 ? outside : palette().at(index);
+    };
 
     CExperimentData experiment;
     for (int index : given)
@@ -128,10 +130,10 @@ void TestCExperimentData::replaceCurve_data()
 
     QTest::newRow("append at count") << 1 << "New" << true << 2 << QStringList { "Unk", "Old" }
                                      << QList<QColor> { Qt::red, Qt::green };
-    QTest::newRow("negative index appends") << -1 << "New" << true << 2 << QStringList { "Unk", "Old" }
-                                            << QList<QColor> { Qt::red, Qt::green };
-    QTest::newRow("new standard paired") << 0 << "New" << true << 1 << QStringList { "Unk", "New" }
-                                         << QList<QColor> { Qt::red, Qt::green };
+    QTest::newRow("negative index appends")
+        << -1 << "New" << true << 2 << QStringList { "Unk", "Old" } << QList<QColor> { Qt::red, Qt::green };
+    QTest::newRow("new standard paired")
+        << 0 << "New" << true << 1 << QStringList { "Unk", "New" } << QList<QColor> { Qt::red, Qt::green };
     QTest::newRow("new standard not paired")
         << 0 << "New" << false << 1 << QStringList { "Unk" } << QList<QColor> { Qt::red };
     QTest::newRow("same standard") << 0 << "Old" << true << 1 << QStringList { "Unk", "Old" }
@@ -208,7 +210,8 @@ void TestCExperimentData::sampleGroups()
 
 void TestCExperimentData::labels()
 {
-    const ExperimentCurve curve("Std 1", { { 1, CCurveFit::FivePL }, { 2, CCurveFit::Robust4PL } }, Qt::black, {}, {});
+    const ExperimentCurve curve(
+        "Std 1", { { 1, CCurveFit::FivePL }, { 2, CCurveFit::Robust4PL } }, Qt::black, {}, {});
     QCOMPARE(curve.label(1), QStringLiteral("Std 1 (5PL)"));
     QCOMPARE(curve.label(2), QStringLiteral("Std 1 (Robust 4PL)"));
     QCOMPARE(curve.label(3), QStringLiteral("Std 1 (4PL)"));
@@ -233,7 +236,7 @@ void TestCExperimentData::lookups()
 
     QVERIFY(experiment.availableFitNames(QString()).isEmpty());
     QCOMPARE(experiment.availableFitNames("Std"),
-             (QStringList { "4PL", "5PL", "Robust 4PL", "Robust 5PL", "Linear", "Cubic Spline" }));
+        (QStringList { "4PL", "5PL", "Robust 4PL", "Robust 5PL", "Linear", "Cubic Spline" }));
 
     QCOMPARE(experiment.removeCurve(1), 1);
     QCOMPARE(experiment.indexOfCurve("Other", fourPl), 1);

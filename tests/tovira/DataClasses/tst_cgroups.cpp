@@ -81,8 +81,8 @@ void TestCGroups::nameLengthRule_data()
     QTest::newRow("100 characters") << QStringList {} << hundred << hundred;
     QTest::newRow("101 characters") << QStringList {} << QString(101, 'g') << QString();
     QTest::newRow("unique form too long") << QStringList { hundred } << hundred << QString();
-    QTest::newRow("unique form fits") << QStringList { QString(98, 'g') } << QString(98, 'g')
-                                      << QString(98, 'g') + " 1";
+    QTest::newRow("unique form fits")
+        << QStringList { QString(98, 'g') } << QString(98, 'g') << QString(98, 'g') + " 1";
 }
 
 void TestCGroups::nameLengthRule()

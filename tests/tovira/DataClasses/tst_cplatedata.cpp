@@ -189,7 +189,8 @@ void TestCPlateData::quadrants()
 
     const CPlateData small(0);
     for (int q = 0; q <= 4; ++q)
-        QCOMPARE(small.quadrantWellLocations(static_cast<CWellLocation::LocationType>(q)), small.wellLocations());
+        QCOMPARE(
+            small.quadrantWellLocations(static_cast<CWellLocation::LocationType>(q)), small.wellLocations());
 }
 
 void TestCPlateData::checkedLocationFromOutside_data()
@@ -393,8 +394,8 @@ void TestCPlateData::applyReplicateData_data()
     QTest::addColumn<QList<double>>("concentrations");
 
     const QStringList rowA = rowOfWells('A', 1, 12);
-    const QList<QStringList> pairsA { { "A1", "A2" },  { "A3", "A4" },  { "A5", "A6" },
-                                      { "A7", "A8" },  { "A9", "A10" }, { "A11", "A12" } };
+    const QList<QStringList> pairsA { { "A1", "A2" }, { "A3", "A4" }, { "A5", "A6" }, { "A7", "A8" },
+        { "A9", "A10" }, { "A11", "A12" } };
     auto series = [](double top, double factor, int n, bool ascending, bool blank) {
         QList<double> values;
         for (int i = 0; i < n; ++i) {
@@ -413,8 +414,8 @@ void TestCPlateData::applyReplicateData_data()
         << rowA << 2 << 1 << 0 << false << pairsA << QList<double> { 25, 50, 100, 200, 400, 800 };
     QTest::newRow("blank descending")
         << rowA << 2 << 1 << 1 << true << pairsA << QList<double> { 800, 400, 200, 100, 50, 0 };
-    QTest::newRow("blank ascending")
-        << rowA << 2 << 1 << 0 << true << pairsA << QList<double> { 0, 50, 100, 200, 400, 800 };
+    QTest::newRow("blank ascending") << rowA << 2 << 1 << 0 << true << pairsA
+                                     << QList<double> { 0, 50, 100, 200, 400, 800 };
 
     QStringList twoColumns;
     for (QChar r : QStringLiteral("ABCDEFGH"))
@@ -422,19 +423,19 @@ void TestCPlateData::applyReplicateData_data()
     QTest::newRow("two columns vertical")
         << twoColumns << 2 << 0 << 1 << false
         << QList<QStringList> { { "A1", "B1" }, { "C1", "D1" }, { "E1", "F1" }, { "G1", "H1" },
-                                { "A2", "B2" }, { "C2", "D2" }, { "E2", "F2" }, { "G2", "H2" } }
+               { "A2", "B2" }, { "C2", "D2" }, { "E2", "F2" }, { "G2", "H2" } }
         << series(800, 2, 8, false, false);
     QTest::newRow("two columns horizontal")
         << twoColumns << 2 << 1 << 1 << false
         << QList<QStringList> { { "A1", "A2" }, { "B1", "B2" }, { "C1", "C2" }, { "D1", "D2" },
-                                { "E1", "E2" }, { "F1", "F2" }, { "G1", "G2" }, { "H1", "H2" } }
+               { "E1", "E2" }, { "F1", "F2" }, { "G1", "G2" }, { "H1", "H2" } }
         << series(800, 2, 8, false, false);
     QTest::newRow("other direction is row-major")
         << QStringList { "B1", "A2", "A1" } << 1 << 7 << 1 << false
         << QList<QStringList> { { "A1" }, { "A2" }, { "B1" } } << series(800, 2, 3, false, false);
-    QTest::newRow("remainder set")
-        << rowOfWells('C', 1, 5) << 2 << 1 << 1 << false
-        << QList<QStringList> { { "C1", "C2" }, { "C3", "C4" }, { "C5" } } << series(800, 2, 3, false, false);
+    QTest::newRow("remainder set") << rowOfWells('C', 1, 5) << 2 << 1 << 1 << false
+                                   << QList<QStringList> { { "C1", "C2" }, { "C3", "C4" }, { "C5" } }
+                                   << series(800, 2, 3, false, false);
     QTest::newRow("order other than 0 is descending")
         << rowOfWells('D', 1, 4) << 2 << 1 << 5 << false
         << QList<QStringList> { { "D1", "D2" }, { "D3", "D4" } } << QList<double> { 800, 400 };
@@ -571,7 +572,8 @@ void TestCPlateData::replicateIndex()
 void TestCPlateData::renumberReplicates()
 {
     CPlateData plate(0);
-    const QMap<int, QStringList> sets { { 12, { "A1", "H12" } }, { 3, { "C5", "C6", "D1" } }, { 7, { "B1" } } };
+    const QMap<int, QStringList> sets { { 12, { "A1", "H12" } }, { 3, { "C5", "C6", "D1" } },
+        { 7, { "B1" } } };
     for (auto it = sets.cbegin(); it != sets.cend(); ++it)
         for (const QString& name : it.value())
             plate.setReplicateGroup(CWellLocation(name), it.key());

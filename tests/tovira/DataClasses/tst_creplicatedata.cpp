@@ -45,18 +45,16 @@ void TestCReplicateData::topConcentrations_data()
     QTest::addColumn<QList<int>>("analytes");
     QTest::addColumn<QList<double>>("expected"); // analytes 1, 2, 7
 
-    QTest::newRow("default only") << Steps { { -1, 100.0 } } << QList<int> {} << QList<double> { 100, 100, 100 };
+    QTest::newRow("default only") << Steps { { -1, 100.0 } } << QList<int> {}
+                                  << QList<double> { 100, 100, 100 };
     QTest::newRow("list takes the default")
         << Steps { { -1, 100.0 }, { -3, 0 } } << QList<int> { 1, 2 } << QList<double> { 100, 100, 100 };
-    QTest::newRow("own entry wins")
-        << Steps { { -1, 100.0 }, { -3, 0 }, { 1, 50.0 } } << QList<int> { 1, 2 }
-        << QList<double> { 50, 100, 100 };
-    QTest::newRow("later default does not change entries")
-        << Steps { { -1, 100.0 }, { -3, 0 }, { -1, 10.0 } } << QList<int> { 1, 2 }
-        << QList<double> { 100, 100, 10 };
-    QTest::newRow("shorter list keeps other entries")
-        << Steps { { -1, 100.0 }, { 1, 50.0 }, { -2, 2 } } << QList<int> { 1, 2 }
-        << QList<double> { 50, 100, 100 };
+    QTest::newRow("own entry wins") << Steps { { -1, 100.0 }, { -3, 0 }, { 1, 50.0 } } << QList<int> { 1, 2 }
+                                    << QList<double> { 50, 100, 100 };
+    QTest::newRow("later default does not change entries") << Steps { { -1, 100.0 }, { -3, 0 },
+        { -1, 10.0 } } << QList<int> { 1, 2 } << QList<double> { 100, 100, 10 };
+    QTest::newRow("shorter list keeps other entries") << Steps { { -1, 100.0 }, { 1, 50.0 },
+        { -2, 2 } } << QList<int> { 1, 2 } << QList<double> { 50, 100, 100 };
 }
 
 void TestCReplicateData::topConcentrations()

@@ -62,18 +62,28 @@ void TestCTestDataManager::numberedNames_data()
     QTest::addColumn<QString>("wanted");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("free") << QStringList { "Plate 1" } << "Plate 7" << "Plate 7";
-    QTest::newRow("Plate 1 taken") << QStringList { "Plate 1" } << "Plate 1" << "Plate 2";
-    QTest::newRow("Plate 1 and 2 taken") << QStringList { "Plate 1", "Plate 2" } << "Plate 1" << "Plate 3";
-    QTest::newRow("X taken") << QStringList { "X" } << "X" << "X 1";
-    QTest::newRow("X and X 1 taken") << QStringList { "X", "X 1" } << "X" << "X 2";
-    QTest::newRow("other number") << QStringList { "Plate 3" } << "Plate 3" << "Plate 3 1";
-    QTest::newRow("case differs") << QStringList { "plate 1" } << "Plate 1" << "Plate 1";
-    QTest::newRow("standard group")
-        << QStringList { "Standard Curve Group 1" } << "Standard Curve Group 1" << "Standard Curve Group 2";
-    QTest::newRow("empty free") << QStringList {} << "" << "";
-    QTest::newRow("empty taken") << QStringList { "" } << "" << " 1";
-    QTest::newRow("double blank") << QStringList { "A  1" } << "A  1" << "A  2";
+    QTest::newRow("free") << QStringList { "Plate 1" } << "Plate 7"
+                          << "Plate 7";
+    QTest::newRow("Plate 1 taken") << QStringList { "Plate 1" } << "Plate 1"
+                                   << "Plate 2";
+    QTest::newRow("Plate 1 and 2 taken") << QStringList { "Plate 1", "Plate 2" } << "Plate 1"
+                                         << "Plate 3";
+    QTest::newRow("X taken") << QStringList { "X" } << "X"
+                             << "X 1";
+    QTest::newRow("X and X 1 taken") << QStringList { "X", "X 1" } << "X"
+                                     << "X 2";
+    QTest::newRow("other number") << QStringList { "Plate 3" } << "Plate 3"
+                                  << "Plate 3 1";
+    QTest::newRow("case differs") << QStringList { "plate 1" } << "Plate 1"
+                                  << "Plate 1";
+    QTest::newRow("standard group") << QStringList { "Standard Curve Group 1" } << "Standard Curve Group 1"
+                                    << "Standard Curve Group 2";
+    QTest::newRow("empty free") << QStringList {} << ""
+                                << "";
+    QTest::newRow("empty taken") << QStringList { "" } << ""
+                                 << " 1";
+    QTest::newRow("double blank") << QStringList { "A  1" } << "A  1"
+                                  << "A  2";
 }
 
 void TestCTestDataManager::numberedNames()
@@ -183,7 +193,7 @@ void TestCTestDataManager::removeSignals()
     watchAll(log, manager);
     bool stillThere = false;
     connect(&manager, &CTestDataManager::aboutToRemoveData, this,
-            [&](int index) { stillThere = manager.idAt(index) == id && manager.count() == 1; });
+        [&](int index) { stillThere = manager.idAt(index) == id && manager.count() == 1; });
 
     manager.removeAt(1);
     manager.removeAt(-1);
@@ -206,8 +216,9 @@ void TestCTestDataManager::clearSignalsEachRemoval()
     watchAll(log, manager);
     QSignalSpy aboutSpy(&manager, &CTestDataManager::aboutToRemoveData);
     manager.clear();
-    QCOMPARE(log.take(), (QStringList { "aboutToRemoveData(2)", "dataRemoved()", "aboutToRemoveData(1)",
-                                        "dataRemoved()", "aboutToRemoveData(0)", "dataRemoved()" }));
+    QCOMPARE(log.take(),
+        (QStringList { "aboutToRemoveData(2)", "dataRemoved()", "aboutToRemoveData(1)", "dataRemoved()",
+            "aboutToRemoveData(0)", "dataRemoved()" }));
     QCOMPARE(aboutSpy.count(), 3);
     QCOMPARE(aboutSpy.at(0).first().toInt(), 2);
     QCOMPARE(aboutSpy.at(2).first().toInt(), 0);

@@ -18,6 +18,7 @@ private slots:
     void streamKeepsCallerVersion();
     void truncatedStreamChangesNothing();
     void equality();
+    void registeredMetaTypes();
 };
 
 void TestCWellData::defaults()
@@ -161,7 +162,7 @@ void TestCWellData::streamFormat()
         QDataStream ref(&expected, QIODevice::WriteOnly);
         ref.setVersion(17);
         ref << quint32(2) << qint32(1) << 12.5 << qint32(2) << 25.0; // expected concentrations
-        ref << quint32(1) << qint32(2) << 4.0;                        // dilution factors
+        ref << quint32(1) << qint32(2) << 4.0; // dilution factors
         ref << QStringLiteral("S-17") << qint32(9) << QStringLiteral("Ctrl A") << qint32(1);
     }
     QCOMPARE(bytes.toHex(), expected.toHex());
@@ -231,6 +232,33 @@ void TestCWellData::equality()
     QVERIFY(CWellData(true, 1.0, 2.0, 3.0) == CWellData(true, 1.0, 2.0 + 1e-15, 3.0));
     QVERIFY(CWellData(true, 1.0, 2.0, 3.0) != CWellData(true, 1.0, 2.1, 3.0));
     QVERIFY(CWellData(true, 0, 0, 0) != CWellData(false, 0, 0, 0));
+}
+
+void TestCWellData::registeredMetaTypes()
+{
+    for (const char* name : { "CWellData", "CWellLocation", "CGroupData", "CCurveFitMap" })
+        QVERIFY2(QMetaType::fromName(name).isValid(), name);
+    QCOMPARE(QMetaType::fromName("CWellData"), QMetaType::fromType<CWellData>());
+
+    // Item data and clipboard payloads carry wells as variants through a data stream.
+    const QVariant written = QVariant::fromValue(sampleWell());
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << written;
+        QCOMPARE(out.status(), QDataStream::Ok);
+        QCOMPARE(out.version(), int(QDataStream::Qt_6_4));
+    }
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    QVariant read;
+    in >> read;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(read.metaType(), QMetaType::fromType<CWellData>());
+    const CWellData well = read.value<CWellData>();
+    QCOMPARE(well.sampleId(), QStringLiteral("S-17"));
+    QCOMPARE(well.group().name(), QStringLiteral("Ctrl A"));
 }
 
 QTEST_MAIN(TestCWellData)
