@@ -123,6 +123,8 @@ private slots:
     void noiseFreeRecovery();
     void noisyFitNearOptimum_data();
     void noisyFitNearOptimum();
+    void elisaDataSet_data();
+    void elisaDataSet();
     void inverseAcrossCurve_data();
     void inverseAcrossCurve();
     void placedCurve();
@@ -223,6 +225,49 @@ void TestLogisticModels::noisyFitNearOptimum()
         QVERIFY2(reported <= optimum * (1 + 2e-3),
             qPrintable(
                 QStringLiteral("fit %1, optimum %2").arg(reported, 0, 'g', 10).arg(optimum, 0, 'g', 10)));
+}
+
+void TestLogisticModels::elisaDataSet_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("Uni4PL") << int(SCUni4PL);
+    QTest::newRow("StdFormula4PL") << int(SCStdFormula4PL);
+    QTest::newRow("Robust4PL") << int(SCRobust4PL);
+}
+
+// R's DNase data set, run 1: an ELISA of DNase in rat serum, 8 concentrations in duplicate.
+// Its smallest densities lie below 0.3 and the optimum bottom sits on the models' lower bound.
+void TestLogisticModels::elisaDataSet()
+{
+    QFETCH(int, type);
+    Standards st;
+    st.concs = { 0.04882812, 0.04882812, 0.1953125, 0.1953125, 0.390625, 0.390625, 0.78125, 0.78125, 1.5625,
+        1.5625, 3.125, 3.125, 6.25, 6.25, 12.5, 12.5 };
+    st.responses = { 0.017, 0.018, 0.121, 0.124, 0.206, 0.215, 0.377, 0.374, 0.614, 0.609, 1.019, 1.001,
+        1.334, 1.364, 1.730, 1.710 };
+    st.reps = QList<unsigned char>(8, 2);
+    Subject subject = fit(type, st);
+    const Parameters p = parametersOf(*subject.model);
+    COMPARE_DOUBLE(objectiveAt(type, st, p), subject.fitMin(), 1e-9);
+    if (robust(type))
+        return;
+    const double lowestB = 0.6 * 0.017;
+    auto f = [&](const std::vector<double>& q) {
+        return objectiveAt(type, st, Parameters { q[1], std::pow(10.0, q[0]) + lowestB, q[2], q[3], 1.0 });
+    };
+    double optimum = 0.0;
+    minimiseThoroughly(f,
+        { { -2.0, 2.0, 3.0, 1.0 },
+            { std::log10(std::max(p.bottom - lowestB, 1e-9)), p.top, p.EC50, p.slope } },
+        &optimum);
+    QVERIFY2(subject.fitMin() <= optimum * (1 + 2e-3),
+        qPrintable(QStringLiteral("fit %1, optimum %2").arg(subject.fitMin()).arg(optimum)));
+    // The curve reads its own responses back.
+    double conc = 0.0;
+    for (double x : { 0.2, 1.0, 5.0 }) {
+        subject.model->ConcentrationByFittedCurve(subject.model->EvaluateFittedModel(x), conc);
+        COMPARE_DOUBLE(conc, x, 1e-8);
+    }
 }
 
 void TestLogisticModels::inverseAcrossCurve_data()
