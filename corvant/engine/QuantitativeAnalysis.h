@@ -85,6 +85,22 @@ public:
     // potency. 0 done, -1 not testable, -2 an id holds no curve.
     int assessCurvesSimilarity(QString refID, QString testID, double& relativePotency, SuitabilityTesting& result);
 
+    // Chooses the curve type and removes outliers until the LLOQ is acceptable, then stores the best
+    // fit under scID. 0, or the code of the step that failed (the outlier list is then empty).
+    int autoFitStandardCurve(QString scID, const QList<double>& yResps, QList<double> xCs,
+                             QList<unsigned char> reps, int nPoints, SCTypes& scFittedType,
+                             QList<QPointF>& curvePoints, QList<int>& outliers, double& rSquared, double& LLOQ,
+                             double& slope, double& LOD);
+    // Input indices of the points to exclude so that a curve of scType reaches an acceptable LLOQ;
+    // keeps no curve. 0, or the code of the step that failed (the outlier list is then empty).
+    int identifyCurveOutliers(const QList<double>& yResps, QList<double> xCs, QList<unsigned char> reps,
+                              SCTypes scType, QList<int>& outliers);
+    // Fits every type of BestFitCurves and stores the one with the lowest LLOQ under scID.
+    // 0 when a fit was chosen and stored, otherwise -1.
+    int bestCurveFit(QString scID, const QList<double>& yResps, QList<double> xCs, QList<unsigned char> reps,
+                     int nPoints, SCTypes& scType, QList<QPointF>& curvePoints, double& rSquared, double& LLOQ,
+                     double& slope, double& LOD);
+
     // Curve types tried, in this order, by the best-model and automatic fits.
     static constexpr SCTypes BestFitCurves[] = {SCUni4PL, SCUni5PL, SCRobust4PL, SCRobust5PL};
     static constexpr int BestFitCurvesNum = 4;
@@ -121,6 +137,72 @@ protected:
                                       double intercept2, double slope2, double& varIntercept1, double& varSlope1,
                                       double& covariance1, double& varIntercept2, double& varSlope2,
                                       double& covariance2);
+
+    // (concentration, response) of an input point -> its index in the input lists.
+    using PointIndexMap = QMap<std::pair<double, double>, int>;
+
+    // Fits every type of AutoFitCurves under scID + "_" + index + "_type_" + type and leaves the
+    // one with the lowest LLOQ under its own id (fittedID). The result of the last type's fit.
+    int optFitWLS(QString scID, const QList<double>& yResps, const QList<double>& xCs,
+                  const QList<unsigned char>& reps, int nPoints, QString& fittedID, SCTypes& scType,
+                  QList<QPointF>& curvePoints, double& rSquared, double& LLOQ, double& slope, double& LOD);
+    // Next outlier candidate by falling value, preferring the reference point's group; -1 when none.
+    int findNextOutlier(const QList<double>& values, const QList<unsigned char>& layout,
+                        const QList<unsigned char>& groupSizes, const QList<int>& excluded, int reference,
+                        int n) const;
+
+    // LLOQ at or below the target (within single-precision epsilon), and not negative.
+    bool CheckCurLLOQForAcceptance(double currentLLOQ, double targetLLOQ) const;
+    // Target LLOQ: the concentration of the second-lowest group; -1 (accepts nothing) when there
+    // is no such group. Always 0.
+    int FindAcceptableLLOQ(const QList<double>& xCs, const QList<unsigned char>& reps, int std_pts,
+                           double& targetLLOQ) const;
+    int FindLinearIndexFromConc(const QList<double>& values, double x) const;
+    int FindLinearIndexFromRepIndex(const QList<unsigned char>& reps, int nPoints, int repIndex) const;
+    int FindRepsIndexFromLinearIndex(const QList<unsigned char>& reps, int nPoints, int linearIndex) const;
+    int GetOutlierIndex(const QList<double>& yResps, const QList<double>& xCs, int localOLIdx,
+                        PointIndexMap& pointIndex) const;
+    int UpdateOutlierIndex(const QList<double>& yResps, const QList<double>& xCs, int localOLIdx,
+                           PointIndexMap& pointIndex, QList<int>& outliers) const;
+    bool IsOutlierVisited(const QList<double>& yResps, const QList<double>& xCs, int localOLIdx,
+                          QList<int>& visited, PointIndexMap& pointIndex) const;
+    // Puts the three lists, reversed, in front of the outputs; indexMap gets n-1 .. 0 appended.
+    void ReverseXConsYRespsReps(const QList<double>& xCs, const QList<double>& yResps,
+                                const QList<unsigned char>& reps, QList<double>& outCs, QList<double>& outResps,
+                                QList<unsigned char>& outReps, QList<int>& indexMap) const;
+
+    // Divide values in place by each point's response, group mean or group median.
+    void ApplyWeigting(const QList<double>& yResps, const QList<unsigned char>& reps, QList<double>& values) const;
+    void ApplyWeigtingMean(const QList<double>& yResps, const QList<unsigned char>& reps,
+                           QList<double>& values) const;
+    void ApplyWeigtingRobust(const QList<double>& yResps, const QList<unsigned char>& reps,
+                             QList<double>& values) const;
+
+    // Drops one replicate next to the group of the current LLOQ; the input index of the dropped
+    // point, or -1 (outputs untouched) when none may go.
+    int pruneReplicatesAroundCurrentLLOQ(const QList<double>& yResps, const QList<double>& xCs,
+                                         const QList<unsigned char>& reps, double LLOQ, QList<double>& nextResps,
+                                         QList<double>& nextCs, QList<unsigned char>& nextReps) const;
+    int pruneReplicatesAtTOC(const QList<double>& yResps, const QList<double>& xCs, const QList<unsigned char>& reps,
+                             double LLOQ, QList<double>& nextResps, QList<double>& nextCs,
+                             QList<unsigned char>& nextReps) const;
+
+    // Competitive twins of the searches above, over the competitive curve types.
+    int autoFitStandardCurveCIA(QString scID, const QList<double>& yResps, QList<double> xCs,
+                                QList<unsigned char> reps, int nPoints, SCTypes& scFittedType,
+                                QList<QPointF>& curvePoints, QList<int>& outliers, double& rSquared,
+                                double& LLOQ, double& slope, double& LOD);
+    int optFitWLSCIA(QString scID, const QList<double>& yResps, const QList<double>& xCs,
+                     const QList<unsigned char>& reps, int nPoints, QString& fittedID, SCTypes& scType,
+                     QList<QPointF>& curvePoints, double& rSquared, double& LLOQ, double& slope, double& LOD);
+    int identifyCurveOutliersCIA(const QList<double>& yResps, QList<double> xCs, QList<unsigned char> reps,
+                                 SCTypes scType, QList<int>& outliers);
+    int bestCurveFitCIA(QString scID, const QList<double>& yResps, QList<double> xCs, QList<unsigned char> reps,
+                        int nPoints, SCTypes& scType, QList<QPointF>& curvePoints, double& rSquared,
+                        double& LLOQ, double& slope, double& LOD);
+
+    // The searches are written once for rising and falling standards.
+    friend class CurveSearch;
 
     QuantitativeAnalysisParams* m_params = nullptr; // the caller's; not owned
 
