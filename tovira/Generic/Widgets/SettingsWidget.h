@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Ui {
+class SettingsWidget;
+}
+
+// An empty settings form: a form layout inside a vertical layout.
+class SettingsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsWidget(QWidget* parent = nullptr);
+    ~SettingsWidget() override;
+
+private:
+    Ui::SettingsWidget* ui;
+};
+
+Q_DECLARE_METATYPE(SettingsWidget*)
