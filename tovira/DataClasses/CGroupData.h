@@ -14,7 +14,7 @@ class CGroupData : public CTestData
 public:
     enum GroupType { Standard = 0, Control = 1, Unknown = 2, Blank = 3 };
 
-    CGroupData(GroupType type = Blank);
+    explicit CGroupData(GroupType type = Blank);
     CGroupData(const CGroupData& other) = default;
     CGroupData& operator=(const CGroupData& other) = default;
 

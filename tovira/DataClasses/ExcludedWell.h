@@ -8,6 +8,7 @@
 class ExcludedWell
 {
 public:
+    ExcludedWell() = default;
     ExcludedWell(int analyteId, const CWellLocation& well, const QString& reason)
         : m_analyteId(analyteId)
         , m_well(well)
@@ -20,7 +21,7 @@ public:
     QString reason() const { return m_reason; }
 
 private:
-    int m_analyteId;
+    int m_analyteId = -1;
     CWellLocation m_well;
     QString m_reason;
 };
