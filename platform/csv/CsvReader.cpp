@@ -102,8 +102,16 @@ QList<QStringList> Reader::parse(QStringView text, const QString& separator, con
             i += delimLen;
             continue;
         }
-        field += c;
-        ++i;
+        // Copy the run of plain characters up to the next separator or line end.
+        qsizetype end = i + 1;
+        while (end < n) {
+            const QChar d = text[end];
+            if (d == u'\r' || d == u'\n' || (sepLen > 0 && d == separator.front()))
+                break;
+            ++end;
+        }
+        field += text.mid(i, end - i);
+        i = end;
     }
     if (quoted || fieldQuoted || !field.isEmpty() || !row.isEmpty())
         endRow();
