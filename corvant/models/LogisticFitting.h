@@ -3,6 +3,7 @@
 // statics (bottom offset, weighting bases, weights) and its own objective function; the
 // objectives read the points of the running fit from FitData.
 
+#include "AlgLogger.h"
 #include "FitData.h"
 #include "SimplexMinimizer.h"
 
@@ -12,15 +13,17 @@
 #include <cmath>
 #include <vector>
 
-class AlgLogger;
-
 namespace LogisticFitting {
 
 // Level number of the Info lines of the fits.
 constexpr int LogInfo = 4;
 
 // Writes one Info line when the library has a log; the text is built only then.
-template <typename MakeText> void logInfo(MakeText makeText);
+template <typename MakeText> void logInfo(MakeText makeText)
+{
+    if (AlgLogger* log = AlgLogger::instance())
+        log->log(makeText(), LogInfo);
+}
 
 // The statics of one model class, handed to the shared steps.
 struct ClassStatics
@@ -152,11 +155,3 @@ template <typename Curve> double weightedAbsolute(const std::vector<double>& wei
 }
 
 } // namespace LogisticFitting
-
-#include "AlgLogger.h"
-
-template <typename MakeText> void LogisticFitting::logInfo(MakeText makeText)
-{
-    if (AlgLogger* log = AlgLogger::instance())
-        log->log(makeText(), LogInfo);
-}
