@@ -23,6 +23,10 @@ public:
             conc = *fixedInverse;
         else if (identity)
             conc = response;
+        else if (response <= bottom) // the limits the logistic models give at the ends
+            conc = 1e-5;
+        else if (response >= top)
+            conc = 1e7;
         else
             conc = ec50 * std::pow(std::pow((top - bottom) / (response - bottom), 1.0 / asymmetry) - 1.0, -1.0 / hill);
         return 0;
