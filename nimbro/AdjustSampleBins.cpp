@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -64,27 +65,47 @@ int AdjustSampleBins::DetectBead(const QList<unsigned short>& sampleBins, double
     const qsizetype guard = std::max(m_defectParams->GuardBandWidth, 1);
     const double baseline = m_analysisParams->BaselineNoise;
 
-    // Running sums in 64 bits: saturated bins would overflow 32.
     const unsigned short* bins = sampleBins.constData();
-    std::vector<qint64> running(size_t(n) + 1, 0);
     double sumAboveBaseline = 0.0;
-    for (qsizetype i = 0; i < n; ++i) {
-        running[size_t(i) + 1] = running[size_t(i)] + bins[i];
+    for (qsizetype i = 0; i < n; ++i)
         sumAboveBaseline += double(bins[i]) - baseline;
-    }
-    const auto smoothed = [&](qsizetype i) -> double {
-        if (i < half || i >= n - half)
-            return bins[i];
-        return double((running[size_t(i + half) + 1] - running[size_t(i - half)]) / width);
-    };
     const double m = sumAboveBaseline / double(n);
     const double threshold
         = noiseLevel + m_defectParams->BeadThr_EFF1 * std::sqrt(baseline + m_defectParams->BeadThr_EFF2 * m);
+    if (std::isnan(threshold))
+        return 0;
+
+    // The smoothed value is the window sum divided by the width in integers, so it exceeds the
+    // threshold exactly when the sum reaches width * (floor(threshold) + 1): no division per bin.
+    const double floorThreshold = std::floor(threshold);
+    const qint64 minimumSum = floorThreshold < 0.0 ? 0
+        : floorThreshold > 1e15                      ? std::numeric_limits<qint64>::max()
+                                                     : qint64(width) * (qint64(floorThreshold) + 1);
+    const auto windowSum = [&](qsizetype centre) {
+        qint64 sum = 0;
+        for (qsizetype j = centre - half; j <= centre + half; ++j)
+            sum += bins[j];
+        return sum;
+    };
 
     uchar* mask = defects.beadMask.data();
     qsizetype i = 0;
+    // The window sum slides along with i; it is rebuilt after each jump over a guard band.
+    qsizetype sumAt = -1;
+    qint64 sum = 0;
     while (i < n) {
-        if (smoothed(i) > threshold) {
+        bool bright;
+        if (i < half || i >= n - half) {
+            bright = double(bins[i]) > threshold;
+        } else {
+            if (sumAt == i - 1)
+                sum += qint64(bins[i + half]) - qint64(bins[i - half - 1]);
+            else
+                sum = windowSum(i);
+            sumAt = i;
+            bright = sum >= minimumSum;
+        }
+        if (bright) {
             defects.beadDefects.append(int(i));
             const qsizetype from = i < guard ? i : i - guard;
             const qsizetype to = i >= n - guard ? i : i + guard;

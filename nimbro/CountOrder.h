@@ -26,11 +26,29 @@ public:
             std::sort(m_sorted.begin(), m_sorted.end());
             return;
         }
-        m_cumulative.assign(size_t(top) + 1, 0);
-        for (qint64 i = 0; i < n; ++i)
-            ++m_cumulative[values[i]];
-        for (size_t v = 1; v < m_cumulative.size(); ++v)
-            m_cumulative[v] += m_cumulative[v - 1];
+        // Counts mostly repeat a few values; four tallies keep the increments of one value
+        // from waiting on each other.
+        const size_t width = size_t(top) + 1;
+        std::vector<qint64> tallies(4 * width, 0);
+        qint64* t0 = tallies.data();
+        qint64* t1 = t0 + width;
+        qint64* t2 = t1 + width;
+        qint64* t3 = t2 + width;
+        qint64 i = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++t0[values[i]];
+            ++t1[values[i + 1]];
+            ++t2[values[i + 2]];
+            ++t3[values[i + 3]];
+        }
+        for (; i < n; ++i)
+            ++t0[values[i]];
+        m_cumulative.resize(width);
+        qint64 running = 0;
+        for (size_t v = 0; v < width; ++v) {
+            running += t0[v] + t1[v] + t2[v] + t3[v];
+            m_cumulative[v] = running;
+        }
     }
 
     qint64 count() const { return m_count; }

@@ -2,6 +2,7 @@
 
 #include "NimbroLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -142,31 +143,33 @@ int DetectDeeps::DetectDEpEPpRovurIri(const QList<unsigned short>& sampleBins, c
     detectedEventPhotons = 0.0;
     eventPhotons = 0.0;
 
-    // Photons of a bin at or below the level: c - c^0.6, looked up for small counts.
-    constexpr int tableSize = 64;
-    double belowLevel[tableSize];
+    // The event photons of a bin depend on its count alone: looked up for small counts.
+    const auto photonsOf = [noiseLevel](double c) {
+        if (c > noiseLevel)
+            return c - noiseLevel;
+        return c == 0.0 ? 0.0 : c - std::pow(c, 0.6);
+    };
+    constexpr int tableSize = 256;
+    double photons[tableSize];
     for (int c = 0; c < tableSize; ++c)
-        belowLevel[c] = c == 0 ? 0.0 : double(c) - std::pow(double(c), 0.6);
+        photons[c] = photonsOf(double(c));
 
     const qsizetype n = sampleBins.size();
+    const unsigned short* bins = sampleBins.constData();
+    const bool anyDefects = !defects.beadDefects.isEmpty() || !defects.phaseDefects.isEmpty();
     qsizetype usable = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (isDefectBin(sampleBins, int(i), defects))
+        if (anyDefects && isDefectBin(sampleBins, int(i), defects))
             continue;
         ++usable;
-        const unsigned short count = sampleBins[i];
+        const unsigned short count = bins[i];
         const double c = count;
         if (c > m_eventThreshold) {
             detectedEvents += 1.0;
             detectedEventPhotons += c - noiseLevel;
             eventPositions.append(int(i));
         }
-        if (c > noiseLevel)
-            eventPhotons += c - noiseLevel;
-        else if (count < tableSize)
-            eventPhotons += belowLevel[count];
-        else
-            eventPhotons += c - std::pow(c, 0.6);
+        eventPhotons += count < tableSize ? photons[count] : photonsOf(c);
     }
     m_eventCount = int(detectedEvents);
     if (usable > 1 && m_analysisParams->NormalizeWellScanTimeInSeconds > 0 && m_analysisParams->AnalysisBinTime > 0) {
@@ -194,9 +197,24 @@ int DetectDeeps::DetectEventIntervals(const QList<unsigned short>& sampleBins, d
 {
     m_eventThreshold = noiseLevel + m_analysisParams->NumOfSigma * std::sqrt(noiseLevel);
     const qsizetype first = positions.size();
-    for (qsizetype i = 0; i < sampleBins.size(); ++i) {
-        if (double(sampleBins[i]) > m_eventThreshold)
-            positions.append(int(i));
+    // Event bins are rare and scattered: collect them block by block without a branch per bin.
+    const qsizetype n = sampleBins.size();
+    const unsigned short* bins = sampleBins.constData();
+    // A count exceeds the threshold exactly when it exceeds the threshold's whole part.
+    const double t = m_eventThreshold;
+    const int limit = std::isnan(t) ? 65535 : t < 0.0 ? -1 : t >= 65535.0 ? 65535 : int(std::floor(t));
+    constexpr qsizetype block = 1024;
+    int found[block];
+    for (qsizetype start = 0; start < n; start += block) {
+        const qsizetype end = std::min(start + block, n);
+        qsizetype count = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            found[count] = int(i);
+            count += int(bins[i]) > limit ? 1 : 0;
+        }
+        const qsizetype at = positions.size();
+        positions.resize(at + count);
+        std::copy(found, found + count, positions.data() + at);
     }
     intervals.append(0);
     for (qsizetype k = first + 1; k < positions.size(); ++k)

@@ -30,8 +30,9 @@ void Nimbro::CorrectDeadtime(const QList<unsigned short>& in, QList<unsigned sho
 
     // Photon counts are mostly small and repeat, so the power of each small count is taken once.
     constexpr int tableSize = 256;
-    int table[tableSize];
-    std::fill(table, table + tableSize, -1);
+    unsigned short table[tableSize];
+    for (int x = 0; x < tableSize; ++x)
+        table[x] = corrected(static_cast<unsigned short>(x));
 
     if (out.size() < n)
         out.resize(n);
@@ -41,14 +42,7 @@ void Nimbro::CorrectDeadtime(const QList<unsigned short>& in, QList<unsigned sho
     quint64 sumAfter = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned short x = src[i];
-        unsigned short c;
-        if (x < tableSize) {
-            if (table[x] < 0)
-                table[x] = corrected(x);
-            c = static_cast<unsigned short>(table[x]);
-        } else {
-            c = corrected(x);
-        }
+        const unsigned short c = x < tableSize ? table[x] : corrected(x);
         dst[i] = c;
         sumBefore += x;
         sumAfter += c;

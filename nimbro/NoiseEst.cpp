@@ -37,25 +37,22 @@ inline double trackStep(int x, double carried, double previous, double jump)
 }
 
 // Centred moving average over the levels padded with their mean on both sides. Every output is
-// summed afresh in the same order; four outputs at a time keep the adder busy.
+// summed afresh in the same order; eight outputs at a time keep the adders busy.
 void movingAverage(const std::vector<double>& padded, qsizetype n, int window, double* out)
 {
     const double* p = padded.data();
     const double divisor = double(window);
+    constexpr int lanes = 8;
     qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (; i + lanes <= n; i += lanes) {
+        double s[lanes] = {};
         const double* q = p + i;
         for (int j = 0; j < window; ++j) {
-            s0 += q[j];
-            s1 += q[j + 1];
-            s2 += q[j + 2];
-            s3 += q[j + 3];
+            for (int l = 0; l < lanes; ++l)
+                s[l] += q[j + l];
         }
-        out[i] = s0 / divisor;
-        out[i + 1] = s1 / divisor;
-        out[i + 2] = s2 / divisor;
-        out[i + 3] = s3 / divisor;
+        for (int l = 0; l < lanes; ++l)
+            out[i + l] = s[l] / divisor;
     }
     for (; i < n; ++i) {
         double s = 0.0;

@@ -19,13 +19,16 @@ int Utils::rebin(const QList<unsigned short>& in, int factor, QList<unsigned sho
     const qsizetype groups = in.size() / factor;
     if (groups < 1)
         return 0;
-    out.reserve(out.size() + groups);
+    const qsizetype start = out.size();
+    out.resize(start + groups);
+    unsigned short* dst = out.data() + start;
     const unsigned short* bins = in.constData();
     for (qsizetype g = 0; g < groups; ++g) {
+        const unsigned short* group = bins + g * factor;
         quint64 sum = 0;
-        for (qsizetype i = g * factor, end = i + factor; i < end; ++i)
-            sum += bins[i];
-        out.append(sum > 65535u ? 65535u : static_cast<unsigned short>(sum));
+        for (int i = 0; i < factor; ++i)
+            sum += group[i];
+        dst[g] = sum > 65535u ? 65535u : static_cast<unsigned short>(sum);
     }
     return 0;
 }
