@@ -38,6 +38,14 @@ bool allFinite(std::initializer_list<double> values)
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+bool spansALine(const QList<double>& x)
+{
+    if (x.size() < 3)
+        return false;
+    const auto [low, high] = std::minmax_element(x.cbegin(), x.cend());
+    return *low < *high;
+}
+
 // One curve's segment: points lie group after group, reps[g] of them in group g.
 struct Segment
 {
@@ -219,6 +227,16 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
 
     SelectLinearRange(minGroups, refSegCounts, refX, refY, testSegCounts, testX, testY);
 
+    // The spread about a line needs three points and more than one concentration; with less the
+    // statistics below are divisions by zero.
+    if (!spansALine(refX) || !spansALine(testX)) {
+        log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: Not testable because the common range has too few "
+                                       "points or a single concentration: ref points=")
+                            + QString::number(refX.size()) + QStringLiteral(" test points=")
+                            + QString::number(testX.size()));
+        return -1;
+    }
+
     double ref_a0 = 0.0, ref_a1 = 0.0, test_a0 = 0.0, test_a1 = 0.0;
     Utils().linearFit(refX, refY, ref_a0, ref_a1);
     Utils().linearFit(testX, testY, test_a0, test_a1);
@@ -230,7 +248,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
 
     double ci_ll = 0.0, ci_ul = 0.0;
     FindConfIntervalSlopeDiff(refX, refY, ref_a1, testX, testY, test_a1, ci_ll, ci_ul);
-    // Too few points or a single concentration in the window leave nothing to judge by.
+    // Responses at or below 0 have no logarithm; nothing can be judged from them.
     if (!allFinite({ref_a0, ref_a1, test_a0, test_a1, ci_ll, ci_ul})) {
         log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: Not testable because the line statistics are not "
                                        "finite: ref_a0=")
@@ -279,7 +297,6 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
         f1 = ref_a1 * theta1 - t2 * v12;
         f2 = ref_a1 * ref_a1 - t2 * v22;
         D = f1 * f1 - f2 * f0;
-        // Two points per line leave no residual variance to build limits from.
         if (!allFinite({tc, v11, v12, v22, f0, f1, f2, D})) {
             log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: Not testable because the variances are not "
                                            "finite: tc=")
