@@ -86,14 +86,19 @@ bool CTreeItem::setData(int column, const QVariant& value, int role)
 
 bool CTreeItem::removeColumns(int position, int count)
 {
-    bool removed = false;
+    if (count <= 0 || position < 0)
+        return false;
+    // Look before writing, so that a shared value map is only detached for a real change.
+    bool anyLongEnough = false;
+    for (auto it = m_values.cbegin(); it != m_values.cend() && !anyLongEnough; ++it)
+        anyLongEnough = it->size() >= position + count;
+    if (!anyLongEnough)
+        return false;
     for (auto it = m_values.begin(); it != m_values.end(); ++it) {
-        if (count > 0 && position >= 0 && it->size() >= position + count) {
+        if (it->size() >= position + count)
             it->remove(position, count);
-            removed = true;
-        }
     }
-    return removed;
+    return true;
 }
 
 void CTreeItem::removeChild(int row)
