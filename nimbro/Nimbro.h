@@ -50,6 +50,15 @@ public:
     int GetNumDefects(const DetectedDefects& defects) const;
     int GetNumMSDefects(const DetectedDefects& defects) const { return int(defects.multiscaleDefects.size()); }
 
+    // The background level of a sample (blended with the baseline noise), the spread of the
+    // per-bin levels about the unblended estimate, and the per-bin levels; -2 when the sample is
+    // shorter than the configured MinimumNumBins.
+    int estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleType type, double& noiseLevel,
+                           double& stdNoiseLevel, QList<double>& noiseLevels) const;
+    // The same over the bins that are not defect bins.
+    int estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleType type, const DetectedDefects& defects,
+                           double& noiseLevel, double& stdNoiseLevel, QList<double>& noiseLevels) const;
+
     // Undoes the detector's dead-time loss bin by bin into out (sized to in when shorter);
     // a corrected count above 65535 is stored as 65535.
     void CorrectDeadtime(const QList<unsigned short>& in, QList<unsigned short>& out) const;
@@ -66,6 +75,10 @@ protected:
                           const DetectedDefects& defects);
     int ComputeTimeBetweenEventsStat(QList<int>& eventPositions, double& meanGap, int& nearGaps,
                                      int& nearGapsOfLength) const;
+
+    // The settings record a stage builds for its workers: the caller's bin time, baseline noise
+    // and normalisation, the configuration's sigma multiple, weight and dead time.
+    AnalysisParams workingParameters(int minimumBins) const;
 
     // Registry of heap blocks (allocated with malloc) by name; no operation adds entries.
     using BlockRegistry = QMap<QString, void*>;

@@ -84,11 +84,13 @@ class TestableNimbro : public Nimbro
 public:
     using Nimbro::CalculateLocalSNR;
     using Nimbro::ComputeTimeBetweenEventsStat;
+    using Nimbro::m_earlyTerminationActive;
     using Nimbro::m_objectMap;
     using Nimbro::m_rawSignalStats;
     using Nimbro::QuillonRawSignalStats;
     using Nimbro::RovurIriRawSignalStats;
     using Nimbro::RovurIriRawSignalStatsTS;
+    using Nimbro::workingParameters;
 };
 
 } // namespace NimbroTest
