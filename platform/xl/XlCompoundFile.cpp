@@ -150,10 +150,17 @@ bool Reader::find(const QStringList& names, QByteArray* out)
     const qsizetype entries = m_directory.size() / 128;
     if (entries == 0)
         return fail(QStringLiteral("The file's directory is empty"));
+    // Names longer than their 64-byte field make freexl read past its buffers.
+    for (qsizetype e = 0; e < entries; ++e) {
+        const quint16 nameBytes = u16(m_directory, e * 128 + 0x40);
+        const quint8 type = quint8(m_directory.at(e * 128 + 0x42));
+        if (nameBytes > 64 || nameBytes % 2 != 0 || (type != 0 && type != 1 && type != 2 && type != 5))
+            return fail(QStringLiteral("The file's directory is damaged"));
+    }
     const quint32 cutoff = u32(m_file, 0x38);
     for (qsizetype e = 0; e < entries; ++e) {
         const qsizetype at = e * 128;
-        const quint16 nameBytes = qMin<quint16>(u16(m_directory, at + 0x40), 64);
+        const quint16 nameBytes = u16(m_directory, at + 0x40);
         const quint8 type = quint8(m_directory.at(at + 0x42));
         if (type != 2 || nameBytes < 2)
             continue;

@@ -152,6 +152,12 @@ void tst_XlsLoader::refused_data()
     QByteArray loop = m_values;
     qToLittleEndian(quint32(0), loop.data() + 0x4C); // the allocation table's sector points at the header
     QTest::newRow("allocation table damaged") << loop << "damaged";
+    // A directory name longer than its field made freexl read past a buffer.
+    QByteArray longName = m_values;
+    const qsizetype root = longName.indexOf(QByteArray("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20));
+    QVERIFY(root > 0);
+    qToLittleEndian(quint16(0x3316), longName.data() + root + 0x40);
+    QTest::newRow("directory name past its field") << longName << "directory is damaged";
 }
 
 void tst_XlsLoader::refused()
