@@ -114,3 +114,10 @@ inline StandardSet without(const StandardSet& set, QList<int> removed)
     }
     return out;
 }
+
+// The set with one response scaled: a planted outlier.
+inline StandardSet planted(StandardSet set, int index, double factor)
+{
+    set.resps[index] *= factor;
+    return set;
+}

@@ -25,12 +25,6 @@ bool reachesTarget(double lloq, double target)
     return lloq >= 0 && (lloq <= target || std::fabs(lloq - target) < kFloatEpsilon);
 }
 
-StandardSet planted(StandardSet set, int index, double factor)
-{
-    set.resps[index] *= factor;
-    return set;
-}
-
 } // namespace
 
 class tst_AutoFit : public QObject

@@ -11,12 +11,6 @@ Q_DECLARE_METATYPE(StandardSet)
 
 namespace {
 
-StandardSet planted(StandardSet set, int index, double factor)
-{
-    set.resps[index] *= factor;
-    return set;
-}
-
 // Four groups (2, 3, 4 and 3 points): the third has two close points far off the curve and two
 // identical points (7 and 8) on it; the search drops the two identical ones.
 StandardSet withTwinPoints(bool rising)
