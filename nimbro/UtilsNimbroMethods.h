@@ -10,3 +10,8 @@
     // With at least two gaps: mean = their mean, counts[j - 1] = number of gaps equal to j for
     // j = 1 .. limit; returns 0. Fewer gaps: -1, nothing written.
     int eventGapStatistics(const QList<int>& gaps, int limit, QList<int>& counts, double& mean);
+    // high * 256 + low.
+    int bigEndianWord(unsigned char high, unsigned char low);
+    // Decodes the counts of a photon-count file's bytes into file's samples; false, with a
+    // message on the standard output and nothing decoded, when the start marker is missing.
+    bool parsePhotonCountBytes(const class QByteArray& bytes, class PBCFile& file);
