@@ -6,6 +6,8 @@
 
 namespace {
 
+// The sum of whole counts is exact in 64-bit integers, whatever the order; the squared
+// deviations go to four partial sums so that the additions do not wait on each other.
 template <typename T>
 void meanAndStdDev(const T* values, int n, double& mean, double& sd)
 {
@@ -14,20 +16,27 @@ void meanAndStdDev(const T* values, int n, double& mean, double& sd)
         sd = 0.0;
         return;
     }
-    double sum = 0.0;
+    qint64 sum = 0;
     for (int i = 0; i < n; ++i)
-        sum += double(values[i]);
-    mean = sum / double(n);
+        sum += values[i];
+    mean = double(sum) / double(n);
     if (n < 2) {
         sd = 0.0;
         return;
     }
-    double squares = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double d = double(values[i]) - mean;
-        squares += d * d;
+    double partial[4] = {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int l = 0; l < 4; ++l) {
+            const double d = double(values[i + l]) - mean;
+            partial[l] += d * d;
+        }
     }
-    sd = std::sqrt(squares / double(n - 1));
+    for (; i < n; ++i) {
+        const double d = double(values[i]) - mean;
+        partial[0] += d * d;
+    }
+    sd = std::sqrt((partial[0] + partial[1] + partial[2] + partial[3]) / double(n - 1));
 }
 
 double medianOf(const CountOrder& order)
@@ -53,9 +62,19 @@ void sampleDescriptiveStats(const unsigned short* values, int n, DescriptiveStat
     out = DescriptiveStats();
     if (n <= 0 || !values)
         return;
-    meanAndStdDev(values, n, out.mean, out.sd);
-
     const CountOrder order(values, n);
+    // Mean and deviation from the distinct counts and how often each occurs.
+    qint64 sum = 0;
+    order.forEachValue([&](int v, qint64 c) { sum += qint64(v) * c; });
+    out.mean = double(sum) / double(n);
+    if (n > 1) {
+        double squares = 0.0;
+        order.forEachValue([&](int v, qint64 c) {
+            const double d = double(v) - out.mean;
+            squares += double(c) * d * d;
+        });
+        out.sd = std::sqrt(squares / double(n - 1));
+    }
     out.min = order.at(0);
     out.max = order.maxValue();
     out.median = medianOf(order);
