@@ -127,27 +127,31 @@ bool XlsLoader::load(const QByteArray& data, XlWorkbook& book, QString* error)
     }
     const QByteArray path = QFile::encodeName(file.fileName());
 
-    Handle info;
-    int status = freexl_open_info(path.constData(), &info.handle);
     unsigned int sheetCount = 0;
-    if (status == FREEXL_OK)
-        status = freexl_get_info(info.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-    if (status != FREEXL_OK) {
-        *error = QStringLiteral("The file is not a readable XLS workbook: %1").arg(freexlMessage(status));
-        return false;
-    }
-    unsigned int password = 0;
-    if (freexl_get_info(info.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) {
-        *error = QStringLiteral("The workbook is protected by a password");
-        return false;
-    }
-    if (sheetCount > unsigned(XlLimits::maxSheets)) {
-        *error = QStringLiteral("The workbook has too many sheets");
-        return false;
+    {
+        // The brief parse first: it tells a password-protected file apart.
+        Handle info;
+        int status = freexl_open_info(path.constData(), &info.handle);
+        if (status == FREEXL_OK)
+            status = freexl_get_info(info.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
+        if (status != FREEXL_OK) {
+            *error = QStringLiteral("The file is not a readable XLS workbook: %1").arg(freexlMessage(status));
+            return false;
+        }
+        unsigned int password = 0;
+        if (freexl_get_info(info.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK
+            && password == FREEXL_BIFF_OBFUSCATED) {
+            *error = QStringLiteral("The workbook is protected by a password");
+            return false;
+        }
+        if (sheetCount > unsigned(XlLimits::maxSheets)) {
+            *error = QStringLiteral("The workbook has too many sheets");
+            return false;
+        }
     }
 
     Handle xls;
-    status = freexl_open(path.constData(), &xls.handle);
+    const int status = freexl_open(path.constData(), &xls.handle);
     if (status != FREEXL_OK) {
         *error = QStringLiteral("The file is not a readable XLS workbook: %1").arg(freexlMessage(status));
         return false;

@@ -27,7 +27,7 @@ private slots:
 private:
     static QByteArray fixture(const QString& name);
     QByteArray m_values;
-    // Loaded once: its far cell makes the legacy reader walk a whole sheet.
+    // Loaded once: its far cell makes the legacy reader walk 2.7 million cells.
     XlWorkbook m_book{XlWorkbook::Kind::Xls};
 };
 
@@ -123,9 +123,9 @@ void tst_XlsLoader::sparseFarCell()
     QCOMPARE(sheet->firstRow(), 5);
     QCOMPARE(sheet->firstCol(), 3);
     QCOMPARE(sheet->lastRow(), 65536);
-    QCOMPARE(sheet->lastCol(), 256);
+    QCOMPARE(sheet->lastCol(), 41);
     QCOMPARE(sheet->readStr(5, 3), QStringLiteral("far"));
-    QCOMPARE(sheet->readNum(65535, 255), 7.0);
+    QCOMPARE(sheet->readNum(65535, 40), 7.0);
 }
 
 void tst_XlsLoader::refused_data()
@@ -141,7 +141,7 @@ void tst_XlsLoader::refused_data()
     QTest::newRow("XLSX given as XLS") << xltest::minimalXlsx(QString()) << "not a legacy XLS";
     QTest::newRow("signature then garbage")
         << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + garbage << "damaged";
-    // A 6 KB file whose six sheets each declare all 65536 x 256 cells.
+    // A 6 KB file whose six sheets each declare all 65536 x 256 cells (1.5 GB in freexl).
     QTest::newRow("whole grid declared six times") << fixture(QStringLiteral("griddims.xls")) << "too many cells";
     QByteArray hugeRows = m_values;
     // The first dimension record (BIFF8: type 0x0200, length 14) claims more rows than the format has.
@@ -149,6 +149,12 @@ void tst_XlsLoader::refused_data()
     QVERIFY(at > 0);
     qToLittleEndian(quint32(0x7FFFFFFF), hugeRows.data() + at + 8);
     QTest::newRow("dimension past the grid") << hugeRows << "too many cells";
+    QByteArray wholeGrid = m_values;
+    const qsizetype second = wholeGrid.indexOf(QByteArray("\x00\x02\x0E\x00", 4), at + 1);
+    QVERIFY(second > 0);
+    qToLittleEndian(quint32(65536), wholeGrid.data() + second + 8);
+    qToLittleEndian(quint16(256), wholeGrid.data() + second + 14);
+    QTest::newRow("one sheet declares the whole grid") << wholeGrid << "too many cells";
     QByteArray loop = m_values;
     qToLittleEndian(quint32(0), loop.data() + 0x4C); // the allocation table's sector points at the header
     QTest::newRow("allocation table damaged") << loop << "damaged";
