@@ -180,6 +180,63 @@ private slots:
         QCOMPARE(d.beadMask, expected);
     }
 
+    // The bead scan against the plain procedure: window sums from running sums, integer division.
+    void beadScanAgainstReference_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("guard");
+        QTest::addColumn<double>("eff1");
+        QTest::newRow("width 6, guard 5") << 6 << 5 << 0.7;
+        QTest::newRow("width 7, guard 1") << 7 << 1 << 0.7;
+        QTest::newRow("width 1, guard 3") << 1 << 3 << 0.9;
+        QTest::newRow("width 4, low threshold") << 4 << 2 << 0.1;
+    }
+    void beadScanAgainstReference()
+    {
+        QFETCH(int, width);
+        QFETCH(int, guard);
+        QFETCH(double, eff1);
+        DefectParams dp;
+        AdjustSampleBins adjust(&m_params, &dp);
+        dp.DetectBead = true;
+        dp.AvgFilterWidth = width;
+        dp.GuardBandWidth = guard;
+        dp.BeadThr_EFF1 = eff1;
+        const QList<unsigned short> bins = rebinned(well(4, 2, 0, 0, 1, 300.0).bins, 4);
+        const double noise = 0.8;
+        DetectedDefects d;
+        adjust.DetectBead(bins, noise, d);
+
+        const int n = int(bins.size());
+        const int h = width / 2;
+        std::vector<qint64> c(n);
+        double m = 0.0;
+        for (int i = 0; i < n; ++i) {
+            c[i] = (i > 0 ? c[i - 1] : 0) + bins[i];
+            m += bins[i];
+        }
+        m /= n;
+        const double threshold = noise + eff1 * std::sqrt(dp.BeadThr_EFF2 * m);
+        QList<int> expected;
+        QList<uchar> mask(n, 0);
+        for (int i = 0; i < n;) {
+            const double f = (i < h || i >= n - h)
+                ? double(bins[i])
+                : double((c[i + h] - (i - h > 0 ? c[i - h - 1] : 0)) / width);
+            if (f > threshold) {
+                expected.append(i);
+                for (int j = (i < guard ? i : i - guard); j <= (i >= n - guard ? i : i + guard); ++j)
+                    mask[j] = 1;
+                i += guard;
+            } else {
+                ++i;
+            }
+        }
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(d.beadDefects, expected);
+        QCOMPARE(d.beadMask, mask);
+    }
+
     void brightBinThreshold_data()
     {
         QTest::addColumn<int>("count");
