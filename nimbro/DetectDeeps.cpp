@@ -85,9 +85,10 @@ int DetectDeeps::DetectDEpEPp(const QList<unsigned short>& sampleBins, const Det
         belowLevel[c] = c == 0 ? 0.0 : double(c) - rootThreeQuarters * std::pow(double(c), 0.9);
 
     const qsizetype n = sampleBins.size();
+    const bool anyDefects = !defects.beadDefects.isEmpty() || !defects.phaseDefects.isEmpty();
     qsizetype usable = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (isDefectBin(sampleBins, int(i), defects))
+        if (anyDefects && isDefectBin(sampleBins, int(i), defects))
             continue;
         const double base = usable < levels.size() ? levels[usable] : noiseLevel;
         ++usable;
