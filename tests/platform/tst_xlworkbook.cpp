@@ -339,6 +339,19 @@ void tst_XlWorkbook::sparseFarCorner()
     QCOMPARE(sheet->lastCol(), 16384);
     QCOMPARE(sheet->readNum(1048575, 16383), 2.0);
     QCOMPARE(sheet->readNum(500000, 8000), 0.0);
+
+    // A declared dimension is not trusted: the used range comes from the cells.
+    QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(QStringLiteral("<row r=\"2\"><c r=\"B2\"><v>3</v></c></row>"));
+    for (xltest::ZipEntry& part : parts) {
+        if (part.name.endsWith(QLatin1String("sheet1.xml")))
+            part.data.replace("<sheetData>", "<dimension ref=\"A1:XFD1048576\"/><sheetData>");
+    }
+    XlWorkbook declared;
+    QVERIFY2(declared.loadRaw(xltest::buildZip(parts)), qPrintable(declared.errorMessage()));
+    QCOMPARE(declared.getSheet(0)->cellCount(), 1);
+    QCOMPARE(declared.getSheet(0)->firstRow(), 1);
+    QCOMPARE(declared.getSheet(0)->lastRow(), 2);
+    QCOMPARE(declared.getSheet(0)->lastCol(), 2);
 }
 
 void tst_XlWorkbook::handWrittenCells()
