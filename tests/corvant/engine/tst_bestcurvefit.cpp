@@ -121,6 +121,8 @@ private slots:
     void noWinner_data();
     void noWinner();
     void noWinnerIgnoresCurveUnderEmptyId();
+    void optimisingFit_data();
+    void optimisingFit();
 };
 
 void tst_BestCurveFit::choice_data()
@@ -252,6 +254,57 @@ void tst_BestCurveFit::noWinnerIgnoresCurveUnderEmptyId()
     QVERIFY(!qa.curves().contains(QStringLiteral("z")));
     QCOMPARE(qa.curve(QString()), underEmptyId);
     QCOMPARE(qa.ids(), QStringList{QString()});
+}
+
+void tst_BestCurveFit::optimisingFit_data()
+{
+    QTest::addColumn<StandardSet>("set");
+    QTest::addColumn<bool>("rising");
+    QTest::newRow("rising") << eightByThree(true, 3) << true;
+    QTest::newRow("rising, no LLOQ") << scatteredTop(eightByThree(true, 1)) << true;
+    QTest::newRow("falling") << fallingEightByThree(2) << false;
+    QTest::newRow("falling, no LLOQ") << scatteredTop(fallingEightByThree(1)) << false;
+}
+
+void tst_BestCurveFit::optimisingFit()
+{
+    // The optimising fit of the automatic search: the same choice over its two types, the chosen
+    // curve left under its candidate id and the other one destroyed.
+    QFETCH(StandardSet, set);
+    QFETCH(bool, rising);
+    const QList<SCTypes> table = rising ? QList<SCTypes>{SCUni4PL, SCUni5PL}
+                                        : QList<SCTypes>{SCCIALogistic4PL, SCCIALogistic5PL};
+    SearchProbe qa;
+    QVERIFY(qa.start());
+    QList<SearchProbe::FitValues> fits;
+    for (SCTypes type : table)
+        fits.append(qa.fitAs(QStringLiteral("candidate"), set.resps, set.concs, set.reps, type));
+    qa.cleanUp();
+    const Expected expected = expectedChoice(fits, ascendingLevelsOf(set));
+
+    QString fittedId = QStringLiteral("unchanged");
+    SCTypes type = SCLinear;
+    QList<QPointF> points;
+    double rSquared = 0, lloq = 0, slope = 0, lod = 0;
+    const int code = rising ? qa.optFitWLS(QStringLiteral("o"), set.resps, set.concs, set.reps, 50, fittedId, type,
+                                           points, rSquared, lloq, slope, lod)
+                            : qa.optFitWLSCIA(QStringLiteral("o"), set.resps, set.concs, set.reps, 50, fittedId,
+                                              type, points, rSquared, lloq, slope, lod);
+    QCOMPARE(code, fits.last().code);
+    if (expected.index < 0) {
+        QCOMPARE(fittedId, QStringLiteral("unchanged"));
+        QCOMPARE(type, SCLinear);
+        QCOMPARE(lloq, -1.0);
+        QCOMPARE(rSquared, -1.0);
+        QVERIFY(qa.ids().isEmpty());
+        return;
+    }
+    const QString candidateId = QStringLiteral("o_") + QString::number(expected.index) + QStringLiteral("_type_")
+        + QString::number(table[expected.index]);
+    QCOMPARE(fittedId, candidateId);
+    QCOMPARE(type, table[expected.index]);
+    COMPARE_DOUBLE(lloq, fits[expected.index].LLOQ, 1e-12);
+    QCOMPARE(qa.ids(), QStringList{candidateId});
 }
 
 QTEST_GUILESS_MAIN(tst_BestCurveFit)
