@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CGroupData.h"
+
+#include <QSortFilterProxyModel>
+#include <QString>
+
+// Shows the rows of one analyte, one statistic and one sample-group type, and sorts well names,
+// numbers, check states and flag states in their natural order.
+class AnalyteFilterProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit AnalyteFilterProxyModel(QObject* parent = nullptr);
+
+    void setAnalyteColumn(int column);
+    void setStatisticColumn(int column);
+    int analyteColumn() const { return m_analyteColumn; }
+    int statisticColumn() const { return m_statisticColumn; }
+    int groupColumn() const { return m_groupColumn; }
+    QString analyteRowFilter() const { return m_analyteFilter; }
+    QString statisticRowFilter() const { return m_statisticFilter; }
+    int groupTypeRowFilter() const { return m_groupTypeFilter; }
+
+public slots:
+    void setAnalyteRowFilter(QString analyte);
+    void setStatisticRowFilter(QString statistic);
+    void setGroupTypeRowFilter(CGroupData::GroupType type);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    int m_analyteColumn = 0;
+    int m_statisticColumn = 0;
+    int m_groupColumn = 0;
+    QString m_analyteFilter;
+    QString m_statisticFilter;
+    int m_groupTypeFilter = CGroupData::Blank;
+};
