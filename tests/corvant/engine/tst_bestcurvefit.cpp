@@ -99,6 +99,16 @@ QList<double> ascendingLevelsOf(const StandardSet& set)
     return levels;
 }
 
+// Every type of the table fitted alone to the whole set; the store is emptied again.
+QList<SearchProbe::FitValues> fitEach(SearchProbe& qa, const StandardSet& set, const QList<SCTypes>& table)
+{
+    QList<SearchProbe::FitValues> fits;
+    for (SCTypes type : table)
+        fits.append(qa.fitAs(QStringLiteral("candidate"), set.resps, set.concs, set.reps, type));
+    qa.cleanUp();
+    return fits;
+}
+
 // The top standard scattered so widely that no type reads it back: no LLOQ anywhere.
 StandardSet scatteredTop(StandardSet set)
 {
@@ -159,10 +169,7 @@ void tst_BestCurveFit::choice()
 
     SearchProbe qa;
     QVERIFY(qa.start());
-    QList<SearchProbe::FitValues> fits;
-    for (SCTypes type : table)
-        fits.append(qa.fitAs(QStringLiteral("candidate"), set.resps, set.concs, set.reps, type));
-    qa.cleanUp();
+    const QList<SearchProbe::FitValues> fits = fitEach(qa, set, table);
     const Expected expected = expectedChoice(fits, ascendingLevelsOf(set));
     QVERIFY(expected.index >= 0);
     g_rulesSeen.insert(expected.rule);
@@ -276,10 +283,7 @@ void tst_BestCurveFit::optimisingFit()
                                         : QList<SCTypes>{SCCIALogistic4PL, SCCIALogistic5PL};
     SearchProbe qa;
     QVERIFY(qa.start());
-    QList<SearchProbe::FitValues> fits;
-    for (SCTypes type : table)
-        fits.append(qa.fitAs(QStringLiteral("candidate"), set.resps, set.concs, set.reps, type));
-    qa.cleanUp();
+    const QList<SearchProbe::FitValues> fits = fitEach(qa, set, table);
     const Expected expected = expectedChoice(fits, ascendingLevelsOf(set));
 
     QString fittedId = QStringLiteral("unchanged");
