@@ -15,6 +15,26 @@ void checkSameLength(const std::vector<double>& a, const std::vector<double>& b)
         throw "Mismatched lengths";
 }
 
+// x becomes the circular convolution of x and y (y is overwritten by its transform).
+void convolveInPlace(std::vector<double>& xr, std::vector<double>& xi, std::vector<double>& yr,
+                     std::vector<double>& yi)
+{
+    const size_t n = xr.size();
+    FourierTransform(xr, xi);
+    FourierTransform(yr, yi);
+    for (size_t i = 0; i < n; ++i) {
+        const double re = xr[i] * yr[i] - xi[i] * yi[i];
+        xi[i] = xi[i] * yr[i] + xr[i] * yi[i];
+        xr[i] = re;
+    }
+    InverseFourierTransform(xr, xi);
+    const double count = double(n);
+    for (size_t i = 0; i < n; ++i) {
+        xr[i] /= count;
+        xi[i] /= count;
+    }
+}
+
 } // namespace
 
 void FourierTransform(std::vector<double>& real, std::vector<double>& imag)
@@ -47,39 +67,70 @@ void FourierTransformRadix2(std::vector<double>& real, std::vector<double>& imag
     if ((size_t(1) << levels) != n)
         throw "Length is not a power of 2";
 
+    // One octant of angles is computed; the rest follow exactly from the symmetries of sin and cos.
     const size_t halfN = n / 2;
     std::vector<double> cosTable(halfN), sinTable(halfN);
-    for (size_t i = 0; i < halfN; ++i) {
-        const double angle = 2.0 * kPi * double(i) / double(n);
-        cosTable[i] = std::cos(angle);
-        sinTable[i] = std::sin(angle);
+    if (n >= 8) {
+        const size_t quarter = n / 4;
+        for (size_t i = 0; i <= n / 8; ++i) {
+            const double angle = 2.0 * kPi * double(i) / double(n);
+            const double c = std::cos(angle), s = std::sin(angle);
+            cosTable[i] = c;
+            sinTable[i] = s;
+            cosTable[quarter - i] = s;
+            sinTable[quarter - i] = c;
+            cosTable[quarter + i] = -s;
+            sinTable[quarter + i] = c;
+            if (i > 0) {
+                cosTable[halfN - i] = -c;
+                sinTable[halfN - i] = s;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < halfN; ++i) {
+            const double angle = 2.0 * kPi * double(i) / double(n);
+            cosTable[i] = std::cos(angle);
+            sinTable[i] = std::sin(angle);
+        }
     }
 
     double* re = real.data();
     double* im = imag.data();
-    for (size_t i = 0; i < n; ++i) {
-        size_t rev = 0;
-        size_t v = i;
-        for (int b = 0; b < levels; ++b, v >>= 1)
-            rev = (rev << 1) | (v & 1);
+    // Bit-reversed counter: rev runs through the reversals of 0, 1, 2, ... in step with i.
+    for (size_t i = 0, rev = 0; i < n; ++i) {
         if (rev > i) {
             std::swap(re[i], re[rev]);
             std::swap(im[i], im[rev]);
         }
+        size_t bit = n >> 1;
+        while (bit && (rev & bit)) {
+            rev ^= bit;
+            bit >>= 1;
+        }
+        rev |= bit;
     }
 
+    // The parts and the tables are distinct arrays; saying so lets the butterflies vectorise.
+    double* __restrict rp = re;
+    double* __restrict ip = im;
+    const double* __restrict ct = cosTable.data();
+    const double* __restrict st = sinTable.data();
     for (size_t size = 2; size <= n; size *= 2) {
         const size_t half = size / 2;
         const size_t step = n / size;
         for (size_t start = 0; start < n; start += size) {
-            for (size_t j = start, k = 0; j < start + half; ++j, k += step) {
-                const size_t l = j + half;
-                const double tRe = re[l] * cosTable[k] + im[l] * sinTable[k];
-                const double tIm = -re[l] * sinTable[k] + im[l] * cosTable[k];
-                re[l] = re[j] - tRe;
-                im[l] = im[j] - tIm;
-                re[j] += tRe;
-                im[j] += tIm;
+            double* __restrict r0 = rp + start;
+            double* __restrict i0 = ip + start;
+            double* __restrict r1 = r0 + half;
+            double* __restrict i1 = i0 + half;
+            for (size_t j = 0; j < half; ++j) {
+                const double c = ct[j * step], s = st[j * step];
+                const double tRe = r1[j] * c + i1[j] * s;
+                const double tIm = -r1[j] * s + i1[j] * c;
+                r1[j] = r0[j] - tRe;
+                i1[j] = i0[j] - tIm;
+                r0[j] += tRe;
+                i0[j] += tIm;
             }
         }
     }
@@ -126,12 +177,12 @@ void FourierTransformBluestein(std::vector<double>& real, std::vector<double>& i
         bIm[t] = bIm[m - t] = sinTable[t];
     }
 
-    std::vector<double> cRe(m), cIm(m);
-    CircularConvolution(aRe, aIm, bRe, bIm, cRe, cIm);
+    // The convolution of a with b, in a's buffers: no copies of either.
+    convolveInPlace(aRe, aIm, bRe, bIm);
 
     for (size_t k = 0; k < n; ++k) {
-        real[k] = cRe[k] * cosTable[k] + cIm[k] * sinTable[k];
-        imag[k] = -cRe[k] * sinTable[k] + cIm[k] * cosTable[k];
+        real[k] = aRe[k] * cosTable[k] + aIm[k] * sinTable[k];
+        imag[k] = -aRe[k] * sinTable[k] + aIm[k] * cosTable[k];
     }
 }
 
@@ -150,17 +201,7 @@ void CircularConvolution(const std::vector<double>& xReal, const std::vector<dou
 
     std::vector<double> xr = xReal, xi = xImag;
     std::vector<double> yr = yReal, yi = yImag;
-    FourierTransform(xr, xi);
-    FourierTransform(yr, yi);
-    for (size_t i = 0; i < n; ++i) {
-        const double re = xr[i] * yr[i] - xi[i] * yi[i];
-        xi[i] = xi[i] * yr[i] + xr[i] * yi[i];
-        xr[i] = re;
-    }
-    InverseFourierTransform(xr, xi);
-    const double count = double(n);
-    for (size_t i = 0; i < n; ++i) {
-        outReal[i] = xr[i] / count;
-        outImag[i] = xi[i] / count;
-    }
+    convolveInPlace(xr, xi, yr, yi);
+    outReal.swap(xr);
+    outImag.swap(xi);
 }
