@@ -96,7 +96,6 @@ int QuantitativeAnalysis::DetectFirstNonBlankConc(const QList<double>& responses
                                                   QList<double>& orderedConcentrations,
                                                   QList<unsigned char>& countsOut, double& firstNonblankConc)
 {
-    const qsizetype firstNew = orderedConcentrations.size();
     sortConsResps(concentrations, responses, orderedConcentrations, orderedResponses);
     // The groups arrive from the highest concentration down, so reversed they follow the sorted points.
     for (unsigned char count : reps)
@@ -109,9 +108,9 @@ int QuantitativeAnalysis::DetectFirstNonBlankConc(const QList<double>& responses
 
     // A blank at 0 is moved just below the lowest standard, where logarithmic axes can show it.
     const double blank = std::min(0.001, firstNonblankConc / 100.0);
-    for (qsizetype i = firstNew; i < orderedConcentrations.size(); ++i)
-        if (orderedConcentrations[i] == 0.0)
-            orderedConcentrations[i] = blank;
+    for (double& c : orderedConcentrations)
+        if (c == 0.0)
+            c = blank;
     return 0;
 }
 

@@ -19,7 +19,9 @@ namespace CompetitiveLogistic {
 
 inline double curve(double x, double A, double D, double C, double S, double G)
 {
-    return D + (A - D) / std::pow(std::pow(x / C, S) + 1.0, G);
+    const double base = std::pow(x / C, S) + 1.0;
+    // The four-parameter fits spend most of their time here; pow(base, 1) is base.
+    return D + (A - D) / (G == 1.0 ? base : std::pow(base, G));
 }
 
 } // namespace CompetitiveLogistic
