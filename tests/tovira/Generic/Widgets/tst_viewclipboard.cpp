@@ -368,6 +368,15 @@ void TestViewClipboard::frozenColumn()
 
     view.verticalScrollBar()->setValue(60);
     QCOMPARE(frozen->verticalScrollBar()->value(), 60);
+    frozen->verticalScrollBar()->setValue(30);
+    QCOMPARE(view.verticalScrollBar()->value(), 30);
+
+    // Both headers show one sort indicator.
+    view.horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    QCOMPARE(frozen->horizontalHeader()->sortIndicatorSection(), 0);
+    QCOMPARE(frozen->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    frozen->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    QCOMPARE(view.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 
     // Scrolling to a frozen cell leaves the view where it is.
     view.horizontalScrollBar()->setValue(150);
