@@ -169,7 +169,16 @@ void tst_CiaFit::recognisesFallingStandards()
     QVERIFY(!qa.checkCompetitativeAssay(up.responses, up.concs, up.reps));
     QCOMPARE(qa.curves().size(), 1);
     QVERIFY(qa.curves().value(QStringLiteral("checkCompetitativeAssay_18")) != checkCurve); // replaced
-    QVERIFY(logText().contains(", bCIAssay=0"));
+    const QByteArray log = logText();
+    QVERIFY(log.contains(", bCIAssay=0"));
+    QVERIFY(log.contains(", bCIAssay=1"));
+    QVERIFY(log.contains("CurveFitCIARobustLogistic::FitLogisticCurves initial values: yBot="));
+    QVERIFY(log.contains(" g_lowestBottom="));
+    QVERIFY(log.contains("CurveFitCIARobustLogistic::FitLogisticCurves fitted min value "));
+    // The statistics line is written before the slope is handed out, so its curve slope reads 0.
+    QVERIFY(log.contains("fitStandardCurveCIA:: Stat for fitted scType: 18 for scID=checkCompetitativeAssay_18 "
+                         "RSquared="));
+    QVERIFY(log.contains(" slopeCurve=0\n"));
 
     // A check whose fit fails (no positive concentration) answers no and stores nothing new.
     CurveFit* before = qa.curves().value(QStringLiteral("checkCompetitativeAssay_18"));
@@ -313,17 +322,20 @@ void tst_CiaFit::failedFitChangesNothing_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("noConcentrations");
+    QTest::addColumn<int>("points");
     QTest::addColumn<int>("expected");
-    QTest::newRow("non-competitive type") << int(SCUni4PL) << false << -2;
-    QTest::newRow("no such type") << 7 << false << -2;
-    QTest::newRow("nothing to draw") << int(SCCIALogistic4PL) << true << -1;
-    QTest::newRow("line through one concentration") << int(SCLinear) << true << -1;
+    QTest::newRow("non-competitive type") << int(SCUni4PL) << false << 50 << -2;
+    QTest::newRow("no such type") << 7 << false << 50 << -2;
+    QTest::newRow("nothing to draw") << int(SCCIALogistic4PL) << true << 50 << -1;
+    QTest::newRow("one curve point") << int(SCCIALogistic4PL) << false << 1 << -1;
+    QTest::newRow("line through one concentration") << int(SCLinear) << true << 50 << -1;
 }
 
 void tst_CiaFit::failedFitChangesNothing()
 {
     QFETCH(int, type);
     QFETCH(bool, noConcentrations);
+    QFETCH(int, points);
     QFETCH(int, expected);
     Engine qa;
     const Set good = fallingSet(0.02, 5);
@@ -334,9 +346,13 @@ void tst_CiaFit::failedFitChangesNothing()
     Set bad = fallingSet(0.02, 6, true);
     if (noConcentrations)
         bad.concs = QList<double>(bad.concs.size(), 0.0);
-    const FitOut o = fit(qa, QStringLiteral("kept"), bad, SCTypes(type));
+    const FitOut o = fit(qa, QStringLiteral("kept"), bad, SCTypes(type), points);
     QCOMPARE(o.result, expected);
-    QCOMPARE(o.slope, 0.0);
+    // 0 after a failure before the limits; a failure while drawing comes after them.
+    if (expected == -2 || type == SCLinear)
+        QCOMPARE(o.slope, 0.0);
+    else if (points < 2)
+        QVERIFY(o.slope > 0); // the rising set's straight line
     QCOMPARE(qa.curves().size(), 1);
     QCOMPARE(qa.curves().value(QStringLiteral("kept")), kept);
     QVERIFY(sameSummary(qa.m_summary, before));
