@@ -58,8 +58,7 @@ const Well& well(int bins)
     return wells.emplace(bins, std::move(w)).first->second;
 }
 
-template <typename F>
-void run(benchmark::State& state, qsizetype bins, F f)
+template <typename F> void run(benchmark::State& state, qsizetype bins, F f)
 {
     for (auto _ : state)
         f();
@@ -233,8 +232,8 @@ void BM_RawSignalStats40us(benchmark::State& state)
     run(state, w.bins.size(), [&] {
         RawSignalCharateristics stats;
         stats.detectedEvents = int(positions.size());
-        nimbro.RovurIriRawSignalStatsTS(w.bins40, 40, 5000.0, 0.8, 6.2, DetectedDefects(), int(w.bins40.size()),
-                                        stats, positions);
+        nimbro.RovurIriRawSignalStatsTS(
+            w.bins40, 40, 5000.0, 0.8, 6.2, DetectedDefects(), int(w.bins40.size()), stats, positions);
         benchmark::DoNotOptimize(stats.snr);
     });
 }
@@ -285,7 +284,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The signed default configuration sits beside the program.
-    const QString config = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + "/alg_config.json";
+    const QString config
+        = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + "/alg_config.json";
     if (!g_nimbro.initialize(config, &g_params, false)) {
         fprintf(stderr, "bench_nimbro: cannot load %s\n", qPrintable(config));
         return 1;

@@ -52,8 +52,8 @@ AdjustSampleBins::AdjustSampleBins(AnalysisParams* params, DefectParams* defectP
 
 AdjustSampleBins::~AdjustSampleBins() = default;
 
-int AdjustSampleBins::DetectBead(const QList<unsigned short>& sampleBins, double noiseLevel,
-                                 DetectedDefects& defects)
+int AdjustSampleBins::DetectBead(
+    const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects)
 {
     const qsizetype n = sampleBins.size();
     defects.beadMask.fill(0, n);
@@ -79,8 +79,8 @@ int AdjustSampleBins::DetectBead(const QList<unsigned short>& sampleBins, double
     // threshold exactly when the sum reaches width * (floor(threshold) + 1): no division per bin.
     const double floorThreshold = std::floor(threshold);
     const qint64 minimumSum = floorThreshold < 0.0 ? 0
-        : floorThreshold > 1e15                      ? std::numeric_limits<qint64>::max()
-                                                     : qint64(width) * (qint64(floorThreshold) + 1);
+        : floorThreshold > 1e15                    ? std::numeric_limits<qint64>::max()
+                                                   : qint64(width) * (qint64(floorThreshold) + 1);
     const auto windowSum = [&](qsizetype centre) {
         qint64 sum = 0;
         for (qsizetype j = centre - half; j <= centre + half; ++j)
@@ -118,8 +118,8 @@ int AdjustSampleBins::DetectBead(const QList<unsigned short>& sampleBins, double
     return 0;
 }
 
-int AdjustSampleBins::DetectBrightBins(const QList<unsigned short>& sampleBins, double noiseLevel,
-                                       DetectedDefects& defects)
+int AdjustSampleBins::DetectBrightBins(
+    const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects)
 {
     const qsizetype n = sampleBins.size();
     const AlgConfig* config = AlgConfig::instance();
@@ -133,7 +133,8 @@ int AdjustSampleBins::DetectBrightBins(const QList<unsigned short>& sampleBins, 
         q3 = order.at(3 * qint64(n) / 4);
     }
     const double outlierThreshold = (q3 + (q3 - q1) * q) * k;
-    const double superBrightThreshold = (noiseLevel + m_analysisParams->NumOfSigma * std::sqrt(noiseLevel)) * k;
+    const double superBrightThreshold
+        = (noiseLevel + m_analysisParams->NumOfSigma * std::sqrt(noiseLevel)) * k;
     const double threshold = (outlierThreshold + superBrightThreshold) * 0.5;
 
     defects.beadMask.fill(0, n);
@@ -147,17 +148,17 @@ int AdjustSampleBins::DetectBrightBins(const QList<unsigned short>& sampleBins, 
     }
     if (NimbroLog::enabled())
         NimbroLog::write(QStringLiteral("AdjustSampleBins::DetectBrightBins outlier_thr ")
-                             + NimbroLog::num(outlierThreshold) + QStringLiteral("; superbright_thr ")
-                             + NimbroLog::num(superBrightThreshold) + QStringLiteral("; brightbin_thr ")
-                             + NimbroLog::num(threshold) + QStringLiteral("; bright bins ")
-                             + NimbroLog::num(qint64(defects.beadDefects.size())) + QStringLiteral("; noiseLevel ")
-                             + NimbroLog::num(noiseLevel),
-                         NimbroLog::Info);
+                + NimbroLog::num(outlierThreshold) + QStringLiteral("; superbright_thr ")
+                + NimbroLog::num(superBrightThreshold) + QStringLiteral("; brightbin_thr ")
+                + NimbroLog::num(threshold) + QStringLiteral("; bright bins ")
+                + NimbroLog::num(qint64(defects.beadDefects.size())) + QStringLiteral("; noiseLevel ")
+                + NimbroLog::num(noiseLevel),
+            NimbroLog::Info);
     return 0;
 }
 
-int AdjustSampleBins::DetectPhaseDist(const QList<unsigned short>& sampleBins, double noiseLevel,
-                                      DetectedDefects& defects)
+int AdjustSampleBins::DetectPhaseDist(
+    const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects)
 {
     defects.phaseMask.fill(0, sampleBins.size());
     if (!m_defectParams->DetectPhaseDist)
@@ -177,7 +178,7 @@ int AdjustSampleBins::DetectPhaseDist(const QList<unsigned short>& sampleBins, d
     // The squared mean interval stands for the noise variance, as for exponential intervals.
     QList<double> smoothed;
     deeps.LFilter(intervals, m_defectParams->LFilterWidth, m_defectParams->LFilterWCoef,
-                  meanInterval * meanInterval, smoothed);
+        meanInterval * meanInterval, smoothed);
     double limit = meanInterval * m_defectParams->PhaseDistThr;
     if (limit <= 1.0)
         limit = 1.01;
@@ -194,22 +195,22 @@ int AdjustSampleBins::DetectPhaseDist(const QList<unsigned short>& sampleBins, d
 }
 
 int AdjustSampleBins::DetectMultiscaleDefects(const QList<unsigned short>& sampleBins, int sampleBintime,
-                                              DetectedDefects& defects, int defectReportBintime)
+    DetectedDefects& defects, int defectReportBintime)
 {
     if (sampleBintime <= 0 || defectReportBintime <= 0 || kMsdBintime % sampleBintime != 0
         || defectReportBintime % sampleBintime != 0 || kMsdBintime % defectReportBintime != 0) {
         NimbroLog::write(QStringLiteral("DetectMultiscaleDefects failed due to MSD_BINTIME ")
-                             + NimbroLog::num(kMsdBintime) + QStringLiteral(" or defectReportBintime ")
-                             + NimbroLog::num(defectReportBintime)
-                             + QStringLiteral(" is not a multiple of sampleBintime ") + NimbroLog::num(sampleBintime)
-                             + QStringLiteral(" MSD_BINTIME is not a multiple of defectReportBintime"),
-                         NimbroLog::Critical);
+                + NimbroLog::num(kMsdBintime) + QStringLiteral(" or defectReportBintime ")
+                + NimbroLog::num(defectReportBintime) + QStringLiteral(" is not a multiple of sampleBintime ")
+                + NimbroLog::num(sampleBintime)
+                + QStringLiteral(" MSD_BINTIME is not a multiple of defectReportBintime"),
+            NimbroLog::Critical);
         return -1;
     }
     const AlgConfig* config = AlgConfig::instance();
     if (!config || config->MSDSkewnessAdjCoefs.size() < 4) {
         NimbroLog::write(QStringLiteral("DetectMultiscaleDefects failed: MSDSkewnessAdjCoefs needs 4 values"),
-                         NimbroLog::Critical);
+            NimbroLog::Critical);
         return -1;
     }
 
@@ -249,10 +250,11 @@ int AdjustSampleBins::DetectMultiscaleDefects(const QList<unsigned short>& sampl
     const bool flat = !(s > 0.0);
     double g = skewnessOf(r, mu, s, m);
     if (g < 0.0) {
-        NimbroLog::write(QStringLiteral("DetectMultiscaleDefects computes negative skewness ") + NimbroLog::num(g)
-                             + QStringLiteral(" for mean rb sig ") + NimbroLog::num(mu) + QStringLiteral(" of length ")
-                             + NimbroLog::num(qint64(msCount)) + QStringLiteral(" std rb sig ") + NimbroLog::num(s),
-                         NimbroLog::Info);
+        NimbroLog::write(QStringLiteral("DetectMultiscaleDefects computes negative skewness ")
+                + NimbroLog::num(g) + QStringLiteral(" for mean rb sig ") + NimbroLog::num(mu)
+                + QStringLiteral(" of length ") + NimbroLog::num(qint64(msCount))
+                + QStringLiteral(" std rb sig ") + NimbroLog::num(s),
+            NimbroLog::Info);
         g = 0.0;
     }
 
@@ -295,19 +297,17 @@ int AdjustSampleBins::DetectMultiscaleDefects(const QList<unsigned short>& sampl
     defects.multiscaleDefectScore = gClean > 0.0 ? gClean : 0.0;
 
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("DetectMultiscaleDefects:: A=") + NimbroLog::num(a) + QStringLiteral(" B=")
-                             + NimbroLog::num(b) + QStringLiteral(" C=") + NimbroLog::num(c) + QStringLiteral(" D=")
-                             + NimbroLog::num(d) + QStringLiteral("\n skewness=") + NimbroLog::num(g)
-                             + QStringLiteral(" def_rem skewness: ") + NimbroLog::num(gClean)
-                             + QStringLiteral(" fs_ss.mu=") + NimbroLog::num(fsStats.mean)
-                             + QStringLiteral(" fs_ss.std=") + NimbroLog::num(fsStats.sd)
-                             + QStringLiteral(" msd_mol_thr=") + NimbroLog::num(tMol) + QStringLiteral(" adapt_thr=")
-                             + NimbroLog::num(t) + QStringLiteral(" msd_thr=") + NimbroLog::num(threshold)
-                             + QStringLiteral(" msd defects=") + NimbroLog::num(flagged)
-                             + QStringLiteral(" report_rebin_factor=") + NimbroLog::num(reportFactor)
-                             + QStringLiteral(" mapped to report bt=") + NimbroLog::num(defectReportBintime)
-                             + QStringLiteral(" report defs=")
-                             + NimbroLog::num(qint64(defects.multiscaleDefects.size())),
-                         NimbroLog::Info);
+        NimbroLog::write(QStringLiteral("DetectMultiscaleDefects:: A=") + NimbroLog::num(a)
+                + QStringLiteral(" B=") + NimbroLog::num(b) + QStringLiteral(" C=") + NimbroLog::num(c)
+                + QStringLiteral(" D=") + NimbroLog::num(d) + QStringLiteral("\n skewness=")
+                + NimbroLog::num(g) + QStringLiteral(" def_rem skewness: ") + NimbroLog::num(gClean)
+                + QStringLiteral(" fs_ss.mu=") + NimbroLog::num(fsStats.mean) + QStringLiteral(" fs_ss.std=")
+                + NimbroLog::num(fsStats.sd) + QStringLiteral(" msd_mol_thr=") + NimbroLog::num(tMol)
+                + QStringLiteral(" adapt_thr=") + NimbroLog::num(t) + QStringLiteral(" msd_thr=")
+                + NimbroLog::num(threshold) + QStringLiteral(" msd defects=") + NimbroLog::num(flagged)
+                + QStringLiteral(" report_rebin_factor=") + NimbroLog::num(reportFactor)
+                + QStringLiteral(" mapped to report bt=") + NimbroLog::num(defectReportBintime)
+                + QStringLiteral(" report defs=") + NimbroLog::num(qint64(defects.multiscaleDefects.size())),
+            NimbroLog::Info);
     return 0;
 }

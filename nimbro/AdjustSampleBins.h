@@ -17,11 +17,12 @@ public:
     virtual ~AdjustSampleBins();
 
     int DetectBead(const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects);
-    int DetectBrightBins(const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects);
+    int DetectBrightBins(
+        const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects);
     int DetectPhaseDist(const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects);
     // -1 when the millisecond grid, sampleBintime and defectReportBintime do not divide one another.
     int DetectMultiscaleDefects(const QList<unsigned short>& sampleBins, int sampleBintime,
-                                DetectedDefects& defects, int defectReportBintime);
+        DetectedDefects& defects, int defectReportBintime);
 
 protected:
     AnalysisParams* m_analysisParams = nullptr;

@@ -75,8 +75,7 @@ public:
     }
 
     // Calls f(value, count) for every distinct value, in ascending order.
-    template <typename F>
-    void forEachValue(F f) const
+    template <typename F> void forEachValue(F f) const
     {
         if (!m_sorted.empty()) {
             for (size_t i = 0; i < m_sorted.size();) {

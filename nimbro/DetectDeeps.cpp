@@ -27,8 +27,8 @@ double DetectDeeps::levelMargin(double noiseLevel) const
 }
 
 int DetectDeeps::DetectDEp(const QList<unsigned short>& sampleBins, unsigned short binTime,
-                           const QList<double>& levels, double noiseLevel, double& detectedEvents,
-                           double& detectedEventPhotons, QList<int>& eventPositions)
+    const QList<double>& levels, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
+    QList<int>& eventPositions)
 {
     m_levelOffset = levelMargin(noiseLevel);
     detectedEvents = 0.0;
@@ -49,12 +49,12 @@ int DetectDeeps::DetectDEp(const QList<unsigned short>& sampleBins, unsigned sho
     if (n != levels.size()) {
         if (NimbroLog::enabled())
             NimbroLog::write(QStringLiteral(" Incorrect counting: bin_cnt=") + NimbroLog::num(qint64(n))
-                                 + QStringLiteral(" snVec.length()=") + NimbroLog::num(qint64(levels.size()))
-                                 + QStringLiteral(" deSignal=") + NimbroLog::num(detectedEvents),
-                             NimbroLog::Fatal);
+                    + QStringLiteral(" snVec.length()=") + NimbroLog::num(qint64(levels.size()))
+                    + QStringLiteral(" deSignal=") + NimbroLog::num(detectedEvents),
+                NimbroLog::Fatal);
         else
-            printf("Fatal: Something is terriblly wrong in DetectDEpEPp to cnt=%d, but len(snVec)=%d\n", int(n),
-                   int(levels.size()));
+            printf("Fatal: Something is terriblly wrong in DetectDEpEPp to cnt=%d, but len(snVec)=%d\n",
+                int(n), int(levels.size()));
     }
     m_eventCount = int(detectedEvents);
     m_eventThreshold = noiseLevel + m_analysisParams->NumOfSigma * std::sqrt(noiseLevel);
@@ -67,9 +67,8 @@ int DetectDeeps::DetectDEp(const QList<unsigned short>& sampleBins, unsigned sho
 }
 
 int DetectDeeps::DetectDEpEPp(const QList<unsigned short>& sampleBins, const DetectedDefects& defects,
-                              const QList<double>& levels, double noiseLevel, double& detectedEvents,
-                              double& detectedEventPhotons, QList<int>& eventPositions, double& eventPhotons,
-                              QList<double>& thresholds)
+    const QList<double>& levels, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
+    QList<int>& eventPositions, double& eventPhotons, QList<double>& thresholds)
 {
     m_eventThreshold = noiseLevel + m_analysisParams->NumOfSigma * std::sqrt(noiseLevel);
     m_levelOffset = levelMargin(noiseLevel);
@@ -111,33 +110,34 @@ int DetectDeeps::DetectDEpEPp(const QList<unsigned short>& sampleBins, const Det
     }
     if (usable != levels.size())
         NimbroLog::write(QStringLiteral(" Incorrect counting: bin_cnt=") + NimbroLog::num(qint64(usable))
-                             + QStringLiteral(" snVec.length()=") + NimbroLog::num(qint64(levels.size()))
-                             + QStringLiteral(" deP=") + NimbroLog::num(detectedEvents),
-                         NimbroLog::Fatal);
+                + QStringLiteral(" snVec.length()=") + NimbroLog::num(qint64(levels.size()))
+                + QStringLiteral(" deP=") + NimbroLog::num(detectedEvents),
+            NimbroLog::Fatal);
     if (eventPhotons < 0.0 || usable == 0)
-        NimbroLog::write(QStringLiteral("Negative EPp or no valid bins: bin_cnt=") + NimbroLog::num(qint64(usable))
-                             + QStringLiteral(" deP=") + NimbroLog::num(detectedEventPhotons)
-                             + QStringLiteral(" epP=") + NimbroLog::num(eventPhotons)
-                             + QStringLiteral(" NL=") + NimbroLog::num(noiseLevel),
-                         NimbroLog::Warning);
+        NimbroLog::write(QStringLiteral("Negative EPp or no valid bins: bin_cnt=")
+                + NimbroLog::num(qint64(usable)) + QStringLiteral(" deP=")
+                + NimbroLog::num(detectedEventPhotons) + QStringLiteral(" epP=")
+                + NimbroLog::num(eventPhotons) + QStringLiteral(" NL=") + NimbroLog::num(noiseLevel),
+            NimbroLog::Warning);
     m_eventCount = int(detectedEvents);
     double factor = 1.0;
-    if (usable > 0 && m_analysisParams->NormalizeWellScanTimeInSeconds > 0 && m_analysisParams->AnalysisBinTime > 0)
+    if (usable > 0 && m_analysisParams->NormalizeWellScanTimeInSeconds > 0
+        && m_analysisParams->AnalysisBinTime > 0)
         factor = normalisation(usable, m_analysisParams->AnalysisBinTime);
     detectedEvents *= factor;
     detectedEventPhotons *= factor;
     eventPhotons *= factor;
     NimbroLog::write(QStringLiteral("DetectDeeps::DetectDEpEPp bin_cnt=") + NimbroLog::num(qint64(usable))
-                         + QStringLiteral(" snVec.length()=") + NimbroLog::num(qint64(levels.size()))
-                         + QStringLiteral(" des=") + NimbroLog::num(m_eventCount) + QStringLiteral(" scaling=")
-                         + NimbroLog::num(factor),
-                     NimbroLog::Fatal);
+            + QStringLiteral(" snVec.length()=") + NimbroLog::num(qint64(levels.size()))
+            + QStringLiteral(" des=") + NimbroLog::num(m_eventCount) + QStringLiteral(" scaling=")
+            + NimbroLog::num(factor),
+        NimbroLog::Fatal);
     return 0;
 }
 
 int DetectDeeps::DetectDEpEPpRovurIri(const QList<unsigned short>& sampleBins, const DetectedDefects& defects,
-                                      double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
-                                      QList<int>& eventPositions, double& eventPhotons)
+    double noiseLevel, double& detectedEvents, double& detectedEventPhotons, QList<int>& eventPositions,
+    double& eventPhotons)
 {
     m_eventThreshold = noiseLevel + m_analysisParams->NumOfSigma * std::sqrt(noiseLevel);
     detectedEvents = 0.0;
@@ -173,7 +173,8 @@ int DetectDeeps::DetectDEpEPpRovurIri(const QList<unsigned short>& sampleBins, c
         eventPhotons += count < tableSize ? photons[count] : photonsOf(c);
     }
     m_eventCount = int(detectedEvents);
-    if (usable > 1 && m_analysisParams->NormalizeWellScanTimeInSeconds > 0 && m_analysisParams->AnalysisBinTime > 0) {
+    if (usable > 1 && m_analysisParams->NormalizeWellScanTimeInSeconds > 0
+        && m_analysisParams->AnalysisBinTime > 0) {
         const double factor = normalisation(usable, m_analysisParams->AnalysisBinTime);
         detectedEvents *= factor;
         detectedEventPhotons *= factor;
@@ -182,19 +183,19 @@ int DetectDeeps::DetectDEpEPpRovurIri(const QList<unsigned short>& sampleBins, c
     if (eventPhotons <= 0.0 || usable == 0) {
         if (NimbroLog::enabled())
             NimbroLog::write(QStringLiteral("RovurIri detect deep: cnt=") + NimbroLog::num(qint64(usable))
-                                 + QStringLiteral(" deP=") + NimbroLog::num(detectedEvents)
-                                 + QStringLiteral(" de_ph=") + NimbroLog::num(detectedEventPhotons)
-                                 + QStringLiteral(" epP=") + NimbroLog::num(eventPhotons),
-                             NimbroLog::Warning);
+                    + QStringLiteral(" deP=") + NimbroLog::num(detectedEvents) + QStringLiteral(" de_ph=")
+                    + NimbroLog::num(detectedEventPhotons) + QStringLiteral(" epP=")
+                    + NimbroLog::num(eventPhotons),
+                NimbroLog::Warning);
         else
             printf("Warning: Something is not right in DetectDEpEPp to get negative epP=%f, or bin_cnt=%f\n",
-                   eventPhotons, double(usable));
+                eventPhotons, double(usable));
     }
     return 0;
 }
 
-int DetectDeeps::DetectEventIntervals(const QList<unsigned short>& sampleBins, double noiseLevel,
-                                      QList<int>& positions, QList<int>& intervals)
+int DetectDeeps::DetectEventIntervals(
+    const QList<unsigned short>& sampleBins, double noiseLevel, QList<int>& positions, QList<int>& intervals)
 {
     m_eventThreshold = noiseLevel + m_analysisParams->NumOfSigma * std::sqrt(noiseLevel);
     const qsizetype first = positions.size();
@@ -223,8 +224,8 @@ int DetectDeeps::DetectEventIntervals(const QList<unsigned short>& sampleBins, d
     return 0;
 }
 
-int DetectDeeps::LFilter(const QList<int>& series, int halfWidth, double gainCoef, double noiseVariance,
-                         QList<double>& out)
+int DetectDeeps::LFilter(
+    const QList<int>& series, int halfWidth, double gainCoef, double noiseVariance, QList<double>& out)
 {
     const qsizetype n = series.size();
     if (n == 0)
@@ -263,5 +264,6 @@ bool isDefectBin(const QList<unsigned short>& sampleBins, int index, const Detec
     if (index < 0 || index >= sampleBins.size())
         return false;
     return (!defects.beadDefects.isEmpty() && index < defects.beadMask.size() && defects.beadMask[index] == 1)
-        || (!defects.phaseDefects.isEmpty() && index < defects.phaseMask.size() && defects.phaseMask[index] == 1);
+        || (!defects.phaseDefects.isEmpty() && index < defects.phaseMask.size()
+            && defects.phaseMask[index] == 1);
 }

@@ -16,24 +16,23 @@ public:
     virtual ~DetectDeeps();
 
     // Events against per-bin levels (levels[i] for bin i), all bins used; binTime in microseconds.
-    int DetectDEp(const QList<unsigned short>& sampleBins, unsigned short binTime, const QList<double>& levels,
-                  double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
-                  QList<int>& eventPositions);
+    int DetectDEp(const QList<unsigned short>& sampleBins, unsigned short binTime,
+        const QList<double>& levels, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
+        QList<int>& eventPositions);
     // Events and event photons against per-bin levels of the usable bins, defect bins skipped.
     int DetectDEpEPp(const QList<unsigned short>& sampleBins, const DetectedDefects& defects,
-                     const QList<double>& levels, double noiseLevel, double& detectedEvents,
-                     double& detectedEventPhotons, QList<int>& eventPositions, double& eventPhotons,
-                     QList<double>& thresholds);
+        const QList<double>& levels, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
+        QList<int>& eventPositions, double& eventPhotons, QList<double>& thresholds);
     // Events and event photons against one fixed threshold, defect bins skipped.
     int DetectDEpEPpRovurIri(const QList<unsigned short>& sampleBins, const DetectedDefects& defects,
-                             double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
-                             QList<int>& eventPositions, double& eventPhotons);
-    int DetectEventIntervals(const QList<unsigned short>& sampleBins, double noiseLevel, QList<int>& positions,
-                             QList<int>& intervals);
+        double noiseLevel, double& detectedEvents, double& detectedEventPhotons, QList<int>& eventPositions,
+        double& eventPhotons);
+    int DetectEventIntervals(const QList<unsigned short>& sampleBins, double noiseLevel,
+        QList<int>& positions, QList<int>& intervals);
     // Local-statistics smoothing over 2 * halfWidth + 1 values; a negative gainCoef selects the
     // adaptive gain v / (v + noiseVariance).
-    int LFilter(const QList<int>& series, int halfWidth, double gainCoef, double noiseVariance,
-                QList<double>& out);
+    int LFilter(
+        const QList<int>& series, int halfWidth, double gainCoef, double noiseVariance, QList<double>& out);
 
     AnalysisParams* m_analysisParams = nullptr;
     int m_eventCount = 0; // events of the last count, before normalisation
@@ -46,4 +45,5 @@ private:
 };
 
 // True when index is a bin of sampleBins marked in a mask whose defect list has entries.
-NIMBRO_EXPORT bool isDefectBin(const QList<unsigned short>& sampleBins, int index, const DetectedDefects& defects);
+NIMBRO_EXPORT bool isDefectBin(
+    const QList<unsigned short>& sampleBins, int index, const DetectedDefects& defects);

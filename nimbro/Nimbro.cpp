@@ -30,7 +30,8 @@ QString flag(bool value)
 QString configurationProblem(const AlgConfig& config)
 {
     if (config.AnalysisBinTime < 1 || config.AnalysisBinTime > 40)
-        return QStringLiteral("AnalysisBinTime=%1 is outside 1 to 40 microseconds").arg(config.AnalysisBinTime);
+        return QStringLiteral("AnalysisBinTime=%1 is outside 1 to 40 microseconds")
+            .arg(config.AnalysisBinTime);
     if (config.DetectBead && config.AvgFilterWidth < 1)
         return QStringLiteral("AvgFilterWidth=%1 must be at least 1 when DetectBead is set")
             .arg(config.AvgFilterWidth);
@@ -41,18 +42,20 @@ QString configurationProblem(const AlgConfig& config)
         return QStringLiteral("MSDSkewnessAdjCoefs holds %1 values, DetectMultiscaleDefect needs 4")
             .arg(config.MSDSkewnessAdjCoefs.size());
     if (config.OndarSignalDetection && config.MultiscaleExtractionScales.isEmpty())
-        return QStringLiteral("MultiscaleExtractionScales is empty, OndarSignalDetection needs at least one scale");
+        return QStringLiteral(
+            "MultiscaleExtractionScales is empty, OndarSignalDetection needs at least one scale");
     return QString();
 }
 
-QString parameterReport(const QString& configPath, const AlgConfig& c, const AnalysisParams& p,
-                        bool unifiedSigExtraction)
+QString parameterReport(
+    const QString& configPath, const AlgConfig& c, const AnalysisParams& p, bool unifiedSigExtraction)
 {
     QString r = QStringLiteral("Nimbro is initialized successfully with ") + configPath + QLatin1Char('\n');
     r += QStringLiteral("AnalysisBinTime=") + QString::number(p.AnalysisBinTime);
     r += QStringLiteral(" RebinIfNeeded=") + flag(c.RebinIfNeeded);
     r += QStringLiteral(" NumOfSigma=") + QString::number(p.NumOfSigma);
-    r += QStringLiteral(" NormalizeWellScanTimeInSeconds=") + QString::number(p.NormalizeWellScanTimeInSeconds);
+    r += QStringLiteral(" NormalizeWellScanTimeInSeconds=")
+        + QString::number(p.NormalizeWellScanTimeInSeconds);
     r += QStringLiteral(" DetectBead=") + flag(c.DetectBead);
     r += QStringLiteral(" BeadThr_EFF1=") + QString::number(c.BeadThr_EFF1);
     r += QStringLiteral(" BeadThr_EFF2=") + QString::number(c.BeadThr_EFF2);
@@ -111,10 +114,13 @@ bool Nimbro::initialize(QString configPath, AnalysisParams* params, bool logging
         if (logging) {
             const QString criticalPath = logFolder + stamp + QStringLiteral("--nimbro-critical.log");
             if (FILE* f = fopen(QFile::encodeName(criticalPath).constData(), "a+")) {
-                const QString when = QDateTime::currentDateTime().date().toString(Qt::TextDate) + QLatin1Char(' ')
-                    + QDateTime::currentDateTime().time().toString(Qt::TextDate) + QStringLiteral(": ");
-                fprintf(f, "%s Critical error in creating alg config obj, locating or parssing alg config file, %s\n",
-                        when.toUtf8().constData(), configPath.toUtf8().constData());
+                const QString when = QDateTime::currentDateTime().date().toString(Qt::TextDate)
+                    + QLatin1Char(' ') + QDateTime::currentDateTime().time().toString(Qt::TextDate)
+                    + QStringLiteral(": ");
+                fprintf(f,
+                    "%s Critical error in creating alg config obj, locating or parssing alg config file, "
+                    "%s\n",
+                    when.toUtf8().constData(), configPath.toUtf8().constData());
                 fclose(f);
             }
         }
@@ -150,14 +156,15 @@ bool Nimbro::initialize(QString configPath, AnalysisParams* params, bool logging
     m_earlyTerminationActive = false;
 
     if (logging) {
-        AlgLogger* logger = AlgLogger::getInstance(logFolder + stamp + QStringLiteral("--") + config->LogFile);
+        AlgLogger* logger
+            = AlgLogger::getInstance(logFolder + stamp + QStringLiteral("--") + config->LogFile);
         if (!logger) {
             fprintf(stderr, "Critical: Failed to get algorithm logging instance\n");
             return false;
         }
-        logger->log(parameterReport(configPath, *config, params ? *params : AnalysisParams(),
-                                    m_unifiedSigExtraction),
-                    NimbroLog::Info);
+        logger->log(
+            parameterReport(configPath, *config, params ? *params : AnalysisParams(), m_unifiedSigExtraction),
+            NimbroLog::Info);
     }
 
     m_initialized = true;
@@ -193,8 +200,8 @@ bool Nimbro::CheckRebinAllowed(int binTime, int targetTime) const
     return targetTime % binTime == 0;
 }
 
-int Nimbro::groupSampleBins(const QList<unsigned short>& bins, int binTime, int targetTime,
-                            QList<unsigned short>& out) const
+int Nimbro::groupSampleBins(
+    const QList<unsigned short>& bins, int binTime, int targetTime, QList<unsigned short>& out) const
 {
     if (binTime <= 0 || targetTime < binTime || targetTime % binTime != 0)
         return -1;

@@ -45,19 +45,23 @@ public:
     bool CheckRebinAllowed(int binTime, int targetTime) const;
     // Appends the sums of consecutive groups of targetTime / binTime bins to out; a sum above
     // 65535 is stored as 65535. -1 when targetTime is no whole multiple of binTime.
-    int groupSampleBins(const QList<unsigned short>& bins, int binTime, int targetTime,
-                        QList<unsigned short>& out) const;
+    int groupSampleBins(
+        const QList<unsigned short>& bins, int binTime, int targetTime, QList<unsigned short>& out) const;
     int GetNumDefects(const DetectedDefects& defects) const;
-    int GetNumMSDefects(const DetectedDefects& defects) const { return int(defects.multiscaleDefects.size()); }
+    int GetNumMSDefects(const DetectedDefects& defects) const
+    {
+        return int(defects.multiscaleDefects.size());
+    }
 
     // The background level of a sample (blended with the baseline noise), the spread of the
     // per-bin levels about the unblended estimate, and the per-bin levels; -2 when the sample is
     // shorter than the configured MinimumNumBins.
     int estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleType type, double& noiseLevel,
-                           double& stdNoiseLevel, QList<double>& noiseLevels) const;
+        double& stdNoiseLevel, QList<double>& noiseLevels) const;
     // The same over the bins that are not defect bins.
-    int estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleType type, const DetectedDefects& defects,
-                           double& noiseLevel, double& stdNoiseLevel, QList<double>& noiseLevels) const;
+    int estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleType type,
+        const DetectedDefects& defects, double& noiseLevel, double& stdNoiseLevel,
+        QList<double>& noiseLevels) const;
 
     // Undoes the detector's dead-time loss bin by bin into out (sized to in when shorter);
     // a corrected count above 65535 is stored as 65535.
@@ -65,16 +69,16 @@ public:
 
 protected:
     int RovurIriRawSignalStatsTS(const QList<unsigned short>& bins, int binTime, double detectedEventPhotons,
-                                 double noiseLevel, double eventThreshold, const DetectedDefects& defects,
-                                 int groupCount, RawSignalCharateristics& stats, QList<int>& eventPositions) const;
-    int RovurIriRawSignalStats(const QList<unsigned short>& bins, double detectedEventPhotons, double noiseLevel,
-                               const DetectedDefects& defects, int groupCount);
-    int QuillonRawSignalStats(const QList<unsigned short>& bins, double detectedEventPhotons, double noiseLevel,
-                              const QList<int>& eventPositions, const DetectedDefects& defects);
-    int CalculateLocalSNR(const QList<unsigned short>& bins, double noiseLevel, const QList<int>& eventPositions,
-                          const DetectedDefects& defects);
-    int ComputeTimeBetweenEventsStat(QList<int>& eventPositions, double& meanGap, int& nearGaps,
-                                     int& nearGapsOfLength) const;
+        double noiseLevel, double eventThreshold, const DetectedDefects& defects, int groupCount,
+        RawSignalCharateristics& stats, QList<int>& eventPositions) const;
+    int RovurIriRawSignalStats(const QList<unsigned short>& bins, double detectedEventPhotons,
+        double noiseLevel, const DetectedDefects& defects, int groupCount);
+    int QuillonRawSignalStats(const QList<unsigned short>& bins, double detectedEventPhotons,
+        double noiseLevel, const QList<int>& eventPositions, const DetectedDefects& defects);
+    int CalculateLocalSNR(const QList<unsigned short>& bins, double noiseLevel,
+        const QList<int>& eventPositions, const DetectedDefects& defects);
+    int ComputeTimeBetweenEventsStat(
+        QList<int>& eventPositions, double& meanGap, int& nearGaps, int& nearGapsOfLength) const;
 
     // The settings record a stage builds for its workers: the caller's bin time, baseline noise
     // and normalisation, the configuration's sigma multiple, weight and dead time.

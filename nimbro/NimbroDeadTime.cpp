@@ -52,9 +52,9 @@ void Nimbro::CorrectDeadtime(const QList<unsigned short>& in, QList<unsigned sho
         const double rateBefore = double(sumBefore) / totalTime;
         const double rateAfter = double(sumAfter) / totalTime;
         NimbroLog::write(QStringLiteral("DT: acq_bt=") + QString::number(binWidth) + QStringLiteral(", tts=")
-                             + NimbroLog::num(totalTime) + QStringLiteral(",pcr_bc=") + NimbroLog::num(rateBefore)
-                             + QStringLiteral(",pcr_ac=") + NimbroLog::num(rateAfter)
-                             + QStringLiteral(",corr ratio=") + NimbroLog::num(rateAfter / rateBefore),
-                         NimbroLog::Info);
+                + NimbroLog::num(totalTime) + QStringLiteral(",pcr_bc=") + NimbroLog::num(rateBefore)
+                + QStringLiteral(",pcr_ac=") + NimbroLog::num(rateAfter) + QStringLiteral(",corr ratio=")
+                + NimbroLog::num(rateAfter / rateBefore),
+            NimbroLog::Info);
     }
 }

@@ -33,13 +33,14 @@ AnalysisParams Nimbro::workingParameters(int minimumBins) const
 }
 
 int Nimbro::estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleType type, double& noiseLevel,
-                               double& stdNoiseLevel, QList<double>& noiseLevels) const
+    double& stdNoiseLevel, QList<double>& noiseLevels) const
 {
     Q_UNUSED(type);
     noiseLevel = 0.0;
     stdNoiseLevel = 0.0;
     const AlgConfig* config = AlgConfig::instance();
-    const int minimumBins = config ? config->MinimumNumBins : (m_analysisParams ? m_analysisParams->MinimumNumBins : 0);
+    const int minimumBins
+        = config ? config->MinimumNumBins : (m_analysisParams ? m_analysisParams->MinimumNumBins : 0);
     const qsizetype n = sampleBins.size();
     if (n < minimumBins) {
         const QString message = QStringLiteral("Sample bins of ") + QString::number(n)
@@ -78,15 +79,15 @@ int Nimbro::estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleTy
     noiseLevel = estimator.blendWithBaselineNoise(estimate);
 
     NimbroLog::write(QStringLiteral("Sample bintime: ") + QString::number(params.AnalysisBinTime)
-                         + QStringLiteral(", bins: ") + QString::number(n) + QStringLiteral(", NoiseLevel: ")
-                         + NimbroLog::num(noiseLevel) + QStringLiteral(" StdNL: ") + NimbroLog::num(stdNoiseLevel),
-                     NimbroLog::Info);
+            + QStringLiteral(", bins: ") + QString::number(n) + QStringLiteral(", NoiseLevel: ")
+            + NimbroLog::num(noiseLevel) + QStringLiteral(" StdNL: ") + NimbroLog::num(stdNoiseLevel),
+        NimbroLog::Info);
     return 0;
 }
 
 int Nimbro::estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleType type,
-                               const DetectedDefects& defects, double& noiseLevel, double& stdNoiseLevel,
-                               QList<double>& noiseLevels) const
+    const DetectedDefects& defects, double& noiseLevel, double& stdNoiseLevel,
+    QList<double>& noiseLevels) const
 {
     if (defects.beadDefects.isEmpty() && defects.phaseDefects.isEmpty())
         return estimateNoiseLevel(sampleBins, type, noiseLevel, stdNoiseLevel, noiseLevels);

@@ -28,7 +28,7 @@ bool markedDefect(const DetectedDefects& d, qsizetype i)
 // The fields every variant fills the same way from its sums; totalTime may be 0 when every
 // bin was a defect, and then no rate is formed.
 void fillSignalStats(RawSignalCharateristics& stats, quint64 sum, double s, double totalTime,
-                     double detectedEventPhotons, double noiseLevel)
+    double detectedEventPhotons, double noiseLevel)
 {
     double p = 0.0;
     if (stats.detectedEvents > 0)
@@ -44,10 +44,9 @@ void fillSignalStats(RawSignalCharateristics& stats, quint64 sum, double s, doub
 
 } // namespace
 
-int Nimbro::RovurIriRawSignalStatsTS(const QList<unsigned short>& bins, int binTime, double detectedEventPhotons,
-                                     double noiseLevel, double eventThreshold, const DetectedDefects& defects,
-                                     int groupCount, RawSignalCharateristics& stats,
-                                     QList<int>& eventPositions) const
+int Nimbro::RovurIriRawSignalStatsTS(const QList<unsigned short>& bins, int binTime,
+    double detectedEventPhotons, double noiseLevel, double eventThreshold, const DetectedDefects& defects,
+    int groupCount, RawSignalCharateristics& stats, QList<int>& eventPositions) const
 {
     Q_UNUSED(defects);
     quint64 sum = 0;
@@ -74,22 +73,21 @@ int Nimbro::RovurIriRawSignalStatsTS(const QList<unsigned short>& bins, int binT
     stats.nearbyEvents = nearGapsOfLength;
 
     if (NimbroLog::enabled()) {
-        NimbroLog::write(QStringLiteral("processRovurIriRawBinsTS NEW RAW stat: meanTBE=") + NimbroLog::num(meanGap)
-                             + QStringLiteral(", nearbyDEs=") + NimbroLog::num(nearGapsOfLength)
-                             + QStringLiteral(", allNearbyDEs=") + NimbroLog::num(nearGaps)
-                             + QStringLiteral(",tolEvents=") + NimbroLog::num(stats.detectedEvents)
-                             + QStringLiteral(",bins_num=") + NimbroLog::num(background)
-                             + QStringLiteral(",bkg_num=0,events_thres=") + NimbroLog::num(eventThreshold)
-                             + QStringLiteral(",deNum=") + NimbroLog::num(stats.detectedEvents)
-                             + QStringLiteral(",raw bintime=") + NimbroLog::num(binTime)
-                             + QStringLiteral(",welltime=") + NimbroLog::num(totalTime),
-                         NimbroLog::Info);
+        NimbroLog::write(QStringLiteral("processRovurIriRawBinsTS NEW RAW stat: meanTBE=")
+                + NimbroLog::num(meanGap) + QStringLiteral(", nearbyDEs=") + NimbroLog::num(nearGapsOfLength)
+                + QStringLiteral(", allNearbyDEs=") + NimbroLog::num(nearGaps) + QStringLiteral(",tolEvents=")
+                + NimbroLog::num(stats.detectedEvents) + QStringLiteral(",bins_num=")
+                + NimbroLog::num(background) + QStringLiteral(",bkg_num=0,events_thres=")
+                + NimbroLog::num(eventThreshold) + QStringLiteral(",deNum=")
+                + NimbroLog::num(stats.detectedEvents) + QStringLiteral(",raw bintime=")
+                + NimbroLog::num(binTime) + QStringLiteral(",welltime=") + NimbroLog::num(totalTime),
+            NimbroLog::Info);
     }
     return 0;
 }
 
 int Nimbro::RovurIriRawSignalStats(const QList<unsigned short>& bins, double detectedEventPhotons,
-                                   double noiseLevel, const DetectedDefects& defects, int groupCount)
+    double noiseLevel, const DetectedDefects& defects, int groupCount)
 {
     Q_UNUSED(defects);
     RawSignalCharateristics& stats = m_rawSignalStats;
@@ -110,8 +108,7 @@ int Nimbro::RovurIriRawSignalStats(const QList<unsigned short>& bins, double det
 }
 
 int Nimbro::QuillonRawSignalStats(const QList<unsigned short>& bins, double detectedEventPhotons,
-                                  double noiseLevel, const QList<int>& eventPositions,
-                                  const DetectedDefects& defects)
+    double noiseLevel, const QList<int>& eventPositions, const DetectedDefects& defects)
 {
     RawSignalCharateristics& stats = m_rawSignalStats;
     quint64 sum = 0;
@@ -134,7 +131,8 @@ int Nimbro::QuillonRawSignalStats(const QList<unsigned short>& bins, double dete
 
     int defectBins = 0;
     if (!defects.beadDefects.isEmpty() || !defects.phaseDefects.isEmpty()) {
-        const qsizetype length = !defects.beadMask.isEmpty() ? defects.beadMask.size() : defects.phaseMask.size();
+        const qsizetype length
+            = !defects.beadMask.isEmpty() ? defects.beadMask.size() : defects.phaseMask.size();
         for (qsizetype i = 0; i < length; ++i) {
             if (markedDefect(defects, i))
                 ++defectBins;
@@ -148,7 +146,7 @@ int Nimbro::QuillonRawSignalStats(const QList<unsigned short>& bins, double dete
 }
 
 int Nimbro::CalculateLocalSNR(const QList<unsigned short>& bins, double noiseLevel,
-                              const QList<int>& eventPositions, const DetectedDefects& defects)
+    const QList<int>& eventPositions, const DetectedDefects& defects)
 {
     RawSignalCharateristics& stats = m_rawSignalStats;
     stats.meanLocalSnr = 0.0;
@@ -202,8 +200,8 @@ int Nimbro::CalculateLocalSNR(const QList<unsigned short>& bins, double noiseLev
     return 0;
 }
 
-int Nimbro::ComputeTimeBetweenEventsStat(QList<int>& eventPositions, double& meanGap, int& nearGaps,
-                                         int& nearGapsOfLength) const
+int Nimbro::ComputeTimeBetweenEventsStat(
+    QList<int>& eventPositions, double& meanGap, int& nearGaps, int& nearGapsOfLength) const
 {
     int limit = 3;
     int selector = 1;

@@ -63,7 +63,7 @@ void movingAverage(const std::vector<double>& padded, qsizetype n, int window, d
 }
 
 void trackLevels(const QList<quint16>& bins, const TrackingRule& rule, int minimumBins, double& level,
-                 QList<double>& perBinLevels)
+    QList<double>& perBinLevels)
 {
     const qsizetype n = bins.size();
     if (n == 0) {
@@ -96,7 +96,8 @@ void trackLevels(const QList<quint16>& bins, const TrackingRule& rule, int minim
     // B = L - c * sqrt(L) solved for L; the radicand is a square, so only rounding can make it negative.
     double levelSum = 0.0;
     for (qsizetype i = 0; i < n; ++i) {
-        const double root = (std::sqrt(std::max(4.0 * tracked[i] + kBaselineCoefSquared, 0.0)) + kBaselineCoef) / 2.0;
+        const double root
+            = (std::sqrt(std::max(4.0 * tracked[i] + kBaselineCoefSquared, 0.0)) + kBaselineCoef) / 2.0;
         double l = root * root;
         if (rule.capAtMean)
             l = std::min(m, l);
@@ -149,9 +150,10 @@ NoiseEst::NoiseEst(const AnalysisParams* params)
     if (const AlgConfig* config = AlgConfig::instance()) {
         m_irqMultiple = config->IRQMultiplesForSignalThresholding;
         if (m_irqMultiple <= 0.0)
-            NimbroLog::write(QStringLiteral("IRQMultiplesForSignalThresholding value is not properly configured: ")
-                                 + NimbroLog::num(m_irqMultiple),
-                             NimbroLog::Critical);
+            NimbroLog::write(
+                QStringLiteral("IRQMultiplesForSignalThresholding value is not properly configured: ")
+                    + NimbroLog::num(m_irqMultiple),
+                NimbroLog::Critical);
     }
 }
 
@@ -215,21 +217,22 @@ int NoiseEst::estimateQuartileNoiseLevel(const QList<quint16>& bins, double& lev
     return 0;
 }
 
-int NoiseEst::estimateTrackedNoiseLevel(const QList<quint16>& bins, double& level,
-                                        QList<double>& perBinLevels) const
+int NoiseEst::estimateTrackedNoiseLevel(
+    const QList<quint16>& bins, double& level, QList<double>& perBinLevels) const
 {
-    trackLevels(bins, TrackingRule{kBaselineCoef, true, true, 50}, m_analysisParams->MinimumNumBins, level,
-                perBinLevels);
+    trackLevels(bins, TrackingRule { kBaselineCoef, true, true, 50 }, m_analysisParams->MinimumNumBins, level,
+        perBinLevels);
     return 0;
 }
 
 void NoiseEst::trackBaseline(const QList<quint16>& bins, double& level, QList<double>& perBinLevels) const
 {
-    trackLevels(bins, TrackingRule{1.29, false, false, 40}, m_analysisParams->MinimumNumBins, level, perBinLevels);
+    trackLevels(
+        bins, TrackingRule { 1.29, false, false, 40 }, m_analysisParams->MinimumNumBins, level, perBinLevels);
 }
 
-int NoiseEst::collectBinsBelowThreshold(const QList<quint16>& bins, double level, double nSigma,
-                                        QList<quint16>& kept) const
+int NoiseEst::collectBinsBelowThreshold(
+    const QList<quint16>& bins, double level, double nSigma, QList<quint16>& kept) const
 {
     const double threshold = level + nSigma * std::sqrt(level);
     for (quint16 v : bins) {
@@ -239,8 +242,8 @@ int NoiseEst::collectBinsBelowThreshold(const QList<quint16>& bins, double level
     return int(threshold);
 }
 
-int NoiseEst::estimateDistributionNoiseLevel(const QList<quint16>& bins, double& level, double& noiseSd,
-                                             QList<double>& perBinLevels) const
+int NoiseEst::estimateDistributionNoiseLevel(
+    const QList<quint16>& bins, double& level, double& noiseSd, QList<double>& perBinLevels) const
 {
     trackBaseline(bins, level, perBinLevels);
     QList<quint16> kept;
@@ -254,8 +257,8 @@ int NoiseEst::estimateDistributionNoiseLevel(const QList<quint16>& bins, double&
     return 0;
 }
 
-int NoiseEst::estimatePoissonTrimmedNoiseLevel(const QList<quint16>& bins, double& level, double& noiseSd,
-                                               QList<double>& perBinLevels) const
+int NoiseEst::estimatePoissonTrimmedNoiseLevel(
+    const QList<quint16>& bins, double& level, double& noiseSd, QList<double>& perBinLevels) const
 {
     QList<quint16> working = bins;
     double prevRatio = 1e10;
@@ -291,14 +294,15 @@ int NoiseEst::estimatePoissonTrimmedNoiseLevel(const QList<quint16>& bins, doubl
     std::fill(perBinLevels.begin(), perBinLevels.end(), level);
     if (NimbroLog::enabled())
         NimbroLog::write(QStringLiteral("iters=") + NimbroLog::num(pass) + QStringLiteral(" medmad=")
-                             + NimbroLog::num(stats.median - stats.mad) + QStringLiteral(" lq=")
-                             + NimbroLog::num(stats.lowerQuartile) + QStringLiteral("  bkgNoise=")
-                             + NimbroLog::num(level) + QStringLiteral(" cur_nl=") + NimbroLog::num(prevMean),
-                         NimbroLog::Info);
+                + NimbroLog::num(stats.median - stats.mad) + QStringLiteral(" lq=")
+                + NimbroLog::num(stats.lowerQuartile) + QStringLiteral("  bkgNoise=") + NimbroLog::num(level)
+                + QStringLiteral(" cur_nl=") + NimbroLog::num(prevMean),
+            NimbroLog::Info);
     return 0;
 }
 
-int NoiseEst::estimateNoiseLevelIteratively(const QList<quint16>& bins, double& noiseLevel, double& noiseSd) const
+int NoiseEst::estimateNoiseLevelIteratively(
+    const QList<quint16>& bins, double& noiseLevel, double& noiseSd) const
 {
     QList<quint16> working = bins;
     double weight = 0.4;
@@ -357,12 +361,12 @@ int NoiseEst::estimateNoiseLevelIteratively(const QList<quint16>& bins, double& 
     noiseLevel = (1.0 - weight) * stats.lowerDecile + weight * stats.mean;
     if (NimbroLog::enabled())
         NimbroLog::write(QStringLiteral("iter=") + NimbroLog::num(pass) + QStringLiteral(" rerr=")
-                             + NimbroLog::num(rerr) + QStringLiteral(" tenth=") + NimbroLog::num(stats.lowerDecile)
-                             + QStringLiteral(" mu=") + NimbroLog::num(stats.mean) + QStringLiteral(" new_nl=")
-                             + NimbroLog::num(x) + QStringLiteral(" skewness=") + NimbroLog::num(skewness)
-                             + QStringLiteral(" weight=") + NimbroLog::num(weight) + QStringLiteral(" noiseLevel=")
-                             + NimbroLog::num(noiseLevel),
-                         NimbroLog::Info);
+                + NimbroLog::num(rerr) + QStringLiteral(" tenth=") + NimbroLog::num(stats.lowerDecile)
+                + QStringLiteral(" mu=") + NimbroLog::num(stats.mean) + QStringLiteral(" new_nl=")
+                + NimbroLog::num(x) + QStringLiteral(" skewness=") + NimbroLog::num(skewness)
+                + QStringLiteral(" weight=") + NimbroLog::num(weight) + QStringLiteral(" noiseLevel=")
+                + NimbroLog::num(noiseLevel),
+            NimbroLog::Info);
     return 0;
 }
 
@@ -379,7 +383,8 @@ double NoiseEst::poissonCumulative(double lambda, int k)
     // no longer change the sum: O(sqrt(lambda)) terms instead of a product of j factors per term.
     const double mode = std::floor(lambda);
     const int start = int(std::clamp(mode, 1.0, double(k)));
-    const double first = std::exp(-lambda + double(start) * std::log(lambda) - std::lgamma(double(start) + 1.0));
+    const double first
+        = std::exp(-lambda + double(start) * std::log(lambda) - std::lgamma(double(start) + 1.0));
     double sum = first;
     double term = first;
     for (int j = start; j > 1; --j) {
@@ -419,11 +424,11 @@ int NoiseEst::calculateInvPoissonCDF(double lambda, double p, int& k) const
             const double diff = std::fabs(curP - prevP);
             if (diff < 1e-6) {
                 NimbroLog::write(QStringLiteral("calculateInvPoissonCDF: Numerical Roundoff Error k_start=")
-                                     + NimbroLog::num(k0) + QStringLiteral(" k_end=") + NimbroLog::num(kLimit)
-                                     + QStringLiteral(" ck=") + NimbroLog::num(kCur) + QStringLiteral(" diff_p=")
-                                     + NimbroLog::num(diff) + QStringLiteral(" cur_p=") + NimbroLog::num(prevP)
-                                     + QStringLiteral(" next_p=") + NimbroLog::num(curP),
-                                 NimbroLog::Warning);
+                        + NimbroLog::num(k0) + QStringLiteral(" k_end=") + NimbroLog::num(kLimit)
+                        + QStringLiteral(" ck=") + NimbroLog::num(kCur) + QStringLiteral(" diff_p=")
+                        + NimbroLog::num(diff) + QStringLiteral(" cur_p=") + NimbroLog::num(prevP)
+                        + QStringLiteral(" next_p=") + NimbroLog::num(curP),
+                    NimbroLog::Warning);
                 break;
             }
             if (curP > p && p >= prevP)
@@ -440,10 +445,10 @@ int NoiseEst::calculateInvPoissonCDF(double lambda, double p, int& k) const
         return 0;
     }
     NimbroLog::write(QStringLiteral("calculateInvPoissonCDF: k_start=") + NimbroLog::num(k0)
-                         + QStringLiteral(" lambda=") + NimbroLog::num(lambda) + QStringLiteral(" cur_p=")
-                         + NimbroLog::num(prevP) + QStringLiteral(" next_p=") + NimbroLog::num(curP)
-                         + QStringLiteral(" cp=") + NimbroLog::num(p) + QStringLiteral(" ck=") + NimbroLog::num(kCur),
-                     NimbroLog::Critical);
+            + QStringLiteral(" lambda=") + NimbroLog::num(lambda) + QStringLiteral(" cur_p=")
+            + NimbroLog::num(prevP) + QStringLiteral(" next_p=") + NimbroLog::num(curP)
+            + QStringLiteral(" cp=") + NimbroLog::num(p) + QStringLiteral(" ck=") + NimbroLog::num(kCur),
+        NimbroLog::Critical);
     return -1;
 }
 
@@ -457,10 +462,10 @@ int NoiseEst::fineSearchInvPoissonCDF(double lambda, double p, double pLow, int 
         const double diff = std::fabs(curP - prevP);
         if (diff < 1e-6) {
             NimbroLog::write(QStringLiteral("fineSearchInvPoissonCDF: Numerical Roundoff Error ck=")
-                                 + NimbroLog::num(kc) + QStringLiteral(" k_end=") + NimbroLog::num(kHigh)
-                                 + QStringLiteral(" diff_p=") + NimbroLog::num(diff) + QStringLiteral(" cur_p=")
-                                 + NimbroLog::num(prevP) + QStringLiteral(" next_p=") + NimbroLog::num(curP),
-                             NimbroLog::Warning);
+                    + NimbroLog::num(kc) + QStringLiteral(" k_end=") + NimbroLog::num(kHigh)
+                    + QStringLiteral(" diff_p=") + NimbroLog::num(diff) + QStringLiteral(" cur_p=")
+                    + NimbroLog::num(prevP) + QStringLiteral(" next_p=") + NimbroLog::num(curP),
+                NimbroLog::Warning);
             break;
         }
         if (curP > p && p >= prevP)
@@ -473,8 +478,8 @@ int NoiseEst::fineSearchInvPoissonCDF(double lambda, double p, double pLow, int 
         return 0;
     }
     NimbroLog::write(QStringLiteral("fineSearchInvPoissonCDF: cur_p=") + NimbroLog::num(prevP)
-                         + QStringLiteral(" next_p=") + NimbroLog::num(curP) + QStringLiteral(" cp=")
-                         + NimbroLog::num(p) + QStringLiteral(" ck=") + NimbroLog::num(kc),
-                     NimbroLog::Critical);
+            + QStringLiteral(" next_p=") + NimbroLog::num(curP) + QStringLiteral(" cp=") + NimbroLog::num(p)
+            + QStringLiteral(" ck=") + NimbroLog::num(kc),
+        NimbroLog::Critical);
     return -1;
 }

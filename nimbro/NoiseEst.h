@@ -17,11 +17,12 @@ public:
     double blendWithBaselineNoise(double level) const;
 
     int estimateQuartileNoiseLevel(const QList<quint16>& bins, double& level, double& noiseSd) const;
-    int estimateTrackedNoiseLevel(const QList<quint16>& bins, double& level, QList<double>& perBinLevels) const;
-    int estimateDistributionNoiseLevel(const QList<quint16>& bins, double& level, double& noiseSd,
-                                       QList<double>& perBinLevels) const;
-    int estimatePoissonTrimmedNoiseLevel(const QList<quint16>& bins, double& level, double& noiseSd,
-                                         QList<double>& perBinLevels) const;
+    int estimateTrackedNoiseLevel(
+        const QList<quint16>& bins, double& level, QList<double>& perBinLevels) const;
+    int estimateDistributionNoiseLevel(
+        const QList<quint16>& bins, double& level, double& noiseSd, QList<double>& perBinLevels) const;
+    int estimatePoissonTrimmedNoiseLevel(
+        const QList<quint16>& bins, double& level, double& noiseSd, QList<double>& perBinLevels) const;
     int estimateNoiseLevelIteratively(const QList<quint16>& bins, double& noiseLevel, double& noiseSd) const;
 
     // Smallest count whose cumulative probability (from one count up) exceeds p.
@@ -33,8 +34,8 @@ public:
 
 protected:
     void trackBaseline(const QList<quint16>& bins, double& level, QList<double>& perBinLevels) const;
-    int collectBinsBelowThreshold(const QList<quint16>& bins, double level, double nSigma,
-                                  QList<quint16>& kept) const;
+    int collectBinsBelowThreshold(
+        const QList<quint16>& bins, double level, double nSigma, QList<quint16>& kept) const;
 
     const AnalysisParams* m_analysisParams = nullptr;
     double m_irqMultiple = -1.0;

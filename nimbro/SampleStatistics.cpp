@@ -8,8 +8,7 @@ namespace {
 
 // The sum of whole counts is exact in 64-bit integers, whatever the order; the squared
 // deviations go to four partial sums so that the additions do not wait on each other.
-template <typename T>
-void meanAndStdDev(const T* values, int n, double& mean, double& sd)
+template <typename T> void meanAndStdDev(const T* values, int n, double& mean, double& sd)
 {
     if (n <= 0) {
         mean = 0.0;
@@ -85,10 +84,10 @@ void sampleDescriptiveStats(const unsigned short* values, int n, DescriptiveStat
 
     // The truncated deviations take one value per distinct count, so order those pairs.
     std::vector<std::pair<double, qint64>> deviations;
-    order.forEachValue([&](int v, qint64 c) {
-        deviations.emplace_back(std::trunc(std::fabs(double(v) - out.median)), c);
-    });
+    order.forEachValue(
+        [&](int v, qint64 c) { deviations.emplace_back(std::trunc(std::fabs(double(v) - out.median)), c); });
     std::sort(deviations.begin(), deviations.end());
-    out.mad = (weightedElementAt(deviations, (qint64(n) - 1) / 2) + weightedElementAt(deviations, qint64(n) / 2))
+    out.mad
+        = (weightedElementAt(deviations, (qint64(n) - 1) / 2) + weightedElementAt(deviations, qint64(n) / 2))
         / 2.0;
 }

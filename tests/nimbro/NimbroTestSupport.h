@@ -5,10 +5,11 @@
 #include "ConfigSignature.h"
 #include "Nimbro.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDateTime>
 #include <QStandardPaths>
 #include <QString>
 
@@ -55,6 +56,58 @@ inline bool writeSignedConfig(const QString& path, const QJsonObject& config)
     if (!sig.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return sig.write(ConfigSignature::digest(QString::fromUtf8(text)).toLatin1()) == 32;
+}
+
+// The default configuration with the values the stage tests rely on written out, so that
+// a retuned default does not change what they check.
+inline QJsonObject pinnedConfig()
+{
+    QJsonObject c = defaultConfig();
+    const QString a = QStringLiteral("Analysis Parameters");
+    const QString m = QStringLiteral("More Analysis Controls");
+    const QString d = QStringLiteral("Defect Parameters");
+    setKey(c, a, QStringLiteral("MinimumNumBins"), 500);
+    setKey(c, a, QStringLiteral("AnalysisBinTime"), 40);
+    setKey(c, a, QStringLiteral("BaselineNoise"), 0.0);
+    setKey(c, a, QStringLiteral("SampleNoiseWeight"), 0.95);
+    setKey(c, a, QStringLiteral("NumOfSigma"), 6.0);
+    setKey(c, a, QStringLiteral("OndarSignalDetection"), 1);
+    setKey(c, a, QStringLiteral("NormalizeWellScanTimeInSeconds"), 1);
+    setKey(c, m, QStringLiteral("DeadTimeInNanoSec"), 20);
+    setKey(c, m, QStringLiteral("DeadTimeCorrExp"), 0.0);
+    setKey(c, m, QStringLiteral("TimeBetweenEventsOn"), 1);
+    setKey(c, m, QStringLiteral("Counts_For_TBEs<="), 3);
+    setKey(c, m, QStringLiteral("OndarNoiseEstimation"), 1);
+    setKey(c, m, QStringLiteral("MultiscaleExtractionScales"), QJsonArray { 10, 20, 40, 80, 160 });
+    setKey(c, QStringLiteral("WellScan AdaptCtrl Parameters"),
+        QStringLiteral("IRQMultiplesForSignalThresholding"), 1.5);
+    setKey(c, d, QStringLiteral("DetectBead"), 1);
+    setKey(c, d, QStringLiteral("DetectPhaseDist"), 0);
+    setKey(c, d, QStringLiteral("BeadThr_EFF1"), 0.7);
+    setKey(c, d, QStringLiteral("BeadThr_EFF2"), 600.0);
+    setKey(c, d, QStringLiteral("BeadCountThreshold"), 50);
+    setKey(c, d, QStringLiteral("AvgFilterWidth"), 6);
+    setKey(c, d, QStringLiteral("GuardBandWidth"), 5);
+    setKey(c, d, QStringLiteral("OutlierMultiplesForBrightBins"), 3.0);
+    setKey(c, d, QStringLiteral("PhaseDistThr"), 0.2);
+    setKey(c, d, QStringLiteral("LFilterWidth"), 5);
+    setKey(c, d, QStringLiteral("LFilterWCoef"), -1.0);
+    setKey(c, d, QStringLiteral("DetectMultiscaleDefect"), 1);
+    setKey(c, d, QStringLiteral("MSDSkewnessAdjCoefs"), QJsonArray { 3.0, 2.0, 2.0, 1.5 });
+    return c;
+}
+
+// A number of the pinned configuration.
+inline double pinnedNumber(const QString& section, const QString& key)
+{
+    return pinnedConfig().value(section).toObject().value(key).toDouble();
+}
+
+// Writes the pinned configuration, signed, into folder; its path, or an empty text on failure.
+inline QString writePinnedConfig(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/alg_config.json");
+    return writeSignedConfig(path, pinnedConfig()) ? path : QString();
 }
 
 // The library's log file of the current hour, as initialize names it with the default configuration.

@@ -117,7 +117,7 @@ inline Scan generate(const Spec& spec)
                 }
             }
             if (free) {
-                scan.defects.append({kind, start, length});
+                scan.defects.append({ kind, start, length });
                 return start;
             }
         }
@@ -166,7 +166,7 @@ inline Scan generate(const Spec& spec)
         }
     }
     std::sort(scan.defects.begin(), scan.defects.end(),
-              [](const Defect& a, const Defect& b) { return a.start < b.start; });
+        [](const Defect& a, const Defect& b) { return a.start < b.start; });
 
     scan.trueBins.resize(n);
     scan.bins.resize(n);
@@ -176,7 +176,8 @@ inline Scan generate(const Spec& spec)
         scan.trueBins[i] = quint16(t);
         // Non-paralysable loss: a counter that is dead for a fraction d of the bin after each
         // photon reports t / (1 + t d) of t arrivals.
-        const double seen = deadFraction > 0.0 && t < 65535.0 ? std::floor(t / (1.0 + t * deadFraction) + 0.5) : t;
+        const double seen
+            = deadFraction > 0.0 && t < 65535.0 ? std::floor(t / (1.0 + t * deadFraction) + 0.5) : t;
         scan.bins[i] = quint16(seen);
     }
     return scan;

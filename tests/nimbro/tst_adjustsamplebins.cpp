@@ -4,6 +4,7 @@
 #include "Utils.h"
 #include "WellScanGenerator.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -17,10 +18,11 @@ class TestAdjustSampleBins : public QObject
 
     Nimbro m_nimbro;
     AnalysisParams m_params;
+    QTemporaryDir m_configDir;
 
     static double defectNumber(const char* key)
     {
-        return NimbroTest::configNumber(QStringLiteral("Defect Parameters"), QLatin1String(key));
+        return NimbroTest::pinnedNumber(QStringLiteral("Defect Parameters"), QLatin1String(key));
     }
 
     static QList<unsigned short> rebinned(const QList<quint16>& bins, int factor)
@@ -30,7 +32,8 @@ class TestAdjustSampleBins : public QObject
         return out;
     }
 
-    static WellScanGen::Scan well(int beads, int brightBins, int phase, int humps, int saturated, double rate = 100.0)
+    static WellScanGen::Scan well(
+        int beads, int brightBins, int phase, int humps, int saturated, double rate = 100.0)
     {
         WellScanGen::Spec spec;
         spec.bins = 200000;
@@ -47,7 +50,8 @@ class TestAdjustSampleBins : public QObject
     // True when a molecule burst (at most 20 bins long) lies within margin bins of index.
     static bool nearEvent(const WellScanGen::Scan& scan, int index, int margin)
     {
-        const auto it = std::lower_bound(scan.eventStarts.cbegin(), scan.eventStarts.cend(), index - 20 - margin);
+        const auto it
+            = std::lower_bound(scan.eventStarts.cbegin(), scan.eventStarts.cend(), index - 20 - margin);
         return it != scan.eventStarts.cend() && *it <= index + margin;
     }
 
@@ -55,7 +59,7 @@ class TestAdjustSampleBins : public QObject
     // marked bin lies within margin bins of a labelled defect or of a molecule burst: the
     // detectors, as they are meant to, also mark the brightest molecule bursts.
     static QString compareWithLabels(const WellScanGen::Scan& scan, const QList<uchar>& mask, int factor,
-                                     QList<DefectKind> kinds, int margin)
+        QList<DefectKind> kinds, int margin)
     {
         for (qsizetype i = 0; i < mask.size(); ++i) {
             const int bin = int(i) * factor;
@@ -77,7 +81,8 @@ class TestAdjustSampleBins : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_nimbro.initialize(NimbroTest::defaultConfigPath(), &m_params, true));
+        QVERIFY(m_configDir.isValid());
+        QVERIFY(m_nimbro.initialize(NimbroTest::writePinnedConfig(m_configDir.path()), &m_params, true));
     }
 
     void constructorReadsTheConfiguration()
@@ -106,15 +111,15 @@ private slots:
         dp.DetectBead = false;
         dp.DetectPhaseDist = false;
         DetectedDefects d;
-        d.beadDefects = {99};
-        d.phaseDefects = {98};
-        d.beadMask = {1, 1};
-        d.phaseMask = {1};
+        d.beadDefects = { 99 };
+        d.phaseDefects = { 98 };
+        d.beadMask = { 1, 1 };
+        d.phaseMask = { 1 };
         const QList<unsigned short> bins(50, 500);
         QCOMPARE(adjust.DetectBead(bins, 1.0, d), 0);
         QCOMPARE(adjust.DetectPhaseDist(bins, 1.0, d), 0);
-        QCOMPARE(d.beadDefects, QList<int>{99});
-        QCOMPARE(d.phaseDefects, QList<int>{98});
+        QCOMPARE(d.beadDefects, QList<int> { 99 });
+        QCOMPARE(d.phaseDefects, QList<int> { 98 });
         QCOMPARE(d.beadMask, QList<uchar>(50, 0));
         QCOMPARE(d.phaseMask, QList<uchar>(50, 0));
     }
@@ -151,10 +156,10 @@ private slots:
         QTest::addColumn<QList<int>>("detections");
         QTest::addColumn<int>("markedFrom");
         QTest::addColumn<int>("markedTo");
-        QTest::newRow("near the start") << QList<int>{2} << QList<int>{2} << 2 << 7;
-        QTest::newRow("near the end") << QList<int>{97} << QList<int>{97} << 92 << 97;
-        QTest::newRow("inside the step") << QList<int>{20, 23} << QList<int>{20} << 15 << 25;
-        QTest::newRow("after the step") << QList<int>{20, 25} << QList<int>{20, 25} << 15 << 30;
+        QTest::newRow("near the start") << QList<int> { 2 } << QList<int> { 2 } << 2 << 7;
+        QTest::newRow("near the end") << QList<int> { 97 } << QList<int> { 97 } << 92 << 97;
+        QTest::newRow("inside the step") << QList<int> { 20, 23 } << QList<int> { 20 } << 15 << 25;
+        QTest::newRow("after the step") << QList<int> { 20, 25 } << QList<int> { 20, 25 } << 15 << 30;
     }
     void beadGuardBand()
     {
@@ -258,9 +263,9 @@ private slots:
         QList<unsigned short> bins(400, 4);
         bins[123] = static_cast<unsigned short>(count);
         DetectedDefects d;
-        d.beadDefects = {7};
+        d.beadDefects = { 7 };
         adjust.DetectBrightBins(bins, 4.0, d);
-        QCOMPARE(d.beadDefects, flagged ? (QList<int>{7, 123}) : QList<int>{7});
+        QCOMPARE(d.beadDefects, flagged ? (QList<int> { 7, 123 }) : QList<int> { 7 });
         QCOMPARE(d.beadMask.size(), 400);
         QCOMPARE(d.beadMask[123], uchar(flagged ? 1 : 0));
     }
@@ -328,14 +333,15 @@ private slots:
         AdjustSampleBins adjust(&m_params, &dp);
         const QList<unsigned short> bins = well(0, 0, 0, 0, 0).bins.mid(0, 20000);
         DetectedDefects d;
-        d.multiscaleMask = {1};
+        d.multiscaleMask = { 1 };
         d.multiscaleDefectScore = -3.0;
         const QString before = NimbroTest::readFile(NimbroTest::logPath());
         QCOMPARE(adjust.DetectMultiscaleDefects(bins, sampleBintime, d, reportBintime), result);
         QCOMPARE(d.multiscaleMask.size(), maskSize);
         if (result < 0) {
             QCOMPARE(d.multiscaleDefectScore, -3.0);
-            QVERIFY(NimbroTest::logSince(before).contains(QStringLiteral("[Critical] DetectMultiscaleDefects failed")));
+            QVERIFY(NimbroTest::logSince(before).contains(
+                QStringLiteral("[Critical] DetectMultiscaleDefects failed")));
         } else {
             QVERIFY(d.multiscaleDefectScore >= 0.0);
         }
@@ -349,7 +355,7 @@ private slots:
         DetectedDefects d;
         QCOMPARE(adjust.DetectMultiscaleDefects(scan.bins, 10, d, 40), 0);
         QVERIFY(!d.multiscaleDefects.isEmpty());
-        const QString problem = compareWithLabels(scan, d.multiscaleMask, 4, {DefectKind::Hump}, 1000);
+        const QString problem = compareWithLabels(scan, d.multiscaleMask, 4, { DefectKind::Hump }, 1000);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // Each flagged millisecond maps to 25 report bins.
         QCOMPARE(d.multiscaleDefects.size() % 25, 0);
@@ -451,8 +457,8 @@ private slots:
         adjust.DetectBead(bins, 0.8, d);
         if (rate == 0.0)
             QVERIFY(d.beadDefects.isEmpty());
-        const QString problem = compareWithLabels(scan, d.beadMask, 4, {DefectKind::Bead},
-                                                  4 * (dp.GuardBandWidth + dp.AvgFilterWidth / 2 + 1));
+        const QString problem = compareWithLabels(
+            scan, d.beadMask, 4, { DefectKind::Bead }, 4 * (dp.GuardBandWidth + dp.AvgFilterWidth / 2 + 1));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
@@ -479,8 +485,8 @@ private slots:
         adjust.DetectBrightBins(bins, 0.8, d);
         if (rate == 0.0)
             QVERIFY(d.beadDefects.isEmpty());
-        const QString problem = compareWithLabels(scan, d.beadMask, 4,
-                                                  {DefectKind::BrightBin, DefectKind::Saturated}, 4);
+        const QString problem
+            = compareWithLabels(scan, d.beadMask, 4, { DefectKind::BrightBin, DefectKind::Saturated }, 4);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 

@@ -3,6 +3,7 @@
 #include "WellScanGenerator.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -14,13 +15,16 @@ class TestDeadTimeCorrection : public QObject
 
     Nimbro m_nimbro;
     AnalysisParams m_params;
+    QTemporaryDir m_configDir;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_nimbro.initialize(NimbroTest::defaultConfigPath(), &m_params, true));
-        QCOMPARE(NimbroTest::configNumber(QStringLiteral("More Analysis Controls"), QStringLiteral("DeadTimeCorrExp")),
-                 0.0);
+        QVERIFY(m_configDir.isValid());
+        QVERIFY(m_nimbro.initialize(NimbroTest::writePinnedConfig(m_configDir.path()), &m_params, true));
+        QCOMPARE(NimbroTest::pinnedNumber(
+                     QStringLiteral("More Analysis Controls"), QStringLiteral("DeadTimeCorrExp")),
+            0.0);
     }
 
     void singleBins_data()
@@ -46,7 +50,7 @@ private slots:
         QFETCH(int, corrected);
         m_params.AnalysisBinTime = binTime;
         m_params.DeadTimeInNanoSec = deadTime;
-        const QList<unsigned short> in{static_cast<unsigned short>(count), 7};
+        const QList<unsigned short> in { static_cast<unsigned short>(count), 7 };
         QList<unsigned short> out = in;
         m_nimbro.CorrectDeadtime(in, out);
         QCOMPARE(int(out[0]), corrected);
@@ -57,13 +61,13 @@ private slots:
     {
         m_params.AnalysisBinTime = 10;
         m_params.DeadTimeInNanoSec = 20;
-        const QList<unsigned short> in{100, 0, 250};
+        const QList<unsigned short> in { 100, 0, 250 };
         QList<unsigned short> out;
         m_nimbro.CorrectDeadtime(in, out);
-        QCOMPARE(out, (QList<unsigned short>{125, 0, 500}));
-        QList<unsigned short> untouched{1, 2};
+        QCOMPARE(out, (QList<unsigned short> { 125, 0, 500 }));
+        QList<unsigned short> untouched { 1, 2 };
         m_nimbro.CorrectDeadtime(QList<unsigned short>(), untouched);
-        QCOMPARE(untouched, (QList<unsigned short>{1, 2}));
+        QCOMPARE(untouched, (QList<unsigned short> { 1, 2 }));
     }
 
     // On a bright generated well the correction gives back most photons the dead time lost,
@@ -95,14 +99,14 @@ private slots:
         // Truncation keeps each corrected bin at or below its photons, yet most of the loss comes back.
         QVERIFY(seen < 0.97 * truth);
         QVERIFY2(corrected <= truth && corrected - seen > 0.6 * (truth - seen),
-                 qPrintable(QStringLiteral("%1 %2 %3").arg(seen).arg(corrected).arg(truth)));
+            qPrintable(QStringLiteral("%1 %2 %3").arg(seen).arg(corrected).arg(truth)));
 
         // The log entry reports the rates before and after; the ratio is at least 1.
         const QString log = NimbroTest::logSince(before);
-        const QRegularExpressionMatch m
-            = QRegularExpression(QStringLiteral("\\[Info\\] DT: acq_bt=10, tts=1,pcr_bc=([^,]+),pcr_ac=([^,]+),corr "
-                                                "ratio=(\\S+)\n"))
-                  .match(log);
+        const QRegularExpressionMatch m = QRegularExpression(
+            QStringLiteral("\\[Info\\] DT: acq_bt=10, tts=1,pcr_bc=([^,]+),pcr_ac=([^,]+),corr "
+                           "ratio=(\\S+)\n"))
+                                              .match(log);
         QVERIFY2(m.hasMatch(), qPrintable(log));
         COMPARE_DOUBLE(m.captured(1).toDouble(), seen, 1e-5);
         COMPARE_DOUBLE(m.captured(2).toDouble(), corrected, 1e-5);

@@ -33,7 +33,8 @@ private slots:
         QCOMPARE(deeps.m_eventThreshold, 0.0);
         double de = 0, dep = 0, ep = 0;
         QList<int> positions;
-        deeps.DetectDEpEPpRovurIri(QList<unsigned short>{0, 30, 1}, DetectedDefects(), 4.0, de, dep, positions, ep);
+        deeps.DetectDEpEPpRovurIri(
+            QList<unsigned short> { 0, 30, 1 }, DetectedDefects(), 4.0, de, dep, positions, ep);
         QCOMPARE(deeps.m_levelOffset, 0.0);
         QCOMPARE(deeps.m_eventCount, 1);
         QCOMPARE(deeps.m_eventThreshold, 16.0);
@@ -51,7 +52,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, events);
         AnalysisParams p = params(6.0, 0);
-        const QList<unsigned short> bins{0, static_cast<unsigned short>(count), 2};
+        const QList<unsigned short> bins { 0, static_cast<unsigned short>(count), 2 };
         const QList<double> levels(3, 4.0);
         double de = -1, dep = -1, ep = -1;
         QList<int> positions;
@@ -60,9 +61,10 @@ private slots:
         DetectDeeps(&p).DetectDEp(bins, 40, levels, 4.0, de, dep, positions);
         QCOMPARE(int(de), events);
         positions.clear();
-        DetectDeeps(&p).DetectDEpEPp(bins, DetectedDefects(), levels, 4.0, de, dep, positions, ep, thresholds);
+        DetectDeeps(&p).DetectDEpEPp(
+            bins, DetectedDefects(), levels, 4.0, de, dep, positions, ep, thresholds);
         QCOMPARE(int(de), events);
-        QCOMPARE(thresholds, (QList<double>{16.0, 16.0, 16.0}));
+        QCOMPARE(thresholds, (QList<double> { 16.0, 16.0, 16.0 }));
         positions.clear();
         DetectDeeps(&p).DetectDEpEPpRovurIri(bins, DetectedDefects(), 4.0, de, dep, positions, ep);
         QCOMPARE(int(de), events);
@@ -103,18 +105,19 @@ private slots:
         AnalysisParams p = params();
         p.AnalysisBinTime = 40;
         DetectedDefects defects;
-        defects.beadDefects = {0};
-        defects.beadMask = {1, 0};
-        const QList<unsigned short> bins{90, 30};
+        defects.beadDefects = { 0 };
+        defects.beadMask = { 1, 0 };
+        const QList<unsigned short> bins { 90, 30 };
         double de = 0, dep = 0, ep = 0;
         QList<int> positions;
         // The fixed-threshold count normalises only from two usable bins on.
         DetectDeeps(&p).DetectDEpEPpRovurIri(bins, defects, 4.0, de, dep, positions, ep);
         QCOMPARE(de, 1.0);
-        QCOMPARE(positions, QList<int>{1});
+        QCOMPARE(positions, QList<int> { 1 });
         QList<double> thresholds;
         positions.clear();
-        DetectDeeps(&p).DetectDEpEPp(bins, defects, QList<double>{4.0}, 4.0, de, dep, positions, ep, thresholds);
+        DetectDeeps(&p).DetectDEpEPp(
+            bins, defects, QList<double> { 4.0 }, 4.0, de, dep, positions, ep, thresholds);
         COMPARE_DOUBLE(de, 1e6 / 40.0, 1e-12);
         COMPARE_DOUBLE(dep, 26.0 * 1e6 / 40.0, 1e-12);
     }
@@ -125,7 +128,7 @@ private slots:
         DetectDeeps deeps(&p);
         double de = 0, dep = 0;
         QList<int> positions;
-        deeps.DetectDEp(QList<unsigned short>{1}, 40, QList<double>{9.0}, 9.0, de, dep, positions);
+        deeps.DetectDEp(QList<unsigned short> { 1 }, 40, QList<double> { 9.0 }, 9.0, de, dep, positions);
         COMPARE_DOUBLE(deeps.m_levelOffset, 6.0 * std::sqrt(6.0), 1e-15);
         COMPARE_DOUBLE(deeps.m_eventThreshold, 9.0 + 6.0 * 3.0, 1e-15);
     }
@@ -140,8 +143,8 @@ private slots:
         QTest::newRow("one below the level") << 1 << 4.0 << 1.0 - std::sqrt(0.75) << 0.0;
         QTest::newRow("three below the level")
             << 3 << 4.0 << 3.0 - std::sqrt(0.75) * std::pow(3.0, 0.9) << 3.0 - std::pow(3.0, 0.6);
-        QTest::newRow("at the level") << 4 << 4.0 << 4.0 - std::sqrt(0.75) * std::pow(4.0, 0.9)
-                                      << 4.0 - std::pow(4.0, 0.6);
+        QTest::newRow("at the level")
+            << 4 << 4.0 << 4.0 - std::sqrt(0.75) * std::pow(4.0, 0.9) << 4.0 - std::pow(4.0, 0.6);
         QTest::newRow("between level and threshold") << 6 << 4.0 << 6.0 - 0.75 * 4.0 << 2.0;
         QTest::newRow("above the threshold") << 30 << 4.0 << 26.0 << 26.0;
         QTest::newRow("large count below a bright level")
@@ -154,12 +157,12 @@ private slots:
         QFETCH(double, perBinLevels);
         QFETCH(double, fixedThreshold);
         AnalysisParams p = params(6.0, 0);
-        const QList<unsigned short> bins{static_cast<unsigned short>(count)};
+        const QList<unsigned short> bins { static_cast<unsigned short>(count) };
         double de = 0, dep = 0, ep = -1;
         QList<int> positions;
         QList<double> thresholds;
-        DetectDeeps(&p).DetectDEpEPp(bins, DetectedDefects(), QList<double>{noise}, noise, de, dep, positions, ep,
-                                     thresholds);
+        DetectDeeps(&p).DetectDEpEPp(
+            bins, DetectedDefects(), QList<double> { noise }, noise, de, dep, positions, ep, thresholds);
         COMPARE_DOUBLE(ep, perBinLevels, 1e-14);
         DetectDeeps(&p).DetectDEpEPpRovurIri(bins, DetectedDefects(), noise, de, dep, positions, ep);
         COMPARE_DOUBLE(ep, fixedThreshold, 1e-14);
@@ -169,16 +172,16 @@ private slots:
     {
         AnalysisParams p = params(1.0, 0);
         DetectedDefects defects;
-        defects.beadDefects = {0, 2};
-        defects.beadMask = {1, 0, 1, 0, 0};
-        const QList<unsigned short> bins{50, 10, 50, 10, 0};
+        defects.beadDefects = { 0, 2 };
+        defects.beadMask = { 1, 0, 1, 0, 0 };
+        const QList<unsigned short> bins { 50, 10, 50, 10, 0 };
         double de = 0, dep = 0, ep = 0;
         QList<int> positions;
         QList<double> thresholds;
-        DetectDeeps(&p).DetectDEpEPp(bins, defects, QList<double>{1.0, 20.0, 0.5}, 1.0, de, dep, positions, ep,
-                                     thresholds);
-        QCOMPARE(thresholds, (QList<double>{2.0, 21.0, 1.5}));
-        QCOMPARE(positions, QList<int>{1});
+        DetectDeeps(&p).DetectDEpEPp(
+            bins, defects, QList<double> { 1.0, 20.0, 0.5 }, 1.0, de, dep, positions, ep, thresholds);
+        QCOMPARE(thresholds, (QList<double> { 2.0, 21.0, 1.5 }));
+        QCOMPARE(positions, QList<int> { 1 });
         QCOMPARE(dep, 9.0);
     }
 
@@ -188,13 +191,13 @@ private slots:
         QTest::addColumn<QList<int>>("phaseDefects");
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("lists empty") << QList<int>{} << QList<int>{} << 1 << false;
-        QTest::newRow("bead") << QList<int>{1} << QList<int>{} << 1 << true;
-        QTest::newRow("phase") << QList<int>{} << QList<int>{2} << 2 << true;
-        QTest::newRow("phase mask without its list") << QList<int>{1} << QList<int>{} << 2 << false;
-        QTest::newRow("negative index") << QList<int>{1} << QList<int>{2} << -1 << false;
-        QTest::newRow("beyond the bins") << QList<int>{1} << QList<int>{2} << 4 << false;
-        QTest::newRow("beyond the masks") << QList<int>{1} << QList<int>{2} << 3 << false;
+        QTest::newRow("lists empty") << QList<int> {} << QList<int> {} << 1 << false;
+        QTest::newRow("bead") << QList<int> { 1 } << QList<int> {} << 1 << true;
+        QTest::newRow("phase") << QList<int> {} << QList<int> { 2 } << 2 << true;
+        QTest::newRow("phase mask without its list") << QList<int> { 1 } << QList<int> {} << 2 << false;
+        QTest::newRow("negative index") << QList<int> { 1 } << QList<int> { 2 } << -1 << false;
+        QTest::newRow("beyond the bins") << QList<int> { 1 } << QList<int> { 2 } << 4 << false;
+        QTest::newRow("beyond the masks") << QList<int> { 1 } << QList<int> { 2 } << 3 << false;
     }
     void isDefectBin()
     {
@@ -205,8 +208,8 @@ private slots:
         DetectedDefects d;
         d.beadDefects = beadDefects;
         d.phaseDefects = phaseDefects;
-        d.beadMask = {0, 1, 0};
-        d.phaseMask = {0, 0, 1};
+        d.beadMask = { 0, 1, 0 };
+        d.phaseMask = { 0, 0, 1 };
         QCOMPARE(::isDefectBin(QList<unsigned short>(4, 0), index, d), expected);
     }
 
@@ -216,12 +219,13 @@ private slots:
         QTest::addColumn<int>("halfWidth");
         QTest::addColumn<double>("gain");
         QTest::addColumn<QList<double>>("expected");
-        QTest::newRow("width 0, adaptive") << QList<int>{3, 8, 1} << 0 << -1.0 << QList<double>{3, 8, 1};
-        QTest::newRow("width 0, gain 0") << QList<int>{3, 8, 1} << 0 << 0.0 << QList<double>{3, 8, 1};
-        QTest::newRow("moving average") << QList<int>{3, 6, 9} << 1 << 0.0 << QList<double>{4, 6, 8};
-        QTest::newRow("gain 1") << QList<int>{3, 6, 9} << 1 << 1.0 << QList<double>{3, 6, 9};
-        QTest::newRow("one value") << QList<int>{5} << 3 << -1.0 << QList<double>{5};
-        QTest::newRow("empty") << QList<int>{} << 2 << -1.0 << QList<double>{};
+        QTest::newRow("width 0, adaptive")
+            << QList<int> { 3, 8, 1 } << 0 << -1.0 << QList<double> { 3, 8, 1 };
+        QTest::newRow("width 0, gain 0") << QList<int> { 3, 8, 1 } << 0 << 0.0 << QList<double> { 3, 8, 1 };
+        QTest::newRow("moving average") << QList<int> { 3, 6, 9 } << 1 << 0.0 << QList<double> { 4, 6, 8 };
+        QTest::newRow("gain 1") << QList<int> { 3, 6, 9 } << 1 << 1.0 << QList<double> { 3, 6, 9 };
+        QTest::newRow("one value") << QList<int> { 5 } << 3 << -1.0 << QList<double> { 5 };
+        QTest::newRow("empty") << QList<int> {} << 2 << -1.0 << QList<double> {};
     }
     void lfilterCases()
     {
@@ -272,13 +276,13 @@ private slots:
         QList<int> positions;
         QList<int> intervals;
         DetectDeeps(&p).DetectEventIntervals(bins, 1.0, positions, intervals);
-        QCOMPARE(positions, (QList<int>{5, 6, 10}));
-        QCOMPARE(intervals, (QList<int>{0, 1, 4}));
+        QCOMPARE(positions, (QList<int> { 5, 6, 10 }));
+        QCOMPARE(intervals, (QList<int> { 0, 1, 4 }));
         positions.clear();
         intervals.clear();
         DetectDeeps(&p).DetectEventIntervals(QList<unsigned short>(12, 1), 1.0, positions, intervals);
         QVERIFY(positions.isEmpty());
-        QCOMPARE(intervals, QList<int>{0});
+        QCOMPARE(intervals, QList<int> { 0 });
     }
 
     // On generated wells the detected events rise with the rate of molecule events.
@@ -287,7 +291,7 @@ private slots:
         AnalysisParams p = params();
         p.AnalysisBinTime = 40;
         double previous = -1.0;
-        for (double rate : {0.0, 10.0, 100.0, 1000.0, 5000.0}) {
+        for (double rate : { 0.0, 10.0, 100.0, 1000.0, 5000.0 }) {
             WellScanGen::Spec spec;
             spec.background = 0.2;
             spec.eventsPerSecond = rate;
@@ -298,7 +302,8 @@ private slots:
             double de = 0, dep = 0, ep = 0;
             QList<int> positions;
             DetectDeeps(&p).DetectDEpEPpRovurIri(bins, DetectedDefects(), 0.8, de, dep, positions, ep);
-            QVERIFY2(de > previous, qPrintable(QStringLiteral("rate %1: %2 after %3").arg(rate).arg(de).arg(previous)));
+            QVERIFY2(de > previous,
+                qPrintable(QStringLiteral("rate %1: %2 after %3").arg(rate).arg(de).arg(previous)));
             if (rate >= 100.0)
                 QVERIFY(de > 0.3 * rate && de < 10.0 * rate);
             previous = de;

@@ -19,8 +19,8 @@ class TestNimbro : public QObject
 
     static QString logPathFor(const QDateTime& when)
     {
-        return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs/")
-            + when.toString(QStringLiteral("yyyy.MM.dd.HH")) + QStringLiteral("--")
+        return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+            + QStringLiteral("/Logs/") + when.toString(QStringLiteral("yyyy.MM.dd.HH")) + QStringLiteral("--")
             + NimbroTest::defaultConfig().value(QStringLiteral("LogFile")).toString();
     }
 
@@ -35,7 +35,8 @@ class TestNimbro : public QObject
     {
         const QJsonObject c = NimbroTest::defaultConfig();
         const auto v = [&c](const char* section, const char* key) {
-            return QString::number(c.value(QLatin1String(section)).toObject().value(QLatin1String(key)).toDouble());
+            return QString::number(
+                c.value(QLatin1String(section)).toObject().value(QLatin1String(key)).toDouble());
         };
         const char* a = "Analysis Parameters";
         const char* m = "More Analysis Controls";
@@ -44,14 +45,15 @@ class TestNimbro : public QObject
         return QStringLiteral("Nimbro is initialized successfully with ") + path + QStringLiteral("\n")
             + "AnalysisBinTime=" + v(a, "AnalysisBinTime") + " RebinIfNeeded=" + v(a, "RebinIfNeeded")
             + " NumOfSigma=" + v(a, "NumOfSigma") + " NormalizeWellScanTimeInSeconds="
-            + v(a, "NormalizeWellScanTimeInSeconds") + " DetectBead=" + v(d, "DetectBead") + " BeadThr_EFF1="
-            + v(d, "BeadThr_EFF1") + " BeadThr_EFF2=" + v(d, "BeadThr_EFF2") + " AvgFilterWidth="
-            + v(d, "AvgFilterWidth") + " GuardBandWidth=" + v(d, "GuardBandWidth") + " DetectPhaseDist="
-            + v(d, "DetectPhaseDist") + " \nDeadTimeInNanoSec=" + v(m, "DeadTimeInNanoSec") + " DeadTimeCorrExp="
-            + v(m, "DeadTimeCorrExp") + " CurveFittingMaxTol=" + v(f, "CurveFittingMaxTol")
-            + " CurveFittingMaxIters=" + v(f, "CurveFittingMaxIters") + " SlopeLODDEThreshold="
-            + v(f, "SlopeLODDEThreshold") + " \nLLOQCalculationDir=" + v(f, "LLOQCalculationDir")
-            + " FixedDeEpBlend=" + v(m, "FixedDeEpBlend") + " OndarSignalDetection=" + v(a, "OndarSignalDetection")
+            + v(a, "NormalizeWellScanTimeInSeconds") + " DetectBead=" + v(d, "DetectBead")
+            + " BeadThr_EFF1=" + v(d, "BeadThr_EFF1") + " BeadThr_EFF2=" + v(d, "BeadThr_EFF2")
+            + " AvgFilterWidth=" + v(d, "AvgFilterWidth") + " GuardBandWidth=" + v(d, "GuardBandWidth")
+            + " DetectPhaseDist=" + v(d, "DetectPhaseDist") + " \nDeadTimeInNanoSec="
+            + v(m, "DeadTimeInNanoSec") + " DeadTimeCorrExp=" + v(m, "DeadTimeCorrExp")
+            + " CurveFittingMaxTol=" + v(f, "CurveFittingMaxTol") + " CurveFittingMaxIters="
+            + v(f, "CurveFittingMaxIters") + " SlopeLODDEThreshold=" + v(f, "SlopeLODDEThreshold")
+            + " \nLLOQCalculationDir=" + v(f, "LLOQCalculationDir") + " FixedDeEpBlend="
+            + v(m, "FixedDeEpBlend") + " OndarSignalDetection=" + v(a, "OndarSignalDetection")
             + " MultiscaleSignalExtraction=" + v(m, "MultiscaleSignalExtraction") + " OndarNoiseEstimation="
             + v(m, "OndarNoiseEstimation") + " OndarBkgDistNoiseEst=" + v(m, "OndarBkgDistNoiseEst")
             + " \nTemporalAnalysisResolution=" + v(m, "TemporalAnalysisResolution")
@@ -86,10 +88,10 @@ private slots:
         const TestableNimbro t;
         const RawSignalCharateristics& s = t.m_rawSignalStats;
         QCOMPARE(s.signalCv, 1.0);
-        QCOMPARE(s.noiseLevel + s.photonsPerEvent + s.noiseStdDev + s.snr + s.meanLocalSnr + s.highLocalSnrPercent
-                     + s.lowLocalSnrPercent + s.defectRatio + s.defectScore + s.slopeChange
-                     + s.meanTimeBetweenEvents + s.totalPhotonsPerSecond,
-                 0.0);
+        QCOMPARE(s.noiseLevel + s.photonsPerEvent + s.noiseStdDev + s.snr + s.meanLocalSnr
+                + s.highLocalSnrPercent + s.lowLocalSnrPercent + s.defectRatio + s.defectScore + s.slopeChange
+                + s.meanTimeBetweenEvents + s.totalPhotonsPerSecond,
+            0.0);
         QCOMPARE(s.detectedEvents + s.defectBins + s.nearbyEvents, 0);
         QVERIFY(!s.highPhotonRate);
         QVERIFY(t.m_objectMap && t.m_objectMap->isEmpty());
@@ -113,13 +115,14 @@ private slots:
         QCOMPARE(params.NumOfSigma, analysis.value(QStringLiteral("NumOfSigma")).toDouble());
         QCOMPARE(params.SampleNoiseWeight, analysis.value(QStringLiteral("SampleNoiseWeight")).toDouble());
         QCOMPARE(params.MinimumNumBins, analysis.value(QStringLiteral("MinimumNumBins")).toInt());
-        QCOMPARE(params.DeadTimeInNanoSec, config.value(QStringLiteral("More Analysis Controls"))
-                                               .toObject()
-                                               .value(QStringLiteral("DeadTimeInNanoSec"))
-                                               .toInt());
+        QCOMPARE(params.DeadTimeInNanoSec,
+            config.value(QStringLiteral("More Analysis Controls"))
+                .toObject()
+                .value(QStringLiteral("DeadTimeInNanoSec"))
+                .toInt());
         QCOMPARE(nimbro.getAnalysisParameters(), &params);
         QCOMPARE(nimbro.getUnifiedSigExtraction(),
-                 analysis.value(QStringLiteral("OndarSignalDetection")).toInt() != 0);
+            analysis.value(QStringLiteral("OndarSignalDetection")).toInt() != 0);
         QVERIFY(nimbro.GetAlgConfig());
         QVERIFY(nimbro.GetAlgLogger());
 
@@ -128,7 +131,7 @@ private slots:
             logPath = logPathFor(before);
         const QString log = readAll(logPath);
         QVERIFY2(log.contains(QStringLiteral(": [Info] ") + expectedReport(path) + QLatin1Char('\n')),
-                 qPrintable(log));
+            qPrintable(log));
 
         // A second call changes nothing and logs nothing.
         AnalysisParams other;
@@ -207,7 +210,7 @@ private slots:
         QList<unsigned short> bins;
         for (int i = 0; i < count; ++i)
             bins.append(value >= 0 ? value : (i * 7919) % 23);
-        QList<unsigned short> out{11, 12};
+        QList<unsigned short> out { 11, 12 };
         QCOMPARE(Nimbro().groupSampleBins(bins, binTime, target, out), result);
         QCOMPARE(out.size(), 2 + groups);
         QCOMPARE(out[0], 11);
@@ -228,18 +231,19 @@ private slots:
         QTest::addColumn<QList<uchar>>("beadMask");
         QTest::addColumn<QList<uchar>>("phaseMask");
         QTest::addColumn<int>("expected");
-        QTest::newRow("no lists, masks set") << QList<int>{} << QList<int>{} << QList<uchar>{1, 1, 0}
-                                             << QList<uchar>{1, 0, 1} << 0;
-        QTest::newRow("bead only") << QList<int>{0} << QList<int>{} << QList<uchar>{1, 1, 0, 0, 1}
-                                   << QList<uchar>{} << 3;
-        QTest::newRow("union") << QList<int>{0} << QList<int>{3} << QList<uchar>{1, 1, 0, 0, 0}
-                               << QList<uchar>{0, 1, 0, 1, 0} << 3;
-        QTest::newRow("phase mask when bead mask empty") << QList<int>{} << QList<int>{2} << QList<uchar>{}
-                                                         << QList<uchar>{0, 0, 1, 1} << 2;
-        QTest::newRow("shorter phase mask") << QList<int>{1} << QList<int>{1} << QList<uchar>{0, 0, 0, 0, 1}
-                                            << QList<uchar>{0, 1} << 2;
-        QTest::newRow("phase beyond bead mask length") << QList<int>{1} << QList<int>{1} << QList<uchar>{0, 1}
-                                                       << QList<uchar>{0, 0, 1, 1} << 1;
+        QTest::newRow("no lists, masks set")
+            << QList<int> {} << QList<int> {} << QList<uchar> { 1, 1, 0 } << QList<uchar> { 1, 0, 1 } << 0;
+        QTest::newRow("bead only") << QList<int> { 0 } << QList<int> {} << QList<uchar> { 1, 1, 0, 0, 1 }
+                                   << QList<uchar> {} << 3;
+        QTest::newRow("union") << QList<int> { 0 } << QList<int> { 3 } << QList<uchar> { 1, 1, 0, 0, 0 }
+                               << QList<uchar> { 0, 1, 0, 1, 0 } << 3;
+        QTest::newRow("phase mask when bead mask empty")
+            << QList<int> {} << QList<int> { 2 } << QList<uchar> {} << QList<uchar> { 0, 0, 1, 1 } << 2;
+        QTest::newRow("shorter phase mask") << QList<int> { 1 } << QList<int> { 1 }
+                                            << QList<uchar> { 0, 0, 0, 0, 1 } << QList<uchar> { 0, 1 } << 2;
+        QTest::newRow("phase beyond bead mask length")
+            << QList<int> { 1 } << QList<int> { 1 } << QList<uchar> { 0, 1 } << QList<uchar> { 0, 0, 1, 1 }
+            << 1;
     }
     void getNumDefects()
     {
@@ -253,7 +257,7 @@ private slots:
         d.phaseDefects = phaseDefects;
         d.beadMask = beadMask;
         d.phaseMask = phaseMask;
-        d.multiscaleDefects = {4, 5, 6};
+        d.multiscaleDefects = { 4, 5, 6 };
         QCOMPARE(Nimbro().GetNumDefects(d), expected);
         QCOMPARE(Nimbro().GetNumMSDefects(d), 3);
     }
@@ -273,7 +277,8 @@ private slots:
             QCOMPARE(copy.m_objectMap->value(QStringLiteral("block")), block);
         }
         // The copies are gone; the block is still the original's.
-        QCOMPARE(static_cast<unsigned char*>(original->m_objectMap->value(QStringLiteral("block")))[63], 0x5a);
+        QCOMPARE(
+            static_cast<unsigned char*>(original->m_objectMap->value(QStringLiteral("block")))[63], 0x5a);
         auto survivor = std::make_unique<TestableNimbro>(*original);
         original.reset();
         QCOMPARE(static_cast<unsigned char*>(survivor->m_objectMap->value(QStringLiteral("block")))[0], 0x5a);
@@ -300,12 +305,12 @@ private slots:
     void detectedDefectsCopyAndMove()
     {
         DetectedDefects d;
-        d.beadDefects = {1, 2};
-        d.phaseDefects = {3};
-        d.beadMask = {0, 1, 1};
-        d.phaseMask = {0, 0, 0, 1};
-        d.multiscaleDefects = {7};
-        d.multiscaleMask = {1};
+        d.beadDefects = { 1, 2 };
+        d.phaseDefects = { 3 };
+        d.beadMask = { 0, 1, 1 };
+        d.phaseMask = { 0, 0, 0, 1 };
+        d.multiscaleDefects = { 7 };
+        d.multiscaleMask = { 1 };
         d.multiscaleDefectScore = 0.75;
 
         const DetectedDefects copy(d);
@@ -314,20 +319,20 @@ private slots:
         QCOMPARE(copy.multiscaleDefectScore, 0.75);
 
         DetectedDefects moved(std::move(d));
-        QCOMPARE(moved.beadMask, (QList<uchar>{0, 1, 1}));
+        QCOMPARE(moved.beadMask, (QList<uchar> { 0, 1, 1 }));
         QCOMPARE(moved.multiscaleDefectScore, 0.75);
         QVERIFY(d.beadDefects.isEmpty() && d.phaseDefects.isEmpty() && d.beadMask.isEmpty()
-                && d.phaseMask.isEmpty() && d.multiscaleDefects.isEmpty() && d.multiscaleMask.isEmpty());
+            && d.phaseMask.isEmpty() && d.multiscaleDefects.isEmpty() && d.multiscaleMask.isEmpty());
 
         DetectedDefects target;
         target = std::move(moved);
-        QCOMPARE(target.multiscaleDefects, QList<int>{7});
+        QCOMPARE(target.multiscaleDefects, QList<int> { 7 });
         QVERIFY(moved.multiscaleDefects.isEmpty() && moved.beadMask.isEmpty());
 
         target.ClearAll();
         QVERIFY(target.beadDefects.isEmpty() && target.phaseDefects.isEmpty() && target.beadMask.isEmpty()
-                && target.phaseMask.isEmpty() && target.multiscaleDefects.isEmpty()
-                && target.multiscaleMask.isEmpty());
+            && target.phaseMask.isEmpty() && target.multiscaleDefects.isEmpty()
+            && target.multiscaleMask.isEmpty());
         QCOMPARE(target.multiscaleDefectScore, 0.0);
     }
 
@@ -335,9 +340,9 @@ private slots:
     {
         QTest::addColumn<QList<double>>("values");
         QTest::addColumn<double>("expected");
-        QTest::newRow("empty") << QList<double>{} << 0.0;
-        QTest::newRow("one") << QList<double>{4.5} << 4.5;
-        QTest::newRow("several") << QList<double>{1, 2, 3, 10} << 4.0;
+        QTest::newRow("empty") << QList<double> {} << 0.0;
+        QTest::newRow("one") << QList<double> { 4.5 } << 4.5;
+        QTest::newRow("several") << QList<double> { 1, 2, 3, 10 } << 4.0;
     }
     void utilsMean()
     {
@@ -352,20 +357,22 @@ private slots:
         QTest::addColumn<QList<unsigned short>>("in");
         QTest::addColumn<int>("factor");
         QTest::addColumn<QList<unsigned short>>("expected");
-        QTest::newRow("by 4, remainder dropped")
-            << QList<unsigned short>{1, 2, 3, 4, 5, 6, 7, 8, 9} << 4 << QList<unsigned short>{99, 10, 26};
-        QTest::newRow("no whole group") << QList<unsigned short>{1, 2, 3} << 4 << QList<unsigned short>{99};
-        QTest::newRow("factor 1 copies") << QList<unsigned short>{1, 2, 3} << 1 << QList<unsigned short>{1, 2, 3};
-        QTest::newRow("factor 0 copies") << QList<unsigned short>{5} << 0 << QList<unsigned short>{5};
+        QTest::newRow("by 4, remainder dropped") << QList<unsigned short> { 1, 2, 3, 4, 5, 6, 7, 8, 9 } << 4
+                                                 << QList<unsigned short> { 99, 10, 26 };
+        QTest::newRow("no whole group")
+            << QList<unsigned short> { 1, 2, 3 } << 4 << QList<unsigned short> { 99 };
+        QTest::newRow("factor 1 copies")
+            << QList<unsigned short> { 1, 2, 3 } << 1 << QList<unsigned short> { 1, 2, 3 };
+        QTest::newRow("factor 0 copies") << QList<unsigned short> { 5 } << 0 << QList<unsigned short> { 5 };
         QTest::newRow("sum above 16 bits")
-            << QList<unsigned short>{60000, 60000, 1, 1} << 2 << QList<unsigned short>{99, 65535, 2};
+            << QList<unsigned short> { 60000, 60000, 1, 1 } << 2 << QList<unsigned short> { 99, 65535, 2 };
     }
     void utilsRebin()
     {
         QFETCH(QList<unsigned short>, in);
         QFETCH(int, factor);
         QFETCH(QList<unsigned short>, expected);
-        QList<unsigned short> out{99};
+        QList<unsigned short> out { 99 };
         Utils utils;
         QCOMPARE(utils.rebin(in, factor, out), 0);
         QCOMPARE(out, expected);
@@ -378,10 +385,12 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<double>("mean");
         QTest::addColumn<QList<int>>("counts");
-        QTest::newRow("2 1 7 up to 3") << QList<int>{2, 1, 7} << 3 << 0 << 10.0 / 3.0 << QList<int>{1, 1, 0};
-        QTest::newRow("one gap") << QList<int>{5} << 3 << -1 << -1.0 << QList<int>{-1};
-        QTest::newRow("limit 0") << QList<int>{1, 1} << 0 << 0 << 1.0 << QList<int>{};
-        QTest::newRow("repeats") << QList<int>{1, 1, 4, 2, 1} << 4 << 0 << 1.8 << QList<int>{3, 1, 0, 1};
+        QTest::newRow("2 1 7 up to 3")
+            << QList<int> { 2, 1, 7 } << 3 << 0 << 10.0 / 3.0 << QList<int> { 1, 1, 0 };
+        QTest::newRow("one gap") << QList<int> { 5 } << 3 << -1 << -1.0 << QList<int> { -1 };
+        QTest::newRow("limit 0") << QList<int> { 1, 1 } << 0 << 0 << 1.0 << QList<int> {};
+        QTest::newRow("repeats") << QList<int> { 1, 1, 4, 2, 1 } << 4 << 0 << 1.8
+                                 << QList<int> { 3, 1, 0, 1 };
     }
     void eventGapStatistics()
     {
@@ -390,7 +399,7 @@ private slots:
         QFETCH(int, result);
         QFETCH(double, mean);
         QFETCH(QList<int>, counts);
-        QList<int> outCounts{-1};
+        QList<int> outCounts { -1 };
         double outMean = -1.0;
         Utils utils;
         QCOMPARE(utils.eventGapStatistics(gaps, limit, outCounts, outMean), result);

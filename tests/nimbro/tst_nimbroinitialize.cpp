@@ -29,30 +29,34 @@ class TestNimbroInitialize : public QObject
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TST_NIMBRO_CHILD_CONFIG"), config);
-        env.insert(QStringLiteral("TST_NIMBRO_CHILD_LOGGING"), logging ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(
+            QStringLiteral("TST_NIMBRO_CHILD_LOGGING"), logging ? QStringLiteral("1") : QStringLiteral("0"));
         if (!secondConfig.isEmpty())
             env.insert(QStringLiteral("TST_NIMBRO_CHILD_SECOND"), secondConfig);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         child.waitForFinished(60000);
-        return {QString::fromUtf8(child.readAllStandardOutput()), QString::fromUtf8(child.readAllStandardError())};
+        return { QString::fromUtf8(child.readAllStandardOutput()),
+            QString::fromUtf8(child.readAllStandardError()) };
     }
 
     static QString logFolder()
     {
-        return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs/");
+        return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+            + QStringLiteral("/Logs/");
     }
 
     static QString allLogs(const QString& suffix)
     {
         QString text;
         const QDir dir(logFolder());
-        for (const QString& name : dir.entryList({QStringLiteral("*") + suffix}, QDir::Files))
+        for (const QString& name : dir.entryList({ QStringLiteral("*") + suffix }, QDir::Files))
             text += NimbroTest::readFile(dir.filePath(name));
         return text;
     }
 
-    QString configWith(const QString& name, const QString& section, const QString& key, const QJsonValue& value)
+    QString configWith(
+        const QString& name, const QString& section, const QString& key, const QJsonValue& value)
     {
         QJsonObject config = NimbroTest::defaultConfig();
         if (!section.isEmpty())
@@ -62,10 +66,7 @@ class TestNimbroInitialize : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void acceptsTheDefaultConfiguration()
     {
@@ -93,10 +94,12 @@ private slots:
         // A failed object binds to a good configuration later.
         const ChildResult r = runChild(path, logging, NimbroTest::defaultConfigPath());
         QCOMPARE(r.out, QStringLiteral("result=0 analysisBinTime=1234\nsecond=1 analysisBinTime=40\n"));
-        QVERIFY2(r.err.contains(QStringLiteral("Critical: Failed to get configuration instance\n")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Critical: Failed to get configuration instance\n")),
+            qPrintable(r.err));
         const QString after = allLogs(QStringLiteral("--nimbro-critical.log"));
         const QString line
-            = QStringLiteral(":  Critical error in creating alg config obj, locating or parssing alg config file, ")
+            = QStringLiteral(
+                  ":  Critical error in creating alg config obj, locating or parssing alg config file, ")
             + path + QLatin1Char('\n');
         QCOMPARE(after.count(line) - before.count(line), logging ? 1 : 0);
     }
@@ -114,13 +117,14 @@ private slots:
         QTest::newRow("averaging width 0") << d << "AvgFilterWidth" << QJsonValue(0) << "AvgFilterWidth=0";
         QTest::newRow("guard band 0") << d << "GuardBandWidth" << QJsonValue(0) << "GuardBandWidth=0";
         QTest::newRow("three skewness coefficients")
-            << d << "MSDSkewnessAdjCoefs" << QJsonValue(QJsonArray{3.0, 2.0, 2.0}) << "MSDSkewnessAdjCoefs";
-        QTest::newRow("no scales") << m << "MultiscaleExtractionScales" << QJsonValue(QJsonArray{})
+            << d << "MSDSkewnessAdjCoefs" << QJsonValue(QJsonArray { 3.0, 2.0, 2.0 })
+            << "MSDSkewnessAdjCoefs";
+        QTest::newRow("no scales") << m << "MultiscaleExtractionScales" << QJsonValue(QJsonArray {})
                                    << "MultiscaleExtractionScales";
         QTest::newRow("bin time 0") << a << "AnalysisBinTime" << QJsonValue(0) << "AnalysisBinTime=0";
         QTest::newRow("bin time 41") << a << "AnalysisBinTime" << QJsonValue(41) << "AnalysisBinTime=41";
-        QTest::newRow("bin time missing") << a << "AnalysisBinTime" << QJsonValue(QStringLiteral("40"))
-                                          << "AnalysisBinTime=0";
+        QTest::newRow("bin time missing")
+            << a << "AnalysisBinTime" << QJsonValue(QStringLiteral("40")) << "AnalysisBinTime=0";
     }
     void refusesUnsafeValues()
     {
@@ -128,13 +132,14 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         QFETCH(QString, reason);
-        const QString path = configWith(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'), section,
-                                        key, value);
+        const QString path
+            = configWith(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'), section, key, value);
         QVERIFY(!path.isEmpty());
         const QString before = allLogs(QStringLiteral("--algorithms.log"));
         const ChildResult r = runChild(path, true);
         QCOMPARE(r.out, QStringLiteral("result=0 analysisBinTime=1234\n"));
-        const QString message = QStringLiteral("Nimbro refuses the algorithm configuration ") + path + ": " + reason;
+        const QString message
+            = QStringLiteral("Nimbro refuses the algorithm configuration ") + path + ": " + reason;
         QVERIFY2(r.err.startsWith(QStringLiteral("Critical: ") + message), qPrintable(r.err));
         const QString log = allLogs(QStringLiteral("--algorithms.log")).mid(before.size());
         QVERIFY2(log.contains(QStringLiteral("[Critical] ") + message), qPrintable(log));
@@ -145,9 +150,12 @@ private slots:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
-        QTest::newRow("no bead detection") << "Defect Parameters" << "DetectBead";
-        QTest::newRow("no multiscale defects") << "Defect Parameters" << "DetectMultiscaleDefect";
-        QTest::newRow("older extraction") << "Analysis Parameters" << "OndarSignalDetection";
+        QTest::newRow("no bead detection") << "Defect Parameters"
+                                           << "DetectBead";
+        QTest::newRow("no multiscale defects") << "Defect Parameters"
+                                               << "DetectMultiscaleDefect";
+        QTest::newRow("older extraction") << "Analysis Parameters"
+                                          << "OndarSignalDetection";
     }
     void acceptsValuesOfSwitchedOffStages()
     {
@@ -159,10 +167,10 @@ private slots:
             NimbroTest::setKey(config, section, QStringLiteral("AvgFilterWidth"), 0);
             NimbroTest::setKey(config, section, QStringLiteral("GuardBandWidth"), 0);
         } else if (key == QLatin1String("DetectMultiscaleDefect")) {
-            NimbroTest::setKey(config, section, QStringLiteral("MSDSkewnessAdjCoefs"), QJsonArray{});
+            NimbroTest::setKey(config, section, QStringLiteral("MSDSkewnessAdjCoefs"), QJsonArray {});
         } else {
             NimbroTest::setKey(config, QStringLiteral("More Analysis Controls"),
-                               QStringLiteral("MultiscaleExtractionScales"), QJsonArray{});
+                QStringLiteral("MultiscaleExtractionScales"), QJsonArray {});
         }
         const QString path = m_dir.filePath(key + QStringLiteral(".json"));
         QVERIFY(NimbroTest::writeSignedConfig(path, config));
@@ -182,7 +190,8 @@ static int childMain(int argc, char* argv[])
     const bool ok = nimbro.initialize(qEnvironmentVariable("TST_NIMBRO_CHILD_CONFIG"), &params, logging);
     printf("result=%d analysisBinTime=%d\n", ok ? 1 : 0, params.AnalysisBinTime);
     if (qEnvironmentVariableIsSet("TST_NIMBRO_CHILD_SECOND")) {
-        const bool second = nimbro.initialize(qEnvironmentVariable("TST_NIMBRO_CHILD_SECOND"), &params, logging);
+        const bool second
+            = nimbro.initialize(qEnvironmentVariable("TST_NIMBRO_CHILD_SECOND"), &params, logging);
         printf("second=%d analysisBinTime=%d\n", second ? 1 : 0, params.AnalysisBinTime);
     }
     return 0;

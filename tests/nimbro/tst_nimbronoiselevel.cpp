@@ -3,6 +3,7 @@
 #include "NoiseEst.h"
 #include "WellScanGenerator.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -16,6 +17,7 @@ class TestNimbroNoiseLevel : public QObject
 
     TestableNimbro m_nimbro;
     AnalysisParams m_params;
+    QTemporaryDir m_configDir;
 
     static QList<unsigned short> sample(int bins, double background = 0.8, double rate = 500.0)
     {
@@ -38,7 +40,8 @@ class TestNimbroNoiseLevel : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_nimbro.initialize(NimbroTest::defaultConfigPath(), &m_params, true));
+        QVERIFY(m_configDir.isValid());
+        QVERIFY(m_nimbro.initialize(NimbroTest::writePinnedConfig(m_configDir.path()), &m_params, true));
         QCOMPARE(m_params.MinimumNumBins, 500);
     }
 
@@ -51,7 +54,8 @@ private slots:
         m_params.NumOfSigma = 6.0;
         QCOMPARE(p.AcqBinTime, 10);
         QCOMPARE(p.AnalysisBinTime, 33);
-        QCOMPARE(p.NumOfSigma, NimbroTest::configNumber(QStringLiteral("Analysis Parameters"), QStringLiteral("NumOfSigma")));
+        QCOMPARE(p.NumOfSigma,
+            NimbroTest::pinnedNumber(QStringLiteral("Analysis Parameters"), QStringLiteral("NumOfSigma")));
         QCOMPARE(p.MinimumNumBins, 321);
         QCOMPARE(p.reservedCoef, 2.5);
     }
@@ -67,7 +71,7 @@ private slots:
     {
         QFETCH(int, bins);
         QFETCH(int, result);
-        QList<double> levels{7.0};
+        QList<double> levels { 7.0 };
         double level = -1.0;
         double spread = -1.0;
         const QString before = NimbroTest::readFile(NimbroTest::logPath());
@@ -76,8 +80,9 @@ private slots:
         if (result < 0) {
             QCOMPARE(level, 0.0);
             QCOMPARE(spread, 0.0);
-            QCOMPARE(levels, QList<double>{7.0});
-            QVERIFY(log.contains(QStringLiteral("[Critical] Sample bins of 499 is less than minimum bins: 500\n")));
+            QCOMPARE(levels, QList<double> { 7.0 });
+            QVERIFY(log.contains(
+                QStringLiteral("[Critical] Sample bins of 499 is less than minimum bins: 500\n")));
         } else {
             QCOMPARE(levels.size(), bins);
             QVERIFY(level > 0.0);
@@ -143,7 +148,7 @@ private slots:
     {
         QList<unsigned short> bins = sample(20000);
         DetectedDefects defects;
-        defects.beadDefects = {0};
+        defects.beadDefects = { 0 };
         defects.beadMask = QList<uchar>(bins.size(), 0);
         for (int i = 3000; i < 9000; ++i) {
             bins[i] = 200;

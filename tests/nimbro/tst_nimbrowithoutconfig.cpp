@@ -20,10 +20,10 @@ private slots:
     {
         Nimbro nimbro;
         nimbro.updateAnalysisParameters(30);
-        const QList<unsigned short> in{100, 200};
-        QList<unsigned short> out{1, 2};
+        const QList<unsigned short> in { 100, 200 };
+        QList<unsigned short> out { 1, 2 };
         nimbro.CorrectDeadtime(in, out);
-        QCOMPARE(out, (QList<unsigned short>{1, 2}));
+        QCOMPARE(out, (QList<unsigned short> { 1, 2 }));
     }
 
     // Without the configured multiple the fence falls on the lower quartile.
@@ -43,7 +43,7 @@ private slots:
     void gapStatisticsDefaults()
     {
         NimbroTest::TestableNimbro nimbro;
-        QList<int> positions{10, 12, 13, 20, 22};
+        QList<int> positions { 10, 12, 13, 20, 22 };
         double mean = 0.0;
         int all = 0;
         int ofLength = 0;

@@ -5,6 +5,7 @@
 #include "WellScanGenerator.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -19,13 +20,15 @@ class TestNoiseEst : public QObject
 
     Nimbro m_nimbro;
     AnalysisParams m_params;
+    QTemporaryDir m_configDir;
 
     // Poisson probabilities of 1 to k counts, summed in long double from their definition.
     static double referenceCumulative(double lambda, int k)
     {
         long double sum = 0.0L;
         for (int j = 1; j <= k; ++j)
-            sum += std::exp(-(long double)lambda + j * std::log((long double)lambda) - std::lgamma((long double)j + 1));
+            sum += std::exp(
+                -(long double)lambda + j * std::log((long double)lambda) - std::lgamma((long double)j + 1));
         return double(sum);
     }
 
@@ -39,15 +42,13 @@ class TestNoiseEst : public QObject
         return bins;
     }
 
-    static int countOf(const QString& text, const QString& what)
-    {
-        return int(text.count(what));
-    }
+    static int countOf(const QString& text, const QString& what) { return int(text.count(what)); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_nimbro.initialize(NimbroTest::defaultConfigPath(), &m_params, true));
+        QVERIFY(m_configDir.isValid());
+        QVERIFY(m_nimbro.initialize(NimbroTest::writePinnedConfig(m_configDir.path()), &m_params, true));
     }
 
     void blend_data()
@@ -100,7 +101,8 @@ private slots:
             bins[i] += 40; // events
         std::vector<double> s(bins.begin(), bins.end());
         std::sort(s.begin(), s.end());
-        const double irq = NimbroTest::configNumber(QStringLiteral("WellScan AdaptCtrl Parameters"), QStringLiteral("IRQMultiplesForSignalThresholding"));
+        const double irq = NimbroTest::pinnedNumber(QStringLiteral("WellScan AdaptCtrl Parameters"),
+            QStringLiteral("IRQMultiplesForSignalThresholding"));
         const double q1 = s[size_t(std::floor(n * 0.25))];
         const double q3 = s[size_t(std::floor(n * 3 * 0.25))];
         const double fence = q3 + irq * (q3 - q1);
@@ -388,7 +390,7 @@ private slots:
         double sd = 0.0;
         const auto check = [&](const char* name) {
             QVERIFY2(std::fabs(level / background - 1.0) < tolerance,
-                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(level)));
+                qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(level)));
         };
         est.estimateQuartileNoiseLevel(bins, level, sd);
         check("quartile");

@@ -2,6 +2,7 @@
 #include "NimbroTestSupport.h"
 #include "WellScanGenerator.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -15,6 +16,7 @@ class TestRawSignalStats : public QObject
 
     TestableNimbro m_nimbro;
     AnalysisParams m_params;
+    QTemporaryDir m_configDir;
 
     static QList<unsigned short> binsSumming(int count, qint64 total)
     {
@@ -26,8 +28,9 @@ class TestRawSignalStats : public QObject
 
     static bool allFinite(const RawSignalCharateristics& s)
     {
-        for (double v : {s.noiseLevel, s.photonsPerEvent, s.noiseStdDev, s.snr, s.meanLocalSnr, s.highLocalSnrPercent,
-                         s.lowLocalSnrPercent, s.defectRatio, s.totalPhotonsPerSecond, s.meanTimeBetweenEvents})
+        for (double v :
+            { s.noiseLevel, s.photonsPerEvent, s.noiseStdDev, s.snr, s.meanLocalSnr, s.highLocalSnrPercent,
+                s.lowLocalSnrPercent, s.defectRatio, s.totalPhotonsPerSecond, s.meanTimeBetweenEvents })
             if (!std::isfinite(v))
                 return false;
         return true;
@@ -36,7 +39,8 @@ class TestRawSignalStats : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_nimbro.initialize(NimbroTest::defaultConfigPath(), &m_params, true));
+        QVERIFY(m_configDir.isValid());
+        QVERIFY(m_nimbro.initialize(NimbroTest::writePinnedConfig(m_configDir.path()), &m_params, true));
         QCOMPARE(m_params.AnalysisBinTime, 40);
     }
 
@@ -57,7 +61,8 @@ private slots:
         const QList<unsigned short> bins = binsSumming(25000, total);
         RawSignalCharateristics stats;
         QList<int> positions;
-        m_nimbro.RovurIriRawSignalStatsTS(bins, 40, 0.0, 1000.0, 2000.0, DetectedDefects(), 25000, stats, positions);
+        m_nimbro.RovurIriRawSignalStatsTS(
+            bins, 40, 0.0, 1000.0, 2000.0, DetectedDefects(), 25000, stats, positions);
         COMPARE_DOUBLE(stats.totalPhotonsPerSecond, rate, 1e-12);
         QCOMPARE(stats.highPhotonRate, high);
     }
@@ -87,8 +92,8 @@ private slots:
         stats.detectedEvents = 480;
         stats.defectBins = 50;
         QList<int> positions;
-        m_nimbro.RovurIriRawSignalStatsTS(bins, 40, 12000.0, noise, threshold, DetectedDefects(), 26000, stats,
-                                          positions);
+        m_nimbro.RovurIriRawSignalStatsTS(
+            bins, 40, 12000.0, noise, threshold, DetectedDefects(), 26000, stats, positions);
         COMPARE_DOUBLE(stats.noiseStdDev, spread, 1e-12);
         COMPARE_DOUBLE(stats.photonsPerEvent, 1.0 * 12000.0 / 480, 1e-12);
         COMPARE_DOUBLE(stats.snr, 25.0 / spread, 1e-12);
@@ -102,8 +107,8 @@ private slots:
         QTest::addColumn<QList<unsigned short>>("bins");
         QTest::addColumn<double>("spread");
         QTest::addColumn<double>("snr");
-        QTest::newRow("one at the threshold") << QList<unsigned short>{5, 100, 100} << 9.0 << 0.0;
-        QTest::newRow("none") << QList<unsigned short>{100, 100} << 0.0 << 7.0;
+        QTest::newRow("one at the threshold") << QList<unsigned short> { 5, 100, 100 } << 9.0 << 0.0;
+        QTest::newRow("none") << QList<unsigned short> { 100, 100 } << 0.0 << 7.0;
     }
     void fewBackgroundBins()
     {
@@ -127,10 +132,10 @@ private slots:
         QTest::addColumn<double>("meanGap");
         QTest::addColumn<int>("nearGaps");
         QTest::addColumn<int>("ofLength");
-        QTest::newRow("10 12 13 20") << QList<int>{10, 12, 13, 20} << 10.0 / 3 << 2 << 1;
-        QTest::newRow("two events") << QList<int>{4, 6} << 0.0 << 0 << 0;
-        QTest::newRow("none") << QList<int>{} << 0.0 << 0 << 0;
-        QTest::newRow("adjacent runs") << QList<int>{1, 2, 3, 5, 7, 8, 30} << 29.0 / 6 << 5 << 2;
+        QTest::newRow("10 12 13 20") << QList<int> { 10, 12, 13, 20 } << 10.0 / 3 << 2 << 1;
+        QTest::newRow("two events") << QList<int> { 4, 6 } << 0.0 << 0 << 0;
+        QTest::newRow("none") << QList<int> {} << 0.0 << 0 << 0;
+        QTest::newRow("adjacent runs") << QList<int> { 1, 2, 3, 5, 7, 8, 30 } << 29.0 / 6 << 5 << 2;
     }
     void timeBetweenEvents()
     {
@@ -139,8 +144,9 @@ private slots:
         QFETCH(int, nearGaps);
         QFETCH(int, ofLength);
         // The configuration counts gaps up to 3 and selects those of length 2.
-        QCOMPARE(NimbroTest::configNumber(QStringLiteral("More Analysis Controls"), QStringLiteral("Counts_For_TBEs<=")),
-                 3.0);
+        QCOMPARE(NimbroTest::pinnedNumber(
+                     QStringLiteral("More Analysis Controls"), QStringLiteral("Counts_For_TBEs<=")),
+            3.0);
         double mean = -1;
         int all = -1;
         int length = -1;
@@ -152,17 +158,18 @@ private slots:
         RawSignalCharateristics stats;
         stats.detectedEvents = int(positions.size());
         const QString before = NimbroTest::readFile(NimbroTest::logPath());
-        m_nimbro.RovurIriRawSignalStatsTS(QList<unsigned short>(100, 1), 40, 1.0, 1.0, 3.0, DetectedDefects(), 25,
-                                          stats, positions);
+        m_nimbro.RovurIriRawSignalStatsTS(
+            QList<unsigned short>(100, 1), 40, 1.0, 1.0, 3.0, DetectedDefects(), 25, stats, positions);
         COMPARE_DOUBLE(stats.meanTimeBetweenEvents, meanGap, 1e-15);
         QCOMPARE(stats.nearbyEvents, ofLength);
-        const QString expected = QStringLiteral("processRovurIriRawBinsTS NEW RAW stat: meanTBE=%1, nearbyDEs=%2, "
-                                                "allNearbyDEs=%3,tolEvents=%4,bins_num=100,bkg_num=0,events_thres=3,"
-                                                "deNum=%4,raw bintime=40,welltime=0.004\n")
-                                     .arg(QString::number(meanGap))
-                                     .arg(ofLength)
-                                     .arg(nearGaps)
-                                     .arg(positions.size());
+        const QString expected
+            = QStringLiteral("processRovurIriRawBinsTS NEW RAW stat: meanTBE=%1, nearbyDEs=%2, "
+                             "allNearbyDEs=%3,tolEvents=%4,bins_num=100,bkg_num=0,events_thres=3,"
+                             "deNum=%4,raw bintime=40,welltime=0.004\n")
+                  .arg(QString::number(meanGap))
+                  .arg(ofLength)
+                  .arg(nearGaps)
+                  .arg(positions.size());
         QVERIFY2(NimbroTest::logSince(before).endsWith(expected), qPrintable(NimbroTest::logSince(before)));
     }
 
@@ -172,7 +179,9 @@ private slots:
         m_nimbro.m_rawSignalStats = RawSignalCharateristics();
         m_nimbro.m_rawSignalStats.detectedEvents = 3;
         m_nimbro.m_rawSignalStats.defectBins = 25000;
-        QCOMPARE(m_nimbro.RovurIriRawSignalStats(QList<unsigned short>(), 100.0, 0.5, DetectedDefects(), 25000), 0);
+        QCOMPARE(
+            m_nimbro.RovurIriRawSignalStats(QList<unsigned short>(), 100.0, 0.5, DetectedDefects(), 25000),
+            0);
         const RawSignalCharateristics& s = m_nimbro.m_rawSignalStats;
         QVERIFY(allFinite(s));
         QCOMPARE(s.noiseStdDev, 0.0);
@@ -183,7 +192,7 @@ private slots:
 
     void wholeSampleStats()
     {
-        const QList<unsigned short> bins{1, 2, 0, 5, 1, 1, 9, 1};
+        const QList<unsigned short> bins { 1, 2, 0, 5, 1, 1, 9, 1 };
         m_nimbro.m_rawSignalStats = RawSignalCharateristics();
         m_nimbro.m_rawSignalStats.detectedEvents = 2;
         m_nimbro.m_rawSignalStats.defectBins = 2;
@@ -204,19 +213,19 @@ private slots:
     void olderPathStats()
     {
         // Bins 2 and 3 are bead defects, bin 5 a phase disturbance.
-        const QList<unsigned short> bins{1, 2, 90, 80, 1, 40, 0, 3, 1, 2, 1, 0, 2, 1};
+        const QList<unsigned short> bins { 1, 2, 90, 80, 1, 40, 0, 3, 1, 2, 1, 0, 2, 1 };
         DetectedDefects d;
-        d.beadDefects = {2};
-        d.beadMask = {0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        d.phaseDefects = {5};
-        d.phaseMask = {0, 0, 0, 0, 0, 1};
+        d.beadDefects = { 2 };
+        d.beadMask = { 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        d.phaseDefects = { 5 };
+        d.phaseMask = { 0, 0, 0, 0, 0, 1 };
         m_nimbro.m_rawSignalStats = RawSignalCharateristics();
         m_nimbro.m_rawSignalStats.detectedEvents = 2;
-        const QList<int> events{7, 12};
+        const QList<int> events { 7, 12 };
         QCOMPARE(m_nimbro.QuillonRawSignalStats(bins, 300.0, 1.0, events, d), 0);
         const RawSignalCharateristics& s = m_nimbro.m_rawSignalStats;
 
-        const QList<int> usable{0, 1, 4, 6, 7, 8, 9, 10, 11, 12, 13};
+        const QList<int> usable { 0, 1, 4, 6, 7, 8, 9, 10, 11, 12, 13 };
         double sum = 0.0, squares = 0.0;
         for (int i : usable) {
             sum += bins[i];
@@ -256,7 +265,8 @@ private slots:
             ratios.append(peak / peakCount / (sd + 1e-7));
         }
         COMPARE_DOUBLE(s.meanLocalSnr, (ratios[0] + ratios[1]) / 2, 1e-12);
-        const int high = int(std::count_if(ratios.cbegin(), ratios.cend(), [](double r) { return r >= 2.0; }));
+        const int high
+            = int(std::count_if(ratios.cbegin(), ratios.cend(), [](double r) { return r >= 2.0; }));
         const int low = int(std::count_if(ratios.cbegin(), ratios.cend(), [](double r) { return r < 1.0; }));
         COMPARE_DOUBLE(s.highLocalSnrPercent, 100.0 * high / 2, 1e-15);
         COMPARE_DOUBLE(s.lowLocalSnrPercent, 100.0 * low / 2, 1e-15);
@@ -264,13 +274,13 @@ private slots:
 
     void olderPathAllDefects()
     {
-        const QList<unsigned short> bins{4, 5, 6};
+        const QList<unsigned short> bins { 4, 5, 6 };
         DetectedDefects d;
-        d.beadDefects = {0};
-        d.beadMask = {1, 1, 1};
+        d.beadDefects = { 0 };
+        d.beadMask = { 1, 1, 1 };
         m_nimbro.m_rawSignalStats = RawSignalCharateristics();
         m_nimbro.m_rawSignalStats.detectedEvents = 1;
-        m_nimbro.QuillonRawSignalStats(bins, 10.0, 1.0, QList<int>{1}, d);
+        m_nimbro.QuillonRawSignalStats(bins, 10.0, 1.0, QList<int> { 1 }, d);
         const RawSignalCharateristics& s = m_nimbro.m_rawSignalStats;
         QVERIFY(allFinite(s));
         QCOMPARE(s.totalPhotonsPerSecond, 0.0);
@@ -286,12 +296,12 @@ private slots:
         QList<unsigned short> bins(30, 1);
         bins[15] = 50;
         DetectedDefects d;
-        d.beadDefects = {5};
+        d.beadDefects = { 5 };
         d.beadMask = QList<uchar>(30, 1);
         d.beadMask[15] = 0;
         m_nimbro.m_rawSignalStats = RawSignalCharateristics();
         m_nimbro.m_rawSignalStats.detectedEvents = 1;
-        m_nimbro.CalculateLocalSNR(bins, 1.0, QList<int>{15}, d);
+        m_nimbro.CalculateLocalSNR(bins, 1.0, QList<int> { 15 }, d);
         QCOMPARE(m_nimbro.m_rawSignalStats.meanLocalSnr, 0.0);
         QCOMPARE(m_nimbro.m_rawSignalStats.lowLocalSnrPercent, 100.0);
         QCOMPARE(m_nimbro.m_rawSignalStats.highLocalSnrPercent, 0.0);

@@ -22,7 +22,7 @@ class TestSampleStatistics : public QObject
 private slots:
     void smallExample()
     {
-        const unsigned short values[] = {4, 1, 3, 2};
+        const unsigned short values[] = { 4, 1, 3, 2 };
         DescriptiveStats s;
         sampleDescriptiveStats(values, 4, s);
         QCOMPARE(s.min, 1.0);

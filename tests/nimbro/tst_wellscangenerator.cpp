@@ -43,10 +43,11 @@ private slots:
         double sum = 0.0;
         for (quint16 v : scan.bins)
             sum += v;
-        const double burstPhotons = scan.eventStarts.size() * 0.5 * (spec.burstPhotonsMin + spec.burstPhotonsMax);
+        const double burstPhotons
+            = scan.eventStarts.size() * 0.5 * (spec.burstPhotonsMin + spec.burstPhotonsMax);
         const double expected = background * spec.bins + burstPhotons;
         QVERIFY2(std::fabs(sum - expected) < 0.03 * expected + 5.0 * std::sqrt(expected),
-                 qPrintable(QStringLiteral("%1 vs %2").arg(sum).arg(expected)));
+            qPrintable(QStringLiteral("%1 vs %2").arg(sum).arg(expected)));
     }
 
     void defectsAreLabelled()
