@@ -2,6 +2,7 @@
 #include "NimbroTestSupport.h"
 #include "SampleStatistics.h"
 #include "ZScanFocus.h"
+#include "ZScanGenerator.h"
 
 #include <QTest>
 
@@ -23,25 +24,11 @@ public:
     using ZScanFocus::ZScanFocus;
 };
 
-struct Bottom
+// A z-scan of 10 us counts with an outer and an inner bottom on a background of 20.
+QList<unsigned short> makeZScan(int n, double background, ZScanGen::Bump outer, ZScanGen::Bump inner, double sigma,
+                                unsigned seed)
 {
-    int position = 0;
-    double amplitude = 0.0;
-};
-
-// Poisson counts of a flat background with two Gaussian bottoms, from a fixed seed.
-QList<unsigned short> makeZScan(int n, double background, Bottom outer, Bottom inner, double sigma, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    QList<unsigned short> counts(n);
-    for (int i = 0; i < n; ++i) {
-        double rate = background;
-        for (const Bottom& b : {outer, inner})
-            rate += b.amplitude * std::exp(-std::pow(i - b.position, 2) / (2.0 * sigma * sigma));
-        std::poisson_distribution<int> poisson(rate);
-        counts[i] = (unsigned short)std::min(poisson(gen), 65535);
-    }
-    return counts;
+    return ZScanGen::make(n, background, {outer, inner}, sigma, seed);
 }
 
 WellZScanOutput sentinelOutput()
