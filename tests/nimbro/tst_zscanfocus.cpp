@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -222,6 +224,32 @@ private slots:
         QCOMPARE(focus.detectWellBottoms(zscan, 10, out), 0);
         QCOMPARE(out.PeakPositions, first + first);
         QCOMPARE(out.PeakSNRs, snrs);
+    }
+
+    // One object serves calls from several threads on their own records, as it does one by one.
+    void concurrentCalls()
+    {
+        QList<QList<unsigned short>> scans;
+        for (unsigned seed = 20; seed < 28; ++seed)
+            scans.append(makeZScan(6000, 20.0, {2000, 300}, {3200, 150}, 25.0, seed));
+        ZScanFocus focus(&m_nimbro);
+        std::vector<WellZScanOutput> sequential(size_t(scans.size())), parallel(size_t(scans.size()));
+        std::vector<int> seqResults(size_t(scans.size())), parResults(size_t(scans.size()));
+        for (qsizetype i = 0; i < scans.size(); ++i)
+            seqResults[size_t(i)] = focus.detectWellBottoms(scans[i], 10, sequential[size_t(i)]);
+        std::vector<std::thread> threads;
+        for (qsizetype i = 0; i < scans.size(); ++i)
+            threads.emplace_back([&, i] { parResults[size_t(i)] = focus.detectWellBottoms(scans[i], 10, parallel[size_t(i)]); });
+        for (auto& t : threads)
+            t.join();
+        for (size_t i = 0; i < sequential.size(); ++i) {
+            QCOMPARE(parResults[i], seqResults[i]);
+            QCOMPARE(parallel[i].OuterBottomRefined, sequential[i].OuterBottomRefined);
+            QCOMPARE(parallel[i].InnerBottomRefined, sequential[i].InnerBottomRefined);
+            QCOMPARE(parallel[i].OuterBottomSNR, sequential[i].OuterBottomSNR);
+            QCOMPARE(parallel[i].PeakPositions, sequential[i].PeakPositions);
+            QCOMPARE(parallel[i].PeakSNRs, sequential[i].PeakSNRs);
+        }
     }
 
     // Without analysis parameters the counts are not rebinned.
