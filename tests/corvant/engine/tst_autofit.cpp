@@ -38,6 +38,7 @@ private slots:
     void repeatedSearchesKeepOnlyTheirCurves();
     void staleTemporaryCurvesAreDestroyed();
     void singleGroup();
+    void topStandardUnreadable();
 };
 
 void tst_AutoFit::plantedOutlier_data()
@@ -183,6 +184,34 @@ void tst_AutoFit::singleGroup()
     QVERIFY(outliers.isEmpty());
     const QStringList ids = qa.idsBesidesCheck();
     QCOMPARE(ids, code == 0 ? QStringList{QStringLiteral("one")} : QStringList{});
+}
+
+void tst_AutoFit::topStandardUnreadable()
+{
+    // No type reads the scattered top standard back, so no fit of all points has an LLOQ: the
+    // search starts from a plain fit of the first type and still keeps one curve.
+    StandardSet set = eightByThree(true, 1);
+    set.resps[0] *= 0.5;
+    set.resps[2] *= 1.6;
+    SearchProbe qa;
+    QVERIFY(qa.start());
+    SCTypes type = SCLinear;
+    QList<QPointF> points;
+    QList<int> outliers{77};
+    double rSquared = 0, lloq = 0, slope = 0, lod = 0;
+    QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("u"), set.resps, set.concs, set.reps, 50, type, points, outliers,
+                                     rSquared, lloq, slope, lod),
+             0);
+    QCOMPARE(qa.idsBesidesCheck(), QStringList{QStringLiteral("u")});
+    // Still no LLOQ after the global stage, whose fit (with its removal of the farthest top
+    // replicate) is kept; the local removals that found nothing either are not returned.
+    QCOMPARE(lloq, -1.0);
+    QCOMPARE(type, SCUni4PL);
+    QCOMPARE(outliers, QList<int>{2});
+    const StandardSet kept = without(set, outliers);
+    const SearchProbe::FitValues refit = qa.fitAs(QStringLiteral("refit"), kept.resps, kept.concs, kept.reps, type);
+    COMPARE_DOUBLE(lloq, refit.LLOQ, 1e-9);
+    COMPARE_DOUBLE(rSquared, refit.rSquared, 1e-9);
 }
 
 QTEST_GUILESS_MAIN(tst_AutoFit)
