@@ -150,7 +150,7 @@ bool Reader::find(const QStringList& names, QByteArray* out)
     const qsizetype entries = m_directory.size() / 128;
     if (entries == 0)
         return fail(QStringLiteral("The file's directory is empty"));
-    // Names longer than their 64-byte field make freexl read past its buffers.
+    // A name longer than its 64-byte field, or an unknown entry type, is damage.
     for (qsizetype e = 0; e < entries; ++e) {
         const quint16 nameBytes = u16(m_directory, e * 128 + 0x40);
         const quint8 type = quint8(m_directory.at(e * 128 + 0x42));

@@ -37,7 +37,5 @@ constexpr int maxSheets = 1024;
 constexpr int maxSharedStrings = 2000000;
 constexpr int maxStyles = 65536;
 constexpr qint64 maxCells = 10000000;
-// freexl allocates every cell a legacy sheet declares: all rows by 64 columns at most.
-constexpr qint64 maxXlsCellsScanned = qint64(xlsRows) * 64;
 constexpr int maxStringLength = 32767;
 } // namespace XlLimits

@@ -1,246 +1,507 @@
 #include "XlsLoader.h"
 
 #include "XlCompoundFile.h"
+#include "XlFont.h"
 #include "XlFormat.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 
-#include <QDateTime>
-#include <QFile>
+#include <QList>
 #include <QStringList>
 #include <QtEndian>
-#include <QTemporaryFile>
 
-#include <freexl.h>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
-QString freexlMessage(int code)
-{
-    switch (code) {
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("not enough memory");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-        return QStringLiteral("not an XLS file");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("no workbook in the file");
-    case FREEXL_CRAFTED_FILE:
-        return QStringLiteral("the file is damaged or crafted");
-    case FREEXL_BIFF_INVALID_SST:
-    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
-        return QStringLiteral("damaged string table");
-    default:
-        return QStringLiteral("damaged file (code %1)").arg(code);
-    }
-}
-
-struct Handle {
-    const void* handle = nullptr;
-    ~Handle()
-    {
-        if (handle)
-            freexl_close(handle);
-    }
+enum RecordType : quint16 {
+    Formula = 0x0006,
+    Eof = 0x000A,
+    Filepass = 0x002F,
+    Datemode = 0x0022,
+    Font = 0x0031,
+    Continue = 0x003C,
+    Boundsheet = 0x0085,
+    Mulrk = 0x00BD,
+    Xf = 0x00E0,
+    Sst = 0x00FC,
+    LabelSst = 0x00FD,
+    Number = 0x0203,
+    Label = 0x0204,
+    BoolErr = 0x0205,
+    String = 0x0207,
+    Rk = 0x027E,
+    Format = 0x041E,
+    Bof = 0x0809,
 };
 
-// freexl hands dates and times over as text; they go back to serial numbers.
-bool serialFromText(int type, const char* text, bool date1904, double* serial)
+constexpr quint16 maxRecordLength = 8224;
+
+struct Record {
+    quint16 type = 0;
+    QByteArray body;
+};
+
+// Reads the records of a BIFF stream one after the other.
+class Records
 {
-    const QString value = QString::fromUtf8(text);
-    QDate date;
-    QTime time(0, 0);
-    if (type == FREEXL_CELL_DATE) {
-        date = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
-    } else if (type == FREEXL_CELL_DATETIME) {
-        const QDateTime dateTime = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        date = dateTime.date();
-        time = dateTime.time();
-    } else {
-        time = QTime::fromString(value, QStringLiteral("HH:mm:ss"));
-        if (!time.isValid())
+public:
+    explicit Records(const QByteArray& stream)
+        : m_stream(stream)
+    {
+    }
+    void seek(qsizetype position) { m_position = position; }
+    bool atEnd() const { return m_position + 4 > m_stream.size(); }
+    quint16 peekType() const
+    {
+        return atEnd() ? 0 : qFromLittleEndian<quint16>(m_stream.constData() + m_position);
+    }
+    // False when the record runs past the stream or past the format's longest record.
+    bool next(Record* record)
+    {
+        if (atEnd())
             return false;
-        *serial = time.msecsSinceStartOfDay() / 86400000.0;
+        record->type = qFromLittleEndian<quint16>(m_stream.constData() + m_position);
+        const quint16 length = qFromLittleEndian<quint16>(m_stream.constData() + m_position + 2);
+        if (length > maxRecordLength || m_position + 4 + length > m_stream.size())
+            return false;
+        record->body = m_stream.mid(m_position + 4, length);
+        m_position += 4 + length;
         return true;
     }
-    if (!date.isValid() || !time.isValid())
-        return false;
-    qint64 days = date1904 ? QDate(1904, 1, 1).daysTo(date) : QDate(1899, 12, 30).daysTo(date);
-    if (!date1904 && days < 61)
-        days -= 1;
-    *serial = double(days) + time.msecsSinceStartOfDay() / 86400000.0;
-    return true;
-}
 
-// The cells the sheets of a BIFF stream declare (rows times columns of their
-// dimension records), which freexl allocates up front; -1 for a declaration
-// beyond the legacy grid.
-qint64 declaredCells(const QByteArray& stream)
+private:
+    const QByteArray& m_stream;
+    qsizetype m_position = 0;
+};
+
+// Reads fields from a record and the CONTINUE records after it. Text that is
+// cut at a record boundary goes on in the next one after a fresh flags byte.
+class Fields
 {
-    qint64 cells = 0;
-    qsizetype at = 0;
-    while (at + 4 <= stream.size()) {
-        const quint16 type = qFromLittleEndian<quint16>(stream.constData() + at);
-        const quint16 length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
-        const qsizetype body = at + 4;
-        if (body + length > stream.size())
-            break;
-        if (type == 0x0200) {
-            quint32 rows = 0;
-            quint32 columns = 0;
-            if (length >= 14) {
-                rows = qFromLittleEndian<quint32>(stream.constData() + body + 4);
-                columns = qFromLittleEndian<quint16>(stream.constData() + body + 10);
-            } else if (length >= 10) {
-                rows = qFromLittleEndian<quint16>(stream.constData() + body + 2);
-                columns = qFromLittleEndian<quint16>(stream.constData() + body + 6);
-            }
-            if (rows > quint32(XlLimits::xlsRows) || columns > quint32(XlLimits::xlsColumns))
-                return -1;
-            cells += qint64(rows) * columns;
-        }
-        at = body + length;
+public:
+    explicit Fields(QList<QByteArray> segments)
+        : m_segments(std::move(segments))
+    {
     }
-    return cells;
+
+    bool ok() const { return m_ok; }
+
+    quint8 u8()
+    {
+        if (!ensure())
+            return 0;
+        return quint8(m_segments.at(m_segment).at(m_offset++));
+    }
+    quint16 u16()
+    {
+        const quint16 low = u8();
+        return quint16(low | (quint16(u8()) << 8));
+    }
+    quint32 u32()
+    {
+        const quint32 low = u16();
+        return low | (quint32(u16()) << 16);
+    }
+    double f64()
+    {
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= quint64(u8()) << (8 * i);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    void skip(quint64 count)
+    {
+        while (count > 0 && ensure()) {
+            const quint64 step = qMin<quint64>(count, quint64(m_segments.at(m_segment).size() - m_offset));
+            m_offset += qsizetype(step);
+            count -= step;
+        }
+        if (count > 0)
+            m_ok = false;
+    }
+    // count characters, one or two bytes each as the flags say.
+    QString chars(quint32 count, bool highByte)
+    {
+        QString text;
+        text.reserve(qMin<quint32>(count, 8224));
+        bool wide = highByte;
+        while (count > 0 && m_ok) {
+            if (m_offset >= m_segments.value(m_segment).size()) {
+                // Characters go on in the next record, which starts with its own flags.
+                if (++m_segment >= m_segments.size()) {
+                    m_ok = false;
+                    break;
+                }
+                m_offset = 0;
+                wide = (u8() & 1) != 0;
+                continue;
+            }
+            const QByteArray& segment = m_segments.at(m_segment);
+            if (wide) {
+                if (m_offset + 2 > segment.size()) {
+                    m_ok = false;
+                    break;
+                }
+                text.append(QChar(char16_t(quint8(segment.at(m_offset)) | (quint8(segment.at(m_offset + 1)) << 8))));
+                m_offset += 2;
+            } else {
+                text.append(QChar(char16_t(quint8(segment.at(m_offset)))));
+                m_offset += 1;
+            }
+            --count;
+        }
+        return text;
+    }
+    // An XLUnicodeRichExtendedString (shared strings) or an XLUnicodeString.
+    QString unicodeString(bool shortCount, bool rich)
+    {
+        const quint32 count = shortCount ? u8() : u16();
+        const quint8 flags = u8();
+        quint16 runs = 0;
+        quint32 extended = 0;
+        if (rich && (flags & 0x08))
+            runs = u16();
+        if (rich && (flags & 0x04))
+            extended = u32();
+        const QString text = chars(count, (flags & 1) != 0);
+        skip(quint64(runs) * 4 + extended);
+        return text;
+    }
+
+private:
+    bool ensure()
+    {
+        while (m_ok && m_segment < m_segments.size() && m_offset >= m_segments.at(m_segment).size()) {
+            ++m_segment;
+            m_offset = 0;
+        }
+        if (m_segment >= m_segments.size())
+            m_ok = false;
+        return m_ok;
+    }
+
+    QList<QByteArray> m_segments;
+    qsizetype m_segment = 0;
+    qsizetype m_offset = 0;
+    bool m_ok = true;
+};
+
+double rkValue(quint32 rk)
+{
+    double value;
+    if (rk & 2) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 1) ? value / 100.0 : value;
 }
 
 } // namespace
 
+class XlsLoader::Parser
+{
+public:
+    Parser(const QByteArray& stream, XlWorkbook& book, QString* error)
+        : m_stream(stream)
+        , m_book(book)
+        , m_error(error)
+    {
+    }
+
+    bool run();
+
+private:
+    struct SheetEntry {
+        QString name;
+        quint32 position;
+        quint8 type;
+    };
+
+    bool fail(const QString& message)
+    {
+        *m_error = message;
+        return false;
+    }
+    bool damaged() { return fail(QStringLiteral("The workbook's records are damaged")); }
+    // The record and the CONTINUE records that follow it.
+    QList<QByteArray> withContinues(Records& records, const Record& first)
+    {
+        QList<QByteArray> segments{first.body};
+        Record next;
+        while (records.peekType() == Continue && records.next(&next))
+            segments.append(next.body);
+        return segments;
+    }
+    bool readGlobals(Records& records, QList<SheetEntry>* sheets);
+    bool readSheet(const SheetEntry& entry, XlWorksheet* sheet);
+    bool put(XlWorksheet* sheet, quint16 row, quint16 column, quint16 xf, XlCellType type, double number,
+             const QString& text = QString());
+
+    const QByteArray& m_stream;
+    XlWorkbook& m_book;
+    QString* m_error;
+    QStringList m_strings;
+    QList<XlFont*> m_fonts;
+    qint64 m_cells = 0;
+};
+
+bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
+{
+    Record record;
+    if (!records.next(&record) || record.type != Bof || record.body.size() < 4)
+        return fail(QStringLiteral("The file holds no legacy workbook"));
+    if (qFromLittleEndian<quint16>(record.body.constData()) != 0x0600)
+        return fail(QStringLiteral("Only legacy workbooks of Excel 97 and later can be read"));
+
+    struct XfEntry {
+        quint16 font;
+        quint16 numFormat;
+    };
+    QList<XfEntry> xfs;
+    while (records.next(&record)) {
+        const QByteArray& body = record.body;
+        switch (record.type) {
+        case Eof: {
+            // One format per XF record, in order, so that a cell's XF index is its format index.
+            for (const XfEntry& xf : std::as_const(xfs)) {
+                XlFormat* format = m_book.addFormat();
+                format->setNumFormat(xf.numFormat);
+                // Font index 4 does not exist in this format: later ones are one higher.
+                const int font = xf.font >= 4 ? xf.font - 1 : xf.font;
+                format->setFont(m_fonts.value(font, nullptr));
+            }
+            return true;
+        }
+        case Filepass:
+            return fail(QStringLiteral("The workbook is protected by a password"));
+        case Datemode:
+            if (body.size() >= 2)
+                m_book.m_date1904 = qFromLittleEndian<quint16>(body.constData()) == 1;
+            break;
+        case Font:
+            if (body.size() >= 8 && m_fonts.size() < XlLimits::maxStyles) {
+                XlFont* font = m_book.addFont();
+                font->setBold(qFromLittleEndian<quint16>(body.constData() + 6) >= 700);
+                m_fonts.append(font);
+            }
+            break;
+        case Xf:
+            if (body.size() >= 4 && xfs.size() < XlLimits::maxStyles)
+                xfs.append({qFromLittleEndian<quint16>(body.constData()), qFromLittleEndian<quint16>(body.constData() + 2)});
+            break;
+        case Format: {
+            Fields fields(withContinues(records, record));
+            const quint16 id = fields.u16();
+            const QString mask = fields.unicodeString(false, false);
+            if (!fields.ok())
+                return damaged();
+            m_book.m_customFormats.insert(id, mask);
+            m_book.m_customFormatIds.insert(mask, id);
+            break;
+        }
+        case Boundsheet: {
+            Fields fields(QList<QByteArray>{body});
+            SheetEntry entry;
+            entry.position = fields.u32();
+            fields.u8(); // visibility
+            entry.type = fields.u8();
+            entry.name = fields.unicodeString(true, false);
+            if (!fields.ok())
+                return damaged();
+            if (sheets->size() >= XlLimits::maxSheets)
+                return fail(QStringLiteral("The workbook has too many sheets"));
+            sheets->append(entry);
+            break;
+        }
+        case Sst: {
+            Fields fields(withContinues(records, record));
+            fields.u32(); // total references
+            const quint32 unique = fields.u32();
+            if (!fields.ok())
+                return damaged();
+            if (unique > quint32(XlLimits::maxSharedStrings))
+                return fail(QStringLiteral("The workbook has too many shared strings"));
+            for (quint32 i = 0; i < unique; ++i) {
+                m_strings.append(fields.unicodeString(false, true));
+                if (!fields.ok())
+                    return damaged();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return damaged(); // no end of the global records
+}
+
+bool XlsLoader::Parser::put(XlWorksheet* sheet, quint16 row, quint16 column, quint16 xf, XlCellType type,
+                            double number, const QString& text)
+{
+    if (column >= XlLimits::xlsColumns)
+        return damaged();
+    if (type == XlCellType::Number && !std::isfinite(number))
+        return damaged();
+    if (++m_cells > XlLimits::maxCells)
+        return fail(QStringLiteral("The workbook has too many cells"));
+    XlWorksheet::Cell cell;
+    cell.type = type;
+    cell.number = number;
+    cell.text = text;
+    cell.format = xf < m_book.formatCount() ? int(xf) : -1;
+    sheet->putCell(row, column, std::move(cell));
+    return true;
+}
+
+bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
+{
+    Records records(m_stream);
+    records.seek(entry.position);
+    Record record;
+    if (!records.next(&record) || record.type != Bof)
+        return fail(QStringLiteral("The sheet \"%1\" cannot be found in the file").arg(entry.name));
+    int depth = 1; // charts embedded in a sheet bring their own BOF and EOF
+    while (records.next(&record)) {
+        const QByteArray& body = record.body;
+        if (record.type == Bof) {
+            ++depth;
+            continue;
+        }
+        if (record.type == Eof) {
+            if (--depth == 0)
+                return true;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        auto u16 = [&](int at) { return qFromLittleEndian<quint16>(body.constData() + at); };
+        auto u32 = [&](int at) { return qFromLittleEndian<quint32>(body.constData() + at); };
+        switch (record.type) {
+        case Number:
+            if (body.size() < 14)
+                return damaged();
+            {
+                double value;
+                std::memcpy(&value, body.constData() + 6, sizeof value);
+                if (!put(sheet, u16(0), u16(2), u16(4), XlCellType::Number, value))
+                    return false;
+            }
+            break;
+        case Rk:
+            if (body.size() < 10 || !put(sheet, u16(0), u16(2), u16(4), XlCellType::Number, rkValue(u32(6))))
+                return body.size() < 10 ? damaged() : false;
+            break;
+        case Mulrk: {
+            if (body.size() < 6 || (body.size() - 6) % 6 != 0)
+                return damaged();
+            const quint16 row = u16(0);
+            const quint16 first = u16(2);
+            const int count = int((body.size() - 6) / 6);
+            for (int i = 0; i < count; ++i) {
+                if (!put(sheet, row, quint16(first + i), u16(4 + 6 * i), XlCellType::Number, rkValue(u32(6 + 6 * i))))
+                    return false;
+            }
+            break;
+        }
+        case LabelSst: {
+            if (body.size() < 10)
+                return damaged();
+            const quint32 index = u32(6);
+            if (index >= quint32(m_strings.size()))
+                return fail(QStringLiteral("A cell of sheet \"%1\" names a missing shared string").arg(entry.name));
+            if (!put(sheet, u16(0), u16(2), u16(4), XlCellType::String, 0, m_strings.at(index)))
+                return false;
+            break;
+        }
+        case Label: {
+            Fields fields(withContinues(records, record));
+            const quint16 row = fields.u16();
+            const quint16 column = fields.u16();
+            const quint16 xf = fields.u16();
+            const QString text = fields.unicodeString(false, false);
+            if (!fields.ok())
+                return damaged();
+            if (!put(sheet, row, column, xf, XlCellType::String, 0, text))
+                return false;
+            break;
+        }
+        case BoolErr: {
+            if (body.size() < 8)
+                return damaged();
+            const quint8 value = quint8(body.at(6));
+            const bool isError = body.at(7) != 0;
+            if (!put(sheet, u16(0), u16(2), u16(4), isError ? XlCellType::Error : XlCellType::Boolean,
+                     isError ? double(value) : double(value != 0)))
+                return false;
+            break;
+        }
+        case Formula: {
+            if (body.size() < 20)
+                return damaged();
+            const quint16 row = u16(0);
+            const quint16 column = u16(2);
+            const quint16 xf = u16(4);
+            if (u16(12) != 0xFFFF) {
+                double value;
+                std::memcpy(&value, body.constData() + 6, sizeof value);
+                if (!put(sheet, row, column, xf, XlCellType::Number, value))
+                    return false;
+                break;
+            }
+            const quint8 kind = quint8(body.at(6));
+            bool ok = true;
+            if (kind == 0) {
+                // The text result follows in a STRING record.
+                Record string;
+                if (records.peekType() == String && records.next(&string)) {
+                    Fields fields(withContinues(records, string));
+                    const QString text = fields.unicodeString(false, false);
+                    if (!fields.ok())
+                        return damaged();
+                    ok = put(sheet, row, column, xf, XlCellType::String, 0, text);
+                }
+            } else if (kind == 1) {
+                ok = put(sheet, row, column, xf, XlCellType::Boolean, body.at(8) != 0);
+            } else if (kind == 2) {
+                ok = put(sheet, row, column, xf, XlCellType::Error, quint8(body.at(8)));
+            }
+            if (!ok)
+                return false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return fail(QStringLiteral("The sheet \"%1\" ends before its end record").arg(entry.name));
+}
+
+bool XlsLoader::Parser::run()
+{
+    Records records(m_stream);
+    QList<SheetEntry> sheets;
+    if (!readGlobals(records, &sheets))
+        return false;
+    for (const SheetEntry& entry : std::as_const(sheets)) {
+        XlWorksheet* sheet = m_book.appendSheet(entry.name);
+        // Chart, macro and dialog sheets keep their place but hold no cells.
+        if (entry.type == 0 && !readSheet(entry, sheet))
+            return false;
+    }
+    return true;
+}
+
 bool XlsLoader::load(const QByteArray& data, XlWorkbook& book, QString* error)
 {
-    // freexl sizes each sheet from its dimension record before reading a cell:
-    // check those declarations first.
     QByteArray stream;
     if (!XlCompoundFile::readStream(data, {QStringLiteral("Workbook"), QStringLiteral("Book")}, &stream, error))
         return false;
-    const qint64 declared = declaredCells(stream);
-    if (declared < 0 || declared > XlLimits::maxXlsCellsScanned) {
-        *error = QStringLiteral("The workbook declares too many cells");
-        return false;
-    }
-
-    // freexl opens files by path only.
-    QTemporaryFile file;
-    if (!file.open() || file.write(data) != data.size() || !file.flush()) {
-        *error = QStringLiteral("Cannot write a temporary copy of the workbook");
-        return false;
-    }
-    const QByteArray path = QFile::encodeName(file.fileName());
-
-    unsigned int sheetCount = 0;
-    {
-        // The brief parse first: it tells a password-protected file apart.
-        Handle info;
-        int status = freexl_open_info(path.constData(), &info.handle);
-        if (status == FREEXL_OK)
-            status = freexl_get_info(info.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-        if (status != FREEXL_OK) {
-            *error = QStringLiteral("The file is not a readable XLS workbook: %1").arg(freexlMessage(status));
-            return false;
-        }
-        unsigned int password = 0;
-        if (freexl_get_info(info.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK
-            && password == FREEXL_BIFF_OBFUSCATED) {
-            *error = QStringLiteral("The workbook is protected by a password");
-            return false;
-        }
-        if (sheetCount > unsigned(XlLimits::maxSheets)) {
-            *error = QStringLiteral("The workbook has too many sheets");
-            return false;
-        }
-    }
-
-    Handle xls;
-    const int status = freexl_open(path.constData(), &xls.handle);
-    if (status != FREEXL_OK) {
-        *error = QStringLiteral("The file is not a readable XLS workbook: %1").arg(freexlMessage(status));
-        return false;
-    }
-    unsigned int dateMode = FREEXL_BIFF_DATEMODE_1900;
-    freexl_get_info(xls.handle, FREEXL_BIFF_DATEMODE, &dateMode);
-    book.m_date1904 = dateMode == FREEXL_BIFF_DATEMODE_1904;
-    freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-    if (sheetCount > unsigned(XlLimits::maxSheets)) {
-        *error = QStringLiteral("The workbook has too many sheets");
-        return false;
-    }
-
-    // One format per kind of date cell, made when first needed.
-    int dateFormats[3] = {-1, -1, -1};
-    auto dateFormat = [&](int type) {
-        const int slot = type - FREEXL_CELL_DATE;
-        if (dateFormats[slot] < 0) {
-            XlFormat* format = book.addFormat();
-            format->setNumFormat(type == FREEXL_CELL_DATE ? 14 : type == FREEXL_CELL_DATETIME ? 22 : 21);
-            dateFormats[slot] = book.formatCount() - 1;
-        }
-        return dateFormats[slot];
-    };
-
-    qint64 scanned = 0;
-    qint64 cells = 0;
-    for (unsigned int s = 0; s < sheetCount; ++s) {
-        const char* utf8Name = nullptr;
-        if (freexl_get_worksheet_name(xls.handle, static_cast<unsigned short>(s), &utf8Name) != FREEXL_OK) {
-            *error = QStringLiteral("The workbook's sheet list is damaged");
-            return false;
-        }
-        XlWorksheet* sheet = book.appendSheet(QString::fromUtf8(utf8Name ? utf8Name : ""));
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(xls.handle, static_cast<unsigned short>(s)) != FREEXL_OK
-            || freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK) {
-            *error = QStringLiteral("The sheet \"%1\" is damaged").arg(sheet->name());
-            return false;
-        }
-        rows = qMin<unsigned int>(rows, XlLimits::xlsRows);
-        columns = qMin<unsigned short>(columns, XlLimits::xlsColumns);
-        scanned += qint64(rows) * columns;
-        if (scanned > XlLimits::maxXlsCellsScanned) {
-            *error = QStringLiteral("The workbook declares too many cells");
-            return false;
-        }
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue value;
-                if (freexl_get_cell_value(xls.handle, r, c, &value) != FREEXL_OK)
-                    continue;
-                XlWorksheet::Cell cell;
-                switch (value.type) {
-                case FREEXL_CELL_INT:
-                    cell.type = XlCellType::Number;
-                    cell.number = value.value.int_value;
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    cell.type = XlCellType::Number;
-                    cell.number = value.value.double_value;
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    cell.type = XlCellType::String;
-                    cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    if (value.value.text_value
-                        && serialFromText(value.type, value.value.text_value, book.m_date1904, &cell.number)) {
-                        cell.type = XlCellType::Number;
-                        cell.format = dateFormat(value.type);
-                    }
-                    break;
-                default:
-                    break;
-                }
-                if (cell.type == XlCellType::Empty)
-                    continue;
-                if (++cells > XlLimits::maxCells) {
-                    *error = QStringLiteral("The workbook has too many cells");
-                    return false;
-                }
-                sheet->putCell(int(r), int(c), std::move(cell));
-            }
-        }
-    }
-    return true;
+    Parser parser(stream, book, error);
+    return parser.run();
 }

@@ -5,11 +5,16 @@
 
 class XlWorkbook;
 
-// Fills a workbook from the bytes of a legacy XLS file (BIFF in a compound
-// file). Numbers that the file formats as dates or times are kept as serial
-// numbers of the workbook's date system, with a date number format.
+// Fills a workbook from the bytes of a legacy XLS file (BIFF8, written by
+// Excel 97 and later): sheets, shared strings, number, text, boolean and error
+// cells, cached formula results, formats with their fonts and number formats,
+// and the date system. Every count, length and offset in the file is checked
+// against the bytes at hand; a damaged file is refused with a message.
 class XlsLoader
 {
 public:
     static bool load(const QByteArray& data, XlWorkbook& book, QString* error);
+
+private:
+    class Parser;
 };

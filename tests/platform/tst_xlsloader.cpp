@@ -20,6 +20,7 @@ private slots:
     void datesInBothSystems_data();
     void datesInBothSystems();
     void sparseFarCell();
+    void declaredDimensionsIgnored();
     void refused_data();
     void refused();
     void truncatedEverywhere();
@@ -27,7 +28,6 @@ private slots:
 private:
     static QByteArray fixture(const QString& name);
     QByteArray m_values;
-    // Loaded once: its far cell makes the legacy reader walk 2.7 million cells.
     XlWorkbook m_book{XlWorkbook::Kind::Xls};
 };
 
@@ -123,9 +123,32 @@ void tst_XlsLoader::sparseFarCell()
     QCOMPARE(sheet->firstRow(), 5);
     QCOMPARE(sheet->firstCol(), 3);
     QCOMPARE(sheet->lastRow(), 65536);
-    QCOMPARE(sheet->lastCol(), 41);
+    QCOMPARE(sheet->lastCol(), 256);
     QCOMPARE(sheet->readStr(5, 3), QStringLiteral("far"));
-    QCOMPARE(sheet->readNum(65535, 40), 7.0);
+    QCOMPARE(sheet->readNum(65535, 255), 7.0);
+}
+
+void tst_XlsLoader::declaredDimensionsIgnored()
+{
+    // Six sheets each declaring the whole grid (65536 x 256) for one cell, and a
+    // declaration past the grid: nothing is sized from them.
+    XlWorkbook grid(XlWorkbook::Kind::Xls);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY2(grid.loadRaw(fixture(QStringLiteral("griddims.xls"))), qPrintable(grid.errorMessage()));
+    QCOMPARE(grid.sheetCount(), 6);
+    for (int s = 0; s < 6; ++s) {
+        QCOMPARE(grid.getSheet(s)->cellCount(), 1);
+        QCOMPARE(grid.getSheet(s)->readNum(65535, 255), 1.0);
+    }
+    QByteArray hugeRows = m_values;
+    const qsizetype at = hugeRows.indexOf(QByteArray("\x00\x02\x0E\x00", 4)); // the first dimension record
+    QVERIFY(at > 0);
+    qToLittleEndian(quint32(0x7FFFFFFF), hugeRows.data() + at + 8);
+    XlWorkbook huge(XlWorkbook::Kind::Xls);
+    QVERIFY2(huge.loadRaw(hugeRows), qPrintable(huge.errorMessage()));
+    QCOMPARE(huge.getSheet(0)->lastRow(), 4);
+    QVERIFY(timer.elapsed() < 2000);
 }
 
 void tst_XlsLoader::refused_data()
@@ -133,6 +156,22 @@ void tst_XlsLoader::refused_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("message");
     QTest::newRow("empty") << QByteArray() << "not a legacy XLS";
+    {
+        // Cut the length of the first text cell record: the records after it no longer line up.
+        QByteArray shortLabel = m_values;
+        const qsizetype label = shortLabel.indexOf(QByteArray("\xFD\x00\x0A\x00", 4));
+        QVERIFY(label > 0);
+        shortLabel[label + 2] = 0;
+        QTest::newRow("text cell record cut short") << shortLabel << "damaged";
+        QByteArray badIndex = m_values;
+        qToLittleEndian(quint32(999), badIndex.data() + label + 4 + 6);
+        QTest::newRow("shared string index past the table") << badIndex << "missing shared string";
+        QByteArray biff5 = m_values;
+        const qsizetype bof = biff5.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06", 6));
+        QVERIFY(bof > 0);
+        biff5[bof + 5] = 0x05;
+        QTest::newRow("older record format") << biff5 << "Excel 97";
+    }
     QByteArray garbage(8192, '\0');
     QRandomGenerator random(7);
     for (char& c : garbage)
@@ -141,20 +180,6 @@ void tst_XlsLoader::refused_data()
     QTest::newRow("XLSX given as XLS") << xltest::minimalXlsx(QString()) << "not a legacy XLS";
     QTest::newRow("signature then garbage")
         << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + garbage << "damaged";
-    // A 6 KB file whose six sheets each declare all 65536 x 256 cells (1.5 GB in freexl).
-    QTest::newRow("whole grid declared six times") << fixture(QStringLiteral("griddims.xls")) << "too many cells";
-    QByteArray hugeRows = m_values;
-    // The first dimension record (BIFF8: type 0x0200, length 14) claims more rows than the format has.
-    const qsizetype at = hugeRows.indexOf(QByteArray("\x00\x02\x0E\x00", 4));
-    QVERIFY(at > 0);
-    qToLittleEndian(quint32(0x7FFFFFFF), hugeRows.data() + at + 8);
-    QTest::newRow("dimension past the grid") << hugeRows << "too many cells";
-    QByteArray wholeGrid = m_values;
-    const qsizetype second = wholeGrid.indexOf(QByteArray("\x00\x02\x0E\x00", 4), at + 1);
-    QVERIFY(second > 0);
-    qToLittleEndian(quint32(65536), wholeGrid.data() + second + 8);
-    qToLittleEndian(quint16(256), wholeGrid.data() + second + 14);
-    QTest::newRow("one sheet declares the whole grid") << wholeGrid << "too many cells";
     QByteArray loop = m_values;
     qToLittleEndian(quint32(0), loop.data() + 0x4C); // the allocation table's sector points at the header
     QTest::newRow("allocation table damaged") << loop << "damaged";

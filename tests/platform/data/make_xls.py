@@ -29,7 +29,7 @@ def values(dates_1904):
     fi = wb.add_sheet("FI")
     fi.write(5, 3, "far")
     if not dates_1904:
-        fi.write(65535, 40, 7.0)
+        fi.write(65535, 255, 7.0)
     wb.add_sheet("Empty")
     return wb
 
