@@ -67,7 +67,74 @@ public:
     // a corrected count above 65535 is stored as 65535.
     void CorrectDeadtime(const QList<unsigned short>& in, QList<unsigned short>& out) const;
 
+    // Scan-defect detection on a sample at a given noise level: beads and phase disturbances as
+    // the configuration switches them on. Returns 0.
+    int detectDefects(const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects) const;
+
+    // Detected events and event photons of a sample; stores the raw event count in the object's
+    // statistics, so it serves single callers only. Returns 0.
+    int detectMolecules(const QList<unsigned short>& sampleBins, const DetectedDefects& defects,
+        const QList<double>& noiseLevels, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
+        double& eventPhotons, QList<int>& eventPositions, double& threshold, QList<double>& thresholds);
+
+    // The single-scale path: dead time, optional rebinning, noise, defects, noise without the
+    // defect bins, events and statistics. Writes the bound parameter record and the object's
+    // statistics: single callers only.
+    int processSpraxRawBins(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, QList<double>& noiseLevels, double& detectedEvents,
+        double& detectedEventPhotons, QList<int>& eventPositions, double& eventPhotons, double& threshold,
+        QList<double>& thresholds, DetectedDefects& defects);
+    int processSpraxRawBins(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, double& detectedEvents, double& detectedEventPhotons,
+        QList<int>& eventPositions, double& eventPhotons, double& threshold, DetectedDefects& defects);
+    void preprocessRawSampleBins(
+        const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins, bool allowRebin);
+
+    // The multiscale pipeline over time windows of TemporalAnalysisResolution seconds (the whole
+    // scan when 0), one sample, and the single-caller twin that keeps the statistics in the object.
+    // The thread-safe ones write only their arguments.
+    int processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
+        double& detectedEventPhotons, QList<int>& eventPositions, QList<int>& extraListA, QList<int>& extraListB,
+        DetectedDefects& defects, RawSignalCharateristics& stats) const;
+    int processRovurIriRawBinsTS(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
+        double& detectedEventPhotons, QList<int>& eventPositions, QList<int>& extraListA, QList<int>& extraListB,
+        DetectedDefects& defects, RawSignalCharateristics& stats) const;
+    int processRovurIriRawBins(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
+        double& detectedEventPhotons, QList<int>& eventPositions, QList<int>& extraListA, QList<int>& extraListB,
+        DetectedDefects& defects);
+
+    // The per-well entry points. The TS one may run on many threads at once on one object;
+    // the other keeps the statistics in the object.
+    int extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+        QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
+        RawSignalCharateristics& stats) const;
+    int extractSignalRovurIriWell(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+        QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps);
+
+    // Adaptive early termination: whether a scan of the bins so far may stop, with the caller's
+    // history of (signal, elapsed seconds); and its replay over a recorded scan.
+    bool TerminateScanDataEarly(const QList<unsigned short>& bins, QList<double>& signalHistory, QList<double>& times);
+    bool SimulateEarlyTerminationOfWellScan(const QList<unsigned short>& bins, int& stopBin, double& stopTime);
+
 protected:
+    int prepareSampleBinForMultiscaleExtractionTS(const QList<unsigned short>& sampleBins, int acqBinTime,
+        QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
+        DetectedDefects& defects, RawSignalCharateristics& stats) const;
+    int prepareSampleBinForMultiscaleExtraction(const QList<unsigned short>& sampleBins, int acqBinTime,
+        QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
+        DetectedDefects& defects);
+    int detectDefectsForMultiscaleExtraction(const QList<unsigned short>& sampleBins, int sampleBintime,
+        int defectReportBintime, DetectedDefects& defects, QList<unsigned short>& cleanedBins) const;
+    int detectDefectsInRebinnedSample(const QList<unsigned short>& sampleBins, int sampleBintime,
+        int defectReportBintime, DetectedDefects& defects, QList<unsigned short>& cleanedBins) const;
+    int detectMultiscaleDefects(const QList<unsigned short>& sampleBins, int sampleBintime,
+        int defectReportBintime, DetectedDefects& defects, QList<unsigned short>& cleanedBins) const;
+
     int RovurIriRawSignalStatsTS(const QList<unsigned short>& bins, int binTime, double detectedEventPhotons,
         double noiseLevel, double eventThreshold, const DetectedDefects& defects, int groupCount,
         RawSignalCharateristics& stats, QList<int>& eventPositions) const;
@@ -87,6 +154,18 @@ protected:
     // Registry of heap blocks (allocated with malloc) by name; no operation adds entries.
     using BlockRegistry = QMap<QString, void*>;
 
+private:
+    // What the two variants of the pipeline share: the preparation under the caller's name, and
+    // one sample up to its statistics bins (the cleaned bins summed to 40 us) and group count.
+    int prepareSample(const char* caller, const QList<unsigned short>& sampleBins, int acqBinTime,
+        QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
+        DetectedDefects& defects, RawSignalCharateristics& stats) const;
+    int extractSample(bool threadSafe, const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
+        double& detectedEventPhotons, QList<int>& eventPositions, DetectedDefects& defects,
+        RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins, int& groupCount) const;
+
+protected:
     AnalysisParams* m_analysisParams = nullptr;
     RawSignalCharateristics m_rawSignalStats;
     std::shared_ptr<BlockRegistry> m_objectMap;
