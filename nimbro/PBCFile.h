@@ -23,6 +23,7 @@ public:
 enum PhotonCountFileStatus {
     PhotonCountFileUnreadable = -1, // cannot be opened or read whole
     PhotonCountFileNoMarker = -21, // no start marker: no photon counts in the file
+    PhotonCountFileWrongPath = -3, // the path names no photon-count file (no ".pbc")
 };
 
 // Reads the file at path whole and decodes it into file. Failures are printed to the

@@ -1,4 +1,5 @@
 #include "PBCFile.h"
+#include "PhotonCountFileBytes.h"
 #include "Utils.h"
 
 #include <QByteArray>
@@ -17,30 +18,9 @@ class TestPBCFile : public QObject
 
     QTemporaryDir m_dir;
 
-    // A file with `header` bytes of header (even), the marker, the records (count first, two
-    // filler bytes after it) and `tail` bytes.
     static QByteArray build(const QList<unsigned short>& counts, int header, int tail, unsigned seed = 1)
     {
-        std::mt19937 gen(seed);
-        std::uniform_int_distribution<int> byte(0, 255);
-        QByteArray bytes;
-        for (int i = 0; i < header; i += 2) {
-            // Any pair but the marker.
-            const int hi = byte(gen);
-            bytes.append(char(hi == 0xFF ? 0x12 : hi));
-            bytes.append(char(byte(gen)));
-        }
-        bytes.append(char(0xFF));
-        bytes.append(char(0xEB));
-        for (unsigned short c : counts) {
-            bytes.append(char(c >> 8));
-            bytes.append(char(c & 0xFF));
-            bytes.append(char(byte(gen)));
-            bytes.append(char(byte(gen)));
-        }
-        for (int i = 0; i < tail; ++i)
-            bytes.append(char(byte(gen)));
-        return bytes;
+        return PhotonCountFile::build(counts, header, tail, seed);
     }
 
     static QByteArray fromHex(const char* hex) { return QByteArray::fromHex(hex); }
