@@ -113,6 +113,16 @@ void XlWorksheet::putCell(int row, int column, Cell&& cell)
     m_cells[key(row, column)] = std::move(cell);
 }
 
+void XlWorksheet::putCell(int row, int column, XlCellType type, double number, const QString& text, int format)
+{
+    Cell cell;
+    cell.type = type;
+    cell.number = number;
+    cell.text = text;
+    cell.format = format;
+    putCell(row, column, std::move(cell));
+}
+
 bool XlWorksheet::writeStr(int row, int column, const QString& text, XlFormat* format)
 {
     Cell cell;

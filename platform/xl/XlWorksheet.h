@@ -94,6 +94,7 @@ private:
     bool formatIndex(XlFormat* format, int* index);
     // Stores a cell without checks; the loaders have checked the bounds.
     void putCell(int row, int column, Cell&& cell);
+    void putCell(int row, int column, XlCellType type, double number, const QString& text, int format);
 
     XlWorkbook* m_book;
     QString m_name;

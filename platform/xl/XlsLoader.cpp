@@ -350,12 +350,7 @@ bool XlsLoader::Parser::put(XlWorksheet* sheet, quint16 row, quint16 column, qui
         return damaged();
     if (++m_cells > XlLimits::maxCells)
         return fail(QStringLiteral("The workbook has too many cells"));
-    XlWorksheet::Cell cell;
-    cell.type = type;
-    cell.number = number;
-    cell.text = text;
-    cell.format = xf < m_book.formatCount() ? int(xf) : -1;
-    sheet->putCell(row, column, std::move(cell));
+    sheet->putCell(row, column, type, number, text, xf < m_book.formatCount() ? int(xf) : -1);
     return true;
 }
 

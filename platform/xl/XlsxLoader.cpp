@@ -466,12 +466,7 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                 continue;
             if (++m_cells > XlLimits::maxCells)
                 return fail(QStringLiteral("The workbook has too many cells"));
-            XlWorksheet::Cell cell;
-            cell.type = cellType;
-            cell.number = number;
-            cell.text = text;
-            cell.format = format;
-            sheet->putCell(row, column, std::move(cell));
+            sheet->putCell(row, column, cellType, number, text, format);
         }
     }
     if (xml.hasError())
