@@ -1,0 +1,407 @@
+#include "CAnalyteData.h"
+#include "CAnalytes.h"
+#include "CPlates.h"
+#include "CurveFittingApi.h"
+#include "CurveFixture.h"
+#include "SignalLog.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace CurveFixture;
+
+namespace {
+
+CWellLocation at(const char* name)
+{
+    return CWellLocation(QString::fromLatin1(name));
+}
+
+// Plate manager with two analytes (bead ids 11 and 12) and a bridge, as a test sets it up.
+struct Setup
+{
+    CAnalytes analytes;
+    CPlates plates;
+    int a1 = -1;
+    int a2 = -1;
+
+    explicit Setup(const QSharedPointer<CurveFittingApi>& api)
+    {
+        a1 = analytes.add(QStringLiteral("IL-6"));
+        a2 = analytes.add(QStringLiteral("TNF"));
+        analytes.setBeadId(a1, 11);
+        analytes.setBeadId(a2, 12);
+        plates.setAnalytes(&analytes);
+        plates.setCurveFittingApi(api);
+    }
+
+    int addStandardPlate(const QString& group)
+    {
+        const int id = plates.add(QStringLiteral("Plate 1"));
+        plates.groupWells(id, standardWells(), CGroupData::Standard, standardLayout(), group);
+        fillResponses(&plates, id, group, a1, rising);
+        fillResponses(&plates, id, group, a2, falling);
+        return id;
+    }
+};
+
+SignalLog* watchPlates(CPlates* plates, QObject* parent)
+{
+    auto* log = new SignalLog;
+    log->setParent(parent);
+    log->watch(plates, &CPlates::plateSizeChanged, QStringLiteral("plateSizeChanged"));
+    log->watch(plates, &CPlates::groupAdded, QStringLiteral("groupAdded"));
+    log->watch(plates, &CPlates::groupRemoved, QStringLiteral("groupRemoved"));
+    log->watch(plates, &CPlates::groupRenamed, QStringLiteral("groupRenamed"));
+    log->watch(plates, &CPlates::groupMembersChanged, QStringLiteral("groupMembersChanged"));
+    log->watch(plates, &CTestDataManager::dataChanged, QStringLiteral("dataChanged"));
+    log->watch(plates, &CTestDataManager::aboutToRemoveData, QStringLiteral("aboutToRemoveData"));
+    return log;
+}
+
+} // namespace
+
+class TestCPlates : public QObject
+{
+    Q_OBJECT
+
+    QSharedPointer<CurveFittingApi> m_api;
+
+private slots:
+    void initTestCase()
+    {
+        startUpLikeTheProgram();
+        m_api = QSharedPointer<CurveFittingApi>::create(instrumentConfiguration(), userConfiguration());
+    }
+
+    void basics()
+    {
+        CPlates plates;
+        QCOMPARE(plates.defaultName(), QStringLiteral("Plate 1"));
+        const int id = plates.addDefault();
+        QCOMPARE(plates.byId(id)->wellCount(), 384);
+        QVERIFY(!plates.byId(id + 100));
+        QCOMPARE(plates.plateIdOfGroup(QStringLiteral("nothing")), -1);
+        QCOMPARE(plates.groupType(QStringLiteral("nothing")), int(CGroupData::Blank));
+        QCOMPARE(plates.group(QStringLiteral("nothing")).type(), int(CGroupData::Blank));
+    }
+
+    void unknownPlateIdsChangeNothing()
+    {
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        SignalLog* log = watchPlates(&s.plates, this);
+        QTest::ignoreMessage(QtCriticalMsg, "Attempt to access plate out of bounds at index -1 when size is 1");
+        QVERIFY(s.plates.groupWells(id + 5, { at("A1") }, CGroupData::Standard, CReplicateData(), QStringLiteral("G"))
+                    .isEmpty());
+        QTest::ignoreMessage(QtCriticalMsg, "Attempt to access plate out of bounds at index -1 when size is 1");
+        s.plates.setPlateType(id + 5, QStringLiteral("Deep"));
+        QTest::ignoreMessage(QtCriticalMsg, "Attempt to access plate out of bounds at index -1 when size is 1");
+        s.plates.setResponse(id + 5, at("A1"), 3.0, s.a1);
+        QVERIFY(log->take().isEmpty());
+        QVERIFY(s.plates.groupNames().isEmpty());
+        s.plates.setPlateType(id, QStringLiteral("Deep"));
+        QCOMPARE(s.plates.byId(id)->plateType(), QStringLiteral("Deep"));
+    }
+
+    void groupingSignalsAndNames()
+    {
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        SignalLog* log = watchPlates(&s.plates, this);
+
+        QCOMPARE(s.plates.groupWells(id, { at("A1"), at("A2") }, CGroupData::Standard, CReplicateData(), QString()),
+            QStringLiteral("Standard Curve Group 1"));
+        QCOMPARE(log->take(),
+            (QStringList { QStringLiteral("groupAdded(%1, ?)").arg(id), QStringLiteral("groupMembersChanged(%1)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id) }));
+
+        // Appending keeps the group's type and announces no new group.
+        QCOMPARE(s.plates.groupWells(id, { at("A3") }, CGroupData::Control, CReplicateData(),
+                     QStringLiteral("Standard Curve Group 1")),
+            QStringLiteral("Standard Curve Group 1"));
+        QCOMPARE(log->take(),
+            (QStringList { QStringLiteral("groupMembersChanged(%1)").arg(id), QStringLiteral("dataChanged(%1)").arg(id) }));
+        const CPlateData* plate = s.plates.byId(id);
+        QCOMPARE(plate->wellsInGroup(plate->group(QStringLiteral("Standard Curve Group 1"))).size(), 3);
+        QCOMPARE(s.plates.groupType(QStringLiteral("Standard Curve Group 1")), int(CGroupData::Standard));
+
+        // Regrouping every well of the group empties it first and creates it anew.
+        s.plates.groupWells(id, { at("A1"), at("A2"), at("A3") }, CGroupData::Standard, CReplicateData(),
+            QStringLiteral("Standard Curve Group 1"));
+        QCOMPARE(log->take(),
+            (QStringList { QStringLiteral("groupRemoved(%1, Standard Curve Group 1)").arg(id),
+                QStringLiteral("groupAdded(%1, ?)").arg(id), QStringLiteral("groupMembersChanged(%1)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id) }));
+
+        // A name used on another plate gives a second group with a unique name.
+        const int other = s.plates.addDefault();
+        const QString second = s.plates.groupWells(other, { at("B1") }, CGroupData::Standard, CReplicateData(),
+            QStringLiteral("Standard Curve Group 1"));
+        QVERIFY(second != QStringLiteral("Standard Curve Group 1"));
+        QCOMPARE(s.plates.plateIdOfGroup(second), other);
+        QCOMPARE(s.plates.standardGroupNames(), (QStringList { QStringLiteral("Standard Curve Group 1"), second }));
+    }
+
+    void layoutDecidesWhichReplicatesMove()
+    {
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        s.plates.groupWells(id, { at("A1"), at("A2") }, CGroupData::Unknown, CReplicateData(2), QStringLiteral("U"));
+        // Count 0 keeps the numbers: grouping A1 brings its set-mate A2 along.
+        s.plates.groupWells(id, { at("A1") }, CGroupData::Control, CReplicateData(0), QStringLiteral("C"));
+        const CPlateData* plate = s.plates.byId(id);
+        QCOMPARE(plate->well(at("A2")).group().name(), QStringLiteral("C"));
+        QVERIFY(!s.plates.groupNames().contains(QStringLiteral("U")));
+        // A positive count gives fresh numbers: only the given well moves.
+        s.plates.groupWells(id, { at("A1") }, CGroupData::Unknown, CReplicateData(1), QStringLiteral("U2"));
+        QCOMPARE(plate->well(at("A2")).group().name(), QStringLiteral("C"));
+        QCOMPARE(plate->well(at("A1")).group().name(), QStringLiteral("U2"));
+    }
+
+    void switchingTo96WellsUngroupsTheRest()
+    {
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        s.plates.groupWells(id, { at("A1") }, CGroupData::Control, CReplicateData(), QStringLiteral("Inside"));
+        s.plates.groupWells(id, { at("I1"), at("A13") }, CGroupData::Control, CReplicateData(), QStringLiteral("Outside"));
+        SignalLog* log = watchPlates(&s.plates, this);
+        s.plates.setPlateSize(id, CPlateData::Plate96);
+        QCOMPARE(log->take(),
+            (QStringList { QStringLiteral("groupRemoved(%1, Outside)").arg(id), QStringLiteral("plateSizeChanged(%1)").arg(id),
+                QStringLiteral("groupMembersChanged(%1)").arg(id), QStringLiteral("dataChanged(%1)").arg(id) }));
+        QCOMPARE(s.plates.groupNames(), QStringList { QStringLiteral("Inside") });
+        s.plates.setPlateSize(id, CPlateData::Plate384);
+        QVERIFY(!log->take().contains(QStringLiteral("groupRemoved(%1, Inside)").arg(id)));
+        QCOMPARE(s.plates.groupNames(), QStringList { QStringLiteral("Inside") });
+    }
+
+    void renameRefusals_data()
+    {
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("used") << QStringLiteral("Other");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("101 characters") << QString(101, QLatin1Char('x'));
+    }
+
+    void renameRefusals()
+    {
+        QFETCH(QString, newName);
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        s.plates.groupWells(id, { at("A1") }, CGroupData::Control, CReplicateData(), QStringLiteral("Mine"));
+        s.plates.groupWells(id, { at("A2") }, CGroupData::Control, CReplicateData(), QStringLiteral("Other"));
+        SignalLog* log = watchPlates(&s.plates, this);
+        QVERIFY(!s.plates.renameGroup(QStringLiteral("Mine"), newName));
+        QVERIFY(!s.plates.renameGroup(QStringLiteral("Missing"), QStringLiteral("New")));
+        QVERIFY(log->take().isEmpty());
+        QCOMPARE(s.plates.byId(id)->well(at("A1")).group().name(), QStringLiteral("Mine"));
+    }
+
+    void renameMovesTheWells()
+    {
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        s.plates.groupWells(id, { at("A1"), at("B1") }, CGroupData::Control, CReplicateData(), QStringLiteral("Mine"));
+        QSignalSpy renamed(&s.plates, &CPlates::groupRenamed);
+        QVERIFY(s.plates.renameGroup(QStringLiteral("Mine"), QStringLiteral("Yours")));
+        QCOMPARE(renamed.size(), 1);
+        QCOMPARE(renamed.first().at(0).toInt(), id);
+        const CPlateData* plate = s.plates.byId(id);
+        QCOMPARE(plate->well(at("B1")).group().name(), QStringLiteral("Yours"));
+        QCOMPARE(s.plates.plateIdOfGroup(QStringLiteral("Yours")), id);
+        QCOMPARE(s.plates.plateIdOfGroup(QStringLiteral("Mine")), -1);
+    }
+
+    void wellValuesAndReplicates()
+    {
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        s.plates.groupWells(id, { at("A1"), at("A2"), at("A3") }, CGroupData::Unknown, CReplicateData(3),
+            QStringLiteral("U"));
+        s.plates.setDilutionFactor(id, at("A2"), 8.0, -1);
+        const CPlateData* plate = s.plates.byId(id);
+        for (const char* name : { "A1", "A2", "A3" }) {
+            QCOMPARE(plate->well(at(name)).dilutionFactor(s.a1), 8.0);
+            QCOMPARE(plate->well(at(name)).dilutionFactor(s.a2), 8.0);
+        }
+        s.plates.setResponse(id, at("A1"), 5.0, s.a2);
+        QCOMPARE(plate->well(at("A1")).response(s.a2), 5.0);
+        QCOMPARE(plate->well(at("A2")).response(s.a2), 0.0);
+
+        // Quadrant names: an empty one is ignored without a signal.
+        QSignalSpy changed(&s.plates, &CTestDataManager::dataChanged);
+        s.plates.setQuad2Name(id, QString());
+        QCOMPARE(changed.size(), 0);
+        s.plates.setQuad2Name(id, QStringLiteral("Q2"));
+        QCOMPARE(plate->quad2Name(), QStringLiteral("Q2"));
+        QCOMPARE(changed.size(), 1);
+
+        s.plates.markOutliers(id, { ExcludedWell(s.a1, at("A1"), QStringLiteral("bubble")) });
+        QVERIFY(plate->well(at("A1")).isOutlier(s.a1));
+        QVERIFY(!plate->well(at("A2")).isOutlier(s.a1));
+        QCOMPARE(plate->well(at("A1")).outlierReason(s.a1), QStringLiteral("bubble"));
+        s.plates.clearOutliers(id, { ExcludedWell(s.a1, at("A1"), QStringLiteral("bubble")) });
+        QVERIFY(!plate->well(at("A1")).isOutlier(s.a1));
+        QVERIFY(plate->well(at("A1")).outlierReason(s.a1).isEmpty());
+    }
+
+    void bulkUpdateSpreadsToReplicates()
+    {
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        s.plates.groupWells(id, { at("A1"), at("A2"), at("A3") }, CGroupData::Unknown, CReplicateData(3),
+            QStringLiteral("U"));
+        PlateValueMaps values;
+        values.setDilutionFactor(s.a1, at("A1"), 2.0);
+        values.setDilutionFactor(s.a1, at("A2"), 5.0);
+        values.setSampleId(at("A2"), QStringLiteral("  S-7 "));
+        s.plates.bulkUpdate(id, values);
+        const CPlateData* plate = s.plates.byId(id);
+        // Each given well gets the value of the last other given well of its set; the rest the last given.
+        QCOMPARE(plate->well(at("A1")).dilutionFactor(s.a1), 5.0);
+        QCOMPARE(plate->well(at("A2")).dilutionFactor(s.a1), 2.0);
+        QCOMPARE(plate->well(at("A3")).dilutionFactor(s.a1), 5.0);
+        QCOMPARE(plate->well(at("A3")).sampleId(), QStringLiteral("S-7"));
+    }
+
+    void removingAPlateUngroupsFirst()
+    {
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        s.plates.groupWells(id, { at("A1") }, CGroupData::Control, CReplicateData(), QStringLiteral("C"));
+        SignalLog* log = watchPlates(&s.plates, this);
+        s.plates.removeById(id);
+        QCOMPARE(log->take(),
+            (QStringList { QStringLiteral("groupRemoved(%1, C)").arg(id), QStringLiteral("groupMembersChanged(%1)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id), QStringLiteral("aboutToRemoveData(0)") }));
+        QCOMPARE(s.plates.count(), 0);
+        QVERIFY(s.plates.groupNames().isEmpty());
+    }
+
+    void cacheFitsOncePerKey()
+    {
+        Setup s(m_api);
+        s.addStandardPlate(QStringLiteral("Std"));
+        const int before = CurveFittingApi::curveIdCounter.loadRelaxed();
+        const StandardCurve first = s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a1);
+        const StandardCurve again = s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a1);
+        QCOMPARE(again.curveId(), first.curveId());
+        QCOMPARE(CurveFittingApi::curveIdCounter.loadRelaxed() - before, 1);
+        QVERIFY(s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FivePL, s.a1).curveId() != first.curveId());
+        QVERIFY(s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a2).curveId() != first.curveId());
+        QCOMPARE(CurveFittingApi::curveIdCounter.loadRelaxed() - before, 3);
+        QCOMPARE(s.plates.curveCache().size(), 3);
+    }
+
+    void editsRefitOnlyTheirPlate()
+    {
+        Setup s(m_api);
+        const int p1 = s.addStandardPlate(QStringLiteral("Std1"));
+        const int p2 = s.addStandardPlate(QStringLiteral("Std2"));
+        const QString c1 = s.plates.standardCurve(QStringLiteral("Std1"), CCurveFit::FourPL, s.a1).curveId();
+        const QString c2 = s.plates.standardCurve(QStringLiteral("Std2"), CCurveFit::FourPL, s.a1).curveId();
+        const CPlates::CurveCache snapshot = s.plates.curveCache();
+
+        s.plates.setDilutionFactor(p1, at("A1"), 3.0, -1);
+        QCOMPARE(s.plates.standardCurve(QStringLiteral("Std1"), CCurveFit::FourPL, s.a1).curveId(), c1);
+
+        s.plates.setExpectedConcentration(p1, at("A1"), 900.0, s.a1);
+        const StandardCurve refitted = s.plates.standardCurve(QStringLiteral("Std1"), CCurveFit::FourPL, s.a1);
+        QVERIFY(refitted.curveId() != c1);
+        QCOMPARE(refitted.concentrations().first(), 900.0);
+        QCOMPARE(s.plates.standardCurve(QStringLiteral("Std2"), CCurveFit::FourPL, s.a1).curveId(), c2);
+        Q_UNUSED(p2)
+
+        // The snapshot taken before the edit still holds the old curve; putting it back refits nothing.
+        const int before = CurveFittingApi::curveIdCounter.loadRelaxed();
+        s.plates.setCurveCache(snapshot);
+        QCOMPARE(s.plates.standardCurve(QStringLiteral("Std1"), CCurveFit::FourPL, s.a1).curveId(), c1);
+        QCOMPARE(CurveFittingApi::curveIdCounter.loadRelaxed(), before);
+    }
+
+    void curveOfAGroupThatDoesNotExistYet()
+    {
+        Setup s(m_api);
+        const int id = s.plates.addDefault();
+        QTest::ignoreMessage(QtWarningMsg, "Attempt to generate curve for group that doesn't exist: Later");
+        const StandardCurve empty = s.plates.standardCurve(QStringLiteral("Later"), CCurveFit::FourPL, s.a1);
+        QVERIFY(empty.pointWells().isEmpty());
+        QVERIFY(empty.curveId().isEmpty());
+        // Cached: asking again logs nothing more.
+        s.plates.standardCurve(QStringLiteral("Later"), CCurveFit::FourPL, s.a1);
+
+        s.plates.groupWells(id, standardWells(), CGroupData::Standard, standardLayout(), QStringLiteral("Later"));
+        fillResponses(&s.plates, id, QStringLiteral("Later"), s.a1, rising);
+        const StandardCurve built = s.plates.standardCurve(QStringLiteral("Later"), CCurveFit::FourPL, s.a1);
+        QCOMPARE(built.pointWells().size(), 24);
+        QVERIFY(!built.curveId().isEmpty());
+    }
+
+    void analysisParametersRefitEverything()
+    {
+        Setup s(m_api);
+        const int id = s.addStandardPlate(QStringLiteral("Std"));
+        const QString before = s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a1).curveId();
+        QSignalSpy changed(&s.plates, &CTestDataManager::dataChanged);
+        s.plates.onAnalysisParametersChanged();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toInt(), id);
+        QVERIFY(s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a1).curveId() != before);
+    }
+
+    void externalStandards()
+    {
+        Setup source(m_api);
+        source.addStandardPlate(QStringLiteral("Std"));
+        Setup again(m_api);
+        again.addStandardPlate(QStringLiteral("Std"));
+
+        Setup target(m_api);
+        const int extra = target.analytes.add(QStringLiteral("Unmapped"));
+        target.analytes.setBeadId(extra, 99);
+        // Bead 11 here reads the source's analyte of bead 12 (the falling one), bead 12 is not mapped.
+        const QMap<int, int> map { { 11, source.a2 } };
+        const QString first = target.plates.importExternalStandard(QStringLiteral("Std"), &source.plates, map);
+        QCOMPARE(first, QStringLiteral("Ext: Std"));
+        QCOMPARE(source.plates.groupNames(), QStringList { first });
+        const QString second = target.plates.importExternalStandard(QStringLiteral("Std"), &again.plates, map);
+        QVERIFY(!second.isEmpty());
+        QVERIFY(second != first);
+        QCOMPARE(target.plates.standardGroupNames(), (QStringList { first, second }));
+        QCOMPARE(target.plates.allGroupNames(), (QStringList { first, second }));
+
+        const StandardCurve mapped = target.plates.standardCurve(first, CCurveFit::FourPL, target.a1);
+        QCOMPARE(mapped.pointWells().size(), 24);
+        QVERIFY(mapped.isCompetitive());
+        const StandardCurve unmapped = target.plates.standardCurve(first, CCurveFit::FourPL, target.a2);
+        for (double response : unmapped.responses())
+            QCOMPARE(response, 0.0);
+        QVERIFY(unmapped.curveId().isEmpty());
+
+        const SuitabilityTesting similarity = target.plates.assessCurvesSimilarity(
+            StandardCurveKey(first, CCurveFit::FourPL, target.a1), StandardCurveKey(second, CCurveFit::FourPL, target.a1));
+        Q_UNUSED(similarity)
+        QCOMPARE(target.plates.curveCache().size(), 3);
+    }
+
+    void externalStandardWhoseRenameIsRefused()
+    {
+        Setup source(m_api);
+        const int id = source.addStandardPlate(QStringLiteral("Std"));
+        // The source already uses the name the import would give its group.
+        source.plates.groupWells(id, { at("P24") }, CGroupData::Control, CReplicateData(), QStringLiteral("Ext: Std"));
+        Setup target(m_api);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be renamed")));
+        QVERIFY(target.plates.importExternalStandard(QStringLiteral("Std"), &source.plates, {}).isEmpty());
+        QVERIFY(target.plates.allGroupNames().isEmpty());
+        QVERIFY(target.plates.externalStandards().isEmpty());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no group Missing")));
+        QVERIFY(target.plates.importExternalStandard(QStringLiteral("Missing"), &source.plates, {}).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCPlates)
+#include "tst_cplates.moc"
