@@ -307,6 +307,10 @@ void TestFitStandardCurve::failedSplineIsNotUsable()
     QCOMPARE(o.slope, 0.0);
     QVERIFY(o.xCEs.isEmpty());
     QVERIFY(m_qa.curves().value(id) != nullptr); // kept, as every fitted object is
+    // The summary describes the failed curve: no limits were computed.
+    QCOMPARE(m_qa.m_summary.LOD, -1.0);
+    QCOMPARE(m_qa.m_summary.LLOQ, -1.0);
+    QCOMPARE(m_qa.m_summary.MDC, -1.0);
 
     int typeCode = 0;
     QList<QList<double>> parameters;

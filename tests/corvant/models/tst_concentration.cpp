@@ -98,6 +98,8 @@ private slots:
     void flags();
     void samples_data();
     void samples();
+    void topPartWithoutOverflowLine_data();
+    void topPartWithoutOverflowLine();
     void blending_data();
     void blending();
     void standardsForm();
@@ -263,6 +265,8 @@ void TestConcentration::samples_data()
     QTest::newRow("unknown repeating a top-standard response")
         << s.responses[10] << -1.0 << -1 << QStringLiteral("top");
     QTest::newRow("response not a number") << NaN << -1.0 << int(BackCalcNone) << QStringLiteral("curve");
+    // Below the bottom both estimates are the lower limit: on the tie the line wins.
+    QTest::newRow("top standard concentration below the bottom: tie") << 5.0 << 300.0 << -1 << QStringLiteral("top");
 }
 
 void TestConcentration::samples()
@@ -327,6 +331,37 @@ void TestConcentration::samples()
     // The interval: the responses one square root either side, read from the curve.
     COMPARE_DOUBLE(intervals[0].first, inverse(response - std::sqrt(response)), 1e-12);
     COMPARE_DOUBLE(intervals[0].second, inverse(response + std::sqrt(response)), 1e-12);
+}
+
+void TestConcentration::topPartWithoutOverflowLine_data()
+{
+    QTest::addColumn<double>("response");
+    QTest::addColumn<int>("bcFlag");
+    QTest::newRow("below the top: the curve") << 950.0 << int(BackCalcNone);
+    QTest::newRow("at the top: the limit") << 1000.0 << int(BackCalcAboveCurve);
+    QTest::newRow("above the top: the limit") << 1200.0 << int(BackCalcAboveCurve);
+}
+
+void TestConcentration::topPartWithoutOverflowLine()
+{
+    QFETCH(double, response);
+    QFETCH(int, bcFlag);
+    // Three standard groups: no overflow line.
+    FixedCurveModel model;
+    model.init(2, SCUni4PL, 2000, 1e-5);
+    model.mConc = model.mDEP = -1.0;
+    const Stored six = sixGroups(model);
+    store(model, {six.concs.mid(0, 6), six.responses.mid(0, 6), six.reps.mid(0, 3)});
+    QList<double> blended, xCEs;
+    QList<std::pair<double, double>> intervals;
+    QList<FittedConcFlag> fc;
+    QList<BackCalcFlag> bc;
+    model.ConcentrationByFittedCurve({0.0}, {response}, {-1.0}, 0.05, blended, xCEs, intervals, fc, bc);
+    double curve = 1e7;
+    if (response < model.top)
+        model.ConcentrationByFittedCurve(response, curve);
+    QCOMPARE(xCEs[0], curve);
+    QCOMPARE(int(bc[0]), bcFlag);
 }
 
 void TestConcentration::blending_data()
