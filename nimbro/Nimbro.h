@@ -121,6 +121,14 @@ public:
     bool TerminateScanDataEarly(const QList<unsigned short>& bins, QList<double>& signalHistory, QList<double>& times);
     bool SimulateEarlyTerminationOfWellScan(const QList<unsigned short>& bins, int& stopBin, double& stopTime);
 
+    // A photon-count file of the older instrument: its counts into bins, and the event threshold
+    // and event photons of the older path's stages on them; out1, out2 and out3 are not written,
+    // noiseList and events come back empty. 0 done; -1 unreadable; -3 no ".pbc" in the path;
+    // -21 no start marker; the noise estimate's failure (the counts still in bins). Single callers only.
+    int processQuillonRawFile(const QString& path, QList<unsigned short>& bins, double& out1,
+        QList<double>& noiseList, double& threshold, double& out2, double& detectedEventPhotons, QList<int>& events,
+        double& out3);
+
 protected:
     int prepareSampleBinForMultiscaleExtractionTS(const QList<unsigned short>& sampleBins, int acqBinTime,
         QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
