@@ -4,7 +4,9 @@
 // big-endian, then two filler bytes) and `tail` bytes.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <QString>
 
 #include <random>
 
@@ -32,6 +34,15 @@ inline QByteArray build(const QList<unsigned short>& counts, int header, int tai
     for (int i = 0; i < tail; ++i)
         bytes.append(char(byte(gen)));
     return bytes;
+}
+
+// Writes bytes as path; the path, or an empty text when the file cannot be written.
+inline QString write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
 }
 
 } // namespace PhotonCountFile

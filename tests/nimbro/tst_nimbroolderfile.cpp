@@ -37,11 +37,7 @@ class TestNimbroOlderFile : public QObject
 
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            return QString();
-        return path;
+        return PhotonCountFile::write(m_dir.filePath(name), bytes);
     }
 
 private slots:
