@@ -1,6 +1,7 @@
 #include "QShowHideColumnWidget.h"
 #include "ui_QShowHideColumnWidget.h"
 
+#include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "ColumnSetting.h"
 
@@ -8,12 +9,11 @@
 #include <QTableView>
 #include <QTreeView>
 
-QShowHideColumnWidget::QShowHideColumnWidget(
-    const QString& layoutKey, QSharedPointer<CUserConfigurationFile> userConfiguration, QWidget* parent)
+QShowHideColumnWidget::QShowHideColumnWidget(const QString& layoutKey, QSharedPointer<CTest> test, QWidget* parent)
     : ToolbarListenerWidget(parent)
     , ui(new Ui::QShowHideColumnWidget)
     , m_layoutKey(layoutKey)
-    , m_userConfiguration(std::move(userConfiguration))
+    , m_test(std::move(test))
 {
     ui->setupUi(this);
     setLayoutButtonsShown(false);
@@ -69,6 +69,11 @@ void QShowHideColumnWidget::disconnectHeader()
 {
     if (m_header)
         disconnect(m_header, nullptr, this, nullptr);
+}
+
+CUserConfigurationFile* QShowHideColumnWidget::userConfiguration() const
+{
+    return m_test ? m_test->userConfiguration().data() : nullptr;
 }
 
 int QShowHideColumnWidget::columnCount() const
@@ -208,7 +213,8 @@ void QShowHideColumnWidget::on_m_unselectAllButton_clicked()
 
 void QShowHideColumnWidget::on_m_defaultButton_clicked()
 {
-    if (!m_view || !m_header || !m_userConfiguration)
+    CUserConfigurationFile* configuration = userConfiguration();
+    if (!m_view || !m_header || !configuration)
         return;
     ColumnSettingMap layout;
     for (int logical = 0; logical < columnCount(); ++logical) {
@@ -221,14 +227,15 @@ void QShowHideColumnWidget::on_m_defaultButton_clicked()
             setting.setSortOrder(m_header->sortIndicatorOrder());
         layout.insert(columnText(logical), setting);
     }
-    m_userConfiguration->setHeaderState(m_layoutKey, layout);
+    configuration->setHeaderState(m_layoutKey, layout);
 }
 
 void QShowHideColumnWidget::on_m_restoreButton_clicked()
 {
-    if (!m_view || !m_header || !m_userConfiguration)
+    CUserConfigurationFile* configuration = userConfiguration();
+    if (!m_view || !m_header || !configuration)
         return;
-    const ColumnSettingMap layout = m_userConfiguration->headerState(m_layoutKey);
+    const ColumnSettingMap layout = configuration->headerState(m_layoutKey);
     if (layout.isEmpty())
         return;
     const int count = m_header->count();

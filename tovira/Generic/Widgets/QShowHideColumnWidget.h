@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QSharedPointer>
 
+class CTest;
 class CUserConfigurationFile;
 class QAbstractItemView;
 class QHeaderView;
@@ -16,14 +17,13 @@ class QShowHideColumnWidget;
 
 // The "Table Columns" panel: the columns of one table view as a check list in the
 // order the view shows them. List and header move in step both ways; the layout can
-// be stored in the user configuration as the personal default for its layout key.
+// be stored in the test's user configuration as the personal default for its layout key.
 class QShowHideColumnWidget : public ToolbarListenerWidget
 {
     Q_OBJECT
 
 public:
-    QShowHideColumnWidget(const QString& layoutKey, QSharedPointer<CUserConfigurationFile> userConfiguration,
-        QWidget* parent = nullptr);
+    QShowHideColumnWidget(const QString& layoutKey, QSharedPointer<CTest> test, QWidget* parent = nullptr);
     ~QShowHideColumnWidget() override;
 
     void setSingleAnalyteView(QAbstractItemView* view);
@@ -62,10 +62,11 @@ private:
     void setLayoutButtonsShown(bool shown);
     QString columnText(int logical) const;
     int columnCount() const;
+    CUserConfigurationFile* userConfiguration() const;
 
     Ui::QShowHideColumnWidget* ui;
     QString m_layoutKey;
-    QSharedPointer<CUserConfigurationFile> m_userConfiguration;
+    QSharedPointer<CTest> m_test;
     QAbstractItemView* m_view = nullptr;
     QHeaderView* m_header = nullptr;
     QAbstractItemView* m_singleAnalyteView = nullptr;

@@ -1,6 +1,9 @@
+#include "CInstrumentConfigurationFile.h"
+#include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "ColumnSetting.h"
 #include "QShowHideColumnWidget.h"
+#include "SecurityPolicy.h"
 
 #include <QHeaderView>
 #include <QListWidget>
@@ -44,11 +47,18 @@ QStringList listLayout(const QListWidget* list)
     return texts;
 }
 
+// A test whose user configuration receives and supplies the layouts.
+QSharedPointer<CTest> testWith(QSharedPointer<CUserConfigurationFile> configuration)
+{
+    return QSharedPointer<CTest>::create(
+        QSharedPointer<SecurityPolicy>(), QSharedPointer<CInstrumentConfigurationFile>(), configuration, false);
+}
+
 struct Page
 {
     explicit Page(QSharedPointer<CUserConfigurationFile> configuration, const QStringList& columns = kColumns)
         : model(makeModel(columns, &table))
-        , panel("Quantitative", std::move(configuration))
+        , panel("Quantitative", testWith(std::move(configuration)))
     {
         table.setModel(model);
         table.setSortingEnabled(false);
@@ -141,7 +151,7 @@ void TestQShowHideColumnWidget::form()
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(QString, toolTip);
-    QShowHideColumnWidget panel("RawDataGeneric", freshConfiguration());
+    QShowHideColumnWidget panel("RawDataGeneric", testWith(freshConfiguration()));
     QCOMPARE(panel.objectName(), QStringLiteral("QShowHideColumnWidget"));
     auto* button = panel.findChild<QToolButton*>(name);
     QVERIFY(button);
@@ -162,7 +172,7 @@ void TestQShowHideColumnWidget::listFollowsView()
     table.setModel(makeModel(kColumns, &table));
     table.horizontalHeader()->moveSection(4, 0);
     table.setColumnHidden(2, true);
-    QShowHideColumnWidget panel("Quantitative", freshConfiguration());
+    QShowHideColumnWidget panel("Quantitative", testWith(freshConfiguration()));
     panel.setView(&table);
     auto* list = panel.findChild<QListWidget*>("m_listWidget");
     QCOMPARE(listLayout(list), (QStringList{"Conc", "Well ID", "Sample", "[Response]", "CV"}));
@@ -366,7 +376,7 @@ void TestQShowHideColumnWidget::modes()
     single.setModel(makeModel({"Well ID", "Response"}, &single));
     QTreeView multi;
     multi.setModel(makeModel({"Analyte", "IL-6", "TNF"}, &multi));
-    QShowHideColumnWidget panel("Quantitative", freshConfiguration());
+    QShowHideColumnWidget panel("Quantitative", testWith(freshConfiguration()));
     panel.setSingleAnalyteView(&single);
     panel.setMultiAnalyteView(&multi);
     auto* list = panel.findChild<QListWidget*>("m_listWidget");

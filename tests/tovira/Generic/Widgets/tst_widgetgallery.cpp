@@ -1,6 +1,8 @@
 // One window built from the shared widgets, rendered offscreen to an image under the
 // build folder so that a reviewer can look at it.
 
+#include "CInstrumentConfigurationFile.h"
+#include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "CWellLocation.h"
 #include "CheckBoxDelegate.h"
@@ -18,6 +20,7 @@
 #include "QSidePanelWidget.h"
 #include "QSplitterController.h"
 #include "QWellLocationRenderingDelegate.h"
+#include "SecurityPolicy.h"
 #include "ViewClipboard.h"
 #include "WellDataItem.h"
 
@@ -151,8 +154,9 @@ void TestWidgetGallery::renderGallery()
     table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     splitter->addWidget(table);
 
-    auto configuration = QSharedPointer<CUserConfigurationFile>::create();
-    auto* columns = new QShowHideColumnWidget("Quantitative", configuration);
+    auto test = QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(),
+        QSharedPointer<CInstrumentConfigurationFile>(), QSharedPointer<CUserConfigurationFile>(), false);
+    auto* columns = new QShowHideColumnWidget("Quantitative", test);
     columns->setSingleAnalyteView(table);
     columns->setLayoutButtonsVisible(true);
     columns->switchToSingleAnalyteMode();
