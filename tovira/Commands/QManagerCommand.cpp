@@ -1,0 +1,117 @@
+#include "QManagerCommand.h"
+
+#include "CTestData.h"
+#include "CTestDataManager.h"
+#include "QAuditTrail.h"
+
+namespace {
+const QString noValue = QStringLiteral("---");
+}
+
+QManagerCommand::QManagerCommand(CTestDataManager* manager, QUndoCommand* parent)
+    : QUndoCommand(parent)
+    , m_manager(manager)
+    , m_parent(parent)
+{
+}
+
+QManagerCommand::~QManagerCommand() = default;
+
+void QManagerCommand::redo()
+{
+    QUndoCommand::redo();
+    recordAuditEntry();
+}
+
+void QManagerCommand::undo()
+{
+    QUndoCommand::undo();
+    removeAuditEntry();
+}
+
+bool QManagerCommand::writesOwnEntry() const
+{
+    return !dynamic_cast<IAuditable*>(m_parent);
+}
+
+void QManagerCommand::recordAuditEntry()
+{
+    if (!writesOwnEntry() || !m_manager)
+        return;
+    if (QAuditTrail* trail = m_manager->auditTrail())
+        trail->recordCommand(this);
+}
+
+void QManagerCommand::removeAuditEntry()
+{
+    if (!writesOwnEntry() || !m_manager)
+        return;
+    if (QAuditTrail* trail = m_manager->auditTrail())
+        trail->removeLastEntry();
+}
+
+void QManagerCommand::saveState()
+{
+    if (m_manager)
+        m_snapshot.take(m_manager);
+}
+
+void QManagerCommand::restoreState()
+{
+    if (m_manager)
+        m_snapshot.putBack(m_manager);
+}
+
+QString QManagerCommand::auditDescription() const
+{
+    return text();
+}
+
+QVariant QManagerCommand::auditOldValue() const
+{
+    return noValue;
+}
+
+QVariant QManagerCommand::auditNewValue() const
+{
+    return noValue;
+}
+
+void QManagerCommand::reinsertRecord(CTestDataManager* manager, int index, int id, CTestData* record)
+{
+    index = qBound(0, index, manager->count());
+    manager->m_records.insert(index, record);
+    manager->m_ids.insert(index, id);
+}
+
+void QManagerCommand::Snapshot::clear()
+{
+    qDeleteAll(m_clones);
+    m_clones.clear();
+    m_ids.clear();
+    m_taken = false;
+}
+
+void QManagerCommand::Snapshot::take(const CTestDataManager* manager)
+{
+    clear();
+    m_nextId = manager->m_nextId.loadRelaxed();
+    m_ids = manager->m_ids;
+    m_clones.reserve(manager->m_records.size());
+    for (const CTestData* record : manager->m_records)
+        m_clones.append(record->clone());
+    m_taken = true;
+}
+
+void QManagerCommand::Snapshot::putBack(CTestDataManager* manager)
+{
+    if (!m_taken)
+        return;
+    manager->m_nextId.storeRelaxed(m_nextId);
+    manager->m_ids = m_ids;
+    qDeleteAll(manager->m_records);
+    manager->m_records = m_clones;
+    m_clones.clear();
+    m_ids.clear();
+    m_taken = false;
+}
