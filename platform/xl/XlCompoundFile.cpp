@@ -1,34 +1,17 @@
 #include "XlCompoundFile.h"
 
+#include "XlBytes.h"
+
 #include <QList>
 #include <QStringList>
-#include <QtEndian>
-
-#include <cstring>
 
 namespace {
 
 constexpr quint32 endOfChain = 0xFFFFFFFEu;
 constexpr quint32 maxRegularSector = 0xFFFFFFFAu;
 
-// Little-endian fields; 0 for a field that would lie past the end.
-quint16 u16(const QByteArray& data, qsizetype at)
-{
-    if (at < 0 || at + 2 > data.size())
-        return 0;
-    quint16 value;
-    std::memcpy(&value, data.constData() + at, 2);
-    return qFromLittleEndian(value);
-}
-
-quint32 u32(const QByteArray& data, qsizetype at)
-{
-    if (at < 0 || at + 4 > data.size())
-        return 0;
-    quint32 value;
-    std::memcpy(&value, data.constData() + at, 4);
-    return qFromLittleEndian(value);
-}
+using XlBytes::u16;
+using XlBytes::u32;
 
 class Reader
 {

@@ -1,5 +1,6 @@
 #include "XlsLoader.h"
 
+#include "XlBytes.h"
 #include "XlCompoundFile.h"
 #include "XlFont.h"
 #include "XlFormat.h"
@@ -55,15 +56,15 @@ public:
     bool atEnd() const { return m_position + 4 > m_stream.size(); }
     quint16 peekType() const
     {
-        return atEnd() ? 0 : qFromLittleEndian<quint16>(m_stream.constData() + m_position);
+        return XlBytes::u16(m_stream, m_position);
     }
     // False when the record runs past the stream or past the format's longest record.
     bool next(Record* record)
     {
         if (atEnd())
             return false;
-        record->type = qFromLittleEndian<quint16>(m_stream.constData() + m_position);
-        const quint16 length = qFromLittleEndian<quint16>(m_stream.constData() + m_position + 2);
+        record->type = XlBytes::u16(m_stream, m_position);
+        const quint16 length = XlBytes::u16(m_stream, m_position + 2);
         if (length > maxRecordLength || m_position + 4 + length > m_stream.size())
             return false;
         record->body = m_stream.mid(m_position + 4, length);
@@ -103,15 +104,6 @@ public:
     {
         const quint32 low = u16();
         return low | (quint32(u16()) << 16);
-    }
-    double f64()
-    {
-        quint64 bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= quint64(u8()) << (8 * i);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
     }
     void skip(quint64 count)
     {
@@ -256,7 +248,7 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
     Record record;
     if (!records.next(&record) || record.type != Bof || record.body.size() < 4)
         return fail(QStringLiteral("The file holds no legacy workbook"));
-    if (qFromLittleEndian<quint16>(record.body.constData()) != 0x0600)
+    if (XlBytes::u16(record.body, 0) != 0x0600)
         return fail(QStringLiteral("Only legacy workbooks of Excel 97 and later can be read"));
 
     struct XfEntry {
@@ -282,18 +274,18 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
             return fail(QStringLiteral("The workbook is protected by a password"));
         case Datemode:
             if (body.size() >= 2)
-                m_book.m_date1904 = qFromLittleEndian<quint16>(body.constData()) == 1;
+                m_book.m_date1904 = XlBytes::u16(body, 0) == 1;
             break;
         case Font:
             if (body.size() >= 8 && m_fonts.size() < XlLimits::maxStyles) {
                 XlFont* font = m_book.addFont();
-                font->setBold(qFromLittleEndian<quint16>(body.constData() + 6) >= 700);
+                font->setBold(XlBytes::u16(body, 6) >= 700);
                 m_fonts.append(font);
             }
             break;
         case Xf:
             if (body.size() >= 4 && xfs.size() < XlLimits::maxStyles)
-                xfs.append({qFromLittleEndian<quint16>(body.constData()), qFromLittleEndian<quint16>(body.constData() + 2)});
+                xfs.append({XlBytes::u16(body, 0), XlBytes::u16(body, 2)});
             break;
         case Format: {
             Fields fields(withContinues(records, record));
@@ -375,18 +367,14 @@ bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
         }
         if (depth != 1)
             continue;
-        auto u16 = [&](int at) { return qFromLittleEndian<quint16>(body.constData() + at); };
-        auto u32 = [&](int at) { return qFromLittleEndian<quint32>(body.constData() + at); };
+        auto u16 = [&](int at) { return XlBytes::u16(body, at); };
+        auto u32 = [&](int at) { return XlBytes::u32(body, at); };
         switch (record.type) {
         case Number:
             if (body.size() < 14)
                 return damaged();
-            {
-                double value;
-                std::memcpy(&value, body.constData() + 6, sizeof value);
-                if (!put(sheet, u16(0), u16(2), u16(4), XlCellType::Number, value))
-                    return false;
-            }
+            if (!put(sheet, u16(0), u16(2), u16(4), XlCellType::Number, XlBytes::f64(body, 6)))
+                return false;
             break;
         case Rk:
             if (body.size() < 10 || !put(sheet, u16(0), u16(2), u16(4), XlCellType::Number, rkValue(u32(6))))
@@ -443,9 +431,7 @@ bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
             const quint16 column = u16(2);
             const quint16 xf = u16(4);
             if (u16(12) != 0xFFFF) {
-                double value;
-                std::memcpy(&value, body.constData() + 6, sizeof value);
-                if (!put(sheet, row, column, xf, XlCellType::Number, value))
+                if (!put(sheet, row, column, xf, XlCellType::Number, XlBytes::f64(body, 6)))
                     return false;
                 break;
             }
