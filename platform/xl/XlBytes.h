@@ -9,31 +9,29 @@
 // past the end of the bytes.
 namespace XlBytes {
 
-inline quint16 u16(const QByteArray& data, qsizetype at)
+template <typename T>
+inline T field(const QByteArray& data, qsizetype at)
 {
-    if (at < 0 || at + 2 > data.size())
-        return 0;
-    quint16 value;
+    if (at < 0 || at + qsizetype(sizeof(T)) > data.size())
+        return T(0);
+    T value;
     std::memcpy(&value, data.constData() + at, sizeof value);
     return qFromLittleEndian(value);
+}
+
+inline quint16 u16(const QByteArray& data, qsizetype at)
+{
+    return field<quint16>(data, at);
 }
 
 inline quint32 u32(const QByteArray& data, qsizetype at)
 {
-    if (at < 0 || at + 4 > data.size())
-        return 0;
-    quint32 value;
-    std::memcpy(&value, data.constData() + at, sizeof value);
-    return qFromLittleEndian(value);
+    return field<quint32>(data, at);
 }
 
 inline double f64(const QByteArray& data, qsizetype at)
 {
-    quint64 bits = 0;
-    if (at >= 0 && at + 8 <= data.size()) {
-        std::memcpy(&bits, data.constData() + at, sizeof bits);
-        bits = qFromLittleEndian(bits);
-    }
+    const quint64 bits = field<quint64>(data, at);
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
