@@ -183,7 +183,7 @@ void tst_XlsLoader::refused_data()
     QByteArray loop = m_values;
     qToLittleEndian(quint32(0), loop.data() + 0x4C); // the allocation table's sector points at the header
     QTest::newRow("allocation table damaged") << loop << "damaged";
-    // A directory name longer than its field made freexl read past a buffer.
+    // A directory name longer than its 64-byte field.
     QByteArray longName = m_values;
     const qsizetype root = longName.indexOf(QByteArray("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20));
     QVERIFY(root > 0);

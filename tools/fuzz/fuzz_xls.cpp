@@ -1,5 +1,5 @@
-// Loads arbitrary bytes as a legacy XLS workbook (the compound-file check,
-// then freexl through a temporary file).
+// Loads arbitrary bytes as a legacy XLS workbook: the compound file, then its
+// records.
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 
