@@ -46,11 +46,19 @@ int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampl
     rawEvents = 0;
     eventPositions.clear();
 
+    int summedFactor = 0; // base bins per bin of summed
     for (qsizetype i = 0; i < scales.size(); ++i) {
         const int s = scales[i];
-        const int factor = baseScale > 0 ? s / int(baseScale) : 1;
-        summed.clear();
-        utils.rebin(sampleBins, factor, summed);
+        const int factor = qMax(baseScale > 0 ? s / int(baseScale) : 1, 1);
+        // Saturating sums compose, so a coarser scale is summed from the previous one when it
+        // is a multiple of it: fewer passes over the whole sample.
+        QList<unsigned short> next;
+        if (summedFactor > 0 && factor > summedFactor && factor % summedFactor == 0)
+            utils.rebin(summed, factor / summedFactor, next);
+        else
+            utils.rebin(sampleBins, factor, next);
+        summed = std::move(next);
+        summedFactor = factor;
 
         double level = 0.0;
         if (estimateBkgNoiseLevel(summed, level, levels, s, baseScale) != 0) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using NimbroTest::TestableNimbro;
@@ -139,6 +140,37 @@ private slots:
         compareReference(five, only40);
         QCOMPARE(five.rawEvents, int(five.positions.size()));
         COMPARE_DOUBLE(five.threshold, five.noiseLevel + 6.0 * std::sqrt(five.noiseLevel), 1e-12);
+    }
+
+    // The summed sample of the reference scale is the sample summed in groups of four, also
+    // when the sums saturate at 65535.
+    void referenceBinsSummedDirectly_data()
+    {
+        QTest::addColumn<QList<int>>("scales");
+        QTest::addColumn<int>("brightEvery");
+        QTest::newRow("through 20 us") << QList<int> { 10, 20, 40, 80 } << 0;
+        QTest::newRow("straight to 40 us") << QList<int> { 30, 40, 80 } << 0;
+        QTest::newRow("saturating") << QList<int> { 10, 20, 40, 80 } << 3;
+    }
+    void referenceBinsSummedDirectly()
+    {
+        QFETCH(QList<int>, scales);
+        QFETCH(int, brightEvery);
+        QList<unsigned short> bins = sample(8003);
+        for (int i = 0; brightEvery > 0 && i < bins.size(); i += brightEvery)
+            bins[i] = 35000;
+        QList<unsigned short> expected;
+        for (int g = 0; g + 4 <= bins.size(); g += 4) {
+            const int sum = bins[g] + bins[g + 1] + bins[g + 2] + bins[g + 3];
+            expected.append(static_cast<unsigned short>(std::min(sum, 65535)));
+        }
+        SignalExtraction extraction(&m_working);
+        Extraction e;
+        QList<unsigned short> reference;
+        e.status = extraction.extractMultiscaleSignal(bins, scales, 10, e.signal, e.noiseLevel, e.threshold, e.photons,
+            e.rawEvents, e.positions, &reference);
+        QCOMPARE(e.status, 0);
+        QCOMPARE(reference, expected);
     }
 
     // A scale whose summed sample is too short for a background is left out of the combination.
