@@ -104,6 +104,15 @@ public:
     QSharedPointer<CInstrumentConfigurationFile> instrumentConfiguration() const { return m_instrumentConfiguration; }
     QSharedPointer<SecurityPolicy> securityPolicy() const { return m_securityPolicy; }
 
+    // True when the file was written. askForName: always show the save dialog; asResults: with the
+    // well results (else a template); asCopy: leave the test's file name, URL and modified state.
+    bool writeToFile(bool askForName, bool asResults, bool asCopy);
+
+public slots:
+    bool save();
+    bool saveAsTemplate();
+    bool saveAs();
+
 signals:
     void wasChanged();
     void wasSaved(QString fileName);
