@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+
+class CInstrumentConfigurationFile;
+class CTest;
+class CUserConfigurationFile;
+class SecurityPolicy;
+
+// Base of the readers that build a test from a file. A reader is used for one extraction, which
+// runs on a pool thread while cancel() may arrive from the GUI thread.
+class ResultsFactory : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ResultsFactory(QObject* parent = nullptr);
+    ~ResultsFactory() override;
+
+    void setInstrumentConfiguration(QSharedPointer<CInstrumentConfigurationFile> configuration);
+    void setUserConfiguration(QSharedPointer<CUserConfigurationFile> configuration);
+    void setSecurityPolicy(QSharedPointer<SecurityPolicy> policy);
+
+    // Reads the file and leaves the result test (null on failure) and the message set.
+    virtual void extractResults(const QUrl& url) = 0;
+
+    QSharedPointer<CTest> test() const { return m_test; }
+    QString message() const { return m_message; }
+    bool isCancelled() const { return m_cancelled.load(); }
+
+public slots:
+    virtual void cancel() = 0;
+
+signals:
+    void progress(int current, int maximum);
+    void done();
+
+protected:
+    QSharedPointer<CTest> m_test;
+    QSharedPointer<SecurityPolicy> m_securityPolicy;
+    QSharedPointer<CUserConfigurationFile> m_userConfiguration;
+    QSharedPointer<CInstrumentConfigurationFile> m_instrumentConfiguration;
+    QString m_message;
+    std::atomic_bool m_cancelled { false };
+};
