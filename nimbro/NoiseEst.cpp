@@ -383,8 +383,10 @@ double NoiseEst::poissonCumulative(double lambda, int k)
     // no longer change the sum: O(sqrt(lambda)) terms instead of a product of j factors per term.
     const double mode = std::floor(lambda);
     const int start = int(std::clamp(mode, 1.0, double(k)));
+    // lgamma_r: std::lgamma writes the process-wide signgam, a data race between wells.
+    int sign = 0;
     const double first
-        = std::exp(-lambda + double(start) * std::log(lambda) - std::lgamma(double(start) + 1.0));
+        = std::exp(-lambda + double(start) * std::log(lambda) - lgamma_r(double(start) + 1.0, &sign));
     double sum = first;
     double term = first;
     for (int j = start; j > 1; --j) {
