@@ -1,0 +1,210 @@
+#include "AnalyteFilterProxyModel.h"
+#include "CustomDataRole.h"
+
+#include <QAbstractItemModelTester>
+#include <QStandardItemModel>
+#include <QTest>
+
+namespace {
+
+// Exposes the comparison so that its ordering can be checked pair by pair.
+class ExposedProxy : public AnalyteFilterProxyModel
+{
+public:
+    using AnalyteFilterProxyModel::lessThan;
+};
+
+QStandardItem* cell(const QString& text)
+{
+    return new QStandardItem(text);
+}
+
+CGroupData groupOf(CGroupData::GroupType type)
+{
+    CGroupData group(type);
+    group.setName(CGroupData::typeText(type));
+    return group;
+}
+
+// Rows: analyte name on column 0 (with the row's group), statistic on column 1.
+void addRow(QStandardItemModel& model, const QString& analyte, const QString& statistic, int groupType)
+{
+    QStandardItem* first = cell(analyte);
+    first->setData(analyte, AnalyteNameRole);
+    if (groupType >= 0)
+        first->setData(QVariant::fromValue(groupOf(CGroupData::GroupType(groupType))), GroupDataRole);
+    QStandardItem* second = cell(statistic);
+    second->setData(statistic, ColumnNameRole);
+    model.appendRow({ first, second });
+}
+
+QStringList column(const QAbstractItemModel& model, int column = 0)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.index(row, column).data().toString());
+    return texts;
+}
+
+QStandardItemModel* sortModel(const QStringList& texts, QObject* parent)
+{
+    auto* model = new QStandardItemModel(parent);
+    for (const QString& text : texts)
+        model->appendRow(cell(text));
+    return model;
+}
+
+} // namespace
+
+class TestAnalyteFilterProxyModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults()
+    {
+        AnalyteFilterProxyModel proxy;
+        QVERIFY(proxy.dynamicSortFilter());
+        QCOMPARE(proxy.analyteColumn(), 0);
+        QCOMPARE(proxy.statisticColumn(), 0);
+        QCOMPARE(proxy.groupColumn(), 0);
+        QCOMPARE(proxy.groupTypeRowFilter(), int(CGroupData::Blank));
+    }
+
+    void filters()
+    {
+        QStandardItemModel source;
+        addRow(source, QStringLiteral("IL-6"), QStringLiteral("Mean"), CGroupData::Standard);
+        addRow(source, QStringLiteral("IL-6"), QStringLiteral("CV"), CGroupData::Unknown);
+        addRow(source, QStringLiteral("TNF"), QStringLiteral("Mean"), CGroupData::Standard);
+        addRow(source, QStringLiteral("TNF"), QStringLiteral("CV"), -1);
+
+        AnalyteFilterProxyModel proxy;
+        proxy.setSourceModel(&source);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(proxy.rowCount(), 4);
+
+        proxy.setAnalyteRowFilter(QStringLiteral("IL-6"));
+        QCOMPARE(column(proxy), (QStringList { QStringLiteral("IL-6"), QStringLiteral("IL-6") }));
+        proxy.setAnalyteRowFilter(QStringLiteral("il-6"));
+        QCOMPARE(proxy.rowCount(), 0);
+        proxy.setAnalyteRowFilter(QString());
+        QCOMPARE(proxy.rowCount(), 4);
+
+        proxy.setStatisticColumn(1);
+        proxy.setStatisticRowFilter(QStringLiteral("CV"));
+        QCOMPARE(column(proxy, 1), (QStringList { QStringLiteral("CV"), QStringLiteral("CV") }));
+        proxy.setStatisticRowFilter(QString());
+
+        // Group type 3 shows every row, also the one without group data; any other type hides it.
+        proxy.setGroupTypeRowFilter(CGroupData::Standard);
+        QCOMPARE(column(proxy), (QStringList { QStringLiteral("IL-6"), QStringLiteral("TNF") }));
+        proxy.setGroupTypeRowFilter(CGroupData::Unknown);
+        QCOMPARE(proxy.rowCount(), 1);
+        proxy.setGroupTypeRowFilter(CGroupData::Blank);
+        QCOMPARE(proxy.rowCount(), 4);
+
+        // Filters combine, and the base class's own pattern applies first.
+        proxy.setAnalyteRowFilter(QStringLiteral("TNF"));
+        proxy.setStatisticRowFilter(QStringLiteral("Mean"));
+        QCOMPARE(proxy.rowCount(), 1);
+        proxy.setFilterFixedString(QStringLiteral("IL"));
+        QCOMPARE(proxy.rowCount(), 0);
+        proxy.setFilterFixedString(QString());
+
+        // A row added later is filtered at once.
+        addRow(source, QStringLiteral("TNF"), QStringLiteral("Mean"), CGroupData::Control);
+        QCOMPARE(proxy.rowCount(), 2);
+        proxy.setAnalyteColumn(1);
+        QCOMPARE(proxy.rowCount(), 0);
+    }
+
+    void naturalOrder_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("well names") << QStringList { "A10", "B1", "A2" } << QStringList { "A2", "A10", "B1" };
+        QTest::newRow("numbers") << QStringList { "10", "9", "100" } << QStringList { "9", "10", "100" };
+        QTest::newRow("decimals") << QStringList { "2.5", "-1", "0.25" } << QStringList { "-1", "0.25", "2.5" };
+        QTest::newRow("wells before numbers") << QStringList { "7", "P24", "A1" } << QStringList { "A1", "P24", "7" };
+    }
+
+    void naturalOrder()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, sorted);
+        QStandardItemModel* source = sortModel(texts, this);
+        AnalyteFilterProxyModel proxy;
+        proxy.setSourceModel(source);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.sort(0);
+        QCOMPARE(column(proxy), sorted);
+    }
+
+    void checkAndFlagStates()
+    {
+        QStandardItemModel source;
+        for (int state : { Qt::Checked, Qt::Unchecked, Qt::PartiallyChecked }) {
+            auto* item = new QStandardItem;
+            item->setData(state, Qt::CheckStateRole);
+            source.appendRow(item);
+        }
+        AnalyteFilterProxyModel proxy;
+        proxy.setSourceModel(&source);
+        proxy.sort(0);
+        QList<int> states;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            states.append(proxy.index(row, 0).data(Qt::CheckStateRole).toInt());
+        QCOMPARE(states, (QList<int> { Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked }));
+
+        QStandardItemModel flags;
+        for (int state : { 2, 0, 1 }) {
+            auto* item = new QStandardItem(QStringLiteral("flag"));
+            item->setData(state, FlagStateRole);
+            flags.appendRow(item);
+        }
+        proxy.setSourceModel(&flags);
+        proxy.sort(0);
+        QList<int> keys;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            keys.append(proxy.index(row, 0).data(FlagStateRole).toInt());
+        QCOMPARE(keys, (QList<int> { 0, 1, 2 }));
+    }
+
+    // Numbers, well names, text, check and flag cells in one column: every pair must be ordered one
+    // way at most, and the order must be transitive, or sorting is undefined.
+    void mixedColumnIsAStrictWeakOrder()
+    {
+        QStandardItemModel source;
+        const QStringList texts { "B1", "10", "abc", "A2", "9", "5x", "A1x", "", "Z9", "nan", "" };
+        for (int i = 0; i < texts.size(); ++i) {
+            auto* item = new QStandardItem(texts.at(i));
+            if (texts.at(i).isEmpty())
+                item->setData(i % 2 ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+            if (texts.at(i) == QLatin1String("abc") || texts.at(i) == QLatin1String("Z9"))
+                item->setData(i % 3, FlagStateRole);
+            source.appendRow(item);
+        }
+        ExposedProxy proxy;
+        proxy.setSourceModel(&source);
+        const int n = source.rowCount();
+        auto less = [&](int a, int b) { return proxy.lessThan(source.index(a, 0), source.index(b, 0)); };
+        for (int a = 0; a < n; ++a) {
+            QVERIFY(!less(a, a));
+            for (int b = 0; b < n; ++b) {
+                QVERIFY2(!(less(a, b) && less(b, a)), qPrintable(texts.at(a) + QLatin1String(" / ") + texts.at(b)));
+                for (int c = 0; c < n; ++c) {
+                    if (less(a, b) && less(b, c))
+                        QVERIFY2(less(a, c), qPrintable(texts.at(a) + QLatin1String(" < ") + texts.at(b)
+                            + QLatin1String(" < ") + texts.at(c)));
+                }
+            }
+        }
+        proxy.sort(0);
+        const QStringList sorted = column(proxy);
+        QCOMPARE(sorted.mid(0, 2), (QStringList { QStringLiteral("A2"), QStringLiteral("B1") }));
+    }
+};
+
+QTEST_MAIN(TestAnalyteFilterProxyModel)
+#include "tst_analytefilterproxymodel.moc"
