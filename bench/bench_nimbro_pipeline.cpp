@@ -118,7 +118,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The signed default configuration sits beside the program.
-    const QString config = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + "/alg_config.json";
+    const QString config
+        = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + "/alg_config.json";
     if (!g_nimbro.initialize(config, &g_params, false)) {
         fprintf(stderr, "bench_nimbro_pipeline: cannot load %s\n", qPrintable(config));
         return 1;

@@ -12,7 +12,8 @@
 namespace {
 
 // Appends bins [from, from + count) of source to out in one copy.
-void appendRun(QList<unsigned short>& out, const QList<unsigned short>& source, qsizetype from, qsizetype count)
+void appendRun(
+    QList<unsigned short>& out, const QList<unsigned short>& source, qsizetype from, qsizetype count)
 {
     if (count <= 0)
         return;
@@ -32,7 +33,8 @@ void appendAll(QList<unsigned short>& out, const QList<unsigned short>& source, 
 
 } // namespace
 
-int Nimbro::detectDefects(const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects) const
+int Nimbro::detectDefects(
+    const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects) const
 {
     AnalysisParams params = workingParameters(500);
     DefectParams defectParams;
@@ -52,7 +54,8 @@ int Nimbro::detectDefectsForMultiscaleExtraction(const QList<unsigned short>& sa
     int defectReportBintime, DetectedDefects& defects, QList<unsigned short>& cleanedBins) const
 {
     if (defectReportBintime > sampleBintime)
-        return detectDefectsInRebinnedSample(sampleBins, sampleBintime, defectReportBintime, defects, cleanedBins);
+        return detectDefectsInRebinnedSample(
+            sampleBins, sampleBintime, defectReportBintime, defects, cleanedBins);
 
     const AlgConfig* config = AlgConfig::instance();
     AnalysisParams params = workingParameters(config ? config->MinimumNumBins : 500);
@@ -108,8 +111,8 @@ int Nimbro::detectDefectsInRebinnedSample(const QList<unsigned short>& sampleBin
     QList<double> levels;
     const int result = estimateNoiseLevel(rebinned, SampleBins, noiseLevel, stdNoiseLevel, levels);
     if (result != 0) {
-        NimbroLog::write(
-            QStringLiteral("detectDefectsInRebinnedSample: Failed to estimate noise level"), NimbroLog::Fatal);
+        NimbroLog::write(QStringLiteral("detectDefectsInRebinnedSample: Failed to estimate noise level"),
+            NimbroLog::Fatal);
     } else {
         detectDefects(rebinned, noiseLevel, defects);
         const qsizetype groups = rebinned.size();
@@ -166,9 +169,10 @@ int Nimbro::detectMultiscaleDefects(const QList<unsigned short>& sampleBins, int
     }
 
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("detectMultiscaleDefects:: orig bins: ") + QString::number(sampleBins.size())
-                + QStringLiteral(", cleaned bins: ") + QString::number(cleanedBins.size())
-                + QStringLiteral(", removed bins: ") + QString::number(sampleBins.size() - cleanedBins.size())
+        NimbroLog::write(QStringLiteral("detectMultiscaleDefects:: orig bins: ")
+                + QString::number(sampleBins.size()) + QStringLiteral(", cleaned bins: ")
+                + QString::number(cleanedBins.size()) + QStringLiteral(", removed bins: ")
+                + QString::number(sampleBins.size() - cleanedBins.size())
                 + QStringLiteral(" report rbfactor: ") + QString::number(k),
             NimbroLog::Info);
     return 0;
@@ -182,16 +186,17 @@ int Nimbro::detectMolecules(const QList<unsigned short>& sampleBins, const Detec
     DetectDeeps counter(&params);
     const AlgConfig* config = AlgConfig::instance();
     if (config && config->OndarSignalDetection)
-        counter.DetectDEpEPpRovurIri(
-            sampleBins, defects, noiseLevel, detectedEvents, detectedEventPhotons, eventPositions, eventPhotons);
+        counter.DetectDEpEPpRovurIri(sampleBins, defects, noiseLevel, detectedEvents, detectedEventPhotons,
+            eventPositions, eventPhotons);
     else
-        counter.DetectDEpEPp(sampleBins, defects, noiseLevels, noiseLevel, detectedEvents, detectedEventPhotons,
-            eventPositions, eventPhotons, thresholds);
+        counter.DetectDEpEPp(sampleBins, defects, noiseLevels, noiseLevel, detectedEvents,
+            detectedEventPhotons, eventPositions, eventPhotons, thresholds);
     threshold = counter.m_eventThreshold;
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral(" DEs: ") + NimbroLog::num(detectedEvents) + QStringLiteral(" de_phs: ")
-                + NimbroLog::num(detectedEventPhotons) + QStringLiteral(" EPs: ") + NimbroLog::num(eventPhotons)
-                + QStringLiteral(" thre: ") + NimbroLog::num(threshold) + QStringLiteral(" fixedOffset: ")
+        NimbroLog::write(QStringLiteral(" DEs: ") + NimbroLog::num(detectedEvents)
+                + QStringLiteral(" de_phs: ") + NimbroLog::num(detectedEventPhotons)
+                + QStringLiteral(" EPs: ") + NimbroLog::num(eventPhotons) + QStringLiteral(" thre: ")
+                + NimbroLog::num(threshold) + QStringLiteral(" fixedOffset: ")
                 + NimbroLog::num(counter.m_levelOffset),
             NimbroLog::Info);
     m_rawSignalStats.detectedEvents = counter.m_eventCount;

@@ -10,8 +10,8 @@
 namespace {
 
 // Slope of signal against time over entries [from, from + count) of the history.
-void windowTrend(const QList<double>& signalHistory, const QList<double>& times, qsizetype from, qsizetype count,
-    double& slope, double& meanSignal)
+void windowTrend(const QList<double>& signalHistory, const QList<double>& times, qsizetype from,
+    qsizetype count, double& slope, double& meanSignal)
 {
     double sumSignal = 0.0;
     double sumTime = 0.0;
@@ -33,7 +33,8 @@ void windowTrend(const QList<double>& signalHistory, const QList<double>& times,
 
 } // namespace
 
-bool Nimbro::TerminateScanDataEarly(const QList<unsigned short>& bins, QList<double>& signalHistory, QList<double>& times)
+bool Nimbro::TerminateScanDataEarly(
+    const QList<unsigned short>& bins, QList<double>& signalHistory, QList<double>& times)
 {
     const AlgConfig* config = AlgConfig::instance();
     if (!config || !m_analysisParams)
@@ -64,15 +65,16 @@ bool Nimbro::TerminateScanDataEarly(const QList<unsigned short>& bins, QList<dou
         double detectedEventPhotons = 0.0;
         QList<int> extraListA;
         QList<int> extraListB;
-        result = processRovurIriRawBinsWorkerTS(bins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime, value,
-            eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB, defects, stats);
+        result = processRovurIriRawBinsWorkerTS(bins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
+            value, eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB, defects,
+            stats);
         eventCount = stats.detectedEvents;
     } else {
         double detectedEventPhotons = 0.0;
         double eventPhotons = 0.0;
         double eventThreshold = 0.0;
-        result = processSpraxRawBins(bins, cleanedBins, noiseLevel, stdNoiseLevel, value, detectedEventPhotons,
-            eventPositions, eventPhotons, eventThreshold, defects);
+        result = processSpraxRawBins(bins, cleanedBins, noiseLevel, stdNoiseLevel, value,
+            detectedEventPhotons, eventPositions, eventPhotons, eventThreshold, defects);
         NimbroLog::write(QStringLiteral("TerminateScanDataEarly: is using old Quillon extraction like."),
             NimbroLog::Warning);
         eventCount = m_rawSignalStats.detectedEvents;
@@ -80,7 +82,8 @@ bool Nimbro::TerminateScanDataEarly(const QList<unsigned short>& bins, QList<dou
 
     if (result != 0) {
         if (NimbroLog::enabled())
-            NimbroLog::write(QStringLiteral("TerminateScanDataEarly failed to processSpraxRawBins"), NimbroLog::Fatal);
+            NimbroLog::write(
+                QStringLiteral("TerminateScanDataEarly failed to processSpraxRawBins"), NimbroLog::Fatal);
         else
             fprintf(stderr, "Error: TerminateScanDataEarly failed to processSpraxRawBins\n");
         m_earlyTerminationActive = false;
@@ -131,7 +134,8 @@ bool Nimbro::TerminateScanDataEarly(const QList<unsigned short>& bins, QList<dou
     return decision;
 }
 
-bool Nimbro::SimulateEarlyTerminationOfWellScan(const QList<unsigned short>& bins, int& stopBin, double& stopTime)
+bool Nimbro::SimulateEarlyTerminationOfWellScan(
+    const QList<unsigned short>& bins, int& stopBin, double& stopTime)
 {
     const int acq = m_analysisParams ? m_analysisParams->AcqBinTime : 0;
     const double wellTime = double(acq) * double(bins.size()) / 1e6;
@@ -150,8 +154,7 @@ bool Nimbro::SimulateEarlyTerminationOfWellScan(const QList<unsigned short>& bin
     for (int t = 2;; ++t) {
         if (t > 2) {
             const qsizetype from = first + qsizetype(t - 3) * perSecond;
-            if (from < bins.size())
-            {
+            if (from < bins.size()) {
                 const qsizetype count = std::min(perSecond, bins.size() - from);
                 const qsizetype at = replayed.size();
                 replayed.resize(at + count);

@@ -89,6 +89,6 @@ int Nimbro::processSpraxRawBins(const QList<unsigned short>& sampleBins, QList<u
 {
     QList<double> noiseLevels;
     QList<double> thresholds;
-    return processSpraxRawBins(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, noiseLevels, detectedEvents,
-        detectedEventPhotons, eventPositions, eventPhotons, threshold, thresholds, defects);
+    return processSpraxRawBins(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, noiseLevels,
+        detectedEvents, detectedEventPhotons, eventPositions, eventPhotons, threshold, thresholds, defects);
 }

@@ -89,8 +89,8 @@ void reportOlderPath(QuillonExtractedDEEPs& deeps, int result, double events, do
 }
 
 // The event record of a well from the multiscale path: the signal stands for both counts.
-void reportMultiscalePath(QuillonExtractedDEEPs& deeps, double signal, double photonsOfEvents, double threshold,
-    const QList<int>& eventPositions)
+void reportMultiscalePath(QuillonExtractedDEEPs& deeps, double signal, double photonsOfEvents,
+    double threshold, const QList<int>& eventPositions)
 {
     deeps.detectedEvents = signal;
     deeps.eventPhotons = signal;
@@ -102,8 +102,8 @@ void reportMultiscalePath(QuillonExtractedDEEPs& deeps, double signal, double ph
 } // namespace
 
 int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampleBins, int acqBinTime,
-    QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale, DetectedDefects& defects,
-    RawSignalCharateristics& stats) const
+    QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
+    DetectedDefects& defects, RawSignalCharateristics& stats) const
 {
     const AlgConfig* config = AlgConfig::instance();
     if (scales.isEmpty()) {
@@ -116,7 +116,8 @@ int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampl
         baseScale = static_cast<unsigned short>(acqBinTime);
     } else {
         NimbroLog::write(QLatin1String(caller) + QStringLiteral(": basescale=") + QString::number(first)
-                + QStringLiteral(" is less than or not multiple of acquisition binsize=") + QString::number(acqBinTime)
+                + QStringLiteral(" is less than or not multiple of acquisition binsize=")
+                + QString::number(acqBinTime)
                 + QStringLiteral(". Set the default scales as the multiple of acquisition binsize"),
             NimbroLog::Critical);
         baseScale = static_cast<unsigned short>(acqBinTime == 10 ? 20 : acqBinTime);
@@ -138,33 +139,36 @@ int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampl
         stats.defectBins = GetNumMSDefects(defects);
         stats.defectScore = defects.multiscaleDefectScore;
     } else {
-        result = detectDefectsForMultiscaleExtraction(working, acqBinTime, kReportBinTime, defects, cleanedBins);
+        result
+            = detectDefectsForMultiscaleExtraction(working, acqBinTime, kReportBinTime, defects, cleanedBins);
         currentDefects = GetNumDefects(defects);
         stats.defectBins = currentDefects;
     }
     if (result != 0) {
         NimbroLog::write(QStringLiteral("prepareSampleBinForMultiscaleExtraction: orig bins=")
-                + QString::number(sampleBins.size()) + QStringLiteral(" cur defects=") + QString::number(currentDefects)
-                + QStringLiteral(" msd defects=") + QString::number(stats.defectBins)
-                + QStringLiteral(" after defects removed, sample len=") + QString::number(cleanedBins.size()),
+                + QString::number(sampleBins.size()) + QStringLiteral(" cur defects=")
+                + QString::number(currentDefects) + QStringLiteral(" msd defects=")
+                + QString::number(stats.defectBins) + QStringLiteral(" after defects removed, sample len=")
+                + QString::number(cleanedBins.size()),
             NimbroLog::Critical);
     }
     return result;
 }
 
 int Nimbro::prepareSampleBinForMultiscaleExtractionTS(const QList<unsigned short>& sampleBins, int acqBinTime,
-    QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale, DetectedDefects& defects,
-    RawSignalCharateristics& stats) const
+    QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
+    DetectedDefects& defects, RawSignalCharateristics& stats) const
 {
-    return prepareSample("prepareSampleBinForMultiscaleExtractionTS", sampleBins, acqBinTime, scales, cleanedBins,
-        baseScale, defects, stats);
+    return prepareSample("prepareSampleBinForMultiscaleExtractionTS", sampleBins, acqBinTime, scales,
+        cleanedBins, baseScale, defects, stats);
 }
 
 int Nimbro::prepareSampleBinForMultiscaleExtraction(const QList<unsigned short>& sampleBins, int acqBinTime,
-    QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale, DetectedDefects& defects)
+    QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
+    DetectedDefects& defects)
 {
-    return prepareSample("prepareSampleBinForMultiscaleExtraction", sampleBins, acqBinTime, scales, cleanedBins,
-        baseScale, defects, m_rawSignalStats);
+    return prepareSample("prepareSampleBinForMultiscaleExtraction", sampleBins, acqBinTime, scales,
+        cleanedBins, baseScale, defects, m_rawSignalStats);
 }
 
 // Returns 1 (not an error) when the single-caller twin estimated the noise on one scale only.
@@ -211,7 +215,8 @@ int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBi
 
     if (!config->MultiscaleSignalExtraction) {
         if (threadSafe) {
-            NimbroLog::write(QStringLiteral("processRovurIriRawBinsTS is not enabled for old Quillon extraction."),
+            NimbroLog::write(
+                QStringLiteral("processRovurIriRawBinsTS is not enabled for old Quillon extraction."),
                 NimbroLog::Critical);
             return -1;
         }
@@ -222,8 +227,9 @@ int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBi
 
     int rawEvents = 0;
     QList<unsigned short> referenceBins;
-    const int extracted = extraction.extractMultiscaleSignal(cleanedBins, scales, baseScale, signal, noiseLevel,
-        eventThreshold, detectedEventPhotons, rawEvents, eventPositions, threadSafe ? &referenceBins : nullptr);
+    const int extracted = extraction.extractMultiscaleSignal(cleanedBins, scales, baseScale, signal,
+        noiseLevel, eventThreshold, detectedEventPhotons, rawEvents, eventPositions,
+        threadSafe ? &referenceBins : nullptr);
     stats.detectedEvents = rawEvents;
     analysisBinTime = kReportBinTime;
     if (extracted != 0) {
@@ -243,35 +249,38 @@ int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBi
     return 0;
 }
 
-int Nimbro::processRovurIriRawBinsTS(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
-    double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
-    double& detectedEventPhotons, QList<int>& eventPositions, QList<int>& extraListA, QList<int>& extraListB,
-    DetectedDefects& defects, RawSignalCharateristics& stats) const
+int Nimbro::processRovurIriRawBinsTS(const QList<unsigned short>& sampleBins,
+    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+    double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+    QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
+    RawSignalCharateristics& stats) const
 {
     Q_UNUSED(extraListA);
     Q_UNUSED(extraListB);
     QList<unsigned short> bins40;
     int groupCount = 0;
-    const int result = extractSample(true, sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
-        signal, eventThreshold, detectedEventPhotons, eventPositions, defects, stats, bins40, groupCount);
+    const int result
+        = extractSample(true, sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime, signal,
+            eventThreshold, detectedEventPhotons, eventPositions, defects, stats, bins40, groupCount);
     if (result != 0)
         return result;
-    RovurIriRawSignalStatsTS(bins40, kReportBinTime, detectedEventPhotons, noiseLevel, eventThreshold, defects,
-        groupCount, stats, eventPositions);
+    RovurIriRawSignalStatsTS(bins40, kReportBinTime, detectedEventPhotons, noiseLevel, eventThreshold,
+        defects, groupCount, stats, eventPositions);
     return 0;
 }
 
-int Nimbro::processRovurIriRawBins(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
-    double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
-    double& detectedEventPhotons, QList<int>& eventPositions, QList<int>& extraListA, QList<int>& extraListB,
-    DetectedDefects& defects)
+int Nimbro::processRovurIriRawBins(const QList<unsigned short>& sampleBins,
+    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+    double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+    QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects)
 {
     Q_UNUSED(extraListA);
     Q_UNUSED(extraListB);
     QList<unsigned short> unused;
     int groupCount = 0;
-    const int result = extractSample(false, sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
-        signal, eventThreshold, detectedEventPhotons, eventPositions, defects, m_rawSignalStats, unused, groupCount);
+    const int result = extractSample(false, sampleBins, cleanedBins, noiseLevel, stdNoiseLevel,
+        analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, defects,
+        m_rawSignalStats, unused, groupCount);
     if (result < 0)
         return result;
     RovurIriRawSignalStats(cleanedBins, detectedEventPhotons, noiseLevel, defects, groupCount);
@@ -281,14 +290,15 @@ int Nimbro::processRovurIriRawBins(const QList<unsigned short>& sampleBins, QLis
 int Nimbro::processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBins,
     QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
     double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
-    QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects, RawSignalCharateristics& stats) const
+    QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
+    RawSignalCharateristics& stats) const
 {
     const AlgConfig* config = AlgConfig::instance();
     const int temporal = config ? config->TemporalAnalysisResolution : 0;
     if (temporal < 1) {
         const int result = processRovurIriRawBinsTS(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel,
-            analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB,
-            defects, stats);
+            analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA,
+            extraListB, defects, stats);
         if (result != 0)
             signal = kNoResponse;
         return result;
@@ -307,7 +317,8 @@ int Nimbro::processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBi
     const qint64 windowLength = qint64(1000000 / acq) * qint64(temporal);
     // The shortest window: 0.1 s, and enough 40 us groups for a background estimate, so that a
     // short trailing window is left out instead of failing the well.
-    const qint64 minimumBins = std::max<qint64>(100000 / acq, qint64(config->MinimumNumBins) * (kReportBinTime / acq));
+    const qint64 minimumBins
+        = std::max<qint64>(100000 / acq, qint64(config->MinimumNumBins) * (kReportBinTime / acq));
 
     const auto windowLine = [&](qint64 start) {
         return QStringLiteral("cur_bin=") + QString::number(start) + QStringLiteral(" WellTimeInSeconds=")
@@ -324,8 +335,9 @@ int Nimbro::processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBi
         if (length < minimumBins)
             break;
         const QList<unsigned short> window = length == n ? sampleBins : sampleBins.mid(start, length);
-        const int result = processRovurIriRawBinsTS(window, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
-            signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB, defects, stats);
+        const int result = processRovurIriRawBinsTS(window, cleanedBins, noiseLevel, stdNoiseLevel,
+            analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA,
+            extraListB, defects, stats);
         if (result != 0) {
             NimbroLog::write(QStringLiteral("processRovurIriRawBinsWorkerTS: failed at ") + windowLine(start),
                 NimbroLog::Critical);
@@ -352,17 +364,21 @@ int Nimbro::processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBi
 
     NimbroLog::write(QStringLiteral("processRovurIriRawBinsWorkerTS: Finished ") + windowLine(start)
             + QStringLiteral(" numSamples=") + QString::number(windows) + QStringLiteral(" bins_per_sample=")
-            + QString::number(windowLength) + QStringLiteral(" min_bins_analysis=") + QString::number(minimumBins),
+            + QString::number(windowLength) + QStringLiteral(" min_bins_analysis=")
+            + QString::number(minimumBins),
         NimbroLog::Critical);
     return 0;
 }
 
-int Nimbro::extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
-    double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, QList<int>& eventPositions,
-    DetectedDefects& defects, QuillonExtractedDEEPs& deeps, RawSignalCharateristics& stats) const
+int Nimbro::extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins,
+    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+    double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
+    RawSignalCharateristics& stats) const
 {
-    if (sampleBins.isEmpty() || !m_initialized || !m_analysisParams || m_analysisParams->AnalysisBinTime < 1) {
-        NimbroLog::write(QStringLiteral("extractSignalRovurIriWellTS was passed with bad data."), NimbroLog::Critical);
+    if (sampleBins.isEmpty() || !m_initialized || !m_analysisParams
+        || m_analysisParams->AnalysisBinTime < 1) {
+        NimbroLog::write(
+            QStringLiteral("extractSignalRovurIriWellTS was passed with bad data."), NimbroLog::Critical);
         return -1;
     }
 
@@ -379,7 +395,8 @@ int Nimbro::extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins,
             deeps.eventValues, defects);
         reportOlderPath(deeps, result, events, eventPhotonsOfEvents, eventPhotons, threshold);
         NimbroLog::write(
-            QStringLiteral("extractSignalRovurIriWellTS: is using old Quillon extraction like for Ostrel data."),
+            QStringLiteral(
+                "extractSignalRovurIriWellTS: is using old Quillon extraction like for Ostrel data."),
             NimbroLog::Warning);
         return result;
     }
@@ -396,19 +413,22 @@ int Nimbro::extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins,
     return result;
 }
 
-int Nimbro::extractSignalRovurIriWell(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
-    double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, QList<int>& eventPositions,
-    DetectedDefects& defects, QuillonExtractedDEEPs& deeps)
+int Nimbro::extractSignalRovurIriWell(const QList<unsigned short>& sampleBins,
+    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+    double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps)
 {
-    if (sampleBins.isEmpty() || !m_initialized || !m_analysisParams || m_analysisParams->AnalysisBinTime < 1) {
-        NimbroLog::write(QStringLiteral("extractSignalRovurIriWell was passed with bad data."), NimbroLog::Critical);
+    if (sampleBins.isEmpty() || !m_initialized || !m_analysisParams
+        || m_analysisParams->AnalysisBinTime < 1) {
+        NimbroLog::write(
+            QStringLiteral("extractSignalRovurIriWell was passed with bad data."), NimbroLog::Critical);
         return -1;
     }
 
     if (!m_unifiedSigExtraction) {
         double events = 0.0, eventPhotonsOfEvents = 0.0, eventPhotons = 0.0, threshold = 0.0;
-        const int result = processSpraxRawBins(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, deeps.noiseLevels,
-            events, eventPhotonsOfEvents, deeps.eventPositions, eventPhotons, threshold, deeps.eventValues, defects);
+        const int result = processSpraxRawBins(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel,
+            deeps.noiseLevels, events, eventPhotonsOfEvents, deeps.eventPositions, eventPhotons, threshold,
+            deeps.eventValues, defects);
         reportOlderPath(deeps, result, events, eventPhotonsOfEvents, eventPhotons, threshold);
         return result;
     }
@@ -418,8 +438,9 @@ int Nimbro::extractSignalRovurIriWell(const QList<unsigned short>& sampleBins, Q
     double detectedEventPhotons = 0.0;
     QList<int> extraListA;
     QList<int> extraListB;
-    const int result = processRovurIriRawBins(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
-        signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB, defects);
+    const int result
+        = processRovurIriRawBins(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime, signal,
+            eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB, defects);
     if (result != 0)
         signal = kNoResponse;
     reportMultiscalePath(deeps, signal, detectedEventPhotons, eventThreshold, eventPositions);

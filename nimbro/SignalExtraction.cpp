@@ -17,9 +17,10 @@ SignalExtraction::SignalExtraction(AnalysisParams* params)
 
 SignalExtraction::~SignalExtraction() = default;
 
-int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampleBins, const QList<int>& scales,
-    unsigned short baseScale, double& signal, double& noiseLevel, double& eventThreshold,
-    double& detectedEventPhotons, int& rawEvents, QList<int>& eventPositions, QList<unsigned short>* referenceBins)
+int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampleBins,
+    const QList<int>& scales, unsigned short baseScale, double& signal, double& noiseLevel,
+    double& eventThreshold, double& detectedEventPhotons, int& rawEvents, QList<int>& eventPositions,
+    QList<unsigned short>* referenceBins)
 {
     const qsizetype at40 = scales.indexOf(40);
     const qsizetype referenceIndex = at40 >= 0 ? at40 : 1;
@@ -71,7 +72,8 @@ int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampl
         double events = 0.0;
         double eventPhotons = 0.0;
         QList<int> positions;
-        counter.DetectDEp(summed, static_cast<unsigned short>(s), levels, level, events, eventPhotons, positions);
+        counter.DetectDEp(
+            summed, static_cast<unsigned short>(s), levels, level, events, eventPhotons, positions);
         keptScales.append(s);
         noises.append(level);
         photons.append(eventPhotons);
@@ -112,16 +114,17 @@ int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampl
         for (qsizetype i = 0; i < photons.size(); ++i)
             m += NimbroLog::num(photons[i] / scaleSignals[i]) + QLatin1Char(' ');
         m += QStringLiteral("]\nfinal signal=") + NimbroLog::num(signal) + QStringLiteral(" aveSig=")
-            + NimbroLog::num(utils.mean(scaleSignals)) + QStringLiteral(" basescale=") + QString::number(baseScale)
-            + QStringLiteral(" rawevent=") + QString::number(rawEvents) + QStringLiteral(" nl=")
-            + NimbroLog::num(noiseLevel) + QStringLiteral(" phts/sig=") + NimbroLog::num(detectedEventPhotons / signal);
+            + NimbroLog::num(utils.mean(scaleSignals)) + QStringLiteral(" basescale=")
+            + QString::number(baseScale) + QStringLiteral(" rawevent=") + QString::number(rawEvents)
+            + QStringLiteral(" nl=") + NimbroLog::num(noiseLevel) + QStringLiteral(" phts/sig=")
+            + NimbroLog::num(detectedEventPhotons / signal);
         NimbroLog::write(m, NimbroLog::Info);
     }
     return referenceKept ? 0 : -1;
 }
 
-int SignalExtraction::estimateBkgNoiseLevel(
-    const QList<unsigned short>& sampleBins, double& noiseLevel, QList<double>& levels, int scaleBinTime, int acqBinTime)
+int SignalExtraction::estimateBkgNoiseLevel(const QList<unsigned short>& sampleBins, double& noiseLevel,
+    QList<double>& levels, int scaleBinTime, int acqBinTime)
 {
     noiseLevel = 0.0;
     const AlgConfig* config = AlgConfig::instance();
@@ -150,9 +153,10 @@ int SignalExtraction::estimateBkgNoiseLevel(
     noiseLevel = estimator.blendWithBaselineNoise(level);
 
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("SignalExtraction::estimateBkgNoiseLevel: bins: ") + QString::number(n)
-                + QStringLiteral(", NoiseLevel: ") + NimbroLog::num(noiseLevel) + QStringLiteral(",scale_bt=")
-                + QString::number(scaleBinTime) + QStringLiteral(", acq_bt=") + QString::number(acqBinTime),
+        NimbroLog::write(QStringLiteral("SignalExtraction::estimateBkgNoiseLevel: bins: ")
+                + QString::number(n) + QStringLiteral(", NoiseLevel: ") + NimbroLog::num(noiseLevel)
+                + QStringLiteral(",scale_bt=") + QString::number(scaleBinTime) + QStringLiteral(", acq_bt=")
+                + QString::number(acqBinTime),
             NimbroLog::Info);
     return 0;
 }
@@ -172,7 +176,8 @@ int SignalExtraction::combineTopScaleSignals(
         const std::vector<double> values(scaleSignals.cbegin(), scaleSignals.cbegin() + m);
         const std::vector<size_t> order = argsortAscending(values);
         size_t top[3] = { order[size_t(m) - 3], order[size_t(m) - 2], order[size_t(m) - 1] };
-        std::sort(top, top + 3, [&scales](size_t a, size_t b) { return scales[qsizetype(a)] < scales[qsizetype(b)]; });
+        std::sort(top, top + 3,
+            [&scales](size_t a, size_t b) { return scales[qsizetype(a)] < scales[qsizetype(b)]; });
         for (size_t k : top) {
             x.append(scales[qsizetype(k)]);
             y.append(scaleSignals[qsizetype(k)]);
@@ -191,8 +196,9 @@ int SignalExtraction::combineTopScaleSignals(
         z[k] = intercept + slope * x[k];
         running += z[k];
         if ((z[k] < 0.0 || running <= 0.0) && NimbroLog::enabled())
-            NimbroLog::write(QStringLiteral("Linear LS gives negative signal: ") + QStringLiteral(" topLSSig=")
-                    + NimbroLog::num(z[k]) + QStringLiteral(" tol_ls=") + NimbroLog::num(running),
+            NimbroLog::write(QStringLiteral("Linear LS gives negative signal: ")
+                    + QStringLiteral(" topLSSig=") + NimbroLog::num(z[k]) + QStringLiteral(" tol_ls=")
+                    + NimbroLog::num(running),
                 NimbroLog::Info);
     }
     const double total = running;
@@ -213,7 +219,8 @@ int SignalExtraction::combineTopScaleSignals(
     return 0;
 }
 
-int SignalExtraction::extractSampleSignal(const QList<unsigned short>& sampleBins, double& noiseLevel, double& noiseSd)
+int SignalExtraction::extractSampleSignal(
+    const QList<unsigned short>& sampleBins, double& noiseLevel, double& noiseSd)
 {
     const NoiseEst estimator(m_analysisParams);
     return estimator.estimateNoiseLevelIteratively(sampleBins, noiseLevel, noiseSd);

@@ -23,8 +23,8 @@ public:
         double& detectedEventPhotons, int& rawEvents, QList<int>& eventPositions,
         QList<unsigned short>* referenceBins = nullptr);
     // -1 when the sample is shorter than the configured MinimumNumBins; levels then unchanged.
-    int estimateBkgNoiseLevel(const QList<unsigned short>& sampleBins, double& noiseLevel, QList<double>& levels,
-        int scaleBinTime, int acqBinTime);
+    int estimateBkgNoiseLevel(const QList<unsigned short>& sampleBins, double& noiseLevel,
+        QList<double>& levels, int scaleBinTime, int acqBinTime);
     int combineTopScaleSignals(const QList<int>& scales, const QList<double>& scaleSignals, double& signal);
     int extractSampleSignal(const QList<unsigned short>& sampleBins, double& noiseLevel, double& noiseSd);
 

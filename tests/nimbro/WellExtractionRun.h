@@ -65,17 +65,19 @@ inline const char* difference(const Result& a, const Result& b)
         || !same(p.eventPhotons, q.eventPhotons) || !same(p.threshold, q.threshold)
         || p.eventPositions != q.eventPositions || p.noiseLevels.size() != q.noiseLevels.size()
         || p.eventValues.size() != q.eventValues.size()
-        || std::memcmp(p.noiseLevels.constData(), q.noiseLevels.constData(), sizeof(double) * p.noiseLevels.size())
-        || std::memcmp(p.eventValues.constData(), q.eventValues.constData(), sizeof(double) * p.eventValues.size()))
+        || std::memcmp(
+            p.noiseLevels.constData(), q.noiseLevels.constData(), sizeof(double) * p.noiseLevels.size())
+        || std::memcmp(
+            p.eventValues.constData(), q.eventValues.constData(), sizeof(double) * p.eventValues.size()))
         return "deeps";
     const RawSignalCharateristics& s = a.stats;
     const RawSignalCharateristics& t = b.stats;
-    const double sd[] = { s.noiseLevel, s.photonsPerEvent, s.noiseStdDev, s.snr, s.meanLocalSnr, s.highLocalSnrPercent,
-        s.lowLocalSnrPercent, s.defectRatio, s.defectScore, s.slopeChange, s.signalCv, s.meanTimeBetweenEvents,
-        s.totalPhotonsPerSecond };
-    const double td[] = { t.noiseLevel, t.photonsPerEvent, t.noiseStdDev, t.snr, t.meanLocalSnr, t.highLocalSnrPercent,
-        t.lowLocalSnrPercent, t.defectRatio, t.defectScore, t.slopeChange, t.signalCv, t.meanTimeBetweenEvents,
-        t.totalPhotonsPerSecond };
+    const double sd[] = { s.noiseLevel, s.photonsPerEvent, s.noiseStdDev, s.snr, s.meanLocalSnr,
+        s.highLocalSnrPercent, s.lowLocalSnrPercent, s.defectRatio, s.defectScore, s.slopeChange, s.signalCv,
+        s.meanTimeBetweenEvents, s.totalPhotonsPerSecond };
+    const double td[] = { t.noiseLevel, t.photonsPerEvent, t.noiseStdDev, t.snr, t.meanLocalSnr,
+        t.highLocalSnrPercent, t.lowLocalSnrPercent, t.defectRatio, t.defectScore, t.slopeChange, t.signalCv,
+        t.meanTimeBetweenEvents, t.totalPhotonsPerSecond };
     if (std::memcmp(sd, td, sizeof sd) || s.detectedEvents != t.detectedEvents || s.defectBins != t.defectBins
         || s.nearbyEvents != t.nearbyEvents || s.highPhotonRate != t.highPhotonRate)
         return "stats";

@@ -53,8 +53,8 @@ int childMain(int argc, char* argv[])
     params.AnalysisBinTime = 10;
     int stopBin = -1;
     double stopTime = -1.0;
-    const bool stop
-        = nimbro.SimulateEarlyTerminationOfWellScan(caseScan(qEnvironmentVariable("TST_ET_CHILD_CASE")), stopBin, stopTime);
+    const bool stop = nimbro.SimulateEarlyTerminationOfWellScan(
+        caseScan(qEnvironmentVariable("TST_ET_CHILD_CASE")), stopBin, stopTime);
     std::printf("stop=%d stopBin=%d stopTime=%.17g\n", stop ? 1 : 0, stopBin, stopTime);
     return 0;
 }
@@ -83,11 +83,14 @@ class TestEarlyTermination : public QObject
     {
         QJsonObject config = NimbroTest::pinnedConfig();
         const QString section = QStringLiteral("WellScan AdaptCtrl Parameters");
-        NimbroTest::setKey(config, section, QStringLiteral("TerminatingThresholdDetectedEvents"), terminatingEvents);
-        NimbroTest::setKey(config, section, QStringLiteral("MinimumDetectedEventsForAdaptiveET"), minimumEvents);
+        NimbroTest::setKey(
+            config, section, QStringLiteral("TerminatingThresholdDetectedEvents"), terminatingEvents);
+        NimbroTest::setKey(
+            config, section, QStringLiteral("MinimumDetectedEventsForAdaptiveET"), minimumEvents);
         NimbroTest::setKey(config, section, QStringLiteral("DEsPerSecPtsForComputing"), points);
         NimbroTest::setKey(config, section, QStringLiteral("DEsPerSecCvOrSlopeChangeThres"), threshold);
-        const QString path = m_dir.filePath(QString(name).replace(QLatin1Char(' '), QLatin1Char('-')) + ".json");
+        const QString path
+            = m_dir.filePath(QString(name).replace(QLatin1Char(' '), QLatin1Char('-')) + ".json");
         Replay r;
         if (!NimbroTest::writeSignedConfig(path, config))
             return r;
@@ -172,15 +175,17 @@ private slots:
         QTest::addColumn<int>("stopBin");
         QTest::addColumn<double>("stopTime");
         // Enough events at 4 s stop the scan whatever the trend; a negative threshold never does.
-        QTest::newRow("events at four seconds") << "six seconds" << 1000 << 10 << 4 << -1.0 << 1 << 400000 << 4.0;
-        QTest::newRow("negative threshold") << "six seconds" << 1000000000 << 10 << 4 << -1.0 << 0 << 600000 << 6.0;
+        QTest::newRow("events at four seconds")
+            << "six seconds" << 1000 << 10 << 4 << -1.0 << 1 << 400000 << 4.0;
+        QTest::newRow("negative threshold")
+            << "six seconds" << 1000000000 << 10 << 4 << -1.0 << 0 << 600000 << 6.0;
         // Too few history entries for the trend: the answer is whether the threshold exceeds 1.
-        QTest::newRow("two points, threshold 1.5") << "five seconds" << 1000000000 << 10 << 2 << 1.5 << 1 << 200000
-                                                   << 2.0;
-        QTest::newRow("two points, threshold 0.5") << "five seconds" << 1000000000 << 10 << 2 << 0.5 << 0 << 500000
-                                                   << 5.0;
-        QTest::newRow("too few events") << "five seconds" << 1000000000 << 1000000000 << 2 << 1.5 << 0 << 500000
-                                        << 5.0;
+        QTest::newRow("two points, threshold 1.5")
+            << "five seconds" << 1000000000 << 10 << 2 << 1.5 << 1 << 200000 << 2.0;
+        QTest::newRow("two points, threshold 0.5")
+            << "five seconds" << 1000000000 << 10 << 2 << 0.5 << 0 << 500000 << 5.0;
+        QTest::newRow("too few events")
+            << "five seconds" << 1000000000 << 1000000000 << 2 << 1.5 << 0 << 500000 << 5.0;
         // A signal still rising is never taken as settled.
         QTest::newRow("rising") << "rising" << 1000000000 << 10 << 4 << 0.5 << 0 << 800000 << 8.0;
     }

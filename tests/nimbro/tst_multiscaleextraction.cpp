@@ -51,8 +51,8 @@ class TestMultiscaleExtraction : public QObject
     {
         SignalExtraction extraction(&m_working);
         Extraction e;
-        e.status = extraction.extractMultiscaleSignal(bins, scales, 10, e.signal, e.noiseLevel, e.threshold, e.photons,
-            e.rawEvents, e.positions);
+        e.status = extraction.extractMultiscaleSignal(
+            bins, scales, 10, e.signal, e.noiseLevel, e.threshold, e.photons, e.rawEvents, e.positions);
         return e;
     }
 
@@ -84,8 +84,9 @@ private slots:
         QTest::addColumn<QList<double>>("y");
         QTest::newRow("three on a line") << QList<int> { 10, 20, 40 } << QList<double> { 100, 200, 400 }
                                          << QList<double> { 10, 20, 40 } << QList<double> { 100, 200, 400 };
-        QTest::newRow("four: the first three") << QList<int> { 10, 20, 40, 80 } << QList<double> { 5, 6, 7, 900 }
-                                               << QList<double> { 10, 20, 40 } << QList<double> { 5, 6, 7 };
+        QTest::newRow("four: the first three")
+            << QList<int> { 10, 20, 40, 80 } << QList<double> { 5, 6, 7, 900 } << QList<double> { 10, 20, 40 }
+            << QList<double> { 5, 6, 7 };
         QTest::newRow("five: the three strongest by scale")
             << QList<int> { 10, 20, 40, 80, 160 } << QList<double> { 50, 400, 100, 300, 200 }
             << QList<double> { 20, 80, 160 } << QList<double> { 400, 300, 200 };
@@ -167,8 +168,8 @@ private slots:
         SignalExtraction extraction(&m_working);
         Extraction e;
         QList<unsigned short> reference;
-        e.status = extraction.extractMultiscaleSignal(bins, scales, 10, e.signal, e.noiseLevel, e.threshold, e.photons,
-            e.rawEvents, e.positions, &reference);
+        e.status = extraction.extractMultiscaleSignal(bins, scales, 10, e.signal, e.noiseLevel, e.threshold,
+            e.photons, e.rawEvents, e.positions, &reference);
         QCOMPARE(e.status, 0);
         QCOMPARE(reference, expected);
     }

@@ -42,10 +42,13 @@ private slots:
     {
         QVERIFY(m_configDir.isValid());
         QJsonObject config = NimbroTest::pinnedConfig();
-        NimbroTest::setKey(config, QStringLiteral("Analysis Parameters"), QStringLiteral("OndarSignalDetection"), 0);
+        NimbroTest::setKey(
+            config, QStringLiteral("Analysis Parameters"), QStringLiteral("OndarSignalDetection"), 0);
         NimbroTest::setKey(config, QStringLiteral("Analysis Parameters"), QStringLiteral("RebinIfNeeded"), 1);
-        NimbroTest::setKey(config, QStringLiteral("More Analysis Controls"), QStringLiteral("DeadTimeInNanoSec"), 0);
-        NimbroTest::setKey(config, QStringLiteral("More Analysis Controls"), QStringLiteral("QuillonAnalysisEnabled"), 0);
+        NimbroTest::setKey(
+            config, QStringLiteral("More Analysis Controls"), QStringLiteral("DeadTimeInNanoSec"), 0);
+        NimbroTest::setKey(
+            config, QStringLiteral("More Analysis Controls"), QStringLiteral("QuillonAnalysisEnabled"), 0);
         const QString path = m_configDir.filePath(QStringLiteral("alg_config.json"));
         QVERIFY(NimbroTest::writeSignedConfig(path, config));
         QVERIFY(m_nimbro.initialize(path, &m_params, true));
@@ -67,8 +70,8 @@ private slots:
         double noise = 0, stdNoise = 0, events = 0, eventPhotonsOfEvents = 0, eventPhotons = 0, threshold = 0;
         QList<int> positions;
         DetectedDefects defects;
-        QCOMPARE(m_nimbro.processSpraxRawBins(bins, cleaned, noise, stdNoise, events, eventPhotonsOfEvents, positions,
-                     eventPhotons, threshold, defects),
+        QCOMPARE(m_nimbro.processSpraxRawBins(bins, cleaned, noise, stdNoise, events, eventPhotonsOfEvents,
+                     positions, eventPhotons, threshold, defects),
             0);
         QCOMPARE(cleaned.size(), 10000);
         for (int g = 0; g < 10000; ++g)
@@ -96,8 +99,8 @@ private slots:
         double events = 0, photons = 0, eventPhotons = 0, threshold = 0;
         QList<int> positions;
         QList<double> thresholds;
-        QCOMPARE(m_nimbro.detectMolecules(
-                     bins, DetectedDefects(), levels, 0.3, events, photons, eventPhotons, positions, threshold, thresholds),
+        QCOMPARE(m_nimbro.detectMolecules(bins, DetectedDefects(), levels, 0.3, events, photons, eventPhotons,
+                     positions, threshold, thresholds),
             0);
         QCOMPARE(thresholds.size(), bins.size());
         QCOMPARE(m_nimbro.m_rawSignalStats.detectedEvents, int(positions.size()));
@@ -125,8 +128,8 @@ private slots:
         QCOMPARE(r.analysisBinTime, 4);
         QCOMPARE(r.stats.snr, 5.0);
         QCOMPARE(r.eventPositions, QList<int>({ 1 }));
-        QCOMPARE(log.count(QStringLiteral(
-                     "[Warning] extractSignalRovurIriWellTS: is using old Quillon extraction like for Ostrel data.")),
+        QCOMPARE(log.count(QStringLiteral("[Warning] extractSignalRovurIriWellTS: is using old Quillon "
+                                          "extraction like for Ostrel data.")),
             1);
 
         // The same as the single-caller path on the object itself.
@@ -135,8 +138,8 @@ private slots:
         QList<double> levels, thresholds;
         QList<int> positions;
         DetectedDefects defects;
-        QCOMPARE(m_nimbro.processSpraxRawBins(bins, cleaned, noise, stdNoise, levels, events, eventPhotonsOfEvents,
-                     positions, eventPhotons, threshold, thresholds, defects),
+        QCOMPARE(m_nimbro.processSpraxRawBins(bins, cleaned, noise, stdNoise, levels, events,
+                     eventPhotonsOfEvents, positions, eventPhotons, threshold, thresholds, defects),
             0);
         QCOMPARE(r.deeps.detectedEvents, events);
         QCOMPARE(r.deeps.detectedEventPhotons, eventPhotonsOfEvents);

@@ -19,8 +19,8 @@ public:
     using Nimbro::prepareSampleBinForMultiscaleExtractionTS;
 };
 
-QList<unsigned short> well(
-    int bins, int binTimeUs, int beads = 0, int humps = 0, double background = 0.5, double eventsPerSecond = 1500)
+QList<unsigned short> well(int bins, int binTimeUs, int beads = 0, int humps = 0, double background = 0.5,
+    double eventsPerSecond = 1500)
 {
     WellScanGen::Spec spec;
     spec.bins = bins;
@@ -35,7 +35,8 @@ QList<unsigned short> well(
 
 // The bins of the groups of k that a mask does not mark, in order; bins after the last whole
 // group are dropped.
-QList<unsigned short> keptGroups(const QList<unsigned short>& bins, int k, const QList<uchar>& mask, bool maskCounts)
+QList<unsigned short> keptGroups(
+    const QList<unsigned short>& bins, int k, const QList<uchar>& mask, bool maskCounts)
 {
     QList<unsigned short> kept;
     for (qsizetype g = 0; g < bins.size() / k; ++g) {
@@ -141,8 +142,10 @@ private slots:
         QCOMPARE(m_nimbro.detectDefectsInRebinnedSample(well(1996, 10), 10, 40, defects, cleaned), -2);
         const QString log = NimbroTest::logSince(before);
         QCOMPARE(cleaned, QList<unsigned short>({ 9 }));
-        QVERIFY(log.contains(QStringLiteral("[Fatal] detectDefectsInRebinnedSample: Failed to estimate noise level")));
-        QVERIFY(log.contains(QStringLiteral("detectDefectsInRebinnedSample: orig bins=1996, def-removed bins=1 rbFactor=4")));
+        QVERIFY(log.contains(
+            QStringLiteral("[Fatal] detectDefectsInRebinnedSample: Failed to estimate noise level")));
+        QVERIFY(log.contains(
+            QStringLiteral("detectDefectsInRebinnedSample: orig bins=1996, def-removed bins=1 rbFactor=4")));
     }
 
     // Flagged milliseconds are removed as whole groups of 40 us; the list is replaced.
@@ -172,10 +175,12 @@ private slots:
         QTest::addColumn<int>("baseScale");
         QTest::addColumn<QList<int>>("prepared");
         QTest::addColumn<bool>("logged");
-        QTest::newRow("25 at 10 us") << 10 << QList<int> { 25, 50, 100 } << 20 << QList<int> { 20, 40, 60 } << true;
+        QTest::newRow("25 at 10 us") << 10 << QList<int> { 25, 50, 100 } << 20 << QList<int> { 20, 40, 60 }
+                                     << true;
         QTest::newRow("5 at 10 us") << 10 << QList<int> { 5, 40 } << 20 << QList<int> { 20, 40 } << true;
         QTest::newRow("30 at 10 us") << 10 << QList<int> { 30, 60 } << 10 << QList<int> { 30, 60 } << false;
-        QTest::newRow("30 at 20 us") << 20 << QList<int> { 30, 60, 90 } << 20 << QList<int> { 20, 40, 60 } << true;
+        QTest::newRow("30 at 20 us") << 20 << QList<int> { 30, 60, 90 } << 20 << QList<int> { 20, 40, 60 }
+                                     << true;
     }
     void preparedScales()
     {
@@ -189,13 +194,15 @@ private slots:
         RawSignalCharateristics stats;
         unsigned short base = 10;
         const QString before = NimbroTest::readFile(NimbroTest::logPath());
-        QCOMPARE(m_nimbro.prepareSampleBinForMultiscaleExtractionTS(well(50000, acq), acq, scales, cleaned, base,
-                     defects, stats),
+        QCOMPARE(m_nimbro.prepareSampleBinForMultiscaleExtractionTS(
+                     well(50000, acq), acq, scales, cleaned, base, defects, stats),
             0);
         const QString log = NimbroTest::logSince(before);
         QCOMPARE(int(base), baseScale);
         QCOMPARE(scales, prepared);
-        QCOMPARE(log.contains(QStringLiteral("[Critical] prepareSampleBinForMultiscaleExtractionTS: basescale=")), logged);
+        QCOMPARE(
+            log.contains(QStringLiteral("[Critical] prepareSampleBinForMultiscaleExtractionTS: basescale=")),
+            logged);
         QCOMPARE(stats.defectBins, int(defects.multiscaleDefects.size()));
         QCOMPARE(stats.defectScore, defects.multiscaleDefectScore);
     }
@@ -210,7 +217,8 @@ private slots:
         QVERIFY(!defects.beadDefects.isEmpty());
         QVERIFY(defects.phaseDefects.isEmpty());
         QVERIFY(NimbroTest::logSince(before).contains(
-            QStringLiteral("[Info] Detect num of beads: %1 and phase disturbances: 0").arg(defects.beadDefects.size())));
+            QStringLiteral("[Info] Detect num of beads: %1 and phase disturbances: 0")
+                .arg(defects.beadDefects.size())));
     }
 };
 

@@ -60,8 +60,8 @@ class TestPipelineWindows : public QObject
         int binTime = 0;
         QList<int> positions, a, b;
         DetectedDefects defects;
-        w.status = m_nimbro.processRovurIriRawBinsTS(bins, w.cleanedBins, w.noiseLevel, stdNoise, binTime, w.signal,
-            w.threshold, w.photons, positions, a, b, defects, w.stats);
+        w.status = m_nimbro.processRovurIriRawBinsTS(bins, w.cleanedBins, w.noiseLevel, stdNoise, binTime,
+            w.signal, w.threshold, w.photons, positions, a, b, defects, w.stats);
         return w;
     }
 
@@ -72,7 +72,8 @@ private slots:
         QJsonObject config = NimbroTest::pinnedConfig();
         NimbroTest::setKey(config, QStringLiteral("More Analysis Controls"),
             QStringLiteral("TemporalAnalysisResolution"), 1);
-        NimbroTest::setKey(config, QStringLiteral("Analysis Parameters"), QStringLiteral("MinimumNumBins"), 5000);
+        NimbroTest::setKey(
+            config, QStringLiteral("Analysis Parameters"), QStringLiteral("MinimumNumBins"), 5000);
         const QString path = m_configDir.filePath(QStringLiteral("alg_config.json"));
         QVERIFY(NimbroTest::writeSignedConfig(path, config));
         QVERIFY(m_nimbro.initialize(path, &m_params, true));
@@ -88,10 +89,10 @@ private slots:
         QTest::addColumn<QList<double>>("rates");
         QTest::addColumn<int>("windows");
         QTest::addColumn<int>("finalBin");
-        QTest::newRow("2.5 s") << QList<int> { 100000, 100000, 50000 } << QList<double> { 200, 2000, 6000 } << 3
-                               << 300000;
-        QTest::newRow("short trailing window") << QList<int> { 100000, 100000, 15000 }
-                                               << QList<double> { 6000, 200, 2000 } << 2 << 200000;
+        QTest::newRow("2.5 s") << QList<int> { 100000, 100000, 50000 } << QList<double> { 200, 2000, 6000 }
+                               << 3 << 300000;
+        QTest::newRow("short trailing window")
+            << QList<int> { 100000, 100000, 15000 } << QList<double> { 6000, 200, 2000 } << 2 << 200000;
     }
     void windowsAveraged()
     {
@@ -118,8 +119,8 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("[Critical] processRovurIriRawBinsWorkerTS: Finished cur_bin=%1 "
                                              "WellTimeInSeconds=2 AcqBinTime=10 temporalRes=1 numSamples=%2 "
                                              "bins_per_sample=100000 min_bins_analysis=20000")
-                                 .arg(finalBin)
-                                 .arg(windows)),
+                                  .arg(finalBin)
+                                  .arg(windows)),
             qPrintable(log));
 
         double signal = 0.0, noise = 0.0, threshold = 0.0, photons = 0.0;
@@ -176,9 +177,10 @@ private slots:
         QCOMPARE(r.status, -1);
         QVERIFY(std::isnan(r.signal));
         QVERIFY(std::isnan(r.deeps.detectedEvents));
-        QVERIFY(NimbroTest::logSince(before).contains(QStringLiteral(
-            "[Critical] processRovurIriRawBinsWorkerTS: failed at cur_bin=0 WellTimeInSeconds=3 AcqBinTime=30 "
-            "temporalRes=1")));
+        QVERIFY(NimbroTest::logSince(before).contains(
+            QStringLiteral("[Critical] processRovurIriRawBinsWorkerTS: failed at cur_bin=0 "
+                           "WellTimeInSeconds=3 AcqBinTime=30 "
+                           "temporalRes=1")));
     }
 };
 

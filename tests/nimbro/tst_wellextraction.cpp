@@ -73,8 +73,8 @@ private slots:
         r.stats.snr = 7.0;
         const QList<unsigned short> sample = well(100.0, bins);
         const QString before = NimbroTest::readFile(NimbroTest::logPath());
-        const int status = m_nimbro.extractSignalRovurIriWellTS(sample, r.cleanedBins, r.noiseLevel, r.stdNoiseLevel,
-            r.analysisBinTime, r.signal, r.eventPositions, r.defects, r.deeps, r.stats);
+        const int status = m_nimbro.extractSignalRovurIriWellTS(sample, r.cleanedBins, r.noiseLevel,
+            r.stdNoiseLevel, r.analysisBinTime, r.signal, r.eventPositions, r.defects, r.deeps, r.stats);
         m_params.AnalysisBinTime = 10;
         QCOMPARE(status, -1);
         QCOMPARE(r.noiseLevel, 3.0);
@@ -194,7 +194,8 @@ private slots:
         const int bins = 25000;
         QList<QList<unsigned short>> plate;
         for (int w = 0; w < wells; ++w)
-            plate.append(well(50.0 * (w % 48), bins, 1000 + w, w % 7 == 0 ? 1 : 0, w % 5 == 0 ? 2 : 0, w % 11 == 0));
+            plate.append(
+                well(50.0 * (w % 48), bins, 1000 + w, w % 7 == 0 ? 1 : 0, w % 5 == 0 ? 2 : 0, w % 11 == 0));
         std::vector<WellRun::Result> sequential(wells);
         for (int w = 0; w < wells; ++w)
             sequential[size_t(w)] = WellRun::extract(m_nimbro, plate[w]);
