@@ -69,13 +69,15 @@ public:
 
     // Scan-defect detection on a sample at a given noise level: beads and phase disturbances as
     // the configuration switches them on. Returns 0.
-    int detectDefects(const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects) const;
+    int detectDefects(
+        const QList<unsigned short>& sampleBins, double noiseLevel, DetectedDefects& defects) const;
 
     // Detected events and event photons of a sample; stores the raw event count in the object's
     // statistics, so it serves single callers only. Returns 0.
     int detectMolecules(const QList<unsigned short>& sampleBins, const DetectedDefects& defects,
-        const QList<double>& noiseLevels, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
-        double& eventPhotons, QList<int>& eventPositions, double& threshold, QList<double>& thresholds);
+        const QList<double>& noiseLevels, double noiseLevel, double& detectedEvents,
+        double& detectedEventPhotons, double& eventPhotons, QList<int>& eventPositions, double& threshold,
+        QList<double>& thresholds);
 
     // The single-scale path: dead time, optional rebinning, noise, defects, noise without the
     // defect bins, events and statistics. Writes the bound parameter record and the object's
@@ -93,24 +95,26 @@ public:
     // The multiscale pipeline over time windows of TemporalAnalysisResolution seconds (the whole
     // scan when 0), one sample, and the single-caller twin that keeps the statistics in the object.
     // The thread-safe ones write only their arguments.
-    int processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
-        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
-        double& detectedEventPhotons, QList<int>& eventPositions, QList<int>& extraListA, QList<int>& extraListB,
-        DetectedDefects& defects, RawSignalCharateristics& stats) const;
+    int processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBins,
+        QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+        double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+        QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
+        RawSignalCharateristics& stats) const;
     int processRovurIriRawBinsTS(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
-        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
-        double& detectedEventPhotons, QList<int>& eventPositions, QList<int>& extraListA, QList<int>& extraListB,
-        DetectedDefects& defects, RawSignalCharateristics& stats) const;
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+        double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+        QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
+        RawSignalCharateristics& stats) const;
     int processRovurIriRawBins(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
-        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
-        double& detectedEventPhotons, QList<int>& eventPositions, QList<int>& extraListA, QList<int>& extraListB,
-        DetectedDefects& defects);
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+        double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+        QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects);
 
     // The per-well entry points. The TS one may run on many threads at once on one object;
     // the other keeps the statistics in the object.
-    int extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
-        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
-        QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
+    int extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins,
+        QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+        double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
         RawSignalCharateristics& stats) const;
     int extractSignalRovurIriWell(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
         double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
@@ -118,16 +122,18 @@ public:
 
     // Adaptive early termination: whether a scan of the bins so far may stop, with the caller's
     // history of (signal, elapsed seconds); and its replay over a recorded scan.
-    bool TerminateScanDataEarly(const QList<unsigned short>& bins, QList<double>& signalHistory, QList<double>& times);
-    bool SimulateEarlyTerminationOfWellScan(const QList<unsigned short>& bins, int& stopBin, double& stopTime);
+    bool TerminateScanDataEarly(
+        const QList<unsigned short>& bins, QList<double>& signalHistory, QList<double>& times);
+    bool SimulateEarlyTerminationOfWellScan(
+        const QList<unsigned short>& bins, int& stopBin, double& stopTime);
 
     // A photon-count file of the older instrument: its counts into bins, and the event threshold
     // and event photons of the older path's stages on them; out1, out2 and out3 are not written,
     // noiseList and events come back empty. 0 done; -1 unreadable; -3 no ".pbc" in the path;
     // -21 no start marker; the noise estimate's failure (the counts still in bins). Single callers only.
     int processQuillonRawFile(const QString& path, QList<unsigned short>& bins, double& out1,
-        QList<double>& noiseList, double& threshold, double& out2, double& detectedEventPhotons, QList<int>& events,
-        double& out3);
+        QList<double>& noiseList, double& threshold, double& out2, double& detectedEventPhotons,
+        QList<int>& events, double& out3);
 
 protected:
     int prepareSampleBinForMultiscaleExtractionTS(const QList<unsigned short>& sampleBins, int acqBinTime,
@@ -168,10 +174,11 @@ private:
     int prepareSample(const char* caller, const QList<unsigned short>& sampleBins, int acqBinTime,
         QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
         DetectedDefects& defects, RawSignalCharateristics& stats) const;
-    int extractSample(bool threadSafe, const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
-        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
-        double& detectedEventPhotons, QList<int>& eventPositions, DetectedDefects& defects,
-        RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins, int& groupCount) const;
+    int extractSample(bool threadSafe, const QList<unsigned short>& sampleBins,
+        QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+        double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+        DetectedDefects& defects, RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins,
+        int& groupCount) const;
 
 protected:
     AnalysisParams* m_analysisParams = nullptr;
