@@ -531,9 +531,14 @@ void CPlates::refreshCurvesOfPlate(int plateId)
     const CPlateData* plate = byId(plateId);
     if (!plate || m_curveCache.isEmpty())
         return;
+    // Finding a group's plate walks every well, so it is done once per group name.
+    QHash<QString, bool> onThisPlate;
     const QList<StandardCurveKey> keys = m_curveCache.keys();
     for (const StandardCurveKey& key : keys) {
-        if (plateIdOfGroup(key.groupName()) == plateId)
+        auto found = onThisPlate.constFind(key.groupName());
+        if (found == onThisPlate.cend())
+            found = onThisPlate.insert(key.groupName(), plateIdOfGroup(key.groupName()) == plateId);
+        if (found.value())
             m_curveCache.insert(key, buildCurve(*plate, key));
     }
 }
