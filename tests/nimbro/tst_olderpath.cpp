@@ -49,6 +49,8 @@ private slots:
             config, QStringLiteral("More Analysis Controls"), QStringLiteral("DeadTimeInNanoSec"), 0);
         NimbroTest::setKey(
             config, QStringLiteral("More Analysis Controls"), QStringLiteral("QuillonAnalysisEnabled"), 0);
+        NimbroTest::setKey(config, QStringLiteral("More Analysis Controls"),
+            QStringLiteral("MultiscaleSignalExtraction"), 0);
         const QString path = m_configDir.filePath(QStringLiteral("alg_config.json"));
         QVERIFY(NimbroTest::writeSignedConfig(path, config));
         QVERIFY(m_nimbro.initialize(path, &m_params, true));
@@ -160,6 +162,40 @@ private slots:
         QCOMPARE(r.status, -2);
         QVERIFY(std::isnan(r.deeps.detectedEvents));
         QCOMPARE(m_params.AnalysisBinTime, 10);
+    }
+
+    // Without the multiscale extraction the thread-safe sample step refuses, and its single-caller
+    // twin estimates the noise on one scale and keeps the statistics in the object.
+    void sampleStepWithoutMultiscaleExtraction()
+    {
+        const QList<unsigned short> bins = well(800, 100000, 6);
+        QList<unsigned short> cleaned;
+        double noise = -1, stdNoise = -1, signal = -1, threshold = -1, photons = -1;
+        int binTime = -1;
+        QList<int> positions, a, b;
+        DetectedDefects defects;
+        RawSignalCharateristics stats;
+        const QString before = NimbroTest::readFile(NimbroTest::logPath());
+        QCOMPARE(m_nimbro.processRovurIriRawBinsTS(bins, cleaned, noise, stdNoise, binTime, signal, threshold,
+                     photons, positions, a, b, defects, stats),
+            -1);
+        QVERIFY(NimbroTest::logSince(before).contains(QStringLiteral(
+            "[Critical] processRovurIriRawBinsTS is not enabled for old Quillon extraction.")));
+        QCOMPARE(binTime, 10);
+        QCOMPARE(signal, -1.0);
+
+        DetectedDefects twinDefects;
+        m_nimbro.m_rawSignalStats = RawSignalCharateristics();
+        QCOMPARE(m_nimbro.processRovurIriRawBins(bins, cleaned, noise, stdNoise, binTime, signal, threshold,
+                     photons, positions, a, b, twinDefects),
+            0);
+        QCOMPARE(binTime, 0);
+        QCOMPARE(signal, -1.0);
+        QVERIFY(noise > 0.0);
+        QVERIFY(stdNoise > 0.0);
+        QCOMPARE(m_nimbro.m_rawSignalStats.noiseLevel, noise);
+        QCOMPARE(m_nimbro.m_rawSignalStats.defectBins, int(twinDefects.multiscaleDefects.size()));
+        QVERIFY(m_nimbro.m_rawSignalStats.totalPhotonsPerSecond > 0.0);
     }
 
     // Wells on eight threads sharing the object equal the wells one after another.
