@@ -1,0 +1,315 @@
+#include "BinaryFileBuilder.h"
+#include "BinaryFileWriter.h"
+#include "BinaryResultsFactory.h"
+#include "TestFileFixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace BinaryFileBuilder;
+using namespace TestFileFixture;
+
+namespace {
+
+const QUrl fileUrl = QUrl::fromLocalFile(QStringLiteral("/data/Day 2 #1.tovira"));
+
+QByteArray written(CTest* test, bool withWellResults = true)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    BinaryFileWriter writer(&buffer);
+    writer.write(test, withWellResults);
+    return bytes;
+}
+
+// A header for one analyte, one 96-well plate and one experiment, then the given chunks.
+QByteArray smallFile(const QList<QByteArray>& chunks, bool withEnd = true)
+{
+    QByteArray file = header(1, 1, 1);
+    file += chunk(7, { 96 });
+    for (const QByteArray& c : chunks)
+        file += c;
+    if (withEnd)
+        file += endChunk();
+    return file;
+}
+
+// A payload whose single value claims the given stream type id followed by the given bytes.
+QByteArray oneRawValue(quint32 type, const QByteArray& rest)
+{
+    QByteArray payload;
+    appendInt(payload, 1);
+    appendInt(payload, type);
+    payload.append(char(0));
+    payload.append(rest);
+    return payload;
+}
+
+} // namespace
+
+class TestBinaryResultsFactory : public QObject
+{
+    Q_OBJECT
+
+    QSharedPointer<MemoryPolicy> m_policy;
+
+    QSharedPointer<CTest> read(const QByteArray& bytes, QString* message = nullptr, const QUrl& url = fileUrl)
+    {
+        m_policy->files.insert(url, bytes);
+        BinaryResultsFactory reader;
+        reader.setSecurityPolicy(m_policy);
+        reader.extractResults(url);
+        if (message)
+            *message = reader.message();
+        return reader.test();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startUp();
+        m_policy = QSharedPointer<MemoryPolicy>::create();
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<bool>("withWellResults");
+        QTest::newRow("results") << true;
+        QTest::newRow("template") << false;
+    }
+
+    void roundTrip()
+    {
+        QFETCH(bool, withWellResults);
+        const auto original = sampleTest(m_policy);
+        QString message;
+        const auto reopened = read(written(original.data(), withWellResults), &message);
+        QVERIFY(reopened);
+        QVERIFY(message.isEmpty());
+        compareTests(*reopened, *original, withWellResults);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(reopened->fileName(), QStringLiteral("Day 2 #1.tovira"));
+        QCOMPARE(reopened->url(), fileUrl);
+        QVERIFY(!reopened->isModified());
+        if (!withWellResults) {
+            const CPlateData* plate = reopened->plates()->at(0);
+            const int analyte = reopened->analytes()->idAt(0);
+            QCOMPARE(plate->well(CWellLocation(0, 0)).response(analyte), 0.0);
+            QCOMPARE(plate->well(CWellLocation(0, 0)).runStatus(), 0);
+            QCOMPARE(plate->well(CWellLocation(4, 6)).sampleId(), QStringLiteral("S-001"));
+        }
+    }
+
+    // Saving what was opened gives the same bytes again: nothing is lost or reordered on the way
+    // (the first reopening fills in the analytes' original names).
+    void savingAReopenedTestIsStable()
+    {
+        const auto original = sampleTest(m_policy);
+        const auto once = read(written(original.data()));
+        QVERIFY(once);
+        const QByteArray first = written(once.data());
+        const auto twice = read(first);
+        QVERIFY(twice);
+        const QList<Chunk> before = chunksOf(first);
+        const QList<Chunk> after = chunksOf(written(twice.data()));
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            QCOMPARE(after.at(i).id, before.at(i).id);
+            QCOMPARE(valuesOf(after.at(i)), valuesOf(before.at(i)));
+        }
+        QCOMPARE(written(twice.data()), first);
+    }
+
+    void reopenedCurvesFitFromTheirPoints()
+    {
+        const auto original = sampleTest(m_policy);
+        const auto reopened = read(written(original.data()));
+        QVERIFY(reopened);
+        const int analyte = reopened->analytes()->idAt(0);
+        for (const QString& group : { QStringLiteral("Std A"), QStringLiteral("Ext: Std X") }) {
+            const StandardCurve before = original->plates()->standardCurve(group, CCurveFit::FourPL, analyte);
+            const StandardCurve after = reopened->plates()->standardCurve(group, CCurveFit::FourPL, analyte);
+            QVERIFY(!after.responses().isEmpty());
+            QCOMPARE(after.responses(), before.responses());
+            QCOMPARE(after.concentrations(), before.concentrations());
+            QCOMPARE(after.replicateCounts(), before.replicateCounts());
+        }
+    }
+
+    void sizesAndDefaults_data()
+    {
+        QTest::addColumn<int>("wellCount");
+        QTest::addColumn<int>("sizeCode");
+        QTest::newRow("96") << 96 << 0;
+        QTest::newRow("384") << 384 << 1;
+        QTest::newRow("other") << 100 << 0;
+    }
+
+    void sizesAndDefaults()
+    {
+        QFETCH(int, wellCount);
+        QFETCH(int, sizeCode);
+        // Odd format bytes are accepted; no chunk 34, so the name becomes the original name.
+        QByteArray file = header(1, 1, 0);
+        file[4] = 7;
+        file[5] = 3;
+        file += chunk(0, { QStringLiteral("IFN-g") }) + chunk(7, { wellCount }) + endChunk();
+        const auto test = read(file);
+        QVERIFY(test);
+        QCOMPARE(test->plates()->at(0)->plateSize(), sizeCode);
+        const CAnalyteData* analyte = test->analytes()->byId(test->analytes()->idAt(0));
+        QCOMPARE(analyte->originalName(), QStringLiteral("IFN-g"));
+    }
+
+    void namesThatAreEachOthersDefaults()
+    {
+        QByteArray file = header(0, 3, 2);
+        file += chunk(3, { QStringLiteral("Plate 3"), QStringLiteral("Plate 3"), QStringLiteral("Plate 1") });
+        file += chunk(17, { QStringLiteral("Experiment 2"), QStringLiteral("Experiment 1") });
+        file += endChunk();
+        const auto test = read(file);
+        QVERIFY(test);
+        // A repeated stored name cannot be given twice; that plate gets a name no other plate has.
+        QCOMPARE(test->plates()->names(),
+            QStringList({ QStringLiteral("Plate 3"), QStringLiteral("Plate 2"), QStringLiteral("Plate 1") }));
+        QCOMPARE(test->experiments()->names(),
+            QStringList({ QStringLiteral("Experiment 2"), QStringLiteral("Experiment 1") }));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("keepsTest");
+        QTest::addColumn<QString>("message");
+
+        const QString readError = BinaryResultsFactory::readErrorText();
+        const QString parseError = BinaryResultsFactory::parseErrorText();
+        const QByteArray good = smallFile({ chunk(0, { QStringLiteral("IL-2") }) });
+
+        QTest::newRow("empty file") << QByteArray() << false << QString();
+        QByteArray wrongMagic = good;
+        wrongMagic[0] = 'X';
+        QTest::newRow("magic wrong") << wrongMagic << false << QString();
+        QTest::newRow("header checksum wrong")
+            << header(headerBlock(false, false, QStringLiteral("Generic"), 1, 1, 1), -1, 0x1234) + endChunk() << false
+            << readError;
+        QTest::newRow("header cut short") << good.left(20) << false << readError;
+        QByteArray badChunk = smallFile({ rawChunk(0, payloadOf({ QStringLiteral("IL-2") }), 0x0101) });
+        QTest::newRow("chunk checksum wrong before the end") << badChunk << false << readError;
+        QTest::newRow("no end chunk") << smallFile({ chunk(0, { QStringLiteral("IL-2") }) }, false) << false
+                                      << QString();
+        QTest::newRow("chunk checksum wrong after the end")
+            << good + rawChunk(30, payloadOf({ QStringLiteral("x") }), 0x0101) << true << readError;
+        QTest::newRow("unknown chunks are passed over")
+            << smallFile({ chunk(13, { 1, 2 }), chunk(500, { QStringLiteral("later") }) }) << true << QString();
+        QTest::newRow("chunk after the end is applied") << good + chunk(30, { QStringLiteral("late") }) << true
+                                                        << QString();
+
+        // Hostile files: every count, length, index and type is checked.
+        QTest::newRow("analyte count beyond limit")
+            << header(BinaryResultsFactory::maxAnalytes + 1, 0, 0) + endChunk() << false << parseError;
+        QTest::newRow("plate count beyond the file") << header(0, 150, 0) + endChunk() << false << parseError;
+        QTest::newRow("negative experiment count") << header(0, 0, -1) + endChunk() << false << parseError;
+        QTest::newRow("chunk offset beyond the file")
+            << header(headerBlock(false, false, QStringLiteral("Generic"), 0, 0, 0), 4000) << false << parseError;
+        QTest::newRow("chunk offset inside the header")
+            << header(headerBlock(false, false, QStringLiteral("Generic"), 0, 0, 0), 4) + endChunk() << false
+            << parseError;
+        QByteArray longChunk = smallFile({ chunk(0, { QStringLiteral("IL-2") }) });
+        longChunk[int(readInt(longChunk, 8)) + 3] = char(0x7f);
+        QTest::newRow("chunk length beyond the file") << longChunk << false << parseError;
+        QTest::newRow("chunk cut short") << good.left(good.size() - 20) << false << parseError;
+        QTest::newRow("value count beyond the payload")
+            << smallFile({ rawChunk(0, QByteArray::fromHex("7fffffff")) }) << false << parseError;
+        QTest::newRow("string list count beyond the payload")
+            << smallFile({ rawChunk(22, oneRawValue(11, QByteArray::fromHex("7ffffff0"))) }) << false << parseError;
+        QTest::newRow("user type value")
+            << smallFile({ rawChunk(23, oneRawValue(127, QByteArray::fromHex("00000004") + "Evil")) }) << false
+            << parseError;
+        QTest::newRow("int where a name is expected") << smallFile({ chunk(0, { 5 }) }) << false << parseError;
+        QTest::newRow("text where a bead id is expected")
+            << smallFile({ chunk(2, { QStringLiteral("12") }) }) << false << parseError;
+        QTest::newRow("plate index out of range") << smallFile({ chunk(9, { 1, 0, 1.0 }) }) << false << parseError;
+        QTest::newRow("negative plate index") << smallFile({ chunk(12, { -1, QStringLiteral("S") }) }) << false
+                                              << parseError;
+        QTest::newRow("analyte index out of range") << smallFile({ chunk(15, { 0, 1, true }) }) << false
+                                                    << parseError;
+        QTest::newRow("experiment index out of range")
+            << smallFile({ chunk(21, { 1, 0, QStringLiteral("Std"), QColor(Qt::red), 0, qlonglong(0) }) }) << false
+            << parseError;
+        QTest::newRow("curve index out of range")
+            << smallFile({ chunk(21, { 0, 3, QStringLiteral("Std"), QColor(Qt::red), 0, qlonglong(0) }) }) << false
+            << parseError;
+        QTest::newRow("fit option out of range")
+            << smallFile({ chunk(21, { 0, 0, QStringLiteral("Std"), QColor(Qt::red), 99, qlonglong(0) }) }) << false
+            << parseError;
+        QTest::newRow("negative sample-group count")
+            << smallFile({ chunk(21, { 0, 0, QStringLiteral("Std"), QColor(Qt::red), 0, qlonglong(-4) }) }) << false
+            << parseError;
+        QTest::newRow("group well count beyond its values")
+            << smallFile({ chunk(8, { 0, QStringLiteral("G"), 0, 1000, 1, 1 }) }) << false << parseError;
+        QTest::newRow("group type unknown") << smallFile({ chunk(8, { 0, QStringLiteral("G"), 7, 1, 0, 1 }) })
+                                            << false << parseError;
+        QTest::newRow("audit entry count beyond its values") << smallFile({ chunk(23, { 3 }) }) << false
+                                                             << parseError;
+        QTest::newRow("metadata kind unknown")
+            << smallFile({ chunk(22, { 1, QStringLiteral("n"), 9, QStringList() }) }) << false << parseError;
+        QTest::newRow("external standard sized wrongly")
+            << smallFile({ chunk(36, { QStringLiteral("Ext: S"), 0, 2, 0, 1 }) }) << false << parseError;
+    }
+
+    void failures()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, keepsTest);
+        QFETCH(QString, message);
+        QString actual;
+        const auto test = read(file, &actual);
+        QCOMPARE(bool(test), keepsTest);
+        QCOMPARE(actual, message);
+    }
+
+    void wellPositionsOutsideThePlateArePassedOver()
+    {
+        const auto test = read(smallFile({ chunk(8, { 0, QStringLiteral("G"), 0, 3, -1, 5, 96, 1, 2, 3 }),
+            chunk(12, QVariantList({ 0 }) + QVariantList(100, QStringLiteral("id"))),
+            chunk(21, { 0, 0, QStringLiteral("G"), QColor(Qt::red), 1, qlonglong(3), QStringLiteral("G") }) }));
+        QVERIFY(test);
+        const CPlateData* plate = test->plates()->at(0);
+        QCOMPARE(plate->wellsInGroup(plate->group(QStringLiteral("G"))), QList<CWellLocation>({ CWellLocation(0, 5) }));
+        QCOMPARE(plate->well(CWellLocation(0, 5)).replicateGroup(), 2);
+        QCOMPARE(plate->well(CWellLocation(7, 11)).sampleId(), QStringLiteral("id"));
+        // Three sample groups announced, one stored, no colours: one group with an invalid colour.
+        const CExperimentData* experiment = test->experiments()->at(0);
+        QCOMPARE(experiment->sampleGroups(0), QStringList({ QStringLiteral("G") }));
+    }
+
+    void emptyUrlChangesNothing()
+    {
+        BinaryResultsFactory reader;
+        reader.extractResults(QUrl());
+        QVERIFY(!reader.test());
+        QVERIFY(reader.message().isEmpty());
+        reader.cancel();
+        QVERIFY(!reader.isCancelled());
+    }
+
+    // Inputs that once broke the reader; each must be refused or read without harm.
+    void regressionFixtures()
+    {
+        const QDir folder(QStringLiteral(TOVIRA_TEST_DATA_DIR "/binary"));
+        const QStringList names = folder.entryList({ QStringLiteral("*.bin") }, QDir::Files);
+        QVERIFY(!names.isEmpty());
+        for (const QString& name : names) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            read(file.readAll());
+        }
+    }
+};
+
+QTEST_MAIN(TestBinaryResultsFactory)
+#include "tst_binaryresultsfactory.moc"
