@@ -106,6 +106,12 @@ int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampl
     DetectedDefects& defects, RawSignalCharateristics& stats) const
 {
     const AlgConfig* config = AlgConfig::instance();
+    if (acqBinTime < 1) {
+        NimbroLog::write(QLatin1String(caller) + QStringLiteral(": acquisition binsize=")
+                + QString::number(acqBinTime) + QStringLiteral(" is not positive"),
+            NimbroLog::Critical);
+        return -1;
+    }
     if (scales.isEmpty()) {
         NimbroLog::write(QLatin1String(caller) + QStringLiteral(": no extraction scales are configured"),
             NimbroLog::Critical);
@@ -127,14 +133,14 @@ int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampl
 
     // The input is shared, not copied, unless the dead time rewrites it.
     QList<unsigned short> working;
-    if (m_analysisParams->DeadTimeInNanoSec > 0)
+    if (m_analysisParams && m_analysisParams->DeadTimeInNanoSec > 0)
         CorrectDeadtime(sampleBins, working);
     else
         working = sampleBins;
 
     int result = 0;
     int currentDefects = 0;
-    if (config->DetectMultiscaleDefect) {
+    if (config && config->DetectMultiscaleDefect) {
         result = detectMultiscaleDefects(working, acqBinTime, kReportBinTime, defects, cleanedBins);
         stats.defectBins = GetNumMSDefects(defects);
         stats.defectScore = defects.multiscaleDefectScore;
