@@ -13,6 +13,7 @@
 #include "QAutoFitCurveCommand.h"
 #include "QChangeCurveColorCommand.h"
 #include "QChangeDescriptionCommand.h"
+#include "QCompositeCommand.h"
 #include "QGroupWellsCommand.h"
 #include "QOptimizeCurveFitCommand.h"
 #include "QOptimizeOutliersCommand.h"
@@ -50,6 +51,11 @@ QColor currentColour(CTestDataManager* experiments, int experimentId, int curveI
 }
 
 } // namespace
+
+QUndoCommand* compositeEdit(const QString& text)
+{
+    return new QCompositeCommand(text);
+}
 
 QUndoCommand* groupWells(int plateId, const QString& groupName, CGroupData::GroupType type,
     const QList<CWellLocation>& wells, const CReplicateData& replicates, const QSharedPointer<CTest>& test,

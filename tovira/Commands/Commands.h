@@ -26,6 +26,10 @@ class QUndoCommand;
 
 namespace Commands {
 
+// A container for several edits that form one undo step, each child with its own audit entry
+// (the analysis page flags the wells of several curves so, under the text "Modify Outliers").
+QUndoCommand* compositeEdit(const QString& text);
+
 // Plates and wells.
 QUndoCommand* groupWells(int plateId, const QString& groupName, CGroupData::GroupType type,
     const QList<CWellLocation>& wells, const CReplicateData& replicates, const QSharedPointer<CTest>& test,

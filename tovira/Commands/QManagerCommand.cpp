@@ -84,6 +84,20 @@ void QManagerCommand::reinsertRecord(CTestDataManager* manager, int index, int i
     manager->m_ids.insert(index, id);
 }
 
+int QManagerCommand::nextIdOf(const CTestDataManager* manager)
+{
+    return manager->m_nextId.loadRelaxed();
+}
+
+void QManagerCommand::replaceRecords(
+    CTestDataManager* manager, int nextId, const QList<int>& ids, const QList<CTestData*>& records)
+{
+    manager->m_nextId.storeRelaxed(nextId);
+    manager->m_ids = ids;
+    qDeleteAll(manager->m_records);
+    manager->m_records = records;
+}
+
 void QManagerCommand::Snapshot::clear()
 {
     qDeleteAll(m_clones);
@@ -95,7 +109,7 @@ void QManagerCommand::Snapshot::clear()
 void QManagerCommand::Snapshot::take(const CTestDataManager* manager)
 {
     clear();
-    m_nextId = manager->m_nextId.loadRelaxed();
+    m_nextId = nextIdOf(manager);
     m_ids = manager->m_ids;
     m_clones.reserve(manager->m_records.size());
     for (const CTestData* record : manager->m_records)
@@ -107,10 +121,7 @@ void QManagerCommand::Snapshot::putBack(CTestDataManager* manager)
 {
     if (!m_taken)
         return;
-    manager->m_nextId.storeRelaxed(m_nextId);
-    manager->m_ids = m_ids;
-    qDeleteAll(manager->m_records);
-    manager->m_records = m_clones;
+    replaceRecords(manager, m_nextId, m_ids, m_clones);
     m_clones.clear();
     m_ids.clear();
     m_taken = false;

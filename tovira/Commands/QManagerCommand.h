@@ -63,6 +63,10 @@ protected:
 
     // Puts a record back at an index under its old id, without renaming or signalling.
     static void reinsertRecord(CTestDataManager* manager, int index, int id, CTestData* record);
+    static int nextIdOf(const CTestDataManager* manager);
+    // Replaces counter, ids and records (deleting the old ones) without a signal; takes the records.
+    static void replaceRecords(
+        CTestDataManager* manager, int nextId, const QList<int>& ids, const QList<CTestData*>& records);
 
 private:
     CTestDataManager* m_manager;

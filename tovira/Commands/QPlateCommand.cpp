@@ -29,21 +29,27 @@ void QPlateCommand::saveState()
     CPlates* manager = plates();
     if (!manager)
         return;
-    m_registry.take(manager->plateGroupRegistry());
-    m_savedGroups = manager->groups();
+    const CGroups* registry = manager->plateGroupRegistry();
+    m_registryNextId = nextIdOf(registry);
+    m_registryIds = registry->ids();
+    m_savedGroups = registry->groups();
+    m_registrySaved = true;
     m_curveCache = manager->curveCache();
 }
 
 void QPlateCommand::restoreState()
 {
-    const bool hadSnapshot = !m_registry.isEmpty();
     QManagerCommand::restoreState();
     CPlates* manager = plates();
-    if (!manager || !hadSnapshot)
+    if (!manager || !m_registrySaved)
         return;
     m_groupsBeforeRestore = manager->groups();
-    // The registry comes back exactly: ids, names, descriptions and order.
-    m_registry.putBack(manager->plateGroupRegistry());
+    // The registry comes back exactly: ids, counter, names, descriptions and order.
+    QList<CTestData*> records;
+    records.reserve(m_savedGroups.size());
+    for (const CGroupData& group : std::as_const(m_savedGroups))
+        records.append(new CGroupData(group));
+    replaceRecords(manager->plateGroupRegistry(), m_registryNextId, m_registryIds, records);
     manager->setCurveCache(m_curveCache);
 }
 

@@ -38,7 +38,9 @@ protected:
 
 private:
     CPlates::CurveCache m_curveCache;
-    Snapshot m_registry;
+    bool m_registrySaved = false;
+    int m_registryNextId = 1;
+    QList<int> m_registryIds;
     QList<CGroupData> m_savedGroups;
     QList<CGroupData> m_groupsBeforeRestore;
 };
