@@ -1,0 +1,76 @@
+#include "RovurIriFactory.h"
+
+#include "CAnalytes.h"
+#include "CTest.h"
+#include "CTestXmlReader.h"
+#include "RovurIriLimits.h"
+#include "SecurityPolicy.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcRovurIri, "tovira.rovuriri")
+
+void addDefaultAnalyte(CTest& test)
+{
+    const int id = test.analytes()->add(QStringLiteral("Analyte 1"));
+    test.analytes()->setOriginalName(id, QStringLiteral("Analyte 1"));
+}
+} // namespace
+
+RovurIriFactory::RovurIriFactory(QObject* parent)
+    : ResultsFactory(parent)
+{
+}
+
+RovurIriFactory::~RovurIriFactory() = default;
+
+void RovurIriFactory::cancel()
+{
+    m_cancelled.store(true);
+}
+
+void RovurIriFactory::extractResults(const QUrl& url)
+{
+    m_cancelled.store(false);
+    m_test.reset();
+    if (url.isEmpty())
+        return;
+    const QString suffix = QFileInfo(url.fileName()).suffix().toLower();
+    if (suffix == QLatin1String("ozt"))
+        m_test.reset(readResultOrTemplateFile(url, true, false));
+    else if (suffix == QLatin1String("ozr"))
+        m_test.reset(readResultOrTemplateFile(url, false, false));
+    if (!m_test)
+        return;
+    m_test->setDataType(QStringLiteral("RovurIRI"));
+    m_test->setSourceFileName(url.isLocalFile() ? url.toLocalFile() : url.toString());
+}
+
+CTest* RovurIriFactory::readResultOrTemplateFile(const QUrl& url, bool isTemplate, bool plainXml)
+{
+    if (url.isEmpty())
+        return nullptr;
+    qCInfo(lcRovurIri) << "Opening file " << url;
+    // Refuse an oversized local file before the policy reads it whole.
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).size() > RovurIriLimits::maxDocumentFileBytes) {
+        qCCritical(lcRovurIri) << "Could not load test from file " << url;
+        return nullptr;
+    }
+    const QByteArray bytes = m_securityPolicy->readFile(url);
+    if (bytes.size() > RovurIriLimits::maxDocumentFileBytes) {
+        qCCritical(lcRovurIri) << "Could not load test from file " << url;
+        return nullptr;
+    }
+    CTestXmlByteArrayReader reader(bytes, plainXml);
+    auto test = std::make_unique<CTest>(m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, isTemplate);
+    addDefaultAnalyte(*test);
+    if (!reader.read(*test)) {
+        qCCritical(lcRovurIri) << "Could not load test from file " << url << reader.errorText();
+        return nullptr;
+    }
+    test->setUrl(QUrl());
+    test->setFileName(QString());
+    return test.release();
+}
