@@ -29,20 +29,22 @@ struct BuiltTest
 BuiltTest buildTest()
 {
     BuiltTest built;
-    built.test = QSharedPointer<CTest>::create(nullptr, instrumentConfiguration(), userConfiguration(), false);
+    built.test
+        = QSharedPointer<CTest>::create(nullptr, instrumentConfiguration(), userConfiguration(), false);
     CTest* test = built.test.data();
     built.risingId = test->analytes()->add(QStringLiteral("Rising"));
     built.fallingId = test->analytes()->add(QStringLiteral("Falling"));
     built.plateId = test->plates()->add(QStringLiteral("Plate 1"));
 
     CPlates* plates = test->plates();
-    plates->groupWells(built.plateId, standardWells(), CGroupData::Standard, standardLayout(), QStringLiteral("Std"));
+    plates->groupWells(
+        built.plateId, standardWells(), CGroupData::Standard, standardLayout(), QStringLiteral("Std"));
     fillResponses(plates, built.plateId, QStringLiteral("Std"), built.risingId, rising);
     fillResponses(plates, built.plateId, QStringLiteral("Std"), built.fallingId, falling);
 
     // One unknown sample diluted 4 times whose undiluted response lies at 100 on both curves.
-    plates->groupWells(built.plateId, { built.unknownWell }, CGroupData::Unknown, CReplicateData(1, 0, 0.0, 1, 4.0),
-        QStringLiteral("Sample"));
+    plates->groupWells(built.plateId, { built.unknownWell }, CGroupData::Unknown,
+        CReplicateData(1, 0, 0.0, 1, 4.0), QStringLiteral("Sample"));
     plates->setResponse(built.plateId, built.unknownWell, rising(100.0), built.risingId);
     plates->setResponse(built.plateId, built.unknownWell, falling(100.0), built.fallingId);
 
@@ -64,15 +66,16 @@ QList<double> fitResults(const StandardCurve& curve)
     return values;
 }
 
-const QList<CCurveFit::FitOption> concurrentOptions { CCurveFit::FourPL, CCurveFit::FivePL, CCurveFit::Robust4PL,
-    CCurveFit::Linear };
+const QList<CCurveFit::FitOption> concurrentOptions { CCurveFit::FourPL, CCurveFit::FivePL,
+    CCurveFit::Robust4PL, CCurveFit::Linear };
 
 QList<QList<double>> fitAll(const BuiltTest& built)
 {
     QList<QList<double>> results;
     for (CCurveFit::FitOption option : concurrentOptions) {
         for (int analyte : { built.risingId, built.fallingId })
-            results.append(fitResults(built.test->plates()->standardCurve(QStringLiteral("Std"), option, analyte)));
+            results.append(
+                fitResults(built.test->plates()->standardCurve(QStringLiteral("Std"), option, analyte)));
     }
     return results;
 }
@@ -123,15 +126,19 @@ private slots:
         QCOMPARE(up.parameters().size(), 4);
         // The responses came from a logistic with its mid-point at 60.
         COMPARE_DOUBLE(up.parameters().at(2), 60.0, 0.1);
-        QVERIFY(up.equation().startsWith(QStringLiteral("y = ") + QString::number(up.parameters().at(0), 'f', 2)));
-        QVERIFY(down.equation().startsWith(QStringLiteral("y = ") + QString::number(down.parameters().at(3), 'f', 2)));
+        QVERIFY(up.equation().startsWith(
+            QStringLiteral("y = ") + QString::number(up.parameters().at(0), 'f', 2)));
+        QVERIFY(down.equation().startsWith(
+            QStringLiteral("y = ") + QString::number(down.parameters().at(3), 'f', 2)));
 
         const QSharedPointer<CurveFittingApi> api = test->curveFittingApi();
         const CWellData unknown = plates->byId(built.plateId)->well(built.unknownWell);
         QCOMPARE(unknown.dilutionFactor(built.risingId), 4.0);
         for (const StandardCurve& curve : curves) {
-            const ConcentrationResult onCurve = api->estimateConcentration(unknown, curve.curveId(), curve.analyteId(), false);
-            const ConcentrationResult diluted = api->estimateConcentration(unknown, curve.curveId(), curve.analyteId(), true);
+            const ConcentrationResult onCurve
+                = api->estimateConcentration(unknown, curve.curveId(), curve.analyteId(), false);
+            const ConcentrationResult diluted
+                = api->estimateConcentration(unknown, curve.curveId(), curve.analyteId(), true);
             QVERIFY(onCurve.valid);
             QVERIFY(diluted.valid);
             COMPARE_DOUBLE(onCurve.value, 100.0, 0.1);

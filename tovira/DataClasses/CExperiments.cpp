@@ -66,7 +66,8 @@ bool CExperiments::appendCurve(
     const CExperimentData* experiment = byId(experimentId);
     if (!experiment)
         return false;
-    return insertCurve(experimentId, experiment->curveCount(), standardName, fit, color, standardAsSampleGroup);
+    return insertCurve(
+        experimentId, experiment->curveCount(), standardName, fit, color, standardAsSampleGroup);
 }
 
 bool CExperiments::addCurve(int experimentId, QString standardName, bool standardAsSampleGroup)

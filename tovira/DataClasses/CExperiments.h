@@ -24,8 +24,8 @@ public:
 
     bool insertCurve(int experimentId, int curveIndex, QString standardName, CCurveFitMap fit, QColor color,
         bool standardAsSampleGroup);
-    bool appendCurve(int experimentId, QString standardName, CCurveFitMap fit, QColor color,
-        bool standardAsSampleGroup);
+    bool appendCurve(
+        int experimentId, QString standardName, CCurveFitMap fit, QColor color, bool standardAsSampleGroup);
     bool addCurve(int experimentId, QString standardName, bool standardAsSampleGroup);
     bool replaceCurve(int experimentId, int curveIndex, QString standardName, CCurveFitMap fit, QColor color,
         bool standardAsSampleGroup);

@@ -332,7 +332,8 @@ QList<int> CPlates::analyteIds(int analyte) const
 }
 
 template <typename Edit>
-void CPlates::editWell(int plateId, const CWellLocation& well, bool withReplicates, bool refreshCurves, Edit edit)
+void CPlates::editWell(
+    int plateId, const CWellLocation& well, bool withReplicates, bool refreshCurves, Edit edit)
 {
     CPlateData* plate = plateOf(plateId);
     if (!plate)
@@ -404,11 +405,13 @@ void CPlates::setOutlier(int plateId, const CWellLocation& well, bool outlier, i
 
 void CPlates::setOutlierReason(int plateId, const CWellLocation& well, QString reason, int analyte)
 {
-    editWell(plateId, well, false, false,
-        [&](CPlateData& plate, const CWellLocation& target) { plate.setOutlierReason(target, reason, analyte); });
+    editWell(plateId, well, false, false, [&](CPlateData& plate, const CWellLocation& target) {
+        plate.setOutlierReason(target, reason, analyte);
+    });
 }
 
-void CPlates::setRawSignalValue(int plateId, const CWellLocation& well, const QString& name, double value, int analyte)
+void CPlates::setRawSignalValue(
+    int plateId, const CWellLocation& well, const QString& name, double value, int analyte)
 {
     const QList<int> ids = analyteIds(analyte);
     editWell(plateId, well, false, false, [&](CPlateData& plate, const CWellLocation& target) {
@@ -417,7 +420,8 @@ void CPlates::setRawSignalValue(int plateId, const CWellLocation& well, const QS
     });
 }
 
-void CPlates::setRawSignalValues(int plateId, const CWellLocation& well, QMap<QString, double> values, int analyte)
+void CPlates::setRawSignalValues(
+    int plateId, const CWellLocation& well, QMap<QString, double> values, int analyte)
 {
     const QList<int> ids = analyteIds(analyte);
     editWell(plateId, well, false, false, [&](CPlateData& plate, const CWellLocation& target) {
@@ -428,8 +432,9 @@ void CPlates::setRawSignalValues(int plateId, const CWellLocation& well, QMap<QS
 
 void CPlates::setReplicateGroup(int plateId, const CWellLocation& well, int replicateGroup)
 {
-    editWell(plateId, well, false, false,
-        [&](CPlateData& plate, const CWellLocation& target) { plate.setReplicateGroup(target, replicateGroup); });
+    editWell(plateId, well, false, false, [&](CPlateData& plate, const CWellLocation& target) {
+        plate.setReplicateGroup(target, replicateGroup);
+    });
 }
 
 void CPlates::setRunStatus(int plateId, const CWellLocation& well, int status)
@@ -506,7 +511,8 @@ StandardCurve CPlates::buildCurve(const CPlateData& plate, const StandardCurveKe
     return curve;
 }
 
-StandardCurve CPlates::standardCurve(const QString& groupName, const CCurveFit::FitOption& fitOption, int analyteId)
+StandardCurve CPlates::standardCurve(
+    const QString& groupName, const CCurveFit::FitOption& fitOption, int analyteId)
 {
     const StandardCurveKey key(groupName, fitOption, analyteId);
     const auto cached = m_curveCache.constFind(key);
@@ -519,7 +525,8 @@ StandardCurve CPlates::standardCurve(const QString& groupName, const CCurveFit::
     else if (m_externalStandards.contains(groupName))
         plate = m_externalStandards.value(groupName);
     else
-        qWarning().noquote() << QStringLiteral("Attempt to generate curve for group that doesn't exist: ") + groupName;
+        qWarning().noquote() << QStringLiteral("Attempt to generate curve for group that doesn't exist: ")
+                + groupName;
 
     const StandardCurve curve = buildCurve(plate, key);
     m_curveCache.insert(key, curve);
@@ -563,7 +570,8 @@ void CPlates::onAnalysisParametersChanged()
     }
 }
 
-SuitabilityTesting CPlates::assessCurvesSimilarity(const StandardCurveKey& reference, const StandardCurveKey& test)
+SuitabilityTesting CPlates::assessCurvesSimilarity(
+    const StandardCurveKey& reference, const StandardCurveKey& test)
 {
     const StandardCurve referenceCurve = standardCurve(
         reference.groupName(), CCurveFit::FitOption(reference.fitOption()), reference.analyteId());

@@ -82,8 +82,10 @@ public:
     void setResponse(int plateId, const CWellLocation& well, double value, int analyte);
     void setOutlier(int plateId, const CWellLocation& well, bool outlier, int analyte);
     void setOutlierReason(int plateId, const CWellLocation& well, QString reason, int analyte);
-    void setRawSignalValue(int plateId, const CWellLocation& well, const QString& name, double value, int analyte);
-    void setRawSignalValues(int plateId, const CWellLocation& well, QMap<QString, double> values, int analyte);
+    void setRawSignalValue(
+        int plateId, const CWellLocation& well, const QString& name, double value, int analyte);
+    void setRawSignalValues(
+        int plateId, const CWellLocation& well, QMap<QString, double> values, int analyte);
     void setReplicateGroup(int plateId, const CWellLocation& well, int replicateGroup);
     void setRunStatus(int plateId, const CWellLocation& well, int status);
 
@@ -92,10 +94,12 @@ public:
     void bulkUpdate(int plateId, PlateValueMaps values);
 
     // Standard curves, fitted once per key and kept until an edit of their plate.
-    StandardCurve standardCurve(const QString& groupName, const CCurveFit::FitOption& fitOption, int analyteId);
+    StandardCurve standardCurve(
+        const QString& groupName, const CCurveFit::FitOption& fitOption, int analyteId);
     void refreshCurvesOfPlate(int plateId);
     void refreshExternalStandardCurves();
-    SuitabilityTesting assessCurvesSimilarity(const StandardCurveKey& reference, const StandardCurveKey& test);
+    SuitabilityTesting assessCurvesSimilarity(
+        const StandardCurveKey& reference, const StandardCurveKey& test);
     // The name of the new external standard, or an empty text (with a warning) when the group could
     // not be imported; nothing is added then.
     QString importExternalStandard(const QString& groupName, CPlates* source, QMap<int, int> analyteMap);
@@ -126,7 +130,8 @@ private:
     template <typename Edit>
     void editWell(int plateId, const CWellLocation& well, bool withReplicates, bool refreshCurves, Edit edit);
     void setOutliers(int plateId, const QList<ExcludedWell>& wells, bool outlier);
-    template <typename T> void spreadToReplicates(const CPlateData& plate, QMap<CWellLocation, T>& values) const;
+    template <typename T>
+    void spreadToReplicates(const CPlateData& plate, QMap<CWellLocation, T>& values) const;
 
     CGroups m_plateGroups;
     CGroups m_externalStandardGroups;

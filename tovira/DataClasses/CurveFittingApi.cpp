@@ -26,7 +26,8 @@ constexpr double significance = 0.05;
 
 bool isFivePLOption(CCurveFit::FitOption option)
 {
-    return option == CCurveFit::FivePL || option == CCurveFit::TwoComponent5PL || option == CCurveFit::Robust5PL;
+    return option == CCurveFit::FivePL || option == CCurveFit::TwoComponent5PL
+        || option == CCurveFit::Robust5PL;
 }
 
 bool isUnknownWell(const CWellData& well)
@@ -62,12 +63,12 @@ CurveFittingApi::CurveFittingApi(QSharedPointer<CInstrumentConfigurationFile> in
     : m_instrumentConfiguration(std::move(instrumentConfiguration))
     , m_userConfiguration(std::move(userConfiguration))
     , m_scTypeToFitOption { { SCLinear, CCurveFit::Linear }, { SCCubicSpline, CCurveFit::CubicSpline },
-        { SCUni4PL, CCurveFit::FourPL }, { SCUni5PL, CCurveFit::FivePL }, { SCTwoComp4PL, CCurveFit::TwoComponent4PL },
-        { SCTwoComp5PL, CCurveFit::TwoComponent5PL }, { SCRobust4PL, CCurveFit::Robust4PL },
-        { SCRobust5PL, CCurveFit::Robust5PL }, { SCStdFormula4PL, CCurveFit::FourPL },
-        { SCStdFormula5PL, CCurveFit::FivePL }, { SCCIALogistic4PL, CCurveFit::FourPL },
-        { SCCIALogistic5PL, CCurveFit::FivePL }, { SCCIARobustLogistic4PL, CCurveFit::Robust4PL },
-        { SCCIARobustLogistic5PL, CCurveFit::Robust5PL } }
+        { SCUni4PL, CCurveFit::FourPL }, { SCUni5PL, CCurveFit::FivePL },
+        { SCTwoComp4PL, CCurveFit::TwoComponent4PL }, { SCTwoComp5PL, CCurveFit::TwoComponent5PL },
+        { SCRobust4PL, CCurveFit::Robust4PL }, { SCRobust5PL, CCurveFit::Robust5PL },
+        { SCStdFormula4PL, CCurveFit::FourPL }, { SCStdFormula5PL, CCurveFit::FivePL },
+        { SCCIALogistic4PL, CCurveFit::FourPL }, { SCCIALogistic5PL, CCurveFit::FivePL },
+        { SCCIARobustLogistic4PL, CCurveFit::Robust4PL }, { SCCIARobustLogistic5PL, CCurveFit::Robust5PL } }
 {
     m_algorithmParams.reserved = 0;
     m_algorithmParams.mddCoeff = 2.5;
@@ -92,11 +93,12 @@ CurveFittingApi::CurveFittingApi(QSharedPointer<CInstrumentConfigurationFile> in
     {
         QMutexLocker lock(&engineMutex());
         m_engine = std::make_unique<QuantitativeAnalysis>();
-        m_initialized =
-            m_engine->initialize(path, &m_algorithmParams, m_userConfiguration->enableNimbroLogFile());
+        m_initialized
+            = m_engine->initialize(path, &m_algorithmParams, m_userConfiguration->enableNimbroLogFile());
     }
     qDebug().noquote() << QStringLiteral("CSignalProcessing::CSignalProcessing - initiated   ")
-            + (m_initialized ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", ") + path;
+            + (m_initialized ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", ")
+            + path;
 }
 
 CurveFittingApi::~CurveFittingApi()
@@ -140,7 +142,8 @@ QString CurveFittingApi::nextCurveId()
     return QString::number(curveIdCounter.fetchAndAddOrdered(1));
 }
 
-bool CurveFittingApi::isCompetitiveAssay(const QList<double>& responses, const QList<unsigned char>& replicateCounts)
+bool CurveFittingApi::isCompetitiveAssay(
+    const QList<double>& responses, const QList<unsigned char>& replicateCounts)
 {
     if (replicateCounts.isEmpty() || responses.isEmpty())
         return false;
@@ -191,8 +194,8 @@ CCurveFit::FitOption CurveFittingApi::fitOptionFor(SCTypes type) const
 void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QList<double>& concentrations,
     const QList<unsigned char>& replicateCounts, const CCurveFit::FitOption& fitOption,
     const QList<CWellLocation>& pointWells, QString& curveId, double& lloq, double& rSquared, double& slope,
-    double& lod, double& mdd, QList<double>& parameters, QList<QPointF>& curvePoints, QList<QPointF>& plottedPoints,
-    QList<CWellLocation>& plottedWells, bool& competitive)
+    double& lod, double& mdd, QList<double>& parameters, QList<QPointF>& curvePoints,
+    QList<QPointF>& plottedPoints, QList<CWellLocation>& plottedWells, bool& competitive)
 {
     competitive = isCompetitiveAssay(responses, replicateCounts);
     const SCTypes type = scTypeFor(fitOption, competitive);
@@ -203,7 +206,8 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
         return;
     // No model is determined by a single point; the engine would store a curve without meaning.
     if (responses.size() < 2 || concentrations.size() != responses.size()) {
-        qWarning().noquote() << QStringLiteral("Standard curve not fitted: it needs at least two points, has ")
+        qWarning().noquote() << QStringLiteral(
+                                    "Standard curve not fitted: it needs at least two points, has ")
                 + QString::number(responses.size());
         return;
     }
@@ -221,15 +225,16 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
                 curvePointCount, fitted, points, fitRSquared, fitLloq, fitSlope, fitLod, cvs, recoveries);
         } else {
             QList<double> sortedDEs, sortedEPs, sortedCs, blended, fittedCs, cvs, recoveries;
-            status = m_engine->fitStandardCurve(id, responses, responses, concentrations, replicateCounts, type,
-                curvePointCount, sortedDEs, sortedEPs, sortedCs, blended, fittedCs, points, fitRSquared, fitLloq,
-                fitSlope, fitLod, cvs, recoveries);
+            status = m_engine->fitStandardCurve(id, responses, responses, concentrations, replicateCounts,
+                type, curvePointCount, sortedDEs, sortedEPs, sortedCs, blended, fittedCs, points, fitRSquared,
+                fitLloq, fitSlope, fitLod, cvs, recoveries);
         }
         // The engine's summary then still describes the curve fitted before: a failed curve keeps
         // no id, no parameters and no points rather than another curve's results.
         if (status != 0) {
             qWarning().noquote() << QStringLiteral("Standard curve fit failed with status ")
-                    + QString::number(status) + QStringLiteral(" for curve type ") + QString::number(int(type));
+                    + QString::number(status) + QStringLiteral(" for curve type ")
+                    + QString::number(int(type));
             return;
         }
         const CurveSummary& summary = m_engine->m_summary;
@@ -237,7 +242,8 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
         if (fitOption == CCurveFit::CubicSpline) {
             int segments = 0;
             QList<QList<double>> knots;
-            if (m_engine->getFittedCurveParameters(id, segments, knots) != 0 || segments < 0 || knots.size() < 3) {
+            if (m_engine->getFittedCurveParameters(id, segments, knots) != 0 || segments < 0
+                || knots.size() < 3) {
                 qWarning().noquote() << QStringLiteral("No spline knots for fitted curve ") + id;
                 return;
             }
@@ -272,8 +278,9 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
     }
 }
 
-void CurveFittingApi::autoFitStandardCurve(const QList<double>& responses, const QList<double>& concentrations,
-    const QList<unsigned char>& replicateCounts, CCurveFit::FitOption& fitOption, QList<int>& outliers)
+void CurveFittingApi::autoFitStandardCurve(const QList<double>& responses,
+    const QList<double>& concentrations, const QList<unsigned char>& replicateCounts,
+    CCurveFit::FitOption& fitOption, QList<int>& outliers)
 {
     const QString id = nextCurveId();
     SCTypes chosen = SCUni4PL;
@@ -282,8 +289,8 @@ void CurveFittingApi::autoFitStandardCurve(const QList<double>& responses, const
     double rSquared = 0.0, lloq = -1.0, slope = -1.0, lod = -1.0;
     {
         QMutexLocker lock(&engineMutex());
-        m_engine->autoFitStandardCurve(id, responses, concentrations, replicateCounts, curvePointCount, chosen,
-            points, found, rSquared, lloq, slope, lod);
+        m_engine->autoFitStandardCurve(id, responses, concentrations, replicateCounts, curvePointCount,
+            chosen, points, found, rSquared, lloq, slope, lod);
     }
     fitOption = fitOptionFor(chosen);
     outliers = found;
@@ -298,8 +305,8 @@ CCurveFit::FitOption CurveFittingApi::bestCurveFit(const QList<double>& response
     double rSquared = 0.0, lloq = -1.0, slope = -1.0, lod = -1.0;
     {
         QMutexLocker lock(&engineMutex());
-        m_engine->bestCurveFit(id, responses, concentrations, replicateCounts, curvePointCount, chosen, points,
-            rSquared, lloq, slope, lod);
+        m_engine->bestCurveFit(id, responses, concentrations, replicateCounts, curvePointCount, chosen,
+            points, rSquared, lloq, slope, lod);
     }
     return fitOptionFor(chosen);
 }
@@ -374,7 +381,8 @@ bool CurveFittingApi::estimatesOf(const QList<CWellData>& wells, const QString& 
     for (const CWellData& well : wells) {
         if (well.isOutlier(analyteId))
             continue;
-        const ConcentrationResult estimate = estimateConcentration(well, curveId, analyteId, isUnknownWell(well));
+        const ConcentrationResult estimate
+            = estimateConcentration(well, curveId, analyteId, isUnknownWell(well));
         if (!estimate.valid)
             return false;
         if (flagsInto) {
@@ -400,14 +408,16 @@ ConcentrationResult CurveFittingApi::meanConcentration(
     return result;
 }
 
-ConcentrationResult CurveFittingApi::meanRecovery(const QList<CWellData>& wells, const QString& curveId, int analyteId)
+ConcentrationResult CurveFittingApi::meanRecovery(
+    const QList<CWellData>& wells, const QString& curveId, int analyteId)
 {
     ConcentrationResult result;
     QList<double> ratios;
     for (const CWellData& well : wells) {
         if (well.isOutlier(analyteId))
             continue;
-        const ConcentrationResult estimate = estimateConcentration(well, curveId, analyteId, isUnknownWell(well));
+        const ConcentrationResult estimate
+            = estimateConcentration(well, curveId, analyteId, isUnknownWell(well));
         const double expected = well.expectedConcentration(analyteId);
         if (!estimate.valid || !(expected > 0.0)) {
             result.valid = false;
@@ -419,12 +429,14 @@ ConcentrationResult CurveFittingApi::meanRecovery(const QList<CWellData>& wells,
     return result;
 }
 
-ConcentrationResult CurveFittingApi::concentrationSD(const QList<CWellData>& wells, const QString& curveId, int analyteId)
+ConcentrationResult CurveFittingApi::concentrationSD(
+    const QList<CWellData>& wells, const QString& curveId, int analyteId)
 {
     return spreadOf(wells, curveId, analyteId, false);
 }
 
-ConcentrationResult CurveFittingApi::concentrationCV(const QList<CWellData>& wells, const QString& curveId, int analyteId)
+ConcentrationResult CurveFittingApi::concentrationCV(
+    const QList<CWellData>& wells, const QString& curveId, int analyteId)
 {
     return spreadOf(wells, curveId, analyteId, true);
 }

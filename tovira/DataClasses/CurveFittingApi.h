@@ -51,8 +51,8 @@ public:
     // the caller's defaults (no id, no parameters, no points).
     void fitStandardCurve(const QList<double>& responses, const QList<double>& concentrations,
         const QList<unsigned char>& replicateCounts, const CCurveFit::FitOption& fitOption,
-        const QList<CWellLocation>& pointWells, QString& curveId, double& lloq, double& rSquared, double& slope,
-        double& lod, double& mdd, QList<double>& parameters, QList<QPointF>& curvePoints,
+        const QList<CWellLocation>& pointWells, QString& curveId, double& lloq, double& rSquared,
+        double& slope, double& lod, double& mdd, QList<double>& parameters, QList<QPointF>& curvePoints,
         QList<QPointF>& plottedPoints, QList<CWellLocation>& plottedWells, bool& competitive);
 
     void autoFitStandardCurve(const QList<double>& responses, const QList<double>& concentrations,
@@ -62,7 +62,8 @@ public:
     QList<int> identifyCurveOutliers(const QList<double>& responses, const QList<double>& concentrations,
         const QList<unsigned char>& replicateCounts, const CCurveFit::FitOption& fitOption, bool competitive);
 
-    static bool isCompetitiveAssay(const QList<double>& responses, const QList<unsigned char>& replicateCounts);
+    static bool isCompetitiveAssay(
+        const QList<double>& responses, const QList<unsigned char>& replicateCounts);
     SCTypes scTypeFor(const CCurveFit::FitOption& fitOption, bool competitive) const;
     CCurveFit::FitOption fitOptionFor(SCTypes type) const;
 
@@ -72,7 +73,8 @@ public:
     ConcentrationResult estimateConcentration(
         const CWellData& well, const QString& curveId, int analyteId, bool isUnknownSample);
     ConcentrationResult recovery(const CWellData& well, const QString& curveId, int analyteId);
-    ConcentrationResult meanConcentration(const QList<CWellData>& wells, const QString& curveId, int analyteId);
+    ConcentrationResult meanConcentration(
+        const QList<CWellData>& wells, const QString& curveId, int analyteId);
     ConcentrationResult meanRecovery(const QList<CWellData>& wells, const QString& curveId, int analyteId);
     ConcentrationResult concentrationSD(const QList<CWellData>& wells, const QString& curveId, int analyteId);
     ConcentrationResult concentrationCV(const QList<CWellData>& wells, const QString& curveId, int analyteId);
@@ -81,7 +83,10 @@ public:
     double responseCV(const QList<CWellData>& wells, int analyteId) const;
     static double standardDeviation(double mean, const QList<double>& values);
 
-    QSharedPointer<CInstrumentConfigurationFile> instrumentConfiguration() const { return m_instrumentConfiguration; }
+    QSharedPointer<CInstrumentConfigurationFile> instrumentConfiguration() const
+    {
+        return m_instrumentConfiguration;
+    }
     QSharedPointer<CUserConfigurationFile> userConfiguration() const { return m_userConfiguration; }
 
     // Shared by every bridge of the process, so curve ids never repeat.
@@ -90,10 +95,11 @@ public:
 private:
     static QString nextCurveId();
     // The estimates of the wells not excluded; false at the first invalid one.
-    bool estimatesOf(const QList<CWellData>& wells, const QString& curveId, int analyteId, QList<double>& values,
-        ConcentrationResult* flagsInto);
+    bool estimatesOf(const QList<CWellData>& wells, const QString& curveId, int analyteId,
+        QList<double>& values, ConcentrationResult* flagsInto);
     // SD of the estimates around their mean, or that over the mean.
-    ConcentrationResult spreadOf(const QList<CWellData>& wells, const QString& curveId, int analyteId, bool relative);
+    ConcentrationResult spreadOf(
+        const QList<CWellData>& wells, const QString& curveId, int analyteId, bool relative);
 
     bool m_initialized = false;
     std::unique_ptr<QuantitativeAnalysis> m_engine;

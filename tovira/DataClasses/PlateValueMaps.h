@@ -25,7 +25,10 @@ public:
     {
         return m_expectedConcentrations.value(analyteId);
     }
-    QMap<CWellLocation, double> dilutionFactors(int analyteId) const { return m_dilutionFactors.value(analyteId); }
+    QMap<CWellLocation, double> dilutionFactors(int analyteId) const
+    {
+        return m_dilutionFactors.value(analyteId);
+    }
 
 private:
     QMap<CWellLocation, QString> m_sampleIds;

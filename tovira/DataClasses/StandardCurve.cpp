@@ -86,9 +86,9 @@ void StandardCurve::fit(const QSharedPointer<CurveFittingApi>& api)
     m_outlierPoints.clear();
     if (!api)
         return;
-    api->fitStandardCurve(m_responses, m_concentrations, m_replicateCounts, m_fitOption, m_pointWells, m_curveId,
-        m_lloq, m_rSquared, m_slope, m_lod, m_mdd, m_parameters, m_curvePoints, m_plottedPoints, m_plottedWells,
-        m_isCompetitive);
+    api->fitStandardCurve(m_responses, m_concentrations, m_replicateCounts, m_fitOption, m_pointWells,
+        m_curveId, m_lloq, m_rSquared, m_slope, m_lod, m_mdd, m_parameters, m_curvePoints, m_plottedPoints,
+        m_plottedWells, m_isCompetitive);
     for (const CWellData& well : std::as_const(m_outlierWells)) {
         const double concentration = well.expectedConcentration(m_analyteId);
         const double response = well.response(m_analyteId);
@@ -132,8 +132,9 @@ QString StandardCurve::equation() const
     QStringList values;
     for (double v : p)
         values.append(QString::number(v));
-    qWarning().noquote() << QStringLiteral("Couldn't determine equation for fit ") + QString::number(int(m_fitOption))
-            + QStringLiteral(" params ") + values.join(QStringLiteral(", "));
+    qWarning().noquote() << QStringLiteral("Couldn't determine equation for fit ")
+            + QString::number(int(m_fitOption)) + QStringLiteral(" params ")
+            + values.join(QStringLiteral(", "));
     return QString();
 }
 

@@ -22,11 +22,13 @@ public:
     static constexpr int maxReplicatePoints = 255;
 
     StandardCurve() = default;
-    StandardCurve(const CPlateData& plate, const QString& groupName, CCurveFit::FitOption fitOption, int analyteId);
+    StandardCurve(
+        const CPlateData& plate, const QString& groupName, CCurveFit::FitOption fitOption, int analyteId);
 
     void fit(const QSharedPointer<CurveFittingApi>& api);
     QString equation() const;
-    SuitabilityTesting assessSimilarity(const QString& referenceCurveId, const QSharedPointer<CurveFittingApi>& api) const;
+    SuitabilityTesting assessSimilarity(
+        const QString& referenceCurveId, const QSharedPointer<CurveFittingApi>& api) const;
     bool hasValidSlope() const;
 
     QString groupName() const { return m_groupName; }

@@ -114,8 +114,9 @@ bool AnalyteFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&
     }
     if (m_groupTypeFilter != CGroupData::Blank) {
         const QVariant value = source->index(sourceRow, m_groupColumn, sourceParent).data(GroupDataRole);
-        const int type = value.metaType() == QMetaType::fromType<CGroupData>() ? value.value<CGroupData>().type()
-                                                                                : int(CGroupData::Blank);
+        const int type = value.metaType() == QMetaType::fromType<CGroupData>()
+            ? value.value<CGroupData>().type()
+            : int(CGroupData::Blank);
         if (type != m_groupTypeFilter)
             return false;
     }

@@ -11,7 +11,8 @@ DisplayFormatProxyModel::DisplayFormatProxyModel(QSharedPointer<CTest> test, QOb
     , m_test(std::move(test))
 {
     if (m_test)
-        connect(m_test.data(), &CTest::displayRulesChanged, this, &DisplayFormatProxyModel::announceAllChanged);
+        connect(
+            m_test.data(), &CTest::displayRulesChanged, this, &DisplayFormatProxyModel::announceAllChanged);
 }
 
 void DisplayFormatProxyModel::announceAllChanged()

@@ -47,7 +47,8 @@ private slots:
         QVERIFY(experiments.insertCurve(id, 0, QStringLiteral("Std"), fitA, QColor(), true));
         QCOMPARE(log->take(),
             (QStringList { QStringLiteral("curveInserted(%1, 0, Std, ?)").arg(id),
-                QStringLiteral("sampleGroupAdded(%1, 0, Std)").arg(id), QStringLiteral("dataChanged(%1)").arg(id) }));
+                QStringLiteral("sampleGroupAdded(%1, 0, Std)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id) }));
         const ExperimentCurve curve = experiments.byId(id)->curves().first();
         QCOMPARE(curve.sampleGroups(), QStringList { QStringLiteral("Std") });
         QCOMPARE(curve.sampleGroupColor(QStringLiteral("Std")), QColor(205, 255, 205));
@@ -86,8 +87,8 @@ private slots:
         QCOMPARE(experiments.removeCurve(id, 0), 0);
         QCOMPARE(log->take(),
             (QStringList { QStringLiteral("sampleGroupRemoved(%1, 0, B)").arg(id),
-                QStringLiteral("sampleGroupRemoved(%1, 0, A)").arg(id), QStringLiteral("curveRemoved(%1, 0)").arg(id),
-                QStringLiteral("dataChanged(%1)").arg(id) }));
+                QStringLiteral("sampleGroupRemoved(%1, 0, A)").arg(id),
+                QStringLiteral("curveRemoved(%1, 0)").arg(id), QStringLiteral("dataChanged(%1)").arg(id) }));
         QCOMPARE(experiments.byId(id)->curveCount(), 0);
     }
 
@@ -100,13 +101,16 @@ private slots:
         QCOMPARE(experiments.setCurveColor(id, 0, QColor(Qt::green)), 0);
         QCOMPARE(experiments.setSampleGroupColor(id, 0, QStringLiteral("Std"), QColor(Qt::gray)), 0);
         QCOMPARE(log->take(),
-            (QStringList { QStringLiteral("curveChanged(%1, 0, Std, ?)").arg(id), QStringLiteral("dataChanged(%1)").arg(id),
-                QStringLiteral("curveChanged(%1, 0, Std, ?)").arg(id), QStringLiteral("dataChanged(%1)").arg(id) }));
+            (QStringList { QStringLiteral("curveChanged(%1, 0, Std, ?)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id),
+                QStringLiteral("curveChanged(%1, 0, Std, ?)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id) }));
         QCOMPARE(experiments.byId(id)->curveColor(0), QColor(Qt::green));
 
         QVERIFY(experiments.replaceCurve(id, 0, QStringLiteral("Std2"), fitA, QColor(Qt::green), true));
         QCOMPARE(log->take(),
-            (QStringList { QStringLiteral("curveChanged(%1, 0, Std2, ?)").arg(id), QStringLiteral("dataChanged(%1)").arg(id) }));
+            (QStringList { QStringLiteral("curveChanged(%1, 0, Std2, ?)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id) }));
     }
 
     void groupRemovedFromAPlate()
@@ -122,9 +126,11 @@ private slots:
         SignalLog* log = watch(&experiments, this);
         experiments.groupRemovedOnPlate(1, QStringLiteral("Std"));
         QCOMPARE(log->take(),
-            (QStringList { QStringLiteral("curveRemoved(%1, 0)").arg(id), QStringLiteral("dataChanged(%1)").arg(id),
-                QStringLiteral("curveRemoved(%1, 0)").arg(id), QStringLiteral("dataChanged(%1)").arg(id),
-                QStringLiteral("sampleGroupRemoved(%1, 0, Std)").arg(id), QStringLiteral("dataChanged(%1)").arg(id) }));
+            (QStringList { QStringLiteral("curveRemoved(%1, 0)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id), QStringLiteral("curveRemoved(%1, 0)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id),
+                QStringLiteral("sampleGroupRemoved(%1, 0, Std)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id) }));
         QCOMPARE(experiments.byId(id)->curveCount(), 1);
         QCOMPARE(experiments.byId(id)->curves().first().standardName(), QStringLiteral("Other"));
         QVERIFY(experiments.byId(id)->sampleGroups(0).isEmpty());

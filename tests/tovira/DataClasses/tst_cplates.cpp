@@ -92,12 +92,17 @@ private slots:
         Setup s(m_api);
         const int id = s.plates.addDefault();
         SignalLog* log = watchPlates(&s.plates, this);
-        QTest::ignoreMessage(QtCriticalMsg, "Attempt to access plate out of bounds at index -1 when size is 1");
-        QVERIFY(s.plates.groupWells(id + 5, { at("A1") }, CGroupData::Standard, CReplicateData(), QStringLiteral("G"))
-                    .isEmpty());
-        QTest::ignoreMessage(QtCriticalMsg, "Attempt to access plate out of bounds at index -1 when size is 1");
+        QTest::ignoreMessage(
+            QtCriticalMsg, "Attempt to access plate out of bounds at index -1 when size is 1");
+        QVERIFY(
+            s.plates
+                .groupWells(id + 5, { at("A1") }, CGroupData::Standard, CReplicateData(), QStringLiteral("G"))
+                .isEmpty());
+        QTest::ignoreMessage(
+            QtCriticalMsg, "Attempt to access plate out of bounds at index -1 when size is 1");
         s.plates.setPlateType(id + 5, QStringLiteral("Deep"));
-        QTest::ignoreMessage(QtCriticalMsg, "Attempt to access plate out of bounds at index -1 when size is 1");
+        QTest::ignoreMessage(
+            QtCriticalMsg, "Attempt to access plate out of bounds at index -1 when size is 1");
         s.plates.setResponse(id + 5, at("A1"), 3.0, s.a1);
         QVERIFY(log->take().isEmpty());
         QVERIFY(s.plates.groupNames().isEmpty());
@@ -111,10 +116,12 @@ private slots:
         const int id = s.plates.addDefault();
         SignalLog* log = watchPlates(&s.plates, this);
 
-        QCOMPARE(s.plates.groupWells(id, { at("A1"), at("A2") }, CGroupData::Standard, CReplicateData(), QString()),
+        QCOMPARE(s.plates.groupWells(
+                     id, { at("A1"), at("A2") }, CGroupData::Standard, CReplicateData(), QString()),
             QStringLiteral("Standard Curve Group 1"));
         QCOMPARE(log->take(),
-            (QStringList { QStringLiteral("groupAdded(%1, ?)").arg(id), QStringLiteral("groupMembersChanged(%1)").arg(id),
+            (QStringList { QStringLiteral("groupAdded(%1, ?)").arg(id),
+                QStringLiteral("groupMembersChanged(%1)").arg(id),
                 QStringLiteral("dataChanged(%1)").arg(id) }));
 
         // Appending keeps the group's type and announces no new group.
@@ -122,7 +129,8 @@ private slots:
                      QStringLiteral("Standard Curve Group 1")),
             QStringLiteral("Standard Curve Group 1"));
         QCOMPARE(log->take(),
-            (QStringList { QStringLiteral("groupMembersChanged(%1)").arg(id), QStringLiteral("dataChanged(%1)").arg(id) }));
+            (QStringList { QStringLiteral("groupMembersChanged(%1)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id) }));
         const CPlateData* plate = s.plates.byId(id);
         QCOMPARE(plate->wellsInGroup(plate->group(QStringLiteral("Standard Curve Group 1"))).size(), 3);
         QCOMPARE(s.plates.groupType(QStringLiteral("Standard Curve Group 1")), int(CGroupData::Standard));
@@ -132,23 +140,26 @@ private slots:
             QStringLiteral("Standard Curve Group 1"));
         QCOMPARE(log->take(),
             (QStringList { QStringLiteral("groupRemoved(%1, Standard Curve Group 1)").arg(id),
-                QStringLiteral("groupAdded(%1, ?)").arg(id), QStringLiteral("groupMembersChanged(%1)").arg(id),
+                QStringLiteral("groupAdded(%1, ?)").arg(id),
+                QStringLiteral("groupMembersChanged(%1)").arg(id),
                 QStringLiteral("dataChanged(%1)").arg(id) }));
 
         // A name used on another plate gives a second group with a unique name.
         const int other = s.plates.addDefault();
-        const QString second = s.plates.groupWells(other, { at("B1") }, CGroupData::Standard, CReplicateData(),
-            QStringLiteral("Standard Curve Group 1"));
+        const QString second = s.plates.groupWells(other, { at("B1") }, CGroupData::Standard,
+            CReplicateData(), QStringLiteral("Standard Curve Group 1"));
         QVERIFY(second != QStringLiteral("Standard Curve Group 1"));
         QCOMPARE(s.plates.plateIdOfGroup(second), other);
-        QCOMPARE(s.plates.standardGroupNames(), (QStringList { QStringLiteral("Standard Curve Group 1"), second }));
+        QCOMPARE(s.plates.standardGroupNames(),
+            (QStringList { QStringLiteral("Standard Curve Group 1"), second }));
     }
 
     void layoutDecidesWhichReplicatesMove()
     {
         Setup s(m_api);
         const int id = s.plates.addDefault();
-        s.plates.groupWells(id, { at("A1"), at("A2") }, CGroupData::Unknown, CReplicateData(2), QStringLiteral("U"));
+        s.plates.groupWells(
+            id, { at("A1"), at("A2") }, CGroupData::Unknown, CReplicateData(2), QStringLiteral("U"));
         // Count 0 keeps the numbers: grouping A1 brings its set-mate A2 along.
         s.plates.groupWells(id, { at("A1") }, CGroupData::Control, CReplicateData(0), QStringLiteral("C"));
         const CPlateData* plate = s.plates.byId(id);
@@ -164,13 +175,17 @@ private slots:
     {
         Setup s(m_api);
         const int id = s.plates.addDefault();
-        s.plates.groupWells(id, { at("A1") }, CGroupData::Control, CReplicateData(), QStringLiteral("Inside"));
-        s.plates.groupWells(id, { at("I1"), at("A13") }, CGroupData::Control, CReplicateData(), QStringLiteral("Outside"));
+        s.plates.groupWells(
+            id, { at("A1") }, CGroupData::Control, CReplicateData(), QStringLiteral("Inside"));
+        s.plates.groupWells(
+            id, { at("I1"), at("A13") }, CGroupData::Control, CReplicateData(), QStringLiteral("Outside"));
         SignalLog* log = watchPlates(&s.plates, this);
         s.plates.setPlateSize(id, CPlateData::Plate96);
         QCOMPARE(log->take(),
-            (QStringList { QStringLiteral("groupRemoved(%1, Outside)").arg(id), QStringLiteral("plateSizeChanged(%1)").arg(id),
-                QStringLiteral("groupMembersChanged(%1)").arg(id), QStringLiteral("dataChanged(%1)").arg(id) }));
+            (QStringList { QStringLiteral("groupRemoved(%1, Outside)").arg(id),
+                QStringLiteral("plateSizeChanged(%1)").arg(id),
+                QStringLiteral("groupMembersChanged(%1)").arg(id),
+                QStringLiteral("dataChanged(%1)").arg(id) }));
         QCOMPARE(s.plates.groupNames(), QStringList { QStringLiteral("Inside") });
         s.plates.setPlateSize(id, CPlateData::Plate384);
         QVERIFY(!log->take().contains(QStringLiteral("groupRemoved(%1, Inside)").arg(id)));
@@ -203,7 +218,8 @@ private slots:
     {
         Setup s(m_api);
         const int id = s.plates.addDefault();
-        s.plates.groupWells(id, { at("A1"), at("B1") }, CGroupData::Control, CReplicateData(), QStringLiteral("Mine"));
+        s.plates.groupWells(
+            id, { at("A1"), at("B1") }, CGroupData::Control, CReplicateData(), QStringLiteral("Mine"));
         QSignalSpy renamed(&s.plates, &CPlates::groupRenamed);
         QVERIFY(s.plates.renameGroup(QStringLiteral("Mine"), QStringLiteral("Yours")));
         QCOMPARE(renamed.size(), 1);
@@ -274,8 +290,9 @@ private slots:
         SignalLog* log = watchPlates(&s.plates, this);
         s.plates.removeById(id);
         QCOMPARE(log->take(),
-            (QStringList { QStringLiteral("groupRemoved(%1, C)").arg(id), QStringLiteral("groupMembersChanged(%1)").arg(id),
-                QStringLiteral("dataChanged(%1)").arg(id), QStringLiteral("aboutToRemoveData(0)") }));
+            (QStringList { QStringLiteral("groupRemoved(%1, C)").arg(id),
+                QStringLiteral("groupMembersChanged(%1)").arg(id), QStringLiteral("dataChanged(%1)").arg(id),
+                QStringLiteral("aboutToRemoveData(0)") }));
         QCOMPARE(s.plates.count(), 0);
         QVERIFY(s.plates.groupNames().isEmpty());
     }
@@ -289,8 +306,10 @@ private slots:
         const StandardCurve again = s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a1);
         QCOMPARE(again.curveId(), first.curveId());
         QCOMPARE(CurveFittingApi::curveIdCounter.loadRelaxed() - before, 1);
-        QVERIFY(s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FivePL, s.a1).curveId() != first.curveId());
-        QVERIFY(s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a2).curveId() != first.curveId());
+        QVERIFY(s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FivePL, s.a1).curveId()
+            != first.curveId());
+        QVERIFY(s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a2).curveId()
+            != first.curveId());
         QCOMPARE(CurveFittingApi::curveIdCounter.loadRelaxed() - before, 3);
         QCOMPARE(s.plates.curveCache().size(), 3);
     }
@@ -308,7 +327,8 @@ private slots:
         QCOMPARE(s.plates.standardCurve(QStringLiteral("Std1"), CCurveFit::FourPL, s.a1).curveId(), c1);
 
         s.plates.setExpectedConcentration(p1, at("A1"), 900.0, s.a1);
-        const StandardCurve refitted = s.plates.standardCurve(QStringLiteral("Std1"), CCurveFit::FourPL, s.a1);
+        const StandardCurve refitted
+            = s.plates.standardCurve(QStringLiteral("Std1"), CCurveFit::FourPL, s.a1);
         QVERIFY(refitted.curveId() != c1);
         QCOMPARE(refitted.concentrations().first(), 900.0);
         QCOMPARE(s.plates.standardCurve(QStringLiteral("Std2"), CCurveFit::FourPL, s.a1).curveId(), c2);
@@ -332,7 +352,8 @@ private slots:
         // Cached: asking again logs nothing more.
         s.plates.standardCurve(QStringLiteral("Later"), CCurveFit::FourPL, s.a1);
 
-        s.plates.groupWells(id, standardWells(), CGroupData::Standard, standardLayout(), QStringLiteral("Later"));
+        s.plates.groupWells(
+            id, standardWells(), CGroupData::Standard, standardLayout(), QStringLiteral("Later"));
         fillResponses(&s.plates, id, QStringLiteral("Later"), s.a1, rising);
         const StandardCurve built = s.plates.standardCurve(QStringLiteral("Later"), CCurveFit::FourPL, s.a1);
         QCOMPARE(built.pointWells().size(), 24);
@@ -343,7 +364,8 @@ private slots:
     {
         Setup s(m_api);
         const int id = s.addStandardPlate(QStringLiteral("Std"));
-        const QString before = s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a1).curveId();
+        const QString before
+            = s.plates.standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, s.a1).curveId();
         QSignalSpy changed(&s.plates, &CTestDataManager::dataChanged);
         s.plates.onAnalysisParametersChanged();
         QCOMPARE(changed.size(), 1);
@@ -363,10 +385,12 @@ private slots:
         target.analytes.setBeadId(extra, 99);
         // Bead 11 here reads the source's analyte of bead 12 (the falling one), bead 12 is not mapped.
         const QMap<int, int> map { { 11, source.a2 } };
-        const QString first = target.plates.importExternalStandard(QStringLiteral("Std"), &source.plates, map);
+        const QString first
+            = target.plates.importExternalStandard(QStringLiteral("Std"), &source.plates, map);
         QCOMPARE(first, QStringLiteral("Ext: Std"));
         QCOMPARE(source.plates.groupNames(), QStringList { first });
-        const QString second = target.plates.importExternalStandard(QStringLiteral("Std"), &again.plates, map);
+        const QString second
+            = target.plates.importExternalStandard(QStringLiteral("Std"), &again.plates, map);
         QVERIFY(!second.isEmpty());
         QVERIFY(second != first);
         QCOMPARE(target.plates.standardGroupNames(), (QStringList { first, second }));
@@ -380,8 +404,9 @@ private slots:
             QCOMPARE(response, 0.0);
         QVERIFY(unmapped.curveId().isEmpty());
 
-        const SuitabilityTesting similarity = target.plates.assessCurvesSimilarity(
-            StandardCurveKey(first, CCurveFit::FourPL, target.a1), StandardCurveKey(second, CCurveFit::FourPL, target.a1));
+        const SuitabilityTesting similarity
+            = target.plates.assessCurvesSimilarity(StandardCurveKey(first, CCurveFit::FourPL, target.a1),
+                StandardCurveKey(second, CCurveFit::FourPL, target.a1));
         Q_UNUSED(similarity)
         QCOMPARE(target.plates.curveCache().size(), 3);
     }
@@ -391,7 +416,8 @@ private slots:
         Setup source(m_api);
         const int id = source.addStandardPlate(QStringLiteral("Std"));
         // The source already uses the name the import would give its group.
-        source.plates.groupWells(id, { at("P24") }, CGroupData::Control, CReplicateData(), QStringLiteral("Ext: Std"));
+        source.plates.groupWells(
+            id, { at("P24") }, CGroupData::Control, CReplicateData(), QStringLiteral("Ext: Std"));
         Setup target(m_api);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be renamed")));
         QVERIFY(target.plates.importExternalStandard(QStringLiteral("Std"), &source.plates, {}).isEmpty());
@@ -399,7 +425,8 @@ private slots:
         QVERIFY(target.plates.externalStandards().isEmpty());
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no group Missing")));
-        QVERIFY(target.plates.importExternalStandard(QStringLiteral("Missing"), &source.plates, {}).isEmpty());
+        QVERIFY(
+            target.plates.importExternalStandard(QStringLiteral("Missing"), &source.plates, {}).isEmpty());
     }
 };
 

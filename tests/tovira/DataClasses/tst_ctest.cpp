@@ -5,8 +5,8 @@
 #include "CommandPermission.h"
 #include "CurveFittingApi.h"
 #include "CurveFixture.h"
-#include "Fallible.h"
 #include "FakeSecurityPolicy.h"
+#include "Fallible.h"
 #include "QAuditTrail.h"
 
 #include <QPointer>
@@ -89,7 +89,8 @@ private slots:
 
     void auditTrailKnowsThePolicysUser()
     {
-        const QSharedPointer<CTest> test = newTest(QSharedPointer<FakeSecurityPolicy>::create(QStringLiteral("alice")));
+        const QSharedPointer<CTest> test
+            = newTest(QSharedPointer<FakeSecurityPolicy>::create(QStringLiteral("alice")));
         QCOMPARE(test->auditTrail()->userName(), QStringLiteral("alice"));
         AuditTrailEntry entry;
         entry.setDescription(QStringLiteral("Signed"));
@@ -123,7 +124,8 @@ private slots:
         int value = 1;
         bool deleted = false;
 
-        QVERIFY(!test->executeCommand(new ToyCommand(&value, 2, SecurityPolicy::EditLayout, false, &deleted)));
+        QVERIFY(
+            !test->executeCommand(new ToyCommand(&value, 2, SecurityPolicy::EditLayout, false, &deleted)));
         QVERIFY(deleted);
         QCOMPARE(value, 1);
         QCOMPARE(test->undoStack()->count(), 0);
@@ -149,8 +151,8 @@ private slots:
 
     void policyThatDeniesRefusesCommands()
     {
-        const QSharedPointer<CTest> test
-            = newTest(QSharedPointer<FakeSecurityPolicy>::create(QStringLiteral("bob"), QSet<int> { SecurityPolicy::EditLayout }));
+        const QSharedPointer<CTest> test = newTest(QSharedPointer<FakeSecurityPolicy>::create(
+            QStringLiteral("bob"), QSet<int> { SecurityPolicy::EditLayout }));
         QSignalSpy changed(test.data(), &CTest::wasChanged);
         int value = 1;
         bool deleted = false;
@@ -183,11 +185,13 @@ private slots:
         const QString recovery = QStringLiteral("Recovery");
         FlagRuleMap rules;
         rules.insert(QStringLiteral("Generic"),
-            { FlagDataRule(recovery, FlagDataRule::LessThan, 0.9, false), FlagDataRule(recovery, FlagDataRule::LessThan, 0.8),
-                FlagDataRule(recovery, FlagDataRule::LessThan, 0.7), FlagDataRule(QStringLiteral("Result CV"),
-                                                                        FlagDataRule::GreaterThan, 0.2) });
+            { FlagDataRule(recovery, FlagDataRule::LessThan, 0.9, false),
+                FlagDataRule(recovery, FlagDataRule::LessThan, 0.8),
+                FlagDataRule(recovery, FlagDataRule::LessThan, 0.7),
+                FlagDataRule(QStringLiteral("Result CV"), FlagDataRule::GreaterThan, 0.2) });
         rules.insert(QStringLiteral("RovurIRI"),
-            { FlagDataRule(QStringLiteral("Noise"), FlagDataRule::LessThan, 5), FlagDataRule(QStringLiteral("Idle"), FlagDataRule::LessThan, 1, false) });
+            { FlagDataRule(QStringLiteral("Noise"), FlagDataRule::LessThan, 5),
+                FlagDataRule(QStringLiteral("Idle"), FlagDataRule::LessThan, 1, false) });
         test->userConfiguration()->setAutoFlagRules(rules);
         test->setDataType(QStringLiteral("Generic"));
 
@@ -199,7 +203,8 @@ private slots:
         QVERIFY(!test->autoFlag(0.5, QStringLiteral("recovery")).flagged);
         QVERIFY(!test->autoFlag(0.1, QStringLiteral("Result CV")).flagged);
         QVERIFY(test->autoFlag(0.1, QStringLiteral("Result CV")).text.isEmpty());
-        QCOMPARE(test->autoFlag(0.5, QStringLiteral("Result CV")).text, QStringLiteral("Result CV is > 20.0%"));
+        QCOMPARE(
+            test->autoFlag(0.5, QStringLiteral("Result CV")).text, QStringLiteral("Result CV is > 20.0%"));
 
         test->setDataType(QStringLiteral("RovurIRI"));
         QCOMPARE(test->autoFlag(2.0, QStringLiteral("Noise")).text, QStringLiteral("Noise is < 5.000"));
@@ -215,13 +220,16 @@ private slots:
         CPlates* plates = test->plates();
         const int plate = plates->addDefault();
         plates->groupWells(plate, { CWellLocation(0, 0) }, CGroupData::Standard, CReplicateData(), QString());
-        plates->groupWells(plate, { CWellLocation(1, 0) }, CGroupData::Standard, CReplicateData(), QStringLiteral("S2"));
-        plates->groupWells(plate, { CWellLocation(2, 0) }, CGroupData::Control, CReplicateData(), QStringLiteral("C"));
+        plates->groupWells(
+            plate, { CWellLocation(1, 0) }, CGroupData::Standard, CReplicateData(), QStringLiteral("S2"));
+        plates->groupWells(
+            plate, { CWellLocation(2, 0) }, CGroupData::Control, CReplicateData(), QStringLiteral("C"));
         const int used = test->experiments()->addDefault();
         test->experiments()->addCurve(used, QStringLiteral("Standard Curve Group 1"), true);
         const int fresh = test->experiments()->addDefault();
         QCOMPARE(test->unusedStandardGroups(used), QStringList { QStringLiteral("S2") });
-        QCOMPARE(test->unusedStandardGroups(fresh), (QStringList { QStringLiteral("Standard Curve Group 1"), QStringLiteral("S2") }));
+        QCOMPARE(test->unusedStandardGroups(fresh),
+            (QStringList { QStringLiteral("Standard Curve Group 1"), QStringLiteral("S2") }));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No experiment with id")));
         QVERIFY(test->unusedStandardGroups(fresh + 40).isEmpty());
 
@@ -239,7 +247,8 @@ private slots:
 
         const int analyte = test->analytes()->addDefault();
         QVERIFY(test->rawSignalNames().isEmpty());
-        test->plates()->setRawSignalValues(plate, CWellLocation(3, 3), { { QStringLiteral("Noise"), 1.0 }, { QStringLiteral("DE"), 2.0 } }, analyte);
+        test->plates()->setRawSignalValues(plate, CWellLocation(3, 3),
+            { { QStringLiteral("Noise"), 1.0 }, { QStringLiteral("DE"), 2.0 } }, analyte);
         QCOMPARE(test->rawSignalNames(), (QStringList { QStringLiteral("DE"), QStringLiteral("Noise") }));
     }
 
@@ -247,7 +256,8 @@ private slots:
     {
         const QSharedPointer<CTest> test = newTest();
         const int analyte = test->analytes()->addDefault();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unsupported plate size code 7")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("Unsupported plate size code 7")));
         auto* plate = new CPlateData(7);
         plate->setRunStatus(CWellLocation(7, 11), 2);
         plate->setRawSignalValue(CWellLocation(7, 11), QStringLiteral("SNR"), 3.0, analyte);
@@ -277,9 +287,11 @@ private slots:
         const QSharedPointer<CTest> test = newTest();
         const int analyte = test->analytes()->addDefault();
         const int plate = test->plates()->addDefault();
-        test->plates()->groupWells(plate, standardWells(), CGroupData::Standard, standardLayout(), QStringLiteral("Std"));
+        test->plates()->groupWells(
+            plate, standardWells(), CGroupData::Standard, standardLayout(), QStringLiteral("Std"));
         fillResponses(test->plates(), plate, QStringLiteral("Std"), analyte, rising);
-        const QString before = test->plates()->standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, analyte).curveId();
+        const QString before
+            = test->plates()->standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, analyte).curveId();
 
         test->userConfiguration()->setAnalysisParameters(30, 25, 3.5, 3.0);
         const QuantitativeAnalysisParams params = test->curveFittingApi()->algorithmParams();
@@ -287,7 +299,8 @@ private slots:
         QCOMPARE(params.cvLimit, 25);
         QCOMPARE(params.lodCoeff, 3.5);
         QCOMPARE(params.mddCoeff, 3.0);
-        QVERIFY(test->plates()->standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, analyte).curveId() != before);
+        QVERIFY(test->plates()->standardCurve(QStringLiteral("Std"), CCurveFit::FourPL, analyte).curveId()
+            != before);
     }
 
     void closingReleasesEverything()

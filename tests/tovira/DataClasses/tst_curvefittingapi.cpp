@@ -49,8 +49,8 @@ struct Fit
 Fit fit(CurveFittingApi& api, const Points& p, CCurveFit::FitOption option)
 {
     Fit f;
-    api.fitStandardCurve(p.responses, p.concentrations, p.counts, option, p.wells, f.id, f.lloq, f.rSquared, f.slope,
-        f.lod, f.mdd, f.parameters, f.curve, f.plotted, f.plottedWells, f.competitive);
+    api.fitStandardCurve(p.responses, p.concentrations, p.counts, option, p.wells, f.id, f.lloq, f.rSquared,
+        f.slope, f.lod, f.mdd, f.parameters, f.curve, f.plotted, f.plottedWells, f.competitive);
     return f;
 }
 
@@ -237,10 +237,10 @@ private slots:
         const int analyte = 1;
         const double response = rising(50.0);
 
-        const ConcentrationResult unknown =
-            m_api->estimateConcentration(wellIn(CGroupData::Unknown, analyte, response, 0.0, 4.0), up.id, analyte, true);
-        const ConcentrationResult control =
-            m_api->estimateConcentration(wellIn(CGroupData::Control, analyte, response, 0.0, 4.0), up.id, analyte, false);
+        const ConcentrationResult unknown = m_api->estimateConcentration(
+            wellIn(CGroupData::Unknown, analyte, response, 0.0, 4.0), up.id, analyte, true);
+        const ConcentrationResult control = m_api->estimateConcentration(
+            wellIn(CGroupData::Control, analyte, response, 0.0, 4.0), up.id, analyte, false);
         QVERIFY(unknown.valid);
         QVERIFY(control.valid);
         COMPARE_DOUBLE(control.value, 50.0, 0.1);
@@ -253,16 +253,24 @@ private slots:
         COMPARE_DOUBLE(m_api->meanConcentration(unknowns, up.id, analyte).value, unknown.value, 1e-12);
         COMPARE_DOUBLE(m_api->meanConcentration(controls, up.id, analyte).value, control.value, 1e-12);
 
-        QVERIFY(!m_api->estimateConcentration(wellIn(CGroupData::Standard, analyte, response, 0.0, 1.0), up.id, analyte, false).valid);
-        QVERIFY(m_api->estimateConcentration(wellIn(CGroupData::Standard, analyte, response, 0.001, 1.0), up.id, analyte, false).valid);
+        QVERIFY(!m_api
+                     ->estimateConcentration(
+                         wellIn(CGroupData::Standard, analyte, response, 0.0, 1.0), up.id, analyte, false)
+                     .valid);
+        QVERIFY(m_api
+                    ->estimateConcentration(
+                        wellIn(CGroupData::Standard, analyte, response, 0.001, 1.0), up.id, analyte, false)
+                    .valid);
 
-        const ConcentrationResult noCurve =
-            m_api->estimateConcentration(wellIn(CGroupData::Control, analyte, response, 0.0, 1.0), QString(), analyte, false);
+        const ConcentrationResult noCurve = m_api->estimateConcentration(
+            wellIn(CGroupData::Control, analyte, response, 0.0, 1.0), QString(), analyte, false);
         QVERIFY(!noCurve.valid);
         QCOMPARE(noCurve.value, 0.0);
         QVERIFY(noCurve.fittedFlags.isEmpty());
-        QVERIFY(!m_api->estimateConcentration(wellIn(CGroupData::Control, analyte, response, 0.0, 1.0),
-            QStringLiteral("no such curve"), analyte, false).valid);
+        QVERIFY(!m_api
+                     ->estimateConcentration(wellIn(CGroupData::Control, analyte, response, 0.0, 1.0),
+                         QStringLiteral("no such curve"), analyte, false)
+                     .valid);
     }
 
     void statisticsOfWells()
@@ -300,7 +308,8 @@ private slots:
         for (double x : { 40.0, 50.0, 65.0 })
             responseSquares += (rising(x) - responseMean) * (rising(x) - responseMean);
         COMPARE_DOUBLE(m_api->responseSD(wells, analyte), std::sqrt(responseSquares / 2.0), 1e-12);
-        COMPARE_DOUBLE(m_api->responseCV(wells, analyte), std::sqrt(responseSquares / 2.0) / responseMean, 1e-12);
+        COMPARE_DOUBLE(
+            m_api->responseCV(wells, analyte), std::sqrt(responseSquares / 2.0) / responseMean, 1e-12);
 
         // An invalid estimate makes the mean invalid; all wells excluded gives a valid 0.
         QList<CWellData> withZero = wells;
@@ -319,7 +328,8 @@ private slots:
     {
         QCOMPARE(CurveFittingApi::standardDeviation(3.0, { 3.0 }), 0.0);
         QCOMPARE(CurveFittingApi::standardDeviation(0.0, {}), 0.0);
-        COMPARE_DOUBLE(CurveFittingApi::standardDeviation(5.0, { 2, 4, 4, 4, 5, 5, 7, 9 }), std::sqrt(32.0 / 7.0), 1e-15);
+        COMPARE_DOUBLE(CurveFittingApi::standardDeviation(5.0, { 2, 4, 4, 4, 5, 5, 7, 9 }),
+            std::sqrt(32.0 / 7.0), 1e-15);
     }
 
     void analysisParameters()

@@ -108,8 +108,9 @@ private slots:
         placeWell(plate, QStringLiteral("B1"), 6, 5.0, 3.0);
         placeWell(plate, QStringLiteral("D1"), 8, 50.0, 4.0);
         const StandardCurve curve(plate, QStringLiteral("Std"), CCurveFit::FourPL, analyte);
-        const QList<CWellLocation> expected { CWellLocation(QStringLiteral("D1")), CWellLocation(QStringLiteral("A1")),
-            CWellLocation(QStringLiteral("B1")), CWellLocation(QStringLiteral("C1")) };
+        const QList<CWellLocation> expected { CWellLocation(QStringLiteral("D1")),
+            CWellLocation(QStringLiteral("A1")), CWellLocation(QStringLiteral("B1")),
+            CWellLocation(QStringLiteral("C1")) };
         QCOMPARE(curve.pointWells(), expected);
     }
 
@@ -144,7 +145,8 @@ private slots:
         QCOMPARE(curve.mdd(), -1.0);
         QCOMPARE(curve.rSquared(), 0.0);
         QVERIFY(!curve.hasValidSlope());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Couldn't determine equation for fit 0 params")));
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("^Couldn't determine equation for fit 0 params")));
         QVERIFY(curve.equation().isEmpty());
     }
 
@@ -195,7 +197,8 @@ private slots:
             QVERIFY(parts[1].startsWith(QStringLiteral("ky = (")));
             QVERIFY(parts[2].startsWith(QStringLiteral("kyp = (")));
         } else {
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Couldn't determine equation for fit 7")));
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("^Couldn't determine equation for fit 7")));
             QVERIFY(spline.equation().isEmpty());
         }
     }
@@ -206,7 +209,8 @@ private slots:
         // Five falling levels: the spline is skipped, but the curve is known to be competitive.
         CPlateData plate(CPlateData::Plate96);
         for (int level = 0; level < 5; ++level)
-            placeWell(plate, CWellLocation(level, 0).toString(), level + 1, 1000.0 / (level + 1), 10.0 * (level + 1));
+            placeWell(plate, CWellLocation(level, 0).toString(), level + 1, 1000.0 / (level + 1),
+                10.0 * (level + 1));
         StandardCurve curve(plate, QStringLiteral("Std"), CCurveFit::CubicSpline, analyte);
         curve.fit(m_api);
         QVERIFY(curve.curveId().isEmpty());

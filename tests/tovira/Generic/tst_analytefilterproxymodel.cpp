@@ -125,8 +125,10 @@ private slots:
         QTest::addColumn<QStringList>("sorted");
         QTest::newRow("well names") << QStringList { "A10", "B1", "A2" } << QStringList { "A2", "A10", "B1" };
         QTest::newRow("numbers") << QStringList { "10", "9", "100" } << QStringList { "9", "10", "100" };
-        QTest::newRow("decimals") << QStringList { "2.5", "-1", "0.25" } << QStringList { "-1", "0.25", "2.5" };
-        QTest::newRow("wells before numbers") << QStringList { "7", "P24", "A1" } << QStringList { "A1", "P24", "7" };
+        QTest::newRow("decimals") << QStringList { "2.5", "-1", "0.25" }
+                                  << QStringList { "-1", "0.25", "2.5" };
+        QTest::newRow("wells before numbers")
+            << QStringList { "7", "P24", "A1" } << QStringList { "A1", "P24", "7" };
     }
 
     void naturalOrder()
@@ -192,11 +194,13 @@ private slots:
         for (int a = 0; a < n; ++a) {
             QVERIFY(!less(a, a));
             for (int b = 0; b < n; ++b) {
-                QVERIFY2(!(less(a, b) && less(b, a)), qPrintable(texts.at(a) + QLatin1String(" / ") + texts.at(b)));
+                QVERIFY2(!(less(a, b) && less(b, a)),
+                    qPrintable(texts.at(a) + QLatin1String(" / ") + texts.at(b)));
                 for (int c = 0; c < n; ++c) {
                     if (less(a, b) && less(b, c))
-                        QVERIFY2(less(a, c), qPrintable(texts.at(a) + QLatin1String(" < ") + texts.at(b)
-                            + QLatin1String(" < ") + texts.at(c)));
+                        QVERIFY2(less(a, c),
+                            qPrintable(texts.at(a) + QLatin1String(" < ") + texts.at(b) + QLatin1String(" < ")
+                                + texts.at(c)));
                 }
             }
         }

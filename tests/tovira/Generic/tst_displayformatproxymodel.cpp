@@ -1,7 +1,7 @@
+#include "../DataClasses/CurveFixture.h"
 #include "CAnalytes.h"
 #include "CTest.h"
 #include "CustomDataRole.h"
-#include "../DataClasses/CurveFixture.h"
 #include "DisplayFormatProxyModel.h"
 #include "FormatRule.h"
 
@@ -41,15 +41,17 @@ private slots:
     void initTestCase()
     {
         startUpLikeTheProgram();
-        m_test = QSharedPointer<CTest>::create(nullptr, instrumentConfiguration(), userConfiguration(), false);
+        m_test
+            = QSharedPointer<CTest>::create(nullptr, instrumentConfiguration(), userConfiguration(), false);
         m_analyte = m_test->analytes()->add(QStringLiteral("IL-6"));
         m_test->analytes()->setUnits(m_analyte, QStringLiteral("pg/mL"));
         m_test->setDataType(QStringLiteral("Generic"));
         m_test->analytes()->setPrecision(m_analyte, 4);
         m_source.appendRow({ valueCell(12.3456789, QStringLiteral("Result"), m_analyte),
-            valueCell(1234.5678, QStringLiteral("Response"), m_analyte), valueCell(0.5, QString(), m_analyte) });
-        m_source.appendRow({ valueCell(0.25, QStringLiteral("Recovery"), -1), valueCell(2.0, QStringLiteral("Result"), -1),
-            valueCell(QStringLiteral("text"), QString(), -1) });
+            valueCell(1234.5678, QStringLiteral("Response"), m_analyte),
+            valueCell(0.5, QString(), m_analyte) });
+        m_source.appendRow({ valueCell(0.25, QStringLiteral("Recovery"), -1),
+            valueCell(2.0, QStringLiteral("Result"), -1), valueCell(QStringLiteral("text"), QString(), -1) });
     }
 
     void modelIsSound()
@@ -58,8 +60,8 @@ private slots:
         proxy.setSourceModel(&m_source);
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
         m_test->analytes()->setUnits(m_analyte, QStringLiteral("ng/mL"));
-        m_source.appendRow({ valueCell(1.0, QStringLiteral("Result"), m_analyte), valueCell(2.0, QString(), -1),
-            valueCell(3.0, QString(), -1) });
+        m_source.appendRow({ valueCell(1.0, QStringLiteral("Result"), m_analyte),
+            valueCell(2.0, QString(), -1), valueCell(3.0, QString(), -1) });
         m_source.removeRow(2);
         m_test->analytes()->setUnits(m_analyte, QStringLiteral("pg/mL"));
     }
@@ -111,7 +113,8 @@ private slots:
         m_test->analytes()->setPrecision(m_analyte, 1);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex(), proxy.index(0, 0));
-        QCOMPARE(changed.first().at(1).toModelIndex(), proxy.index(proxy.rowCount() - 1, proxy.columnCount() - 1));
+        QCOMPARE(
+            changed.first().at(1).toModelIndex(), proxy.index(proxy.rowCount() - 1, proxy.columnCount() - 1));
         QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int> { Qt::DisplayRole });
         QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("12.3"));
         m_test->analytes()->setPrecision(m_analyte, 4);
