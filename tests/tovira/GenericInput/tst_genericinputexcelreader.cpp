@@ -1,0 +1,233 @@
+#include "CAnalytes.h"
+#include "CExperiments.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "GenericInputExcelReader.h"
+#include "GenericInputFactory.h"
+#include "XlWorkbook.h"
+#include "XlWorksheet.h"
+
+
+#include <QtTest>
+
+namespace {
+
+struct AnalyteSheet {
+    QString name;
+    int rows;
+    int columns;
+};
+
+// A value no two wells or analytes share, so that a misplaced value shows.
+double valueAt(int sheet, int row, int column)
+{
+    return 1000.0 * (sheet + 1) + 30.0 * row + column + 0.25;
+}
+
+// Excel serial number of 21 Nov 2019, 10:30 in the 1900 system.
+constexpr double executedOnSerial = 43790.4375;
+
+QByteArray templateWorkbook(const QList<AnalyteSheet>& sheets, bool withInfo = true)
+{
+    XlWorkbook book;
+    book.addSheet("Instructions")->writeStr(0, 0, "Type your values into the analyte sheets.");
+    if (withInfo) {
+        XlWorksheet* info = book.addSheet("Test Info");
+        info->writeStr(0, 0, "Executed By");
+        info->writeStr(0, 1, "Ann Analyst");
+        info->writeStr(1, 0, "Executed On");
+        info->writeNum(1, 1, executedOnSerial);
+        info->writeStr(2, 0, "Instrument Serial Number");
+        info->writeStr(2, 1, "SN-0042");
+        info->writeStr(3, 1, "value without a name");
+        info->writeStr(4, 0, "Instrument Software Version");
+        info->writeStr(4, 1, "2.1.0");
+        info->writeStr(5, 0, "Comment");
+        info->writeNum(6, 0, 5);
+        info->writeStr(6, 1, "number as name");
+    }
+    for (int s = 0; s < sheets.size(); ++s) {
+        XlWorksheet* sheet = book.addSheet(sheets.at(s).name);
+        for (int row = 0; row < sheets.at(s).rows; ++row) {
+            for (int column = 0; column < sheets.at(s).columns; ++column)
+                sheet->writeNum(row, column, valueAt(s, row, column));
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("generic.xlsx");
+    if (!book.save(path))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QSharedPointer<CTest> newTest()
+{
+    return QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(), nullptr, nullptr, false);
+}
+
+} // namespace
+
+class tst_GenericInputExcelReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plates_data();
+    void plates();
+    void testInformation();
+    void lastSheetSetsTheSize();
+    void refused_data();
+    void refused();
+    void factory_data();
+    void factory();
+};
+
+void tst_GenericInputExcelReader::plates_data()
+{
+    QTest::addColumn<QList<AnalyteSheet>>("sheets");
+    QTest::addColumn<int>("size");
+    QTest::newRow("one analyte, 96") << QList<AnalyteSheet> { { "IL-6", 8, 12 } } << 0;
+    QTest::newRow("two analytes, 96") << QList<AnalyteSheet> { { "IL-6", 8, 12 }, { "TNF", 8, 12 } } << 0;
+    QTest::newRow("two analytes, 384") << QList<AnalyteSheet> { { "IL-6", 16, 24 }, { "TNF", 16, 24 } } << 1;
+}
+
+void tst_GenericInputExcelReader::plates()
+{
+    QFETCH(QList<AnalyteSheet>, sheets);
+    QFETCH(int, size);
+    auto test = newTest();
+    GenericInputExcelReader reader(templateWorkbook(sheets));
+    QVERIFY(reader.load(*test));
+    QVERIFY(reader.errorText().isEmpty());
+
+    CAnalytes* analytes = test->analytes();
+    QCOMPARE(analytes->count(), sheets.size());
+    QCOMPARE(test->plates()->count(), 1);
+    QCOMPARE(test->experiments()->count(), 1);
+    QCOMPARE(test->experiments()->at(0)->curveCount(), 0);
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), size);
+    for (int s = 0; s < sheets.size(); ++s) {
+        const int id = analytes->idAt(s);
+        QCOMPARE(analytes->byId(id)->name(), sheets.at(s).name);
+        QCOMPARE(analytes->byId(id)->originalName(), sheets.at(s).name);
+        for (int row = 0; row < sheets.at(s).rows; ++row) {
+            for (int column = 0; column < sheets.at(s).columns; ++column) {
+                const CWellData well = plate->well(CWellLocation(row, column));
+                QCOMPARE(well.runStatus(), 1);
+                QCOMPARE(well.response(id), valueAt(s, row, column));
+                QCOMPARE(well.rawSignalValues(id).value("Response"), valueAt(s, row, column));
+            }
+        }
+    }
+}
+
+void tst_GenericInputExcelReader::testInformation()
+{
+    auto test = newTest();
+    GenericInputExcelReader reader(templateWorkbook({ { "IL-6", 8, 12 } }));
+    QVERIFY(reader.load(*test));
+    QCOMPARE(test->executedBy(), QStringLiteral("Ann Analyst"));
+    QCOMPARE(test->instrumentSerialNumber(), QStringLiteral("SN-0042"));
+    QCOMPARE(test->instrumentVersion(), QStringLiteral("2.1.0"));
+
+    // Serial days count from 30 Dec 1899 for dates after February 1900.
+    const QDate date = QDate(1899, 12, 30).addDays(43790);
+    const QDateTime local(date, QTime(10, 30), Qt::LocalTime);
+    QCOMPARE(test->executedOn(), local);
+    QCOMPARE(test->executedOn().offsetFromUtc(), local.offsetFromUtc());
+
+    const QList<MetadataField> fields = test->metadata();
+    QStringList names;
+    for (const MetadataField& field : fields)
+        names.append(field.name());
+    QCOMPARE(names, QStringList({ "Executed By", "Executed On", "Instrument Serial Number",
+                        "Instrument Software Version", "Comment" }));
+    QCOMPARE(fields.at(1).values(), QStringList({ test->executedOn().toString(Qt::TextDate) }));
+    QCOMPARE(fields.at(4).values(), QStringList({ QString() }));
+    QCOMPARE(fields.at(4).kind(), 0);
+}
+
+void tst_GenericInputExcelReader::lastSheetSetsTheSize()
+{
+    auto test = newTest();
+    GenericInputExcelReader reader(templateWorkbook({ { "IL-6", 16, 24 }, { "TNF", 8, 12 } }));
+    QVERIFY(reader.load(*test));
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), 0);
+    QCOMPARE(plate->well(CWellLocation(7, 11)).response(test->analytes()->idAt(1)), valueAt(1, 7, 11));
+}
+
+void tst_GenericInputExcelReader::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    const QString notTemplate = GenericInputExcelReader::notTemplateText();
+    QTest::newRow("not a workbook") << QByteArray("no zip here") << QString();
+    QTest::newRow("two sheets") << templateWorkbook({}) << notTemplate;
+    QTest::newRow("no analyte sheet") << templateWorkbook({ { "IL-6", 8, 12 } }, false) << notTemplate;
+    QTest::newRow("last row empty") << templateWorkbook({ { "IL-6", 7, 12 } }) << QString();
+    QTest::newRow("last column empty") << templateWorkbook({ { "IL-6", 8, 11 } }) << QString();
+    QTest::newRow("second sheet wrong size")
+        << templateWorkbook({ { "IL-6", 8, 12 }, { "TNF", 16, 12 } }) << QString();
+}
+
+void tst_GenericInputExcelReader::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    auto test = newTest();
+    GenericInputExcelReader reader(bytes);
+    QVERIFY(!reader.load(*test));
+    QCOMPARE(reader.errorText(), error);
+    // Nothing half-built is left in the test.
+    QCOMPARE(test->plates()->count(), 0);
+    QCOMPARE(test->analytes()->count(), 0);
+    QVERIFY(test->metadata().isEmpty());
+}
+
+void tst_GenericInputExcelReader::factory_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("message");
+    const QByteArray good = templateWorkbook({ { "IL-6", 8, 12 } });
+    QTest::newRow("xlsx") << "plate.xlsx" << good << true << QString();
+    QTest::newRow("upper-case suffix") << "plate.XLSX" << good << true << QString();
+    QTest::newRow("xls suffix") << "plate.xls" << good << false << QString();
+    QTest::newRow("two sheets") << "plate.xlsx" << templateWorkbook({}) << false
+                                << GenericInputExcelReader::notTemplateText();
+    QTest::newRow("garbage") << "plate.xlsx" << QByteArray("garbage") << false << QString();
+}
+
+void tst_GenericInputExcelReader::factory()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, loaded);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    GenericInputFactory factory;
+    factory.extractResults(QUrl::fromLocalFile(file.fileName()));
+    QCOMPARE(bool(factory.test()), loaded);
+    QCOMPARE(factory.message(), message);
+    if (loaded) {
+        QCOMPARE(factory.test()->dataType(), QStringLiteral("Generic"));
+        QCOMPARE(factory.test()->responseLabel(), QStringLiteral("Response"));
+        QCOMPARE(factory.test()->sourceFileName(), file.fileName());
+        QVERIFY(factory.test()->fileName().isEmpty());
+        QVERIFY(factory.test()->url().isEmpty());
+    }
+    factory.cancel();
+    QVERIFY(!factory.isCancelled());
+}
+
+QTEST_MAIN(tst_GenericInputExcelReader)
+#include "tst_genericinputexcelreader.moc"

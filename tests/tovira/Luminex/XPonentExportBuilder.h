@@ -1,0 +1,160 @@
+#pragma once
+
+// Writes xPONENT batch exports in the layout the instrument software uses: a header block, a
+// "Results" row and "DataType:" sections, optionally quoted, with a chosen line end and the CRC
+// trailer. Tests build their inputs here and compute expected values from the same inputs.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace xponenttest {
+
+struct Well {
+    QString location; // "1(1,A1)"
+    QString sample;
+    QList<double> medians;
+    QList<int> counts;
+    QString dilution = QStringLiteral("1");
+};
+
+struct Export {
+    QStringList analytes;
+    QList<int> beadIds;
+    QStringList units;
+    QList<Well> wells;
+    // Sample name and one expected concentration per analyte.
+    QList<QPair<QString, QList<double>>> standards;
+    bool quoted = true;
+    QByteArray lineEnd = "\r\n";
+    bool crc = true;
+    bool resultsRow = true;
+    QList<QStringList> header; // replaces the default header block when not empty
+
+    static QList<QStringList> defaultHeader()
+    {
+        return {
+            { "Program", "xPONENT", "", "FlexMAP 3D" },
+            { "Build", "4.3.229.0" },
+            { "Date", "10/17/2019", "12:34 PM" },
+            {},
+            { "SN", "FM3D12345" },
+            { "Batch", "Plate, first run" },
+            { "Operator", "lab user" },
+            { "ProtocolDescription", "two lines\nof text" },
+            { "ProtocolPlate", "Name", "Current 96-well plate", "Type", "96", "Plates", "2" },
+            { "ProtocolMicrosphere", "Map", "FlexMAP 3D Map", "Type", "MagPlex", "Count", "3" },
+            { "ProtocolAnalysis", "On", "Curve", "5PL" },
+            {},
+            { "Most Recent Calibration and Verification Results:" },
+            { "Last CAL1 Calibration", "Passed 10/17/2019 09:25:11" },
+            { "Last VER1 Verification", "Passed 10/17/2019 09:27:16" },
+            { "" },
+            { "CALInfo:" },
+            { "Classification Calibrator" },
+            { "Lot", "ExpirationDate", "Result" },
+            { "B93260", "02/08/2024", "Pass" },
+            {},
+            {},
+            { "Samples", "6", "Min Events", "100", "Per Bead" },
+            {},
+        };
+    }
+
+    QByteArray line(const QStringList& cells) const
+    {
+        QStringList out;
+        for (const QString& cell : cells) {
+            // Like a spreadsheet program, an unquoted export still quotes cells that need it.
+            if (quoted || cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
+                || cell.contains(QLatin1Char('\n')))
+                out.append(QLatin1Char('"') + QString(cell).replace(QLatin1String("\""), QLatin1String("\"\""))
+                    + QLatin1Char('"'));
+            else
+                out.append(cell);
+        }
+        return out.join(QLatin1Char(',')).toUtf8() + lineEnd;
+    }
+
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        for (const QStringList& row : header.isEmpty() ? defaultHeader() : header)
+            out += line(row);
+        if (resultsRow)
+            out += line({ "Results" }) + lineEnd;
+
+        const QStringList heading = QStringList { "Location", "Sample" } + analytes + QStringList { "Total Events" };
+        out += line({ "DataType:", "Median" }) + line(heading);
+        for (const Well& well : wells) {
+            QStringList cells { well.location, well.sample };
+            for (double value : well.medians)
+                cells.append(QString::number(value, 'g', 17));
+            cells.append(QStringLiteral("500"));
+            out += line(cells);
+        }
+        out += lineEnd + line({ "DataType:", "Count" }) + line(heading);
+        for (const Well& well : wells) {
+            QStringList cells { well.location, well.sample };
+            for (int count : well.counts)
+                cells.append(QString::number(count));
+            cells.append(QStringLiteral("500"));
+            out += line(cells);
+        }
+        out += lineEnd + line({ "DataType:", "Avg Net MFI" }) + line(QStringList { "Sample" } + analytes);
+        out += line({ "Standard1", "1", "2", "3" });
+        if (!standards.isEmpty()) {
+            out += lineEnd + line({ "DataType:", "Standard Expected Concentration" })
+                + line(QStringList { "Sample" } + analytes);
+            for (const auto& [sample, values] : standards) {
+                QStringList cells { sample };
+                for (double value : values)
+                    cells.append(QString::number(value, 'g', 17));
+                out += line(cells);
+            }
+        }
+        out += lineEnd + line({ "DataType:", "Units" }) + line(QStringList { "Analyte:" } + analytes);
+        QStringList beads { "BeadID:" };
+        for (int bead : beadIds)
+            beads.append(QString::number(bead));
+        out += line(beads) + line(QStringList { "Units:" } + units);
+        out += lineEnd + line({ "DataType:", "Dilution Factor" }) + line({ "Location", "Sample", "Dilution Factor" });
+        for (const Well& well : wells)
+            out += line({ well.location, well.sample, well.dilution });
+        out += lineEnd + line({ "DataType:", "Warnings/Errors" }) + line({ "Location", "Status", "Message" });
+        out += line({ "1,A1", "Warning", "Low bead count, see (0x4FF010AB)" }) + lineEnd;
+        if (crc)
+            out += "-- CRC --" + lineEnd + "CRC32: 40B50595" + lineEnd;
+        return out;
+    }
+};
+
+// Two plates, numbered first and second, with standards, a control and unknowns.
+inline Export twoPlateExport(const QString& firstPlate = QStringLiteral("1"),
+    const QString& secondPlate = QStringLiteral("2"))
+{
+    Export e;
+    e.analytes = { "IL-6", "TNF-a", "IL, 10" };
+    e.beadIds = { 19, 35, 42 };
+    e.units = { "pg/mL", "ng/mL", "IU/mL" };
+    const auto at = [](const QString& plate, int index, const QString& well) {
+        return QStringLiteral("%1(%2,%3)").arg(index).arg(plate, well);
+    };
+    const QString p1 = firstPlate;
+    const QString p2 = secondPlate;
+    e.wells = {
+        { at(p1, 1, "A1"), "Standard1", { 1000.5, 2000, 3000 }, { 51, 52, 53 }, "1" },
+        { at(p1, 2, "B1"), "Standard1", { 1010.5, 2010, 3010 }, { 54, 55, 56 }, "1" },
+        { at(p1, 3, "C1"), "Background0", { 10, 20, 30 }, { 57, 58, 59 }, "1" },
+        { at(p1, 4, "D1"), "QC1", { 500, 600, 700 }, { 60, 61, 62 }, "2" },
+        { at(p1, 5, "E1"), "Sample \"7\"", { 111.25, 222.5, 333.75 }, { 63, 64, 65 }, "4" },
+        { at(p2, 6, "A1"), "Standard1", { 1100, 2100, 3100 }, { 71, 72, 73 }, "1" },
+        { at(p2, 7, "B2"), "Control 2", { 550, 650, 750 }, { 74, 75, 76 }, "8" },
+        { at(p2, 8, "H12"), "Unknown9", { 9.5, 19.5, 29.5 }, { 77, 78, 79 }, "" },
+    };
+    e.standards = { { "Standard1", { 100, 200, 300 } }, { "Background0", { 0, 0, 0 } } };
+    return e;
+}
+
+} // namespace xponenttest

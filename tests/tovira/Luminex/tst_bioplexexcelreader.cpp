@@ -1,0 +1,312 @@
+#include "BioPlexExcelReader.h"
+#include "CAnalytes.h"
+#include "CExperiments.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "LuminexFactory.h"
+#include "XlWorkbook.h"
+#include "XlWorksheet.h"
+
+
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// The export layout; tests/data/bioplex/make_bioplex_xls.py writes the same one as a legacy workbook.
+struct WellRow {
+    QString type;
+    QString well;
+    QList<double> values;
+};
+
+const QStringList headerLines = { "Acquisition Date: 21-Nov-2019, 10:35 AM", "Reader Serial Number: LX12345678",
+    "Plate Name: Plate 1" };
+const QStringList analyteNames = { "IL-6 (19)", "TNF-a (35)", "Unlabelled" };
+const QList<WellRow> wellRows = {
+    { "S1", "A1", { 1000.5, 2000.0, 3000.0 } },
+    { "S1", "A2", { 1010.5, 2010.0, 3010.0 } },
+    { "S2", "B1", { 500.25, 600.0, 700.0 } },
+    { "B", "C1", { 10.0, 20.0, 30.0 } },
+    { "C1", "D1", { 400.0, 410.0, 420.0 } },
+    { "X1", "E1", { 111.0, 222.0, 333.0 } },
+    { "X2", "F1", { 11.0, 22.0, 33.0 } },
+    { "X1", "G1", { 112.0, 223.0, 334.0 } },
+};
+
+using Edit = std::function<void(XlWorksheet*)>;
+
+// The export as XLSX bytes, written by the spreadsheet layer; edit changes the sheet "FI" last.
+QByteArray exportXlsx(const Edit& edit = {}, const QString& sheetName = QStringLiteral("FI"),
+    const QList<WellRow>& rows = wellRows)
+{
+    XlWorkbook book;
+    book.addSheet("Summary")->writeStr(0, 0, "Bio-Plex Manager");
+    XlWorksheet* fi = book.addSheet(sheetName);
+    for (int row = 0; row < headerLines.size(); ++row)
+        fi->writeStr(row, 0, headerLines.at(row));
+    fi->writeStr(4, 0, "Type");
+    fi->writeStr(4, 1, "Well");
+    fi->writeStr(5, 0, "S1");
+    fi->writeStr(5, 1, "A1");
+    for (int column = 0; column < analyteNames.size(); ++column)
+        fi->writeStr(6, 3 + column, analyteNames.at(column));
+    const QStringList headings = { "Type", "Well", "Description", "FI", "FI", "FI", "Std Dev" };
+    for (int column = 0; column < headings.size(); ++column)
+        fi->writeStr(7, column, headings.at(column));
+    for (int i = 0; i < rows.size(); ++i) {
+        const int row = 8 + i;
+        fi->writeStr(row, 0, rows.at(i).type);
+        fi->writeStr(row, 1, rows.at(i).well);
+        fi->writeStr(row, 2, QStringLiteral("sample %1").arg(i));
+        for (int column = 0; column < rows.at(i).values.size(); ++column)
+            fi->writeNum(row, 3 + column, rows.at(i).values.at(column));
+        fi->writeNum(row, 6, 1.5);
+    }
+    const int below = 8 + int(rows.size()) + 1;
+    fi->writeStr(below, 0, "X9");
+    fi->writeStr(below, 1, "H1");
+    fi->writeNum(below, 3, 9.0);
+    if (edit)
+        edit(fi);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.xlsx");
+    if (!book.save(path))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray legacyExport()
+{
+    QFile file(QStringLiteral(TOVIRA_SOURCE_DIR "/tests/data/bioplex/bioplex.xls"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QSharedPointer<CTest> newTest()
+{
+    auto test = QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(), nullptr, nullptr, false);
+    test->setDataType(QStringLiteral("Luminex"));
+    return test;
+}
+
+} // namespace
+
+class tst_BioPlexExcelReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void groupType_data();
+    void groupType();
+    void layout_data();
+    void layout();
+    void plateSize_data();
+    void plateSize();
+    void refused_data();
+    void refused();
+    void acquisitionDate_data();
+    void acquisitionDate();
+    void throughFactory();
+};
+
+void tst_BioPlexExcelReader::groupType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("group");
+    QTest::newRow("S1") << "S1" << 0;
+    QTest::newRow("B") << "B" << 0;
+    QTest::newRow("C1") << "C1" << 1;
+    QTest::newRow("X1") << "X1" << 2;
+    QTest::newRow("empty") << "" << 2;
+    QTest::newRow("lower case s") << "s1" << 2;
+}
+
+void tst_BioPlexExcelReader::groupType()
+{
+    QFETCH(QString, type);
+    QFETCH(int, group);
+    QCOMPARE(BioPlexExcelReader::groupTypeOfSampleType(type), group);
+}
+
+void tst_BioPlexExcelReader::layout_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("xlsx");
+    QTest::newRow("xlsx") << exportXlsx() << true;
+    QTest::newRow("xls") << legacyExport() << false;
+}
+
+void tst_BioPlexExcelReader::layout()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, xlsx);
+    QVERIFY(!bytes.isEmpty());
+    auto test = newTest();
+    BioPlexExcelReader reader(bytes, xlsx);
+    QVERIFY2(reader.load(*test), qPrintable(reader.errorText()));
+    QVERIFY(reader.errorText().isEmpty());
+
+    CAnalytes* analytes = test->analytes();
+    QCOMPARE(analytes->names(), analyteNames);
+    const QList<int> beadIds = { 19, 35, 0 };
+    for (int n = 0; n < analyteNames.size(); ++n) {
+        QCOMPARE(analytes->byId(analytes->idAt(n))->originalName(), analyteNames.at(n));
+        QCOMPARE(analytes->byId(analytes->idAt(n))->beadId(), beadIds.at(n));
+    }
+
+    QCOMPARE(test->plates()->count(), 1);
+    QCOMPARE(test->experiments()->count(), 1);
+    QCOMPARE(test->experiments()->at(0)->curveCount(), 0);
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), 0);
+    for (const WellRow& row : wellRows) {
+        const CWellData well = plate->well(CWellLocation(row.well));
+        QCOMPARE(well.runStatus(), 1);
+        for (int n = 0; n < row.values.size(); ++n) {
+            QCOMPARE(well.response(analytes->idAt(n)), row.values.at(n));
+            QCOMPARE(well.rawSignalValues(analytes->idAt(n)).value("MFI"), row.values.at(n));
+        }
+        QVERIFY(well.sampleId().isEmpty());
+    }
+    // The table ends at the blank row: H1 below it is not read.
+    QCOMPARE(plate->well(CWellLocation("H1")).runStatus(), 0);
+
+    // S1, S2 and B are the standards, C1 the control, X1 and X2 the unknowns.
+    const QString standard = plate->well(CWellLocation("A1")).group().name();
+    QCOMPARE(plate->well(CWellLocation("A1")).group().type(), 0);
+    QCOMPARE(plate->well(CWellLocation("C1")).group().name(), standard);
+    QCOMPARE(plate->well(CWellLocation("B1")).group().name(), standard);
+    QCOMPARE(plate->well(CWellLocation("D1")).group().type(), 1);
+    QCOMPARE(plate->well(CWellLocation("E1")).group().type(), 2);
+    QCOMPARE(plate->well(CWellLocation("F1")).group().name(), plate->well(CWellLocation("E1")).group().name());
+    QCOMPARE(plate->groups().size(), 3);
+    // Replicate groups by type text in order of first appearance.
+    const QList<QPair<QString, int>> replicates
+        = { { "A1", 1 }, { "A2", 1 }, { "B1", 2 }, { "C1", 3 }, { "D1", 4 }, { "E1", 5 }, { "F1", 6 }, { "G1", 5 } };
+    for (const auto& [well, number] : replicates)
+        QCOMPARE(plate->well(CWellLocation(well)).replicateGroup(), number);
+
+    QCOMPARE(test->instrumentSerialNumber(), QStringLiteral("LX12345678"));
+    QCOMPARE(test->executedOn(), QDateTime(QDate(2019, 11, 21), QTime(10, 35)));
+    const QList<MetadataField> fields = test->metadata();
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(0).name(), QStringLiteral("Acquisition Date"));
+    QCOMPARE(fields.at(0).values(), QStringList({ " 21-Nov-2019, 10:35 AM" }));
+    QCOMPARE(fields.at(2).name(), QStringLiteral("Plate Name"));
+    QCOMPARE(fields.at(2).values(), QStringList({ " Plate 1" }));
+}
+
+void tst_BioPlexExcelReader::plateSize_data()
+{
+    QTest::addColumn<QString>("well");
+    QTest::addColumn<int>("size");
+    QTest::newRow("H12") << "H12" << 0;
+    QTest::newRow("I1") << "I1" << 1;
+    QTest::newRow("A13") << "A13" << 1;
+    QTest::newRow("P24") << "P24" << 1;
+}
+
+void tst_BioPlexExcelReader::plateSize()
+{
+    QFETCH(QString, well);
+    QFETCH(int, size);
+    QList<WellRow> rows = wellRows;
+    rows.last().well = well;
+    auto test = newTest();
+    BioPlexExcelReader reader(exportXlsx({}, "FI", rows), true);
+    QVERIFY(reader.load(*test));
+    QCOMPARE(test->plates()->at(0)->plateSize(), size);
+    QCOMPARE(test->plates()->at(0)->well(CWellLocation(well)).response(test->analytes()->idAt(0)), 112.0);
+}
+
+void tst_BioPlexExcelReader::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("xlsx");
+
+    QTest::newRow("not a workbook") << QByteArray("plain text") << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("legacy bytes as xlsx") << legacyExport() << true;
+    QTest::newRow("xlsx bytes as legacy") << exportXlsx() << false;
+    QTest::newRow("sheet named fi") << exportXlsx({}, "fi") << true;
+    QTest::newRow("one Type row") << exportXlsx([](XlWorksheet* s) { s->writeStr(7, 0, "Kind"); }) << true;
+    QTest::newRow("Type row after the heading")
+        << exportXlsx([](XlWorksheet* s) { s->writeStr(8, 0, "Type"); }) << true;
+    QTest::newRow("sheet ends at the heading") << [] {
+        XlWorkbook book;
+        XlWorksheet* fi = book.addSheet("FI");
+        fi->writeStr(0, 0, "Type");
+        fi->writeStr(1, 0, "Type");
+        QTemporaryDir dir;
+        book.save(dir.filePath("x.xlsx"));
+        QFile file(dir.filePath("x.xlsx"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }() << true;
+    QTest::newRow("well Z99") << exportXlsx([](XlWorksheet* s) { s->writeStr(10, 1, "Z99"); }) << true;
+    QTest::newRow("well A25") << exportXlsx([](XlWorksheet* s) { s->writeStr(10, 1, "A25"); }) << true;
+    QTest::newRow("well A0") << exportXlsx([](XlWorksheet* s) { s->writeStr(10, 1, "A0"); }) << true;
+    QTest::newRow("well as a number") << exportXlsx([](XlWorksheet* s) { s->writeNum(10, 1, 7); }) << true;
+    QTest::newRow("too many analytes") << exportXlsx([](XlWorksheet* s) {
+        for (int column = 10; column < 1100; ++column)
+            s->writeStr(6, column, QStringLiteral("A%1").arg(column));
+    }) << true;
+}
+
+void tst_BioPlexExcelReader::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, xlsx);
+    auto test = newTest();
+    BioPlexExcelReader reader(bytes, xlsx);
+    QVERIFY(!reader.load(*test));
+    QCOMPARE(reader.errorText(), BioPlexExcelReader::refusedText());
+    // Nothing half-built is left in the test.
+    QCOMPARE(test->plates()->count(), 0);
+    QCOMPARE(test->analytes()->count(), 0);
+    QCOMPARE(test->experiments()->count(), 0);
+    QVERIFY(test->metadata().isEmpty());
+    QVERIFY(!test->executedOn().isValid());
+}
+
+void tst_BioPlexExcelReader::acquisitionDate_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QDateTime>("time");
+    QTest::newRow("afternoon") << "Acquisition Date: 3-Feb-2020, 1:05 PM" << QDateTime(QDate(2020, 2, 3), QTime(13, 5));
+    QTest::newRow("other format") << "Acquisition Date: 2020-02-03 13:05" << QDateTime();
+    QTest::newRow("other key") << "Acquisition date: 3-Feb-2020, 1:05 PM" << QDateTime();
+}
+
+void tst_BioPlexExcelReader::acquisitionDate()
+{
+    QFETCH(QString, line);
+    QFETCH(QDateTime, time);
+    auto test = newTest();
+    BioPlexExcelReader reader(exportXlsx([line](XlWorksheet* s) { s->writeStr(0, 0, line); }), true);
+    QVERIFY(reader.load(*test));
+    QCOMPARE(test->executedOn(), time);
+}
+
+void tst_BioPlexExcelReader::throughFactory()
+{
+    QTemporaryDir dir;
+    for (const auto& [name, bytes] : QList<QPair<QString, QByteArray>> {
+             { "export.XLSX", exportXlsx() }, { "export.xls", legacyExport() } }) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        LuminexFactory factory;
+        factory.extractResults(QUrl::fromLocalFile(file.fileName()));
+        QVERIFY2(factory.test(), qPrintable(name));
+        QCOMPARE(factory.test()->responseLabel(), QStringLiteral("MFI"));
+        QCOMPARE(factory.test()->sourceFileName(), file.fileName());
+        QVERIFY(factory.message().isEmpty());
+    }
+}
+
+QTEST_MAIN(tst_BioPlexExcelReader)
+#include "tst_bioplexexcelreader.moc"

@@ -1,0 +1,257 @@
+#include "XPonentExportBuilder.h"
+
+#include "BioPlexExcelReader.h"
+#include "CAnalytes.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "LuminexFactory.h"
+
+
+#include <QGuiApplication>
+#include <QtTest>
+
+namespace {
+
+const QString externalDir = QStringLiteral(TOVIRA_EXTERNAL_DIR "/xponent/");
+
+// The cells of the raw line that follows the line starting with the marker, split without the
+// reader: these exports quote every cell and hold no quote inside one.
+QStringList rawCells(const QString& path, const QString& marker, const QString& lineStart)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    bool inSection = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(marker))
+            inSection = true;
+        else if (inSection && line.startsWith(lineStart))
+            return line.mid(1, line.size() - 2).split(QStringLiteral("\",\""));
+    }
+    return {};
+}
+
+QSharedPointer<CTest> open(LuminexFactory& factory, const QString& path)
+{
+    factory.extractResults(QUrl::fromLocalFile(path));
+    return factory.test();
+}
+
+} // namespace
+
+class tst_LuminexFactory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void realExports_data();
+    void realExports();
+    void savedCopyReadsTheSame();
+    void generatedExportThroughPolicy();
+    void refusedFiles_data();
+    void refusedFiles();
+    void workbookRefusedWithReadersText();
+};
+
+void tst_LuminexFactory::initTestCase()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.2"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovira"));
+}
+
+void tst_LuminexFactory::realExports_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("analyteCount");
+    QTest::addColumn<int>("wellCount");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QDateTime>("executedOn");
+
+    QTest::newRow("MAGPIX 4.2") << "CovidOISExPONTENT.csv" << 30 << 96 << "MAGPX16145704"
+                                << QDateTime(QDate(2022, 5, 11), QTime(16, 45));
+    QTest::newRow("LX200 3.1") << "New_Batch_14_20140513_082522.csv" << 22 << 75 << "LX10008105403"
+                               << QDateTime(QDate(2016, 3, 13), QTime(8, 25));
+    QTest::newRow("FlexMAP 3D 4.3") << "luminex_xPONENT_example02.csv" << 2 << 4 << "FM3DD20137021"
+                                    << QDateTime(QDate(2023, 5, 17), QTime(18, 42));
+}
+
+void tst_LuminexFactory::realExports()
+{
+    QFETCH(QString, file);
+    QFETCH(int, analyteCount);
+    QFETCH(int, wellCount);
+    QFETCH(QString, serial);
+    QFETCH(QDateTime, executedOn);
+    const QString path = externalDir + file;
+    if (!QFile::exists(path))
+        QSKIP("The real exports are not present");
+
+    LuminexFactory factory;
+    const QSharedPointer<CTest> test = open(factory, path);
+    QVERIFY2(test, qPrintable(factory.message()));
+    QCOMPARE(test->dataType(), QStringLiteral("Luminex"));
+    QCOMPARE(test->responseLabel(), QStringLiteral("MFI"));
+    QCOMPARE(test->sourceFileName(), path);
+    QVERIFY(test->fileName().isEmpty());
+    QVERIFY(test->url().isEmpty());
+    QCOMPARE(test->analysisVersion(), QStringLiteral("Tovira 1.2.2"));
+    QCOMPARE(test->instrumentSerialNumber(), serial);
+    QCOMPARE(test->executedOn(), executedOn);
+
+    // Analytes and bead ids against the raw text of the median heading and the units section.
+    const QStringList heading = rawCells(path, "\"DataType:\",\"Median\"", "\"Location\"");
+    const QStringList beads = rawCells(path, "\"DataType:\",\"Units\"", "\"BeadID:\"");
+    CAnalytes* analytes = test->analytes();
+    QCOMPARE(analytes->count(), analyteCount);
+    QCOMPARE(heading.size(), analyteCount + 3);
+    for (int n = 0; n < analyteCount; ++n) {
+        const CAnalyteData* analyte = analytes->byId(analytes->idAt(n));
+        QCOMPARE(analyte->name(), heading.at(2 + n));
+        QCOMPARE(analyte->beadId(), beads.at(1 + n).toInt());
+    }
+
+    QCOMPARE(test->plates()->count(), 1);
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), 0);
+    int measured = 0;
+    for (const CWellLocation& location : plate->wellLocations())
+        measured += plate->well(location).runStatus() == 1;
+    QCOMPARE(measured, wellCount);
+
+    // The first and the last analyte of well A1, against the raw lines.
+    const QStringList median = rawCells(path, "\"DataType:\",\"Median\"", "\"1(1,A1)\"");
+    const QStringList count = rawCells(path, "\"DataType:\",\"Count\"", "\"1(1,A1)\"");
+    const CWellData a1 = plate->well(CWellLocation("A1"));
+    QCOMPARE(a1.sampleId(), median.at(1));
+    for (const int n : { 0, analyteCount - 1 }) {
+        const int id = analytes->idAt(n);
+        QCOMPARE(a1.response(id), median.at(2 + n).toDouble());
+        QCOMPARE(a1.rawSignalValues(id).value("MFI"), median.at(2 + n).toDouble());
+        QCOMPARE(a1.rawSignalValues(id).value("Count"), count.at(2 + n).toDouble());
+        QCOMPARE(a1.dilutionFactor(id), 1.0);
+    }
+
+    // The header tables stop at their blank lines, so the later keys keep their own fields.
+    QStringList names;
+    for (const MetadataField& f : test->metadata())
+        names.append(f.name());
+    QVERIFY(names.contains("CALInfo:"));
+    QVERIFY(names.contains("Samples"));
+    QVERIFY(names.contains("Min Events"));
+    QVERIFY(names.contains("ProtocolPlate"));
+}
+
+void tst_LuminexFactory::savedCopyReadsTheSame()
+{
+    const QString original = externalDir + "luminex_xPONENT_example02.csv";
+    const QString saved = externalDir + "luminex_xPONENT_example02_saved.csv";
+    if (!QFile::exists(original) || !QFile::exists(saved))
+        QSKIP("The real exports are not present");
+    LuminexFactory first;
+    LuminexFactory second;
+    const QSharedPointer<CTest> a = open(first, original);
+    const QSharedPointer<CTest> b = open(second, saved);
+    QVERIFY(a && b);
+
+    QCOMPARE(b->analytes()->names(), a->analytes()->names());
+    for (int n = 0; n < a->analytes()->count(); ++n) {
+        QCOMPARE(b->analytes()->at(n)->name(), a->analytes()->at(n)->name());
+        QCOMPARE(b->analytes()->byId(b->analytes()->idAt(n))->beadId(),
+            a->analytes()->byId(a->analytes()->idAt(n))->beadId());
+        QCOMPARE(b->analytes()->byId(b->analytes()->idAt(n))->units(),
+            a->analytes()->byId(a->analytes()->idAt(n))->units());
+    }
+    QCOMPARE(b->plates()->count(), a->plates()->count());
+    const CPlateData* pa = a->plates()->at(0);
+    const CPlateData* pb = b->plates()->at(0);
+    for (const CWellLocation& location : pa->wellLocations()) {
+        const CWellData wa = pa->well(location);
+        const CWellData wb = pb->well(location);
+        QCOMPARE(wb.runStatus(), wa.runStatus());
+        QCOMPARE(wb.sampleId(), wa.sampleId());
+        QCOMPARE(wb.group().name(), wa.group().name());
+        for (int n = 0; n < a->analytes()->count(); ++n) {
+            QCOMPARE(wb.rawSignalValues(b->analytes()->idAt(n)), wa.rawSignalValues(a->analytes()->idAt(n)));
+            QCOMPARE(wb.dilutionFactor(b->analytes()->idAt(n)), wa.dilutionFactor(a->analytes()->idAt(n)));
+        }
+    }
+    const QList<MetadataField> ma = a->metadata();
+    const QList<MetadataField> mb = b->metadata();
+    QCOMPARE(mb.size(), ma.size());
+    for (int i = 0; i < ma.size(); ++i) {
+        QCOMPARE(mb.at(i).name(), ma.at(i).name());
+        QCOMPARE(mb.at(i).values(), ma.at(i).values());
+        QCOMPARE(mb.at(i).kind(), ma.at(i).kind());
+    }
+    QCOMPARE(b->executedOn(), a->executedOn());
+}
+
+void tst_LuminexFactory::generatedExportThroughPolicy()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Two Plates.CSV");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(xponenttest::twoPlateExport().bytes());
+    file.close();
+
+    LuminexFactory factory;
+    const QSharedPointer<CTest> test = open(factory, path);
+    QVERIFY(test);
+    QCOMPARE(test->plates()->count(), 2);
+    QCOMPARE(test->sourceFileName(), path);
+    QVERIFY(factory.message().isEmpty());
+    QVERIFY(!factory.isCancelled());
+    factory.cancel();
+    QVERIFY(!factory.isCancelled());
+}
+
+void tst_LuminexFactory::refusedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("unknown suffix") << "export.txt" << xponenttest::twoPlateExport().bytes();
+    QTest::newRow("missing file") << "" << QByteArray();
+    QTest::newRow("not an export") << "export.csv" << QByteArray("a,b,c\r\n1,2,3\r\n");
+    QTest::newRow("bad location") << "export.csv"
+                                  << xponenttest::twoPlateExport().bytes().replace("(1,E1)", "(1,Z99)");
+}
+
+void tst_LuminexFactory::refusedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QString path = dir.filePath(name.isEmpty() ? QStringLiteral("absent.csv") : name);
+    if (!name.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    LuminexFactory factory;
+    QVERIFY(!open(factory, path));
+    QVERIFY(factory.message().isEmpty());
+
+    factory.extractResults(QUrl());
+    QVERIFY(!factory.test());
+}
+
+void tst_LuminexFactory::workbookRefusedWithReadersText()
+{
+    QTemporaryDir dir;
+    for (const QString name : { "bioplex.xlsx", "bioplex.xls" }) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a workbook");
+        file.close();
+        LuminexFactory factory;
+        QVERIFY(!open(factory, file.fileName()));
+        QCOMPARE(factory.message(), BioPlexExcelReader::refusedText());
+    }
+}
+
+QTEST_MAIN(tst_LuminexFactory)
+#include "tst_luminexfactory.moc"

@@ -1,0 +1,414 @@
+#include "XPonentExportBuilder.h"
+
+#include "CAnalytes.h"
+#include "CExperiments.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "XPonentCsvReader.h"
+
+
+#include <QtTest>
+
+using namespace xponenttest;
+
+namespace {
+
+QSharedPointer<CTest> newTest()
+{
+    auto test = QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(), nullptr, nullptr, false);
+    test->setDataType(QStringLiteral("Luminex"));
+    return test;
+}
+
+// The plate number and well name of an export location such as "3(2,B1)".
+QPair<QString, QString> plateAndWell(const QString& location)
+{
+    const QStringList parts = location.section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(','));
+    return { parts.at(0), parts.at(1) };
+}
+
+// Plates are made in the order in which their numbers first appear in the median table.
+int plateIdOf(const CTest& test, const Export& e, const QString& plateNumber)
+{
+    QStringList order;
+    for (const Well& w : e.wells) {
+        const QString number = plateAndWell(w.location).first;
+        if (!order.contains(number))
+            order.append(number);
+    }
+    const int index = int(order.indexOf(plateNumber));
+    return index < 0 || index >= test.plates()->count() ? -1 : test.plates()->idAt(index);
+}
+
+const MetadataField* field(const QList<MetadataField>& fields, const QString& name)
+{
+    for (const MetadataField& f : fields) {
+        if (f.name() == name)
+            return &f;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_XPonentCsvReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void location_data();
+    void location();
+    void groupType_data();
+    void groupType();
+    void twoPlates_data();
+    void twoPlates();
+    void plateNumbersNotInOrder_data();
+    void plateNumbersNotInOrder();
+    void headerTablesEndAtBlankLine();
+    void noResultsRow();
+    void plateGrowsFor384Wells_data();
+    void plateGrowsFor384Wells();
+    void refused_data();
+    void refused();
+    void tooManyPlates();
+    void countRowOfUnknownPlatePassedOver();
+};
+
+void tst_XPonentCsvReader::location_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("plate");
+    QTest::addColumn<QString>("well");
+
+    QTest::newRow("full") << "1(1,A1)" << 1 << "A1";
+    QTest::newRow("bare name") << "A1" << 1 << "A1";
+    QTest::newRow("second plate") << "2(2,B3)" << 2 << "B3";
+    QTest::newRow("last of 384") << "384(1,P24)" << 1 << "P24";
+    QTest::newRow("three parts") << "1(1,A1,A2)" << -1 << "";
+    QTest::newRow("no parentheses") << "Sample" << -1 << "";
+    QTest::newRow("plate not a number") << "1(x,A1)" << -1 << "A1";
+    QTest::newRow("row beyond P") << "1(1,Z99)" << 1 << "";
+    QTest::newRow("column beyond 24") << "1(1,A25)" << 1 << "";
+    QTest::newRow("column zero") << "1(1,A0)" << 1 << "";
+    QTest::newRow("lower case") << "1(1,a1)" << 1 << "";
+    QTest::newRow("three digits") << "1(1,A100)" << 1 << "";
+    QTest::newRow("bare name off the grid") << "P99" << 1 << "";
+}
+
+void tst_XPonentCsvReader::location()
+{
+    QFETCH(QString, text);
+    QFETCH(int, plate);
+    QFETCH(QString, well);
+    int plateNumber = 0;
+    CWellLocation location;
+    XPonentCsvReader::parseLocation(text, &plateNumber, &location);
+    QCOMPARE(plateNumber, plate);
+    QCOMPARE(location.isValid() ? location.toString() : QString(), well);
+}
+
+void tst_XPonentCsvReader::groupType_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("type");
+    QTest::newRow("Background0") << "Background0" << 0;
+    QTest::newRow("Standard1") << "Standard1" << 0;
+    QTest::newRow("QC1") << "QC1" << 1;
+    QTest::newRow("Control 2") << "Control 2" << 1;
+    QTest::newRow("Quality Control") << "Quality Control high" << 1;
+    QTest::newRow("Sample 7") << "Sample 7" << 2;
+    QTest::newRow("lower case standard") << "standard1" << 2;
+    QTest::newRow("S only") << "S" << 2;
+}
+
+void tst_XPonentCsvReader::groupType()
+{
+    QFETCH(QString, sample);
+    QFETCH(int, type);
+    QCOMPARE(XPonentCsvReader::groupTypeOfSample(sample), type);
+}
+
+void tst_XPonentCsvReader::twoPlates_data()
+{
+    QTest::addColumn<bool>("quoted");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<bool>("crc");
+    QTest::newRow("quoted, CR CR LF, CRC") << true << QByteArray("\r\r\n") << true;
+    QTest::newRow("quoted, CR LF") << true << QByteArray("\r\n") << false;
+    QTest::newRow("plain, LF, CRC") << false << QByteArray("\n") << true;
+}
+
+void tst_XPonentCsvReader::twoPlates()
+{
+    QFETCH(bool, quoted);
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(bool, crc);
+    Export e = twoPlateExport();
+    e.quoted = quoted;
+    e.lineEnd = lineEnd;
+    e.crc = crc;
+
+    auto test = newTest();
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(reader.load(*test));
+
+    CAnalytes* analytes = test->analytes();
+    QCOMPARE(analytes->names(), e.analytes);
+    const QList<int> analyteIds = analytes->ids();
+    for (int n = 0; n < analyteIds.size(); ++n) {
+        const CAnalyteData* analyte = analytes->byId(analyteIds.at(n));
+        QCOMPARE(analyte->originalName(), e.analytes.at(n));
+        QCOMPARE(analyte->beadId(), e.beadIds.at(n));
+        QCOMPARE(analyte->units(), e.units.at(n));
+    }
+
+    CPlates* plates = test->plates();
+    QCOMPARE(plates->count(), 2);
+    QCOMPARE(test->experiments()->count(), 2);
+    for (const Well& w : std::as_const(e.wells)) {
+        const auto [plateNumber, wellName] = plateAndWell(w.location);
+        const int plateId = plateIdOf(*test, e, plateNumber);
+        QVERIFY2(plateId > 0, qPrintable(w.location));
+        const CWellData well = plates->byId(plateId)->well(CWellLocation(wellName));
+        QCOMPARE(well.sampleId(), w.sample);
+        QCOMPARE(well.runStatus(), 1);
+        const double dilution = w.dilution.isEmpty() ? 1.0 : w.dilution.toDouble();
+        for (int n = 0; n < analyteIds.size(); ++n) {
+            QCOMPARE(well.response(analyteIds.at(n)), w.medians.at(n));
+            QCOMPARE(well.rawSignalValues(analyteIds.at(n)).value(QStringLiteral("MFI")), w.medians.at(n));
+            QCOMPARE(well.rawSignalValues(analyteIds.at(n)).value(QStringLiteral("Count")), double(w.counts.at(n)));
+            QCOMPARE(well.dilutionFactor(analyteIds.at(n)), dilution);
+        }
+        double expected = 0.0;
+        for (const auto& [sample, values] : std::as_const(e.standards)) {
+            if (sample == w.sample)
+                expected = values.at(1);
+        }
+        QCOMPARE(well.expectedConcentration(analyteIds.at(1)), expected);
+    }
+
+    // Plate 1: standards (Standard1 and Background0), a control and an unknown; numbered by first appearance.
+    const CPlateData* first = plates->at(0);
+    QCOMPARE(first->plateSize(), 0);
+    QCOMPARE(first->well(CWellLocation("A1")).group().type(), 0);
+    QCOMPARE(first->well(CWellLocation("C1")).group().name(), first->well(CWellLocation("A1")).group().name());
+    QCOMPARE(first->well(CWellLocation("D1")).group().type(), 1);
+    QCOMPARE(first->well(CWellLocation("E1")).group().type(), 2);
+    QCOMPARE(first->well(CWellLocation("A1")).replicateGroup(), 1);
+    QCOMPARE(first->well(CWellLocation("B1")).replicateGroup(), 1);
+    QCOMPARE(first->well(CWellLocation("C1")).replicateGroup(), 2);
+    QCOMPARE(first->well(CWellLocation("E1")).replicateGroup(), 4);
+    QCOMPARE(first->well(CWellLocation("E1")).sampleId(), QStringLiteral("Sample \"7\""));
+    QCOMPARE(first->well(CWellLocation("F1")).runStatus(), 0);
+
+    for (int p = 0; p < 2; ++p) {
+        const CExperimentData* experiment = test->experiments()->at(p);
+        QCOMPARE(experiment->curveCount(), 1);
+        const QString standard = plates->at(p)->well(CWellLocation("A1")).group().name();
+        QCOMPARE(experiment->curves().at(0).standardName(), standard);
+        const QString control = plates->at(p)->well(CWellLocation(p == 0 ? "D1" : "B2")).group().name();
+        const QString unknown = plates->at(p)->well(CWellLocation(p == 0 ? "E1" : "H12")).group().name();
+        QCOMPARE(experiment->sampleGroups(0), QStringList({ standard, control, unknown }));
+    }
+
+    // Header block.
+    QCOMPARE(test->instrumentVersion(), QStringLiteral("4.3.229.0"));
+    QCOMPARE(test->instrumentSerialNumber(), QStringLiteral("FM3D12345"));
+    QCOMPARE(test->executedBy(), QStringLiteral("lab user"));
+    QCOMPARE(test->executedOn(), QDateTime(QDate(2019, 10, 17), QTime(12, 34)));
+    const QList<MetadataField> fields = test->metadata();
+    QVERIFY(field(fields, "Program"));
+    QCOMPARE(field(fields, "Program")->values(), QStringList({ "xPONENT  FlexMAP 3D" }));
+    QCOMPARE(field(fields, "Date")->values(), QStringList({ "10/17/2019 12:34 PM" }));
+    QCOMPARE(field(fields, "Batch")->values(), QStringList({ "Plate, first run" }));
+    QCOMPARE(field(fields, "ProtocolDescription")->kind(), 2);
+    QCOMPARE(field(fields, "ProtocolDescription")->values(), QStringList({ "two lines\nof text" }));
+    QCOMPARE(field(fields, "ProtocolPlate")->kind(), 1);
+    QCOMPARE(field(fields, "ProtocolPlate")->values(),
+        QStringList({ "Name", "Type", "Plates", "\n", "Current 96-well plate", "96", "2" }));
+    QCOMPARE(field(fields, "Samples")->values(), QStringList({ "6" }));
+    QCOMPARE(field(fields, "Min Events")->values(), QStringList({ "100 Per Bead" }));
+}
+
+void tst_XPonentCsvReader::plateNumbersNotInOrder_data()
+{
+    QTest::addColumn<QString>("firstNumber");
+    QTest::addColumn<QString>("secondNumber");
+    QTest::newRow("2 before 1") << "2" << "1";
+    QTest::newRow("5 and 7") << "5" << "7";
+    QTest::newRow("7 before 5") << "7" << "5";
+}
+
+// Count and dilution factors follow the plate numbers of the median table, not list positions.
+void tst_XPonentCsvReader::plateNumbersNotInOrder()
+{
+    QFETCH(QString, firstNumber);
+    QFETCH(QString, secondNumber);
+    const Export e = twoPlateExport(firstNumber, secondNumber);
+    auto test = newTest();
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(reader.load(*test));
+    QCOMPARE(test->plates()->count(), 2);
+    const int analyte = test->analytes()->idAt(2);
+    for (const Well& w : std::as_const(e.wells)) {
+        const auto [plateNumber, wellName] = plateAndWell(w.location);
+        const int plateId = plateIdOf(*test, e, plateNumber);
+        QVERIFY2(plateId > 0, qPrintable(w.location));
+        const CWellData well = test->plates()->byId(plateId)->well(CWellLocation(wellName));
+        QCOMPARE(well.sampleId(), w.sample);
+        QCOMPARE(well.response(analyte), w.medians.at(2));
+        QCOMPARE(well.rawSignalValues(analyte).value(QStringLiteral("Count")), double(w.counts.at(2)));
+        QCOMPARE(well.dilutionFactor(analyte), w.dilution.isEmpty() ? 1.0 : w.dilution.toDouble());
+    }
+    // Plates are made in the order their numbers first appear.
+    QCOMPARE(test->plates()->at(0)->well(CWellLocation("D1")).sampleId(), QStringLiteral("QC1"));
+}
+
+void tst_XPonentCsvReader::headerTablesEndAtBlankLine()
+{
+    Export e = twoPlateExport();
+    QList<QStringList> header = Export::defaultHeader();
+    header.insert(header.size() - 3, {});
+    header.insert(header.size() - 3, { "AssayLotInfo:" });
+    header.insert(header.size() - 3, { "Name", "Lot" });
+    header.insert(header.size() - 3, { "Standard", "L1" });
+    header.insert(header.size() - 3, { "Control", "L2" });
+    header.insert(header.size() - 3, { "Blank", "L3" });
+    e.header = header;
+    auto test = newTest();
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(reader.load(*test));
+    const QList<MetadataField> fields = test->metadata();
+
+    const MetadataField* calibration = field(fields, "Most Recent Calibration and Verification Results:");
+    QVERIFY(calibration);
+    QCOMPARE(calibration->values(),
+        QStringList({ "Event", "Result", "\n", "Last CAL1 Calibration", "Passed 10/17/2019 09:25:11", "\n",
+            "Last VER1 Verification", "Passed 10/17/2019 09:27:16", "\n" }));
+    const MetadataField* calInfo = field(fields, "CALInfo:");
+    QVERIFY(calInfo);
+    QCOMPARE(calInfo->values(),
+        QStringList({ "1", "\n", "Classification Calibrator", "\n", "Lot", "ExpirationDate", "Result", "\n",
+            "B93260", "02/08/2024", "Pass" }));
+    const MetadataField* lots = field(fields, "AssayLotInfo:");
+    QVERIFY(lots);
+    QCOMPARE(lots->values(), QStringList({ "Name", "Lot", "\n", "Standard", "L1" }));
+    const MetadataField* more = field(fields, QString());
+    QVERIFY(more);
+    QCOMPARE(more->values(), QStringList({ "\n", "Control", "L2", "\n", "Blank", "L3" }));
+    // The rows after the tables keep their own meaning.
+    QVERIFY(field(fields, "Samples"));
+    QCOMPARE(field(fields, "ProtocolAnalysis")->values(), QStringList({ "On", "5PL", "\n", "Curve" }));
+}
+
+void tst_XPonentCsvReader::noResultsRow()
+{
+    Export e = twoPlateExport();
+    e.resultsRow = false;
+    auto test = newTest();
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(reader.load(*test));
+    QCOMPARE(test->plates()->count(), 2);
+    // Rows of sections that no parser of the header pass takes become header rows.
+    QVERIFY(field(test->metadata(), "DataType:"));
+}
+
+void tst_XPonentCsvReader::plateGrowsFor384Wells_data()
+{
+    QTest::addColumn<QString>("well");
+    QTest::addColumn<int>("size");
+    QTest::newRow("H12") << "H12" << 0;
+    QTest::newRow("I1") << "I1" << 1;
+    QTest::newRow("A13") << "A13" << 1;
+    QTest::newRow("P24") << "P24" << 1;
+}
+
+void tst_XPonentCsvReader::plateGrowsFor384Wells()
+{
+    QFETCH(QString, well);
+    QFETCH(int, size);
+    Export e = twoPlateExport();
+    e.wells.last().location = QStringLiteral("8(2,%1)").arg(well);
+    auto test = newTest();
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(reader.load(*test));
+    QCOMPARE(test->plates()->at(0)->plateSize(), 0);
+    QCOMPARE(test->plates()->at(1)->plateSize(), size);
+    QCOMPARE(test->plates()->at(1)->well(CWellLocation(well)).response(test->analytes()->idAt(0)), 9.5);
+}
+
+void tst_XPonentCsvReader::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe PK\x03\x04", 11);
+    Export e = twoPlateExport();
+    QTest::newRow("well beyond the plate") << e.bytes().replace("(1,E1)", "(1,Z99)");
+    QTest::newRow("column beyond the plate") << e.bytes().replace("(1,E1)", "(1,A25)");
+    QTest::newRow("three parts") << e.bytes().replace("(1,E1)", "(1,E1,E2)");
+    QTest::newRow("plate zero") << e.bytes().replace("(1,E1)", "(0,E1)");
+    QTest::newRow("count well beyond the plate") << [] {
+        QByteArray b = twoPlateExport().bytes();
+        const int count = b.indexOf("\"DataType:\",\"Count\"");
+        return b.replace(b.indexOf("(1,E1)", count), 6, "(1,Q1)");
+    }();
+    QTest::newRow("count well off a 96-well plate") << [] {
+        QByteArray b = twoPlateExport().bytes();
+        const int count = b.indexOf("\"DataType:\",\"Count\"");
+        return b.replace(b.indexOf("(1,E1)", count), 6, "(1,I1)");
+    }();
+    QTest::newRow("units heading short") << e.bytes().replace("\"Analyte:\",\"IL-6\",\"TNF-a\",\"IL, 10\"", "\"Analyte:\"");
+    QTest::newRow("no median section") << e.bytes().replace("\"Median\"", "\"Mean\"");
+    QTest::newRow("first header row not Program") << e.bytes().replace("\"Program\"", "\"Programme\"");
+    QTest::newRow("median heading short") << e.bytes().replace(
+        "\"Location\",\"Sample\",\"IL-6\",\"TNF-a\",\"IL, 10\",\"Total Events\"\r\n\"1(1,A1)",
+        "\"Location\",\"Sample\"\r\n\"1(1,A1)");
+    e.header = { { "Program", "xPONENT" } };
+    QTest::newRow("truncated") << e.bytes().left(e.bytes().indexOf("(1,D1)"));
+}
+
+void tst_XPonentCsvReader::refused()
+{
+    QFETCH(QByteArray, bytes);
+    auto test = newTest();
+    XPonentCsvReader reader(bytes);
+    QVERIFY(!reader.load(*test));
+}
+
+void tst_XPonentCsvReader::tooManyPlates()
+{
+    Export e = twoPlateExport();
+    const Well model = e.wells.first();
+    e.wells.clear();
+    for (int plate = 1; plate <= XPonentCsvReader::maxPlates + 1; ++plate) {
+        Well w = model;
+        w.location = QStringLiteral("%1(%1,A1)").arg(plate);
+        e.wells.append(w);
+    }
+    auto test = newTest();
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(!reader.load(*test));
+
+    e.wells.removeLast();
+    auto accepted = newTest();
+    XPonentCsvReader fewer(e.bytes());
+    QVERIFY(fewer.load(*accepted));
+    QCOMPARE(accepted->plates()->count(), XPonentCsvReader::maxPlates);
+}
+
+void tst_XPonentCsvReader::countRowOfUnknownPlatePassedOver()
+{
+    QByteArray bytes = twoPlateExport().bytes();
+    const int count = bytes.indexOf("\"DataType:\",\"Count\"");
+    bytes.replace(bytes.indexOf("(2,H12)", count), 7, "(3,H12)");
+    auto test = newTest();
+    XPonentCsvReader reader(bytes);
+    QVERIFY(reader.load(*test));
+    const int analyte = test->analytes()->idAt(0);
+    QVERIFY(!test->plates()->at(1)->well(CWellLocation("H12")).rawSignalValues(analyte).contains("Count"));
+    QCOMPARE(test->plates()->at(1)->well(CWellLocation("A1")).rawSignalValues(analyte).value("Count"), 71.0);
+}
+
+QTEST_MAIN(tst_XPonentCsvReader)
+#include "tst_xponentcsvreader.moc"

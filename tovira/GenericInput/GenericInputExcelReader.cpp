@@ -1,0 +1,113 @@
+#include "GenericInputExcelReader.h"
+
+#include "CAnalytes.h"
+#include "CExperiments.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "MetadataField.h"
+#include "XlWorkbook.h"
+#include "XlWorksheet.h"
+
+#include <QDateTime>
+#include <QList>
+
+namespace {
+
+// The plate size code of an analyte sheet's used range; -1 for a range no plate has.
+int plateSizeOf(const XlWorksheet& sheet)
+{
+    if (sheet.lastRow() == 8 && sheet.lastCol() == 12)
+        return CPlateData::Plate96;
+    if (sheet.lastRow() == 16 && sheet.lastCol() == 24)
+        return CPlateData::Plate384;
+    return -1;
+}
+
+} // namespace
+
+GenericInputExcelReader::GenericInputExcelReader(QByteArray data)
+    : m_data(std::move(data))
+{
+}
+
+QString GenericInputExcelReader::notTemplateText()
+{
+    return QStringLiteral("This workbook doesn't seem to be in the correct format. Please enter your data into the "
+                          "template included with this software and try again.");
+}
+
+bool GenericInputExcelReader::load(CTest& test)
+{
+    m_errorText.clear();
+    // The book lives on this stack frame, so it is released on every path out.
+    XlWorkbook book(XlWorkbook::Kind::Xlsx);
+    if (!book.loadRaw(m_data))
+        return false;
+    const XlWorksheet* info = book.getSheet(1);
+    if (book.sheetCount() < 3 || !info) {
+        m_errorText = notTemplateText();
+        return false;
+    }
+    // Every analyte sheet is checked before the test is touched.
+    for (int index = 2; index < book.sheetCount(); ++index) {
+        const XlWorksheet* sheet = book.getSheet(index);
+        if (sheet && plateSizeOf(*sheet) < 0)
+            return false;
+    }
+
+    QList<MetadataField> fields;
+    for (int row = info->firstRow(); row < info->lastRow(); ++row) {
+        const QString name = info->readStr(row, 0);
+        if (name.isEmpty())
+            continue;
+        QString value = info->readStr(row, 1);
+        if (value.isNull())
+            value = QString(QLatin1String(""));
+        if (name == QLatin1String("Executed By")) {
+            test.setExecutedBy(value);
+        } else if (name == QLatin1String("Executed On")) {
+            bool isNumber = false;
+            const double serial = info->readNum(row, 1, &isNumber);
+            int year, month, day, hour, minute, second, msec;
+            if (isNumber && book.dateUnpack(serial, &year, &month, &day, &hour, &minute, &second, &msec)) {
+                const QDate date(year, month, day);
+                const QTime time(hour, minute, second, msec);
+                // The typed time is local; keep it with the offset that applied then.
+                const int offset = QDateTime(date, time, Qt::LocalTime).offsetFromUtc();
+                const QDateTime executedOn(date, time, Qt::OffsetFromUTC, offset);
+                test.setExecutedOn(executedOn);
+                value = executedOn.toString(Qt::TextDate);
+            }
+        } else if (name == QLatin1String("Instrument Serial Number")) {
+            test.setInstrumentSerialNumber(value);
+        } else if (name == QLatin1String("Instrument Software Version")) {
+            test.setInstrumentVersion(value);
+        }
+        fields.append(MetadataField(name, value));
+    }
+    test.setMetadata(fields);
+
+    CPlates* plates = test.plates();
+    CAnalytes* analytes = test.analytes();
+    const int plateId = plates->addDefault();
+    const QString responseLabel = test.responseLabel();
+    for (int index = 2; index < book.sheetCount(); ++index) {
+        const XlWorksheet* sheet = book.getSheet(index);
+        if (!sheet)
+            continue;
+        const int analyteId = analytes->add(sheet->name());
+        analytes->setOriginalName(analyteId, sheet->name());
+        plates->setPlateSize(plateId, plateSizeOf(*sheet));
+        for (int row = 0; row < sheet->lastRow(); ++row) {
+            for (int column = 0; column < sheet->lastCol(); ++column) {
+                const CWellLocation well(row, column);
+                const double value = sheet->readNum(row, column);
+                plates->setRunStatus(plateId, well, 1);
+                plates->setResponse(plateId, well, value, analyteId);
+                plates->setRawSignalValue(plateId, well, responseLabel, value, analyteId);
+            }
+        }
+    }
+    test.experiments()->addDefault();
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class CTest;
+
+// Reads the generic input template into a test: sheet 1 holds the test information (name in
+// column A, value in column B), every later sheet one analyte's values of one plate laid out as
+// on the plate (8 by 12 or 16 by 24 from A1). A refused workbook leaves the test untouched.
+class GenericInputExcelReader
+{
+public:
+    explicit GenericInputExcelReader(QByteArray data);
+
+    bool load(CTest& test);
+    QString errorText() const { return m_errorText; }
+
+    static QString notTemplateText();
+
+private:
+    QByteArray m_data;
+    QString m_errorText;
+};

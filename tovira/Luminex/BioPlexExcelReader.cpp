@@ -1,0 +1,224 @@
+#include "BioPlexExcelReader.h"
+
+#include "CAnalytes.h"
+#include "CExperiments.h"
+#include "CPlateData.h"
+#include "CPlates.h"
+#include "CReplicateData.h"
+#include "CTest.h"
+#include "MetadataField.h"
+#include "XlWorkbook.h"
+#include "XlWorksheet.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+
+namespace {
+
+const QString typeHeading = QStringLiteral("Type");
+
+// More analytes than a bead panel holds; a wider table is refused.
+constexpr int maxAnalytes = 1000;
+
+struct WellRow {
+    CWellLocation well { 0, 0 };
+    QString typeText;
+    QList<double> values;
+};
+
+// Where the well table of a sheet "FI" lies: header lines above the first "Type" row, analyte
+// names above the second, which heads the table.
+struct WellTable {
+    QList<int> headerRows;
+    int analyteRow = -1;
+    int headingRow = -1;
+};
+
+bool findWellTable(const XlWorksheet& sheet, WellTable* table)
+{
+    QList<int> typeRows;
+    QList<int> headerRows;
+    for (int row = sheet.firstRow(); row < sheet.lastRow(); ++row) {
+        const QString first = sheet.readStr(row, 0);
+        if (first == typeHeading) {
+            typeRows.append(row);
+            if (typeRows.size() == 2) {
+                if (row + 1 >= sheet.lastRow() || sheet.readStr(row + 1, 0) == typeHeading)
+                    return false;
+                table->headerRows = headerRows;
+                table->analyteRow = row - 1;
+                table->headingRow = row;
+                return true;
+            }
+        } else if (typeRows.isEmpty() && !first.isEmpty()) {
+            headerRows.append(row);
+        }
+    }
+    return false;
+}
+
+// A well name of the largest plate; the plate grows to 384 wells for a well outside 96.
+bool parseWell(const QString& name, CWellLocation* well)
+{
+    static const CPlateData largestPlate(CPlateData::Plate384);
+    return largestPlate.checkedLocation(name, well);
+}
+
+} // namespace
+
+BioPlexExcelReader::BioPlexExcelReader(QByteArray data, bool isXlsx)
+    : m_data(std::move(data))
+    , m_isXlsx(isXlsx)
+{
+}
+
+QString BioPlexExcelReader::refusedText()
+{
+    return QStringLiteral("Couldn't read workbook file. In BioPlex manager, please make sure that Show Replicates "
+                          "is selected and that you choose the Multi Analyte Layout export option.");
+}
+
+int BioPlexExcelReader::groupTypeOfSampleType(const QString& type)
+{
+    if (type.startsWith(QLatin1Char('S')) || type.startsWith(QLatin1Char('B')))
+        return CGroupData::Standard;
+    if (type.startsWith(QLatin1Char('C')))
+        return CGroupData::Control;
+    return CGroupData::Unknown;
+}
+
+bool BioPlexExcelReader::load(CTest& test)
+{
+    m_errorText.clear();
+    // The book lives on this stack frame, so it is released on every path out.
+    XlWorkbook book(m_isXlsx ? XlWorkbook::Kind::Xlsx : XlWorkbook::Kind::Xls);
+    if (!book.loadRaw(m_data) || book.sheetCount() == 0) {
+        m_errorText = refusedText();
+        return false;
+    }
+
+    const XlWorksheet* sheet = nullptr;
+    WellTable table;
+    for (int index = 0; index < book.sheetCount() && !sheet; ++index) {
+        const XlWorksheet* candidate = book.getSheet(index);
+        if (candidate && candidate->name() == QLatin1String("FI") && findWellTable(*candidate, &table))
+            sheet = candidate;
+    }
+    if (!sheet) {
+        m_errorText = refusedText();
+        return false;
+    }
+
+    // Everything is read and checked before the test is touched, so a refused sheet leaves it as it was.
+    static const QRegularExpression beadPattern(QStringLiteral("\\((?<bead>[^)]+)\\)"));
+    struct Analyte {
+        QString name;
+        int beadId;
+    };
+    QList<Analyte> analyteColumns;
+    for (int column = 0; column < sheet->lastCol(); ++column) {
+        const QString name = sheet->readStr(table.analyteRow, column);
+        if (name.isEmpty())
+            continue;
+        if (analyteColumns.size() >= maxAnalytes) {
+            m_errorText = refusedText();
+            return false;
+        }
+        bool ok = false;
+        const int beadId = beadPattern.match(name).captured(QStringLiteral("bead")).toInt(&ok, 10);
+        analyteColumns.append({ name, ok ? beadId : 0 });
+    }
+
+    enum class Column { Other, Well, Fi, Type };
+    QList<Column> columns;
+    for (int column = 0; column < sheet->lastCol(); ++column) {
+        const QString heading = sheet->readStr(table.headingRow, column);
+        columns.append(heading == QLatin1String("Well") ? Column::Well
+                : heading == QLatin1String("FI")        ? Column::Fi
+                : heading == typeHeading                 ? Column::Type
+                                                         : Column::Other);
+    }
+
+    QList<WellRow> wellRows;
+    bool large = false;
+    for (int row = table.headingRow + 1; row < sheet->lastRow() && !sheet->readStr(row, 0).isEmpty(); ++row) {
+        WellRow wellRow;
+        for (int column = 0; column < columns.size(); ++column) {
+            switch (columns.at(column)) {
+            case Column::Well:
+                if (!parseWell(sheet->readStr(row, column), &wellRow.well)) {
+                    m_errorText = refusedText();
+                    return false;
+                }
+                large = large || wellRow.well.row() >= 8 || wellRow.well.column() >= 12;
+                break;
+            case Column::Fi:
+                if (wellRow.values.size() < analyteColumns.size())
+                    wellRow.values.append(sheet->readNum(row, column));
+                break;
+            case Column::Type:
+                wellRow.typeText = sheet->readStr(row, column);
+                break;
+            case Column::Other:
+                break;
+            }
+        }
+        wellRows.append(std::move(wellRow));
+    }
+
+    QList<MetadataField> fields;
+    for (const int row : std::as_const(table.headerRows)) {
+        QStringList parts = sheet->readStr(row, 0).split(QLatin1Char(':'));
+        const QString key = parts.takeFirst();
+        const QString value = parts.join(QLatin1Char(':'));
+        fields.append(MetadataField(key, value));
+        if (key == QLatin1String("Acquisition Date"))
+            test.setExecutedOn(QDateTime::fromString(value.trimmed(), QStringLiteral("d-MMM-yyyy, h:mm AP")));
+        else if (key == QLatin1String("Reader Serial Number"))
+            test.setInstrumentSerialNumber(value.trimmed());
+    }
+
+    CPlates* plates = test.plates();
+    CAnalytes* analytes = test.analytes();
+    const int plateId = plates->addDefault();
+    plates->setPlateSize(plateId, large ? CPlateData::Plate384 : CPlateData::Plate96);
+    QList<int> analyteIds;
+    for (const Analyte& analyte : std::as_const(analyteColumns)) {
+        const int id = analytes->add(analyte.name);
+        analytes->setOriginalName(id, analyte.name);
+        analytes->setBeadId(id, analyte.beadId);
+        analyteIds.append(id);
+    }
+
+    const QString responseLabel = test.responseLabel();
+    QMap<int, QList<CWellLocation>> wellsByType;
+    QStringList typeTexts;
+    QHash<QString, QList<CWellLocation>> wellsByTypeText;
+    for (const WellRow& wellRow : std::as_const(wellRows)) {
+        wellsByType[groupTypeOfSampleType(wellRow.typeText)].append(wellRow.well);
+        if (!wellsByTypeText.contains(wellRow.typeText))
+            typeTexts.append(wellRow.typeText);
+        wellsByTypeText[wellRow.typeText].append(wellRow.well);
+        for (int n = 0; n < wellRow.values.size(); ++n) {
+            const double value = wellRow.values.at(n);
+            plates->setRunStatus(plateId, wellRow.well, 1);
+            plates->setResponse(plateId, wellRow.well, value, analyteIds.at(n));
+            plates->setRawSignalValue(plateId, wellRow.well, responseLabel, value, analyteIds.at(n));
+        }
+    }
+
+    const CReplicateData layout(1, 0, 0.0, 1, 1.0, false);
+    for (auto it = wellsByType.cbegin(); it != wellsByType.cend(); ++it)
+        plates->groupWells(plateId, it.value(), CGroupData::GroupType(it.key()), layout, QString());
+    for (int i = 0; i < typeTexts.size(); ++i) {
+        const QList<CWellLocation> wells = wellsByTypeText.value(typeTexts.at(i));
+        for (const CWellLocation& well : wells)
+            plates->setReplicateGroup(plateId, well, i + 1);
+    }
+
+    test.experiments()->addDefault();
+    test.setMetadata(fields);
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class CTest;
+class XlWorksheet;
+
+// Reads a multi-analyte export of the Bio-Plex Manager software (xls or xlsx) into a test: one
+// plate with every well's fluorescence intensity per analyte, sample groups by sample type, one
+// empty experiment and the sheet's header lines as test information. A refused workbook leaves
+// the test untouched.
+class BioPlexExcelReader
+{
+public:
+    BioPlexExcelReader(QByteArray data, bool isXlsx);
+
+    bool load(CTest& test);
+    QString errorText() const { return m_errorText; }
+
+    static QString refusedText();
+    // 0 standard curve, 1 control, 2 unknown.
+    static int groupTypeOfSampleType(const QString& type);
+
+private:
+    QByteArray m_data;
+    bool m_isXlsx;
+    QString m_errorText;
+};

@@ -1,0 +1,51 @@
+#include "LuminexFactory.h"
+
+#include "BioPlexExcelReader.h"
+#include "CTest.h"
+#include "SecurityPolicy.h"
+#include "XPonentCsvReader.h"
+
+#include <QGuiApplication>
+#include <QDebug>
+#include <QFileInfo>
+
+LuminexFactory::LuminexFactory(QObject* parent)
+    : ResultsFactory(parent)
+{
+}
+
+void LuminexFactory::cancel() { }
+
+void LuminexFactory::extractResults(const QUrl& url)
+{
+    m_test.reset();
+    if (url.isEmpty())
+        return;
+    const QString suffix = QFileInfo(url.fileName(QUrl::FullyDecoded)).suffix().toLower();
+
+    auto test = QSharedPointer<CTest>::create(m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, false);
+    test->setDataType(QStringLiteral("Luminex"));
+    const QByteArray data = m_securityPolicy->readFile(url);
+
+    bool loaded = false;
+    if (suffix == QLatin1String("csv")) {
+        qInfo() << qPrintable(QStringLiteral("Reading CSV file ") + url.toString());
+        XPonentCsvReader reader(data);
+        loaded = reader.load(*test);
+    } else if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx")) {
+        BioPlexExcelReader reader(data, suffix == QLatin1String("xlsx"));
+        loaded = reader.load(*test);
+        m_message = reader.errorText();
+    } else {
+        return;
+    }
+    if (!loaded)
+        return;
+
+    test->setFileName(QString());
+    test->setUrl(QUrl());
+    test->setSourceFileName(url.toString(QUrl::PreferLocalFile));
+    test->setAnalysisVersion(QGuiApplication::applicationDisplayName() + QLatin1Char(' ')
+        + QGuiApplication::applicationVersion());
+    m_test = test;
+}

@@ -1,0 +1,489 @@
+#include "XPonentCsvReader.h"
+
+#include "CAnalytes.h"
+#include "CExperiments.h"
+#include "CPlates.h"
+#include "CReplicateData.h"
+#include "CTest.h"
+#include "CsvReader.h"
+#include "MetadataField.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace {
+
+const QString dataTypeKey = QStringLiteral("DataType:");
+
+bool isSectionStart(const QStringList& row)
+{
+    return row.size() >= 2 && row.at(0) == dataTypeKey;
+}
+
+void rightTrim(QStringList& row)
+{
+    while (!row.isEmpty() && row.constLast().isEmpty())
+        row.removeLast();
+}
+
+bool isCrcRow(const QStringList& row)
+{
+    const QString first = row.value(0);
+    return first == QLatin1String("-- CRC --") || first.startsWith(QLatin1String("CRC32"));
+}
+
+// Skips the heading row of a section, unless the section has none.
+void skipHeading(QListIterator<QStringList>& rows)
+{
+    if (rows.hasNext() && !isSectionStart(rows.peekNext()))
+        rows.next();
+}
+
+// The wells of each sample id on one plate.
+QHash<QString, QList<CWellLocation>> wellsBySampleId(const CPlateData& plate)
+{
+    QHash<QString, QList<CWellLocation>> wells;
+    const QList<CWellLocation> locations = plate.wellLocations();
+    for (const CWellLocation& location : locations) {
+        const QString sampleId = plate.well(location).sampleId();
+        if (!sampleId.isEmpty())
+            wells[sampleId].append(location);
+    }
+    return wells;
+}
+
+// Cells 1, 3, 5, ..., a row break, then cells 2, 4, 6, ...
+QStringList pairedTable(const QStringList& row)
+{
+    QStringList values;
+    for (int i = 1; i < row.size(); i += 2)
+        values.append(row.at(i));
+    values.append(QStringLiteral("\n"));
+    for (int i = 2; i < row.size(); i += 2)
+        values.append(row.at(i));
+    return values;
+}
+
+} // namespace
+
+XPonentCsvReader::XPonentCsvReader(QByteArray data)
+    : m_data(std::move(data))
+{
+    m_data.replace("\r\r\n", "\r\n");
+}
+
+int XPonentCsvReader::groupTypeOfSample(const QString& sampleName)
+{
+    if (sampleName.startsWith(QLatin1String("Background")) || sampleName.startsWith(QLatin1String("Standard")))
+        return CGroupData::Standard;
+    if (sampleName.startsWith(QLatin1String("QC")) || sampleName.startsWith(QLatin1String("Control"))
+        || sampleName.startsWith(QLatin1String("Quality Control")))
+        return CGroupData::Control;
+    return CGroupData::Unknown;
+}
+
+void XPonentCsvReader::parseLocation(const QString& text, int* plateNumber, CWellLocation* well)
+{
+    static const QRegularExpression parenthesised(QStringLiteral("\\(([^)]+)\\)"));
+    *plateNumber = -1;
+    *well = CWellLocation(-1, -1);
+    QString wellName;
+    if (CWellLocation::isValidName(text)) {
+        *plateNumber = 1;
+        wellName = text;
+    } else {
+        const QRegularExpressionMatch match = parenthesised.match(text);
+        if (!match.hasMatch())
+            return;
+        const QStringList parts = match.captured(1).split(QLatin1Char(','));
+        if (parts.size() != 2)
+            return;
+        bool ok = false;
+        const int number = parts.at(0).trimmed().toInt(&ok, 10);
+        *plateNumber = ok ? number : -1;
+        wellName = parts.at(1).trimmed();
+    }
+    // Only a real well name of the largest plate is a well ("Z99" or "A30" are on no plate); a
+    // plate grows to 384 wells for a well outside 96.
+    static const CPlateData largestPlate(CPlateData::Plate384);
+    largestPlate.checkedLocation(wellName, well);
+}
+
+bool XPonentCsvReader::locateRow(const QStringList& row, int* plateNumber, CWellLocation* well)
+{
+    parseLocation(row.at(0), plateNumber, well);
+    if (*plateNumber >= 1 && well->isValid())
+        return true;
+    qWarning() << "Invalid well location" << row.at(0);
+    return false;
+}
+
+int XPonentCsvReader::plateIdOf(int plateNumber) const
+{
+    const auto it = m_plateRecords.constFind(plateNumber);
+    return it == m_plateRecords.constEnd() ? -1 : it->plateId;
+}
+
+bool XPonentCsvReader::load(CTest& test)
+{
+    QBuffer buffer(&m_data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QList<QStringList> allRows = QtCSV::Reader::readToList(buffer);
+    buffer.close();
+
+    // Blank lines are dropped, but a header table ends at one, so each kept row remembers
+    // whether a blank line stood before it.
+    QList<QStringList> rows;
+    QList<bool> afterBlank;
+    rows.reserve(allRows.size());
+    afterBlank.reserve(allRows.size());
+    bool blankSeen = false;
+    for (QStringList& row : allRows) {
+        rightTrim(row);
+        if (row.isEmpty()) {
+            blankSeen = true;
+            continue;
+        }
+        if (isCrcRow(row))
+            continue;
+        rows.append(std::move(row));
+        afterBlank.append(blankSeen);
+        blankSeen = false;
+    }
+    allRows.clear();
+
+    QListIterator<QStringList> medianRows(rows);
+    while (medianRows.hasNext()) {
+        const QStringList& row = medianRows.next();
+        if (isSectionStart(row) && row.at(1) == QLatin1String("Median") && !processMedian(medianRows, test)) {
+            qWarning() << "Failed parsing Median data";
+            return false;
+        }
+    }
+
+    QList<HeaderRow> header;
+    bool inHeader = true;
+    QListIterator<QStringList> it(rows);
+    while (it.hasNext()) {
+        const QStringList& row = it.next();
+        if (inHeader && row.at(0) == QLatin1String("Results")) {
+            inHeader = false;
+            continue;
+        }
+        if (isSectionStart(row)) {
+            const QString& name = row.at(1);
+            if (name == QLatin1String("Count")) {
+                if (!processRawData(it, test, name)) {
+                    qWarning() << "Failed parsing Count data";
+                    return false;
+                }
+                continue;
+            }
+            if (name == QLatin1String("Standard Expected Concentration")
+                || name == QLatin1String("Control Expected Concentration")) {
+                processExpectedConcentrations(it, test);
+                continue;
+            }
+            if (name == QLatin1String("Units")) {
+                if (!processUnits(it, test)) {
+                    qWarning() << "Failed parsing Units data";
+                    return false;
+                }
+                continue;
+            }
+            if (name == QLatin1String("Dilution Factor")) {
+                if (!processDilutionFactors(it, test)) {
+                    qWarning() << "Failed parsing Dilution Factor data";
+                    return false;
+                }
+                continue;
+            }
+        }
+        if (inHeader)
+            header.append({ row, afterBlank.at(int(&row - rows.constData())) });
+    }
+
+    if (header.isEmpty() || header.constFirst().cells.at(0) != QLatin1String("Program"))
+        return false;
+    processHeader(header, test);
+    return test.analytes()->count() > 0 && test.plates()->count() > 0;
+}
+
+bool XPonentCsvReader::processMedian(QListIterator<QStringList>& rows, CTest& test)
+{
+    if (!rows.hasNext() || isSectionStart(rows.peekNext()))
+        return false;
+    const QStringList heading = rows.next();
+    if (heading.size() < 3)
+        return false;
+
+    CAnalytes* analytes = test.analytes();
+    CPlates* plates = test.plates();
+    const int totalEvents = int(heading.lastIndexOf(QStringLiteral("Total Events")));
+    const int end = totalEvents >= 3 ? totalEvents : int(heading.size()) - 1;
+    if (end - 2 > maxAnalytes) {
+        qWarning() << "More than" << maxAnalytes << "analytes";
+        return false;
+    }
+    for (int column = 2; column < end; ++column) {
+        const int id = analytes->add(heading.at(column));
+        analytes->setOriginalName(id, heading.at(column));
+    }
+    const QList<int> analyteIds = analytes->ids();
+    const QString responseLabel = test.responseLabel();
+
+    while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
+        const QStringList& row = rows.next();
+        if (row.size() < 2)
+            return false;
+        int plateNumber = -1;
+        CWellLocation well;
+        if (!locateRow(row, &plateNumber, &well))
+            return false;
+        auto record = m_plateRecords.find(plateNumber);
+        if (record == m_plateRecords.end()) {
+            if (m_plateRecords.size() >= maxPlates) {
+                qWarning() << "More than" << maxPlates << "plates";
+                return false;
+            }
+            record = m_plateRecords.insert(plateNumber, PlateRecord());
+        }
+        if (record->plateId < 0) {
+            record->plateId = plates->addDefault();
+            plates->setPlateSize(record->plateId, CPlateData::Plate96);
+        }
+        const int plateId = record->plateId;
+        if (plates->byId(plateId)->plateSize() == CPlateData::Plate96 && (well.row() >= 8 || well.column() >= 12))
+            plates->setPlateSize(plateId, CPlateData::Plate384);
+
+        const QString& sampleName = row.at(1);
+        if (!record->wellsBySample.contains(sampleName))
+            record->sampleNames.append(sampleName);
+        record->wellsBySample[sampleName].append(well);
+        record->wellsByType[groupTypeOfSample(sampleName)].append(well);
+
+        plates->setRunStatus(plateId, well, 1);
+        for (int n = 0; n < analyteIds.size(); ++n) {
+            const double value = row.value(2 + n).toDouble();
+            plates->setResponse(plateId, well, value, analyteIds.at(n));
+            plates->setRawSignalValue(plateId, well, responseLabel, value, analyteIds.at(n));
+        }
+    }
+    finishPlates(test);
+    return true;
+}
+
+void XPonentCsvReader::finishPlates(CTest& test)
+{
+    CPlates* plates = test.plates();
+    CExperiments* experiments = test.experiments();
+    const CReplicateData layout(1, 0, 0.0, 1, 1.0, false);
+    for (PlateRecord& record : m_plateRecords) {
+        if (record.sampleNames.isEmpty())
+            continue;
+        const int experimentId = experiments->addDefault();
+        QMap<int, QString> groupNames;
+        for (auto it = record.wellsByType.cbegin(); it != record.wellsByType.cend(); ++it)
+            groupNames.insert(it.key(),
+                plates->groupWells(record.plateId, it.value(), CGroupData::GroupType(it.key()), layout, QString()));
+
+        for (int i = 0; i < record.sampleNames.size(); ++i) {
+            const QString& sampleName = record.sampleNames.at(i);
+            const QList<CWellLocation> wells = record.wellsBySample.value(sampleName);
+            for (const CWellLocation& well : wells) {
+                plates->setReplicateGroup(record.plateId, well, i + 1);
+                plates->setSampleId(record.plateId, well, sampleName);
+            }
+        }
+
+        if (groupNames.contains(CGroupData::Standard))
+            experiments->appendCurve(experimentId, groupNames.value(CGroupData::Standard),
+                test.analytes()->defaultFitMap(), QColor(), true);
+        for (const int type : { int(CGroupData::Control), int(CGroupData::Unknown) }) {
+            if (groupNames.contains(type))
+                experiments->addSampleGroupToAllCurves(experimentId, groupNames.value(type),
+                    CGroupData::colorForType(type));
+        }
+        // A later median section starts the plate's wells afresh.
+        record.sampleNames.clear();
+        record.wellsBySample.clear();
+        record.wellsByType.clear();
+    }
+}
+
+bool XPonentCsvReader::processRawData(QListIterator<QStringList>& rows, CTest& test, const QString& name) const
+{
+    skipHeading(rows);
+    CPlates* plates = test.plates();
+    const QList<int> analyteIds = test.analytes()->ids();
+    while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
+        const QStringList& row = rows.next();
+        int plateNumber = -1;
+        CWellLocation well;
+        if (!locateRow(row, &plateNumber, &well))
+            return false;
+        const int plateId = plateIdOf(plateNumber);
+        if (plateId < 0)
+            continue;
+        if (!plates->byId(plateId)->isOnPlate(well)) {
+            qWarning() << "Well location" << row.at(0) << "is not on its plate";
+            return false;
+        }
+        const int columns = qMin(int(row.size()) - 2, int(analyteIds.size()));
+        for (int n = 0; n < columns; ++n)
+            plates->setRawSignalValue(plateId, well, name, row.at(2 + n).toDouble(), analyteIds.at(n));
+    }
+    return true;
+}
+
+void XPonentCsvReader::processExpectedConcentrations(QListIterator<QStringList>& rows, CTest& test) const
+{
+    skipHeading(rows);
+    CPlates* plates = test.plates();
+    const QList<int> analyteIds = test.analytes()->ids();
+    QList<QPair<int, QHash<QString, QList<CWellLocation>>>> samples;
+    for (const int plateId : plates->ids())
+        samples.append({ plateId, wellsBySampleId(*plates->byId(plateId)) });
+
+    while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
+        const QStringList& row = rows.next();
+        const int columns = qMin(int(row.size()) - 1, int(analyteIds.size()));
+        for (const auto& [plateId, wellsOf] : samples) {
+            const QList<CWellLocation> wells = wellsOf.value(row.at(0));
+            for (const CWellLocation& well : wells) {
+                for (int j = 1; j <= columns; ++j)
+                    plates->setExpectedConcentration(plateId, well, row.at(j).toDouble(), analyteIds.at(j - 1));
+            }
+        }
+    }
+}
+
+bool XPonentCsvReader::processUnits(QListIterator<QStringList>& rows, CTest& test) const
+{
+    if (!rows.hasNext() || isSectionStart(rows.peekNext()) || rows.next().size() < 2)
+        return false;
+    CAnalytes* analytes = test.analytes();
+    const QList<int> analyteIds = analytes->ids();
+    while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
+        const QStringList& row = rows.next();
+        const QString& key = row.at(0);
+        const bool beadIds = key.startsWith(QLatin1String("BeadID"));
+        const bool units = key.startsWith(QLatin1String("Units"));
+        if (!beadIds && !units)
+            continue;
+        const int columns = qMin(int(row.size()) - 1, int(analyteIds.size()));
+        for (int j = 1; j <= columns; ++j) {
+            if (beadIds)
+                analytes->setBeadId(analyteIds.at(j - 1), row.at(j).toInt(nullptr, 10));
+            else
+                analytes->setUnits(analyteIds.at(j - 1), row.at(j));
+        }
+    }
+    return true;
+}
+
+bool XPonentCsvReader::processDilutionFactors(QListIterator<QStringList>& rows, CTest& test) const
+{
+    skipHeading(rows);
+    CPlates* plates = test.plates();
+    QHash<int, QHash<QString, QList<CWellLocation>>> samplesOfPlate;
+    while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
+        const QStringList& row = rows.next();
+        if (row.size() < 2)
+            return false;
+        int plateNumber = -1;
+        CWellLocation well;
+        parseLocation(row.at(0), &plateNumber, &well);
+        const int plateId = plateIdOf(plateNumber);
+        const QString factor = row.value(2);
+        if (plateId < 0 || factor.isEmpty())
+            continue;
+        auto samples = samplesOfPlate.find(plateId);
+        if (samples == samplesOfPlate.end())
+            samples = samplesOfPlate.insert(plateId, wellsBySampleId(*plates->byId(plateId)));
+        const QList<CWellLocation> wells = samples->value(row.at(1));
+        const double value = factor.toDouble();
+        for (const CWellLocation& sampleWell : wells)
+            plates->setDilutionFactor(plateId, sampleWell, value, -1);
+    }
+    return true;
+}
+
+void XPonentCsvReader::processHeader(const QList<HeaderRow>& header, CTest& test) const
+{
+    const QString lineBreak = QStringLiteral("\n");
+    QList<MetadataField> fields;
+    const int count = int(header.size());
+    // Header tables run to the blank line the export ends them with.
+    const auto inTable = [&](int index) { return index < count && !header.at(index).afterBlank; };
+
+    for (int i = 0; i < count; ++i) {
+        const QStringList& row = header.at(i).cells;
+        const QString& key = row.at(0);
+        const bool twoCells = row.size() >= 2;
+
+        if (key == QLatin1String("Program")) {
+            fields.append(MetadataField(key, row.mid(1).join(QLatin1Char(' '))));
+        } else if (key == QLatin1String("Build") && twoCells) {
+            fields.append(MetadataField(key, row.at(1)));
+            test.setInstrumentVersion(row.at(1));
+        } else if (key == QLatin1String("Operator") && twoCells) {
+            fields.append(MetadataField(key, row.at(1)));
+            test.setExecutedBy(row.at(1));
+        } else if (key == QLatin1String("SN") && twoCells) {
+            fields.append(MetadataField(key, row.at(1)));
+            test.setInstrumentSerialNumber(row.at(1));
+        } else if (key == QLatin1String("Date") && twoCells) {
+            const QString text = row.mid(1).join(QLatin1Char(' '));
+            QDateTime time = QDateTime::fromString(text, QStringLiteral("M/d/yyyy h:mm AP"));
+            if (!time.isValid())
+                time = QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy hh:mm"));
+            test.setExecutedOn(time);
+            fields.append(MetadataField(key, text));
+        } else if (key == QLatin1String("ProtocolPlate") || key == QLatin1String("ProtocolMicrosphere")
+            || ((key == QLatin1String("ProtocolAnalysys") || key == QLatin1String("ProtocolAnalysis"))
+                && row.value(1) != QLatin1String("Off"))) {
+            fields.append(MetadataField(key, pairedTable(row), 1));
+        } else if (key == QLatin1String("ProtocolDescription") || key == QLatin1String("BatchDescription")) {
+            fields.append(MetadataField(key, row.size() == 2 ? QStringList { row.at(1) } : QStringList(), 2));
+        } else if (key == QLatin1String("Most Recent Calibration and Verification Results:")
+            || key == QLatin1String("Most Recent Calibration and Control Results:")) {
+            QStringList values { QStringLiteral("Event"), QStringLiteral("Result"), lineBreak };
+            while (inTable(i + 1)) {
+                values.append(header.at(++i).cells);
+                values.append(lineBreak);
+            }
+            fields.append(MetadataField(key, values, 1));
+        } else if (key == QLatin1String("CALInfo:")) {
+            QStringList values { QStringLiteral("1") };
+            for (int taken = 0; taken < maxTableRows && inTable(i + 1); ++taken) {
+                values.append(lineBreak);
+                values.append(header.at(++i).cells);
+            }
+            fields.append(MetadataField(key, values, 1));
+        } else if (key == QLatin1String("AssayLotInfo:")) {
+            QStringList values;
+            if (inTable(i + 1))
+                values.append(header.at(++i).cells);
+            values.append(lineBreak);
+            if (values.size() > 1 && inTable(i + 1))
+                values.append(header.at(++i).cells);
+            fields.append(MetadataField(key, values, 1));
+            QStringList lots;
+            for (int taken = 0; taken < maxTableRows && inTable(i + 1); ++taken) {
+                lots.append(lineBreak);
+                lots.append(header.at(++i).cells);
+            }
+            fields.append(MetadataField(QString(), lots, 1));
+        } else if (key == QLatin1String("Samples")) {
+            fields.append(MetadataField(key, row.value(1)));
+            fields.append(MetadataField(row.value(2), row.value(3) + QLatin1Char(' ') + row.value(4)));
+        } else {
+            fields.append(MetadataField(key, twoCells ? QStringList { row.at(1) } : QStringList(), 0));
+        }
+    }
+    test.setMetadata(fields);
+}
