@@ -66,6 +66,8 @@ private slots:
     void plateNumbersNotInOrder();
     void headerTablesEndAtBlankLine();
     void noResultsRow();
+    void protocolAnalysisKeys_data();
+    void protocolAnalysisKeys();
     void plateGrowsFor384Wells_data();
     void plateGrowsFor384Wells();
     void refused_data();
@@ -313,6 +315,38 @@ void tst_XPonentCsvReader::noResultsRow()
     QVERIFY(field(test->metadata(), "DataType:"));
 }
 
+void tst_XPonentCsvReader::protocolAnalysisKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("real key on") << "ProtocolAnalysis" << "On" << 1 << QStringList({ "On", "5PL", "\n", "Curve" });
+    QTest::newRow("misspelt key on") << "ProtocolAnalysys" << "On" << 1 << QStringList({ "On", "5PL", "\n", "Curve" });
+    QTest::newRow("real key off") << "ProtocolAnalysis" << "Off" << 0 << QStringList({ "Off" });
+}
+
+void tst_XPonentCsvReader::protocolAnalysisKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, state);
+    QFETCH(int, kind);
+    QFETCH(QStringList, values);
+    Export e = twoPlateExport();
+    e.header = Export::defaultHeader();
+    for (QStringList& row : e.header) {
+        if (row.value(0) == QLatin1String("ProtocolAnalysis"))
+            row = QStringList { key, state, "Curve", "5PL" };
+    }
+    auto test = newTest();
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(reader.load(*test));
+    const MetadataField* protocol = field(test->metadata(), key);
+    QVERIFY(protocol);
+    QCOMPARE(protocol->kind(), kind);
+    QCOMPARE(protocol->values(), values);
+}
+
 void tst_XPonentCsvReader::plateGrowsFor384Wells_data()
 {
     QTest::addColumn<QString>("well");
@@ -348,6 +382,13 @@ void tst_XPonentCsvReader::refused_data()
     QTest::newRow("column beyond the plate") << e.bytes().replace("(1,E1)", "(1,A25)");
     QTest::newRow("three parts") << e.bytes().replace("(1,E1)", "(1,E1,E2)");
     QTest::newRow("plate zero") << e.bytes().replace("(1,E1)", "(0,E1)");
+    QTest::newRow("plate number overflow") << e.bytes().replace("(1,E1)", "(99999999999,E1)");
+    QTest::newRow("too many analytes") << [] {
+        Export wide = twoPlateExport();
+        for (int n = 0; n < XPonentCsvReader::maxAnalytes; ++n)
+            wide.analytes.append(QStringLiteral("A%1").arg(n));
+        return wide.bytes();
+    }();
     QTest::newRow("count well beyond the plate") << [] {
         QByteArray b = twoPlateExport().bytes();
         const int count = b.indexOf("\"DataType:\",\"Count\"");
