@@ -10,6 +10,7 @@
 #include "CPlates.h"
 #include "CReplicateData.h"
 #include "CTest.h"
+#include "CTestDataManager.h"
 #include "MetadataField.h"
 #include "RovurIriLimits.h"
 
@@ -89,6 +90,7 @@ private:
     QString text() { return m_xml.readElementText(QXmlStreamReader::SkipChildElements); }
     bool nameIs(const char* name) const { return m_xml.name() == QLatin1String(name); }
 
+    bool parseRecordField(CTestDataManager* manager, int id);
     void parseTestInfo();
     void parseExperiment();
     void parseStandards(int experimentId);
@@ -172,20 +174,30 @@ void DocumentParser::parseTestInfo()
         CTestXmlReader::applyHeaderLines(lines, m_test);
 }
 
+// Name, description, creator and creation time, shared by experiments and plates.
+bool DocumentParser::parseRecordField(CTestDataManager* manager, int id)
+{
+    if (nameIs("name"))
+        manager->rename(id, text(), false);
+    else if (nameIs("description"))
+        manager->setDescription(id, text());
+    else if (nameIs("createdBy"))
+        manager->setCreatedBy(id, text());
+    else if (nameIs("createdOn"))
+        manager->setCreatedOn(id, documentDateTime(text()));
+    else
+        return false;
+    return true;
+}
+
 void DocumentParser::parseExperiment()
 {
     CExperiments* experiments = m_test.experiments();
     const int id = experiments->addDefault();
     while (ok() && m_xml.readNextStartElement()) {
-        if (nameIs("name")) {
-            experiments->rename(id, text(), false);
-        } else if (nameIs("description")) {
-            experiments->setDescription(id, text());
-        } else if (nameIs("createdBy")) {
-            experiments->setCreatedBy(id, text());
-        } else if (nameIs("createdOn")) {
-            experiments->setCreatedOn(id, documentDateTime(text()));
-        } else if (nameIs("units")) {
+        if (parseRecordField(experiments, id))
+            continue;
+        if (nameIs("units")) {
             const QString units = text();
             if (m_test.analytes()->count() > 0)
                 m_test.analytes()->setUnits(m_test.analytes()->idAt(0), units);
@@ -262,15 +274,9 @@ void DocumentParser::parsePlate()
     CPlates* plates = m_test.plates();
     const int id = plates->addDefault();
     while (ok() && m_xml.readNextStartElement()) {
-        if (nameIs("name")) {
-            plates->rename(id, text(), false);
-        } else if (nameIs("description")) {
-            plates->setDescription(id, text());
-        } else if (nameIs("createdBy")) {
-            plates->setCreatedBy(id, text());
-        } else if (nameIs("createdOn")) {
-            plates->setCreatedOn(id, documentDateTime(text()));
-        } else if (nameIs("size")) {
+        if (parseRecordField(plates, id))
+            continue;
+        if (nameIs("size")) {
             plates->setPlateSize(id, text() == QLatin1String("384") ? CPlateData::Plate384 : CPlateData::Plate96);
         } else if (nameIs("groups")) {
             parseGroups(id);
