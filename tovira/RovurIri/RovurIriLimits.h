@@ -34,7 +34,7 @@ inline bool boundedUncompress(const QByteArray& block, qsizetype maxBytes, QByte
     if (qsizetype(declared) > maxBytes)
         return false;
     if (declared == 0)
-        return block.size() == 4;
+        return true;
     QByteArray out = qUncompress(block);
     if (out.size() != qsizetype(declared))
         return false;
