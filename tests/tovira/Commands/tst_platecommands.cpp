@@ -42,6 +42,7 @@ private slots:
     void renameQuadrantChecks();
     void outlierReasonLength_data();
     void outlierReasonLength();
+    void outlierReasonOfEveryAnalyteUndoesEachReason();
     void outlierSelectionTextAndUndo();
     void outlierSelectionOfEveryAnalyteKeepsEachAnalytesFlag();
     void sampleIdLineBreaks_data();
@@ -344,6 +345,20 @@ void tst_PlateCommands::outlierReasonLength()
         accepted);
     QCOMPARE(trail()->count(), accepted ? 1 : 0);
     QCOMPARE(plates()->byId(m_plate)->well(CWellLocation(0, 0)).outlierReason(m_analyte), accepted ? reason : QString());
+}
+
+void tst_PlateCommands::outlierReasonOfEveryAnalyteUndoesEachReason()
+{
+    const int second = m_test->analytes()->ids().at(1);
+    const CWellLocation a1(0, 0);
+    plates()->setResponse(m_plate, a1, 10.0, -1);
+    plates()->setOutlierReason(m_plate, a1, QStringLiteral("first"), m_analyte);
+    plates()->setOutlierReason(m_plate, a1, QStringLiteral("second"), second);
+    QVERIFY(m_test->executeCommand(new QSetOutlierReasonCommand(m_plate, a1, QStringLiteral("both"), plates(), -1)));
+    QCOMPARE(plates()->byId(m_plate)->well(a1).outlierReason(second), QStringLiteral("both"));
+    m_test->undoStack()->undo();
+    QCOMPARE(plates()->byId(m_plate)->well(a1).outlierReason(m_analyte), QStringLiteral("first"));
+    QCOMPARE(plates()->byId(m_plate)->well(a1).outlierReason(second), QStringLiteral("second"));
 }
 
 void tst_PlateCommands::outlierSelectionTextAndUndo()
