@@ -5,6 +5,7 @@
 #include "CPlates.h"
 #include "CTest.h"
 #include "CTestXmlReader.h"
+#include "HandBuiltBytes.h"
 #include "InstrumentFileGenerator.h"
 #include "MetadataField.h"
 #include "QAuditTrail.h"
@@ -16,34 +17,6 @@
 using namespace InstrumentFiles;
 
 namespace {
-
-// A qCompress block built by hand: big-endian size, then a zlib stream of stored deflate blocks
-// with its Adler-32, so the file does not depend on the compressor the reader uses.
-QByteArray storedZlibBlock(const QByteArray& data)
-{
-    QByteArray out;
-    const quint32 size = quint32(data.size());
-    out.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
-    out.append(char(0x78)).append(char(0x01));
-    qsizetype pos = 0;
-    do {
-        const quint16 len = quint16(qMin<qsizetype>(65535, data.size() - pos));
-        const bool last = pos + len >= data.size();
-        out.append(char(last ? 1 : 0));
-        out.append(char(len & 0xff)).append(char(len >> 8));
-        out.append(char(~len & 0xff)).append(char((~len >> 8) & 0xff));
-        out.append(data.mid(pos, len));
-        pos += len;
-    } while (pos < data.size());
-    quint32 a = 1, b = 0;
-    for (char c : data) {
-        a = (a + uchar(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    const quint32 adler = (b << 16) | a;
-    out.append(char(adler >> 24)).append(char(adler >> 16)).append(char(adler >> 8)).append(char(adler));
-    return out;
-}
 
 QSharedPointer<CTest> open(const QString& path)
 {
@@ -88,7 +61,7 @@ void tst_RovurIriFactory::handBuiltResultsFile()
                            "<before>a</before><after>b</after></auditTrailEntry></auditTrail></test>";
     // Large enough for two stored blocks.
     const QByteArray padded = xml + QByteArray(70000, ' ');
-    QVERIFY(writeFile(path("hand.OZR"), storedZlibBlock(padded)));
+    QVERIFY(writeFile(path("hand.OZR"), HandBuilt::storedZlibBlock(padded)));
 
     const QSharedPointer<CTest> test = open(path("hand.OZR"));
     QVERIFY(test);
