@@ -297,12 +297,40 @@ private slots:
         QVERIFY(!reader.isCancelled());
     }
 
-    // Inputs that once broke the reader; each must be refused or read without harm.
+    // A file built by hand, byte by byte, outside the program's writer.
+    void handmadeFile()
+    {
+        QFile file(QStringLiteral(TOVIRA_TEST_DATA_DIR "/binary/ok-handmade.bin"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString message;
+        const auto test = read(file.readAll(), &message);
+        QVERIFY(test);
+        QVERIFY(message.isEmpty());
+        QCOMPARE(test->analytes()->names(), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
+        QCOMPARE(test->description(), QStringLiteral("desc"));
+        const CPlateData* plate = test->plates()->at(0);
+        QCOMPARE(plate->plateSize(), int(CPlateData::Plate96));
+        const QList<CWellLocation> group = plate->wellsInGroup(plate->group(QStringLiteral("Std")));
+        QCOMPARE(group, QList<CWellLocation>({ CWellLocation(0, 0), CWellLocation(1, 0), CWellLocation(2, 0),
+                            CWellLocation(3, 0) }));
+        QCOMPARE(plate->well(CWellLocation(2, 0)).replicateGroup(), 2);
+        QCOMPARE(plate->well(CWellLocation(1, 1)).response(test->analytes()->idAt(0)), 130.0);
+        QCOMPARE(test->auditTrail()->count(), 1);
+        QCOMPARE(test->auditTrail()->entry(0).before(), QVariant(1.5));
+        QVERIFY(test->auditTrail()->entry(0).isSigned());
+        QCOMPARE(test->plates()->externalStandards().keys(), QStringList({ QStringLiteral("Ext: X") }));
+        const CExperimentData* experiment = test->experiments()->at(0);
+        QCOMPARE(experiment->curveCount(), 2);
+        QCOMPARE(experiment->curves().at(1).standardName(), QStringLiteral("Ext: X"));
+        QCOMPARE(experiment->sampleGroupColors(0), QList<QColor>({ QColor(4, 5, 6) }));
+    }
+
+    // Inputs that once broke the reader or the fuzzer kept; each is read without harm.
     void regressionFixtures()
     {
         const QDir folder(QStringLiteral(TOVIRA_TEST_DATA_DIR "/binary"));
         const QStringList names = folder.entryList({ QStringLiteral("*.bin") }, QDir::Files);
-        QVERIFY(!names.isEmpty());
+        QVERIFY(names.size() > 1);
         for (const QString& name : names) {
             QFile file(folder.filePath(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
