@@ -2,7 +2,10 @@
 
 #include "CAnalytes.h"
 #include "CTest.h"
+#include "CRawDataBinaryFile.h"
+#include "CRawDataFileUrlWrapper.h"
 #include "CTestXmlReader.h"
+#include "OzdRawDataAnalyzer.h"
 #include "RovurIriLimits.h"
 #include "SecurityPolicy.h"
 
@@ -21,6 +24,7 @@ void addDefaultAnalyte(CTest& test)
 
 RovurIriFactory::RovurIriFactory(QObject* parent)
     : ResultsFactory(parent)
+    , m_analyzer(new OzdRawDataAnalyzer(this))
 {
 }
 
@@ -28,6 +32,7 @@ RovurIriFactory::~RovurIriFactory() = default;
 
 void RovurIriFactory::cancel()
 {
+    m_analyzer->cancel();
     m_cancelled.store(true);
 }
 
@@ -42,6 +47,8 @@ void RovurIriFactory::extractResults(const QUrl& url)
         m_test.reset(readResultOrTemplateFile(url, true, false));
     else if (suffix == QLatin1String("ozr"))
         m_test.reset(readResultOrTemplateFile(url, false, false));
+    else if (suffix == QLatin1String("ozd"))
+        readRawDataFile(url);
     if (!m_test)
         return;
     m_test->setDataType(QStringLiteral("RovurIRI"));
@@ -73,4 +80,35 @@ CTest* RovurIriFactory::readResultOrTemplateFile(const QUrl& url, bool isTemplat
     test->setUrl(QUrl());
     test->setFileName(QString());
     return test.release();
+}
+
+void RovurIriFactory::readRawDataFile(const QUrl& url)
+{
+    CRawDataFileUrlWrapper wrapper(url, m_securityPolicy);
+    CRawDataBinaryFile file;
+    if (!wrapper.open(file))
+        return;
+    const QString templateText = OzdRawDataAnalyzer::extractTemplateString(file);
+    if (templateText.isEmpty()) {
+        file.close();
+        return;
+    }
+    m_test = QSharedPointer<CTest>::create(m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, false);
+    CTestXmlStringReader reader(templateText);
+    addDefaultAnalyte(*m_test);
+    // A template that does not parse whole is refused rather than analysed half-built.
+    if (!reader.read(*m_test)) {
+        qCCritical(lcRovurIri) << "Could not load test from file " << url << reader.errorText();
+        m_test.reset();
+        file.close();
+        return;
+    }
+    const QMetaObject::Connection connection
+        = connect(m_analyzer, &OzdRawDataAnalyzer::progress, this, &ResultsFactory::progress, Qt::DirectConnection);
+    const bool ok = m_analyzer->loadRawDataIntoTemplate(m_test, file);
+    disconnect(connection);
+    m_message = m_analyzer->statusText();
+    if (!ok)
+        m_test.reset();
+    file.close();
 }

@@ -3,6 +3,7 @@
 #include "ResultsFactory.h"
 
 class CTest;
+class OzdRawDataAnalyzer;
 
 // Reader of the instrument's template (ozt), results (ozr) and raw data (ozd) files.
 class RovurIriFactory : public ResultsFactory
@@ -20,4 +21,9 @@ public:
 
 public slots:
     void cancel() override;
+
+private:
+    void readRawDataFile(const QUrl& url);
+
+    OzdRawDataAnalyzer* m_analyzer;
 };

@@ -1,0 +1,209 @@
+#include "CAnalytes.h"
+#include "CInstrumentConfigurationFile.h"
+#include "CPlateData.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "CUserConfigurationFile.h"
+#include "OzdRawDataAnalyzer.h"
+#include "RovurIriFactory.h"
+#include "../RovurIri/RawDataFileGenerator.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtTest>
+
+using namespace InstrumentFiles;
+
+class tst_OzdRawDataAnalyzer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void analysesEveryWellInBatches();
+    void plateCountMismatch();
+    void damagedRecordMessage();
+    void cancelDuringABatch();
+    void onePoolThreadDoesNotDeadlock();
+    void plateTypeNames();
+
+private:
+    QSharedPointer<RovurIriFactory> factory() const;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString templateXml(int plates) const;
+    QTemporaryDir m_dir;
+    QSharedPointer<CInstrumentConfigurationFile> m_instrument;
+};
+
+void tst_OzdRawDataAnalyzer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovira"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.2"));
+    m_instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
+    m_instrument->setAlgorithmConfigFileLocation(QStringLiteral(TOVIRA_BIN_DIR "/alg_config.json"));
+}
+
+QSharedPointer<RovurIriFactory> tst_OzdRawDataAnalyzer::factory() const
+{
+    auto f = QSharedPointer<RovurIriFactory>::create();
+    f->setInstrumentConfiguration(m_instrument);
+    f->setUserConfiguration(QSharedPointer<CUserConfigurationFile>::create());
+    return f;
+}
+
+QString tst_OzdRawDataAnalyzer::templateXml(int plates) const
+{
+    QList<PlateSpec> specs;
+    for (int i = 0; i < plates; ++i)
+        specs << standardPlate(QStringLiteral("P%1").arg(i + 1), 96, false);
+    return QString::fromUtf8(documentXml(specs, {}));
+}
+
+void tst_OzdRawDataAnalyzer::analysesEveryWellInBatches()
+{
+    QList<RawWell> wells;
+    for (int i = 0; i < 120; ++i)
+        wells << RawWell { i < 96 ? 0 : 1, i % 96, 50.0 + 10.0 * (i % 7), i == 7 ? 0 : 20000, 1 };
+    QVERIFY(writeRawDataFile(path("run.ozd"), templateXml(2), wells));
+
+    auto f = factory();
+    QSignalSpy spy(f.data(), &ResultsFactory::progress);
+    f->extractResults(QUrl::fromLocalFile(path("run.ozd")));
+    QVERIFY2(f->test(), qPrintable(f->message()));
+    QVERIFY(f->message().isEmpty());
+    const QSharedPointer<CTest> test = f->test();
+    QCOMPARE(test->dataType(), QStringLiteral("RovurIRI"));
+    QCOMPARE(test->instrumentSerialNumber(), QStringLiteral("SN-1"));
+    QCOMPARE(test->analysisVersion(), QStringLiteral("1.2.2"));
+    const QList<int> processed = [&spy] {
+        QList<int> values;
+        for (const QList<QVariant>& args : spy)
+            if (args.at(1).toInt() == 120)
+                values << args.at(0).toInt();
+        return values;
+    }();
+    QVERIFY(processed.contains(50));
+    QVERIFY(processed.contains(100));
+    QCOMPARE(processed.last(), 120);
+
+    const int analyte = test->analytes()->idAt(0);
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateType(), QStringLiteral("Round"));
+    const CWellData empty = plate->wellAt(7);
+    QCOMPARE(empty.runStatus(), 2);
+    QCOMPARE(empty.response(analyte), 0.0);
+    QVERIFY(empty.isOutlier(analyte));
+    QCOMPARE(empty.outlierReason(analyte), QStringLiteral("Wellscan Failed"));
+    QCOMPARE(empty.rawSignalValues(analyte).value(QStringLiteral("Scan Time (sec)")), 0.0);
+    const CWellData measured = plate->wellAt(3);
+    QCOMPARE(measured.runStatus(), 1);
+    QVERIFY(measured.response(analyte) > 0.0);
+    const QMap<QString, double> raw = measured.rawSignalValues(analyte);
+    QCOMPARE(raw.value(QStringLiteral("Response")), measured.response(analyte));
+    QCOMPARE(raw.value(QStringLiteral("Scan Time (sec)")), 20000 * 10 / 1e6);
+    QCOMPARE(raw.value(QStringLiteral("Temp.")), 25.0);
+    QCOMPARE(raw.value(QStringLiteral("Start Time")),
+        double(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC).toSecsSinceEpoch()));
+    QVERIFY(test->plates()->at(1)->wellAt(23).runStatus() == 1);
+    // More events per second give a larger response.
+    QVERIFY(plate->wellAt(6).response(analyte) > plate->wellAt(0).response(analyte));
+}
+
+void tst_OzdRawDataAnalyzer::plateCountMismatch()
+{
+    QVERIFY(writeRawDataFile(path("plates.ozd"), templateXml(1), { RawWell { 0, 0 }, RawWell { 1, 0 } }));
+    auto f = factory();
+    f->extractResults(QUrl::fromLocalFile(path("plates.ozd")));
+    QVERIFY(!f->test());
+    QCOMPARE(f->message(),
+        QStringLiteral("This OZD file contains 2 or more plates, but the selected template only has 1. Please edit the "
+                       "template to add additional plates, or select a different template file"));
+
+    QVERIFY(writeRawDataFile(path("wells.ozd"), templateXml(1), { RawWell { 0, 200 } }));
+    f = factory();
+    f->extractResults(QUrl::fromLocalFile(path("wells.ozd")));
+    QVERIFY(!f->test());
+    QVERIFY(f->message().startsWith(QStringLiteral("Tried to load data from a 384 well plate into plate \"P1\"")));
+
+    QVERIFY(writeRawDataFile(path("negative.ozd"), templateXml(1), { RawWell { -1, 0 } }));
+    f = factory();
+    f->extractResults(QUrl::fromLocalFile(path("negative.ozd")));
+    QVERIFY(!f->test());
+    QVERIFY(f->message().endsWith(QStringLiteral("Error Code: 9")));
+}
+
+void tst_OzdRawDataAnalyzer::damagedRecordMessage()
+{
+    QVERIFY(writeRawDataFile(path("cut.ozd"), templateXml(1), { RawWell { 0, 0 }, RawWell { 0, 1 } }));
+    QFile file(path("cut.ozd"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() - 5));
+    file.close();
+    auto f = factory();
+    f->extractResults(QUrl::fromLocalFile(path("cut.ozd")));
+    QVERIFY(!f->test());
+    QCOMPARE(f->message(),
+        QStringLiteral("Tovira encountered an error reading this OZD file. The file may have been modified outside of "
+                       "the application, or the data has been corrupted. Please try again with a different OZD "
+                       "File.\n\nError Code: 9"));
+
+    QVERIFY(writeRawDataFile(path("notemplate.ozd"), QString(), {}));
+    f = factory();
+    f->extractResults(QUrl::fromLocalFile(path("notemplate.ozd")));
+    QVERIFY(!f->test());
+    QVERIFY(f->message().isEmpty());
+}
+
+void tst_OzdRawDataAnalyzer::cancelDuringABatch()
+{
+    QList<RawWell> wells;
+    for (int i = 0; i < 150; ++i)
+        wells << RawWell { i / 96, i % 96, 80.0, 100000 };
+    QVERIFY(writeRawDataFile(path("cancel.ozd"), templateXml(2), wells));
+    auto f = factory();
+    RovurIriFactory* raw = f.data();
+    connect(raw, &ResultsFactory::progress, raw, [raw](int current, int maximum) {
+        if (maximum == 150 && current >= 50 && current < 100)
+            raw->cancel();
+    }, Qt::DirectConnection);
+    f->extractResults(QUrl::fromLocalFile(path("cancel.ozd")));
+    QVERIFY(f->isCancelled());
+    QCOMPARE(f->message(), QStringLiteral("Cancelled"));
+    QVERIFY(!f->test());
+}
+
+void tst_OzdRawDataAnalyzer::onePoolThreadDoesNotDeadlock()
+{
+    QList<RawWell> wells;
+    for (int i = 0; i < 60; ++i)
+        wells << RawWell { 0, i };
+    QVERIFY(writeRawDataFile(path("pool.ozd"), templateXml(1), wells));
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int before = global->maxThreadCount();
+    global->setMaxThreadCount(1);
+    auto f = factory();
+    QFuture<void> task = QtConcurrent::run(global, [f, this] { f->extractResults(QUrl::fromLocalFile(path("pool.ozd"))); });
+    QDeadlineTimer deadline(60000);
+    while (!task.isFinished() && !deadline.hasExpired())
+        QTest::qWait(20);
+    const bool finished = task.isFinished();
+    global->setMaxThreadCount(before);
+    QVERIFY(finished);
+    QVERIFY(f->test());
+    QCOMPARE(f->test()->plates()->at(0)->wellAt(59).runStatus(), 1);
+}
+
+void tst_OzdRawDataAnalyzer::plateTypeNames()
+{
+    QCOMPARE(OzdRawDataAnalyzer::plateTypes({ QStringLiteral("X: 1"), QStringLiteral("PlateTypes: a;;b") }),
+        (QStringList { "a", "", "b" }));
+    QVERIFY(OzdRawDataAnalyzer::plateTypes({ QStringLiteral("PlateTypes:a") }).isEmpty());
+    CRawDataBinaryFile closed;
+    QVERIFY(OzdRawDataAnalyzer::extractTemplateString(closed).isEmpty());
+}
+
+QTEST_MAIN(tst_OzdRawDataAnalyzer)
+#include "tst_ozdrawdataanalyzer.moc"

@@ -1,0 +1,277 @@
+#include "OzdRawDataAnalyzer.h"
+
+#include "AnalysisParams.h"
+#include "CInstrumentConfigurationFile.h"
+#include "CPlateData.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "CTestXmlReader.h"
+#include "CUserConfigurationFile.h"
+#include "Nimbro.h"
+#include "QuillonExtractedDEEPs.h"
+#include "RawSignalCharateristics.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <cmath>
+
+namespace {
+Q_LOGGING_CATEGORY(lcOzd, "tovira.analysis.ozd")
+
+constexpr int kBatchSize = 50;
+constexpr int kPollMilliseconds = 20;
+
+QString fileErrorText(int status)
+{
+    return QGuiApplication::applicationDisplayName() + QStringLiteral(" encountered an error reading this OZD file. ")
+        + QStringLiteral("The file may have been modified outside of the application, ")
+        + QStringLiteral("or the data has been corrupted. Please try again with a different OZD File.\n\n")
+        + QStringLiteral("Error Code: ") + QString::number(status);
+}
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+} // namespace
+
+OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record,
+    const QString& plateTypeName)
+    : m_record(record)
+    , m_nimbro(std::move(nimbro))
+    , m_plateTypeName(plateTypeName)
+{
+}
+
+ResponseCalculation OzdResultProcessor::computeResponseFromBins(const QList<unsigned short>& bins,
+    int binWidthMicroSeconds) const
+{
+    ResponseCalculation calc;
+    for (const char* name : { "SNR", "Avg Ph/RE", "Noise StdDev", "TP/sec", "Defect Bins", "Defect Score" })
+        calc.statistics.insert(QString::fromLatin1(name), 0.0);
+    if (bins.isEmpty())
+        return calc;
+    calc.scanTimeSeconds = double(bins.size()) * double(binWidthMicroSeconds) / 1000000.0;
+    RawSignalCharateristics stats;
+    QuillonExtractedDEEPs deeps;
+    QList<unsigned short> cleaned;
+    double stdNoise = 0.0;
+    int analysisBinTime = 0;
+    double signal = 0.0;
+    QList<int> positions;
+    // The result is not consulted: after a failure the outputs hold what the stages wrote.
+    m_nimbro->extractSignalRovurIriWellTS(bins, cleaned, calc.noise, stdNoise, analysisBinTime, signal, positions,
+        calc.defects, deeps, stats);
+    calc.response = deeps.detectedEvents;
+    calc.statistics[QStringLiteral("SNR")] = finiteOrZero(stats.snr);
+    calc.statistics[QStringLiteral("Avg Ph/RE")] = finiteOrZero(stats.photonsPerEvent);
+    calc.statistics[QStringLiteral("Noise StdDev")] = finiteOrZero(stats.noiseStdDev);
+    calc.statistics[QStringLiteral("TP/sec")] = finiteOrZero(stats.totalPhotonsPerSecond);
+    calc.statistics[QStringLiteral("Defect Bins")] = finiteOrZero(stats.defectBins);
+    calc.statistics[QStringLiteral("Defect Score")] = finiteOrZero(stats.defectScore);
+    if (!deeps.eventPositions.isEmpty()) {
+        calc.defectRatio = stats.defectRatio;
+        qCDebug(lcOzd) << "CurveFittingApi::computeResponse - defectRatio   " << calc.defectRatio;
+    }
+    calc.hadBins = true;
+    return calc;
+}
+
+void OzdResultProcessor::process()
+{
+    const ResponseCalculation calc = computeResponseFromBins(m_record.m_wellScanBins,
+        m_record.m_wellScanBinSizeMicroSeconds);
+    m_response = calc.response;
+    m_rawSignalValues = calc.statistics;
+    m_rawSignalValues.insert(QStringLiteral("Response"), m_response);
+    m_rawSignalValues.insert(QStringLiteral("Noise"), calc.noise);
+    m_rawSignalValues.insert(QStringLiteral("Defects"), calc.defectRatio);
+    m_rawSignalValues.insert(QStringLiteral("Scan Time (sec)"), calc.scanTimeSeconds);
+    m_rawSignalValues.insert(QStringLiteral("Temp."), m_record.m_temperatureC);
+    m_rawSignalValues.insert(QStringLiteral("Focus Inner"), m_record.m_innerFocusPeakMicroSteps);
+    m_rawSignalValues.insert(QStringLiteral("Focus Outer"), m_record.m_outerFocusPeakMicroSteps);
+    m_rawSignalValues.insert(QStringLiteral("Focus Peaks"), m_record.m_outerFocusPeakCounts);
+    if (m_record.m_startTime.isValid())
+        m_rawSignalValues.insert(QStringLiteral("Start Time"), double(m_record.m_startTime.toSecsSinceEpoch()));
+    m_rawSignalValues.insert(QStringLiteral("Errors (Focus)"), m_record.m_numFocusFailures);
+    m_rawSignalValues.insert(QStringLiteral("Errors (Well)"), m_record.m_numWellScanFailures);
+    m_rawSignalValues.insert(QStringLiteral("Errors (Other)"),
+        double(m_record.m_numTotalFailures) - m_record.m_numFocusFailures - m_record.m_numWellScanFailures);
+    m_rawSignalValues.insert(QStringLiteral("Scan Mode"), m_record.m_isExtendedScan ? 1.0 : 0.0);
+}
+
+void OzdResultProcessor::updateTestWithResult(QSharedPointer<CTest> test) const
+{
+    CPlates* plates = test->plates();
+    const int plateId = plates->idAt(m_record.m_plateNumber);
+    const CWellLocation well = plates->byId(plateId)->wellLocationAt(m_record.m_wellNumber);
+    qCDebug(lcOzd) << m_record.m_plateNumber << m_record.m_wellNumber << well.toString() << m_response;
+    plates->setResponse(plateId, well, m_response, -1);
+    plates->setRawSignalValues(plateId, well, m_rawSignalValues, -1);
+    const bool empty = m_record.m_wellScanBins.isEmpty();
+    plates->setRunStatus(plateId, well, empty ? 2 : 1);
+    if (empty) {
+        plates->setOutlier(plateId, well, true, -1);
+        plates->setOutlierReason(plateId, well, QStringLiteral("Wellscan Failed"), -1);
+    }
+    plates->setPlateType(plateId, m_plateTypeName);
+}
+
+OzdRawDataAnalyzer::OzdRawDataAnalyzer(QObject* parent)
+    : QObject(parent)
+{
+    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+}
+
+OzdRawDataAnalyzer::~OzdRawDataAnalyzer()
+{
+    m_pool.waitForDone();
+}
+
+QString OzdRawDataAnalyzer::extractTemplateString(CRawDataBinaryFile& file)
+{
+    if (!file.isOpen()) {
+        qCWarning(lcOzd) << "Tried to extract template string before calling Open()!";
+        return QString();
+    }
+    QStringList lines;
+    file.headerLines(lines);
+    for (const QString& line : std::as_const(lines)) {
+        if (line.startsWith(QLatin1String("Template:")))
+            return line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed();
+    }
+    return QString();
+}
+
+QStringList OzdRawDataAnalyzer::plateTypes(const QStringList& headerLines)
+{
+    for (const QString& line : headerLines) {
+        if (line.startsWith(QLatin1String("PlateTypes: ")))
+            return line.split(QLatin1Char(':')).value(1).trimmed().split(QLatin1Char(';'));
+    }
+    return QStringList();
+}
+
+bool OzdRawDataAnalyzer::loadRawDataIntoTemplate(QSharedPointer<CTest> testTemplate, CRawDataBinaryFile& rawDataFile)
+{
+    m_cancelled.store(false);
+    m_statusText.clear();
+    const int count = preScan(*testTemplate, rawDataFile);
+    if (count < 0)
+        return false;
+    const int status = rawDataFile.lastError();
+    qCInfo(lcOzd) << "OZD Last File Error:" << status;
+    if (status != CRawDataBinaryFile::Success && status != CRawDataBinaryFile::ReadPastEnd) {
+        m_statusText = fileErrorText(status);
+        return false;
+    }
+    return recordLoop(testTemplate, rawDataFile, count);
+}
+
+int OzdRawDataAnalyzer::preScan(const CTest& test, CRawDataBinaryFile& file)
+{
+    const CPlates* plates = test.plates();
+    QStringList texts;
+    CFileWellResult record;
+    int count = 0;
+    while (true) {
+        if (m_cancelled.load())
+            return -1;
+        if (!file.readNextRecord(texts, record))
+            break;
+        // Negative indices come only from damaged files; they are refused like any damage.
+        if (record.m_plateNumber < 0 || record.m_wellNumber < 0) {
+            m_statusText = fileErrorText(CRawDataBinaryFile::CorruptRecord);
+            return -1;
+        }
+        if (record.m_plateNumber >= plates->count()) {
+            m_statusText = QStringLiteral("This OZD file contains ") + QString::number(qint64(record.m_plateNumber) + 1)
+                + QStringLiteral(" or more plates, but the selected template only has ") + QString::number(plates->count())
+                + QStringLiteral(". Please edit the template to add additional plates, or select a different template file");
+            return -1;
+        }
+        const CPlateData* plate = plates->at(record.m_plateNumber);
+        if (record.m_wellNumber >= plate->wellCount()) {
+            m_statusText = QStringLiteral("Tried to load data from a 384 well plate into plate \"") + plate->name()
+                + QStringLiteral("\", which has 96 wells. Please ensure that the plate sizes in the template file match "
+                                 "the plate sizes in the data set and try again.");
+            return -1;
+        }
+        emit progress(0, 0);
+        QCoreApplication::processEvents();
+        ++count;
+    }
+    return count;
+}
+
+bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFile& file, int count)
+{
+    m_cancelled.store(false);
+    QStringList lines;
+    file.headerLines(lines);
+    QStringList applied = lines;
+    applied.append(QStringLiteral("AnalysisVersion: ") + QCoreApplication::applicationVersion());
+    CTestXmlReader::applyHeaderLines(applied, *test);
+    const QStringList typeNames = plateTypes(lines);
+
+    auto nimbro = QSharedPointer<Nimbro>::create();
+    AnalysisParams params;
+    const QString configPath = test->instrumentConfiguration()
+        ? test->instrumentConfiguration()->algorithmConfigFileLocation() : QString();
+    const bool logging = test->userConfiguration() && test->userConfiguration()->enableNimbroLogFile();
+    if (!nimbro->initialize(configPath, &params, logging))
+        return false;
+    params.AcqBinTime = 10;
+    params.AnalysisBinTime = 10;
+    nimbro->updateAnalysisParameters();
+
+    emit progress(0, count);
+    file.rewind();
+    int processed = 0;
+    int read = 0;
+    bool result = true;
+    QList<OzdResultProcessor> batch;
+    batch.reserve(kBatchSize);
+    QStringList texts;
+    CFileWellResult record;
+    while (read < count && file.readNextRecord(texts, record)) {
+        ++read;
+        qCInfo(lcOzd) << "got result " << record.debugText();
+        const QString typeName = record.m_plateTypeIndex >= 0 && record.m_plateTypeIndex < typeNames.size()
+            ? typeNames.at(record.m_plateTypeIndex) : QStringLiteral("Unknown");
+        batch.append(OzdResultProcessor(nimbro, record, typeName));
+        if (batch.size() == kBatchSize || read == count) {
+            QFuture<void> future = QtConcurrent::map(&m_pool, batch, [](OzdResultProcessor& item) { item.process(); });
+            bool cancelled = false;
+            while (!future.isFinished()) {
+                if (!m_cancelled.load()) {
+                    emit progress(processed + future.progressValue(), count);
+                } else if (!cancelled) {
+                    future.cancel();
+                    cancelled = true;
+                    m_statusText = QStringLiteral("Cancelled");
+                    result = false;
+                }
+                QCoreApplication::processEvents();
+                QThread::msleep(kPollMilliseconds);
+            }
+            future.waitForFinished();
+            if (cancelled)
+                break;
+            for (const OzdResultProcessor& item : std::as_const(batch))
+                item.updateTestWithResult(test);
+            processed += int(batch.size());
+            emit progress(processed, count);
+            batch.clear();
+        }
+        QCoreApplication::processEvents();
+    }
+    qCInfo(lcOzd) << "Done reading OZD file";
+    emit done(result);
+    return result;
+}

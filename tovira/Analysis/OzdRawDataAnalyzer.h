@@ -1,0 +1,84 @@
+#pragma once
+
+#include "CFileWellResult.h"
+#include "CRawDataBinaryFile.h"
+#include "DetectedDefects.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <atomic>
+
+class CTest;
+class Nimbro;
+
+// Result of one well's extraction.
+struct ResponseCalculation
+{
+    bool hadBins = false;
+    double response = 0.0;
+    DetectedDefects defects;
+    double defectRatio = 0.0;
+    double noise = 0.0;
+    double scanTimeSeconds = 0.0;
+    QMap<QString, double> statistics;
+};
+
+// One well's work item: runs on a pool thread, written into the test afterwards on the analysis thread.
+class OzdResultProcessor
+{
+public:
+    OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record, const QString& plateTypeName);
+
+    ResponseCalculation computeResponseFromBins(const QList<unsigned short>& bins, int binWidthMicroSeconds) const;
+    void process();
+    void updateTestWithResult(QSharedPointer<CTest> test) const;
+
+    double response() const { return m_response; }
+    QMap<QString, double> rawSignalValues() const { return m_rawSignalValues; }
+
+private:
+    double m_response = 0.0;
+    QMap<QString, double> m_rawSignalValues;
+    CFileWellResult m_record;
+    QSharedPointer<Nimbro> m_nimbro;
+    QString m_plateTypeName;
+};
+
+// Runs library Nimbro over every well record of a raw data file and writes the signal values into
+// the test built from the file's template.
+class OzdRawDataAnalyzer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OzdRawDataAnalyzer(QObject* parent = nullptr);
+    ~OzdRawDataAnalyzer() override;
+
+    QString statusText() const { return m_statusText; }
+
+    static QString extractTemplateString(CRawDataBinaryFile& file);
+    static QStringList plateTypes(const QStringList& headerLines);
+
+public slots:
+    void cancel() { m_cancelled.store(true); }
+    bool loadRawDataIntoTemplate(QSharedPointer<CTest> testTemplate, CRawDataBinaryFile& rawDataFile);
+
+signals:
+    void progress(int processed, int total);
+    void done(bool success);
+
+private:
+    int preScan(const CTest& test, CRawDataBinaryFile& file);
+    bool recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFile& file, int count);
+
+    std::atomic_bool m_cancelled { false };
+    QString m_statusText;
+    // Batches run on a pool of their own: the analysis itself runs on the global pool, and
+    // waiting there for work queued on the same pool could starve with one free thread.
+    QThreadPool m_pool;
+};
