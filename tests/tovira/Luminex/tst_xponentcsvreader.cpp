@@ -376,7 +376,7 @@ void tst_XPonentCsvReader::refused_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe PK\x03\x04", 11);
+    QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe PK\x03\x04", 9);
     Export e = twoPlateExport();
     QTest::newRow("well beyond the plate") << e.bytes().replace("(1,E1)", "(1,Z99)");
     QTest::newRow("column beyond the plate") << e.bytes().replace("(1,E1)", "(1,A25)");
