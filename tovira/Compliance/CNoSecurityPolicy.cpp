@@ -1,6 +1,7 @@
 #include "CNoSecurityPolicy.h"
 
 #include <QFile>
+#include <QThread>
 #include <QFileInfo>
 #include <QDebug>
 #include <QSaveFile>
@@ -121,7 +122,10 @@ QByteArray CNoSecurityPolicy::readFile(const QUrl& url)
 
 QFile* CNoSecurityPolicy::openFile(const QUrl& url)
 {
-    return new QFile(url.toLocalFile(), this);
+    // A reader on a worker thread cannot hang the file on the policy (Qt refuses parents in
+    // another thread); there the caller owns the file outright.
+    QObject* parent = QThread::currentThread() == thread() ? this : nullptr;
+    return new QFile(url.toLocalFile(), parent);
 }
 
 bool CNoSecurityPolicy::signFile(const QString&, const QString&, const QString&, const QString&)

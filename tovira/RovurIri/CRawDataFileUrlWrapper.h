@@ -3,6 +3,10 @@
 #include <QSharedPointer>
 #include <QUrl>
 
+#include <memory>
+
+class QFile;
+
 class CRawDataBinaryFile;
 class SecurityPolicy;
 
@@ -12,9 +16,13 @@ class CRawDataFileUrlWrapper
 public:
     CRawDataFileUrlWrapper(const QUrl& url, QSharedPointer<SecurityPolicy> policy);
 
+    ~CRawDataFileUrlWrapper();
+
     bool open(CRawDataBinaryFile& file);
 
 private:
     QUrl m_url;
     QSharedPointer<SecurityPolicy> m_policy;
+    // The file object lives as long as the wrapper; the reader using it must not outlive it.
+    std::unique_ptr<QFile> m_device;
 };

@@ -38,10 +38,8 @@ void FilterComboBoxWidget::setFilterValues(const QStringList& values)
     ui->m_comboBox->clear();
     ui->m_comboBox->insertItems(0, values);
     m_validator->setStringList(values);
-    QAbstractItemModel* oldModel = m_completer->model();
-    m_completer->setModel(new QStringListModel(values));
-    if (oldModel)
-        oldModel->deleteLater();
+    // The completer deletes a previous model it is the parent of.
+    m_completer->setModel(new QStringListModel(values, m_completer));
     connectCombo();
 }
 
