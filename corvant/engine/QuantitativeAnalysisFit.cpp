@@ -5,15 +5,7 @@
 #include "AlgConfig.h"
 #include "AlgLogger.h"
 #include "CurveFit.h"
-#include "CurveFit4PL.h"
-#include "CurveFit5PL.h"
-#include "CurveFit5PLStdFormula.h"
-#include "CurveFitCubicSpline.h"
-#include "CurveFitLinear.h"
-#include "CurveFitRobust4PL.h"
-#include "CurveFitRobust5PL.h"
-#include "CurveFitUni4PL.h"
-#include "CurveFitUni5PL.h"
+#include "CurveModelFactory.h"
 #include "DEPsC.h"
 #include "Utils.h"
 
@@ -46,34 +38,6 @@ template <typename MakeText> void logAt(int level, MakeText makeText)
 {
     if (AlgLogger* log = AlgLogger::instance())
         log->log(makeText(), level);
-}
-
-// The model of a non-competitive curve type, or null for a type this fit does not serve.
-std::unique_ptr<CurveFit> createModel(SCTypes type)
-{
-    switch (type) {
-    case SCLinear:
-        return std::make_unique<CurveFitLinear>();
-    case SCCubicSpline:
-        return std::make_unique<CurveFitCubicSpline>();
-    case SCUni4PL:
-        return std::make_unique<CurveFitUni4PL>();
-    case SCUni5PL:
-        return std::make_unique<CurveFitUni5PL>();
-    case SCTwoComp4PL:
-        return std::make_unique<CurveFit4PL>();
-    case SCTwoComp5PL:
-        return std::make_unique<CurveFit5PL>();
-    case SCRobust4PL:
-        return std::make_unique<CurveFitRobust4PL>();
-    case SCRobust5PL:
-        return std::make_unique<CurveFitRobust5PL>();
-    case SCStdFormula4PL:
-    case SCStdFormula5PL:
-        return std::make_unique<CurveFit5PLStdFormula>();
-    default:
-        return nullptr;
-    }
 }
 
 // The blending and the models rely on one DE, EP and concentration per point, at least one
@@ -186,7 +150,7 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
             lloqDirection = config->LLOQCalculationDir;
         }
 
-        curve = createModel(scType);
+        curve = createCurveModel(scType);
         if (!curve) {
             logFailure(QStringLiteral("Not supported standard curve type: ") + type + QStringLiteral(" for scID=")
                        + scID);

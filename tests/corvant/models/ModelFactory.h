@@ -10,34 +10,13 @@
 #include "CurveFitRobust5PL.h"
 #include "CurveFitUni4PL.h"
 #include "CurveFitUni5PL.h"
+#include "CurveModelFactory.h"
 
 #include <memory>
 
 inline std::unique_ptr<CurveFit> makeCurveModel(int type)
 {
-    switch (type) {
-    case SCLinear:
-        return std::make_unique<CurveFitLinear>();
-    case SCCubicSpline:
-        return std::make_unique<CurveFitCubicSpline>();
-    case SCUni4PL:
-        return std::make_unique<CurveFitUni4PL>();
-    case SCUni5PL:
-        return std::make_unique<CurveFitUni5PL>();
-    case SCTwoComp4PL:
-        return std::make_unique<CurveFit4PL>();
-    case SCTwoComp5PL:
-        return std::make_unique<CurveFit5PL>();
-    case SCRobust4PL:
-        return std::make_unique<CurveFitRobust4PL>();
-    case SCRobust5PL:
-        return std::make_unique<CurveFitRobust5PL>();
-    case SCStdFormula4PL:
-    case SCStdFormula5PL:
-        return std::make_unique<CurveFit5PLStdFormula>();
-    default:
-        return nullptr;
-    }
+    return createCurveModel(static_cast<SCTypes>(type));
 }
 
 // The engine's settings for a type: weighting power 1 for the robust types, tolerance divided
