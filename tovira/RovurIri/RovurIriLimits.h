@@ -21,25 +21,9 @@ constexpr qint64 maxTextBytes = 128LL * 1024 * 1024;
 constexpr qint64 maxRecordTextBytes = 1024 * 1024;
 
 // Expands a qCompress block (4-byte big-endian expanded size, then a zlib stream) when its declared
-// size is at most maxBytes; qUncompress allocates the declared size up front, so that size is
-// checked before the call. False for a block that is too large or does not expand to exactly the
-// declared size.
-inline bool boundedUncompress(const QByteArray& block, qsizetype maxBytes, QByteArray* expanded)
-{
-    expanded->clear();
-    if (block.size() < 4)
-        return false;
-    const auto* b = reinterpret_cast<const uchar*>(block.constData());
-    const quint32 declared = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
-    if (qsizetype(declared) > maxBytes)
-        return false;
-    if (declared == 0)
-        return true;
-    QByteArray out = qUncompress(block);
-    if (out.size() != qsizetype(declared))
-        return false;
-    *expanded = std::move(out);
-    return true;
-}
+// size is at most maxBytes. The output grows with what actually inflates, so a small block that
+// declares a large size allocates little. False for a block that is too large, damaged, cut short or
+// does not expand to exactly the declared size.
+bool boundedUncompress(const QByteArray& block, qsizetype maxBytes, QByteArray* expanded);
 
 } // namespace RovurIriLimits
