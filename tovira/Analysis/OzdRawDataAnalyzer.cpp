@@ -34,6 +34,15 @@ QString fileErrorText(int status)
         + QStringLiteral("Error Code: ") + QString::number(status);
 }
 
+// Every number 0 and the six statistics present with 0.
+ResponseCalculation emptyCalculation()
+{
+    ResponseCalculation calc;
+    for (const char* name : { "SNR", "Avg Ph/RE", "Noise StdDev", "TP/sec", "Defect Bins", "Defect Score" })
+        calc.statistics.insert(QString::fromLatin1(name), 0.0);
+    return calc;
+}
+
 double finiteOrZero(double value)
 {
     return std::isfinite(value) ? value : 0.0;
@@ -51,9 +60,7 @@ OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFil
 ResponseCalculation OzdResultProcessor::computeResponseFromBins(const QList<unsigned short>& bins,
     int binWidthMicroSeconds) const
 {
-    ResponseCalculation calc;
-    for (const char* name : { "SNR", "Avg Ph/RE", "Noise StdDev", "TP/sec", "Defect Bins", "Defect Score" })
-        calc.statistics.insert(QString::fromLatin1(name), 0.0);
+    ResponseCalculation calc = emptyCalculation();
     if (bins.isEmpty())
         return calc;
     calc.scanTimeSeconds = double(bins.size()) * double(binWidthMicroSeconds) / 1000000.0;
@@ -64,9 +71,19 @@ ResponseCalculation OzdResultProcessor::computeResponseFromBins(const QList<unsi
     int analysisBinTime = 0;
     double signal = 0.0;
     QList<int> positions;
-    // The result is not consulted: after a failure the outputs hold what the stages wrote.
-    m_nimbro->extractSignalRovurIriWellTS(bins, cleaned, calc.noise, stdNoise, analysisBinTime, signal, positions,
-        calc.defects, deeps, stats);
+    const int result = m_nimbro->extractSignalRovurIriWellTS(bins, cleaned, calc.noise, stdNoise, analysisBinTime,
+        signal, positions, calc.defects, deeps, stats);
+    calc.hadBins = true;
+    if (result != 0) {
+        // After an error the outputs hold whatever the stages had written: none of it is the well's value.
+        qCWarning(lcOzd) << "Signal extraction failed with code" << result << "for a well scan of" << bins.size()
+                         << "bins";
+        ResponseCalculation failed = emptyCalculation();
+        failed.hadBins = true;
+        failed.failed = true;
+        failed.scanTimeSeconds = calc.scanTimeSeconds;
+        return failed;
+    }
     calc.response = deeps.detectedEvents;
     calc.statistics[QStringLiteral("SNR")] = finiteOrZero(stats.snr);
     calc.statistics[QStringLiteral("Avg Ph/RE")] = finiteOrZero(stats.photonsPerEvent);
@@ -78,7 +95,6 @@ ResponseCalculation OzdResultProcessor::computeResponseFromBins(const QList<unsi
         calc.defectRatio = stats.defectRatio;
         qCDebug(lcOzd) << "CurveFittingApi::computeResponse - defectRatio   " << calc.defectRatio;
     }
-    calc.hadBins = true;
     return calc;
 }
 
@@ -87,6 +103,7 @@ void OzdResultProcessor::process()
     const ResponseCalculation calc = computeResponseFromBins(m_record.m_wellScanBins,
         m_record.m_wellScanBinSizeMicroSeconds);
     m_response = calc.response;
+    m_failed = !calc.hadBins || calc.failed;
     m_rawSignalValues = calc.statistics;
     m_rawSignalValues.insert(QStringLiteral("Response"), m_response);
     m_rawSignalValues.insert(QStringLiteral("Noise"), calc.noise);
@@ -113,9 +130,10 @@ void OzdResultProcessor::updateTestWithResult(QSharedPointer<CTest> test) const
     qCDebug(lcOzd) << m_record.m_plateNumber << m_record.m_wellNumber << well.toString() << m_response;
     plates->setResponse(plateId, well, m_response, -1);
     plates->setRawSignalValues(plateId, well, m_rawSignalValues, -1);
-    const bool empty = m_record.m_wellScanBins.isEmpty();
-    plates->setRunStatus(plateId, well, empty ? 2 : 1);
-    if (empty) {
+    // A well without a value is marked failed like an empty scan, never left looking measured.
+    const bool failed = m_failed || m_record.m_wellScanBins.isEmpty();
+    plates->setRunStatus(plateId, well, failed ? 2 : 1);
+    if (failed) {
         plates->setOutlier(plateId, well, true, -1);
         plates->setOutlierReason(plateId, well, QStringLiteral("Wellscan Failed"), -1);
     }
@@ -270,6 +288,14 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
             batch.clear();
         }
         QCoreApplication::processEvents();
+    }
+    // Fewer records than the pre-scan counted: the file changed or broke underneath, and the wells
+    // not read would otherwise be missing without a word.
+    if (result && processed < count) {
+        const int status = file.lastError();
+        m_statusText = fileErrorText(status == CRawDataBinaryFile::Success || status == CRawDataBinaryFile::ReadPastEnd
+                ? int(CRawDataBinaryFile::CorruptRecord) : status);
+        result = false;
     }
     qCInfo(lcOzd) << "Done reading OZD file";
     emit done(result);

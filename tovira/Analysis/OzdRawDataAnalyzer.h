@@ -20,6 +20,8 @@ class Nimbro;
 struct ResponseCalculation
 {
     bool hadBins = false;
+    // The extraction reported an error: every value keeps its start value.
+    bool failed = false;
     double response = 0.0;
     DetectedDefects defects;
     double defectRatio = 0.0;
@@ -40,9 +42,12 @@ public:
 
     double response() const { return m_response; }
     QMap<QString, double> rawSignalValues() const { return m_rawSignalValues; }
+    // No value could be extracted: an empty well scan or an extraction error.
+    bool failed() const { return m_failed; }
 
 private:
     double m_response = 0.0;
+    bool m_failed = false;
     QMap<QString, double> m_rawSignalValues;
     CFileWellResult m_record;
     QSharedPointer<Nimbro> m_nimbro;

@@ -6,6 +6,7 @@
 #include "CUserConfigurationFile.h"
 #include "OzdRawDataAnalyzer.h"
 #include "RovurIriFactory.h"
+#include "SequentialWellValues.h"
 #include "../RovurIri/RawDataFileGenerator.h"
 
 #include <QSignalSpy>
@@ -25,6 +26,7 @@ private slots:
     void analysesEveryWellInBatches();
     void plateCountMismatch();
     void damagedRecordMessage();
+    void fileCutAfterPreScan();
     void cancelDuringABatch();
     void onePoolThreadDoesNotDeadlock();
     void plateTypeNames();
@@ -66,7 +68,7 @@ void tst_OzdRawDataAnalyzer::analysesEveryWellInBatches()
 {
     QList<RawWell> wells;
     for (int i = 0; i < 120; ++i)
-        wells << RawWell { i < 96 ? 0 : 1, i % 96, 50.0 + 10.0 * (i % 7), i == 7 ? 0 : 20000, 1 };
+        wells << RawWell { i < 96 ? 0 : 1, i % 96, 50.0 + 10.0 * (i % 7), i == 7 ? 0 : i == 9 ? 1000 : 20000, 1 };
     QVERIFY(writeRawDataFile(path("run.ozd"), templateXml(2), wells));
 
     auto f = factory();
@@ -98,6 +100,14 @@ void tst_OzdRawDataAnalyzer::analysesEveryWellInBatches()
     QVERIFY(empty.isOutlier(analyte));
     QCOMPARE(empty.outlierReason(analyte), QStringLiteral("Wellscan Failed"));
     QCOMPARE(empty.rawSignalValues(analyte).value(QStringLiteral("Scan Time (sec)")), 0.0);
+    // 10 ms of scan is too short for the extraction: the well is failed, not given what the stages left.
+    const CWellData tooShort = plate->wellAt(9);
+    QCOMPARE(tooShort.runStatus(), 2);
+    QCOMPARE(tooShort.response(analyte), 0.0);
+    QVERIFY(tooShort.isOutlier(analyte));
+    QCOMPARE(tooShort.outlierReason(analyte), QStringLiteral("Wellscan Failed"));
+    QCOMPARE(tooShort.rawSignalValues(analyte).value(QStringLiteral("Scan Time (sec)")), 1000 * 10 / 1e6);
+    QCOMPARE(tooShort.rawSignalValues(analyte).value(QStringLiteral("SNR")), 0.0);
     const CWellData measured = plate->wellAt(3);
     QCOMPARE(measured.runStatus(), 1);
     QVERIFY(measured.response(analyte) > 0.0);
@@ -108,6 +118,11 @@ void tst_OzdRawDataAnalyzer::analysesEveryWellInBatches()
     QCOMPARE(raw.value(QStringLiteral("Start Time")),
         double(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC).toSecsSinceEpoch()));
     QVERIFY(test->plates()->at(1)->wellAt(23).runStatus() == 1);
+    // The wells ran at once on one shared Nimbro; each must come out as when run alone.
+    const auto reference = OzdReference::sequentialWellValues(path("run.ozd"), QStringLiteral(TOVIRA_BIN_DIR "/alg_config.json"));
+    QCOMPARE(reference.size(), wells.size());
+    for (const RawWell& w : std::as_const(wells))
+        QCOMPARE(test->plates()->at(w.plate)->wellAt(w.well).rawSignalValues(analyte), reference.value({ w.plate, w.well }));
     // More events per second give a larger response.
     QVERIFY(plate->wellAt(6).response(analyte) > plate->wellAt(0).response(analyte));
 }
@@ -155,6 +170,25 @@ void tst_OzdRawDataAnalyzer::damagedRecordMessage()
     f->extractResults(QUrl::fromLocalFile(path("notemplate.ozd")));
     QVERIFY(!f->test());
     QVERIFY(f->message().isEmpty());
+}
+
+// Records that vanish between the count and the analysis are an error, not a test with wells missing.
+void tst_OzdRawDataAnalyzer::fileCutAfterPreScan()
+{
+    QList<RawWell> wells;
+    for (int i = 0; i < 60; ++i)
+        wells << RawWell { 0, i };
+    const QString file = path("shrinks.ozd");
+    QVERIFY(writeRawDataFile(file, templateXml(1), wells));
+    const qint64 fullSize = QFileInfo(file).size();
+    auto f = factory();
+    connect(f.data(), &ResultsFactory::progress, f.data(), [&](int current, int maximum) {
+        if (current == 0 && maximum == 60)
+            QFile::resize(file, fullSize - fullSize / 4);
+    }, Qt::DirectConnection);
+    f->extractResults(QUrl::fromLocalFile(file));
+    QVERIFY(!f->test());
+    QVERIFY2(f->message().endsWith(QStringLiteral("Error Code: 9")), qPrintable(f->message()));
 }
 
 void tst_OzdRawDataAnalyzer::cancelDuringABatch()
