@@ -97,6 +97,21 @@ inline QJsonObject pinnedConfig()
     return c;
 }
 
+// The pinned configuration on the single-scale path (OndarSignalDetection off), rebinning 10 us bins
+// to the configured bin time, without dead-time correction.
+inline QJsonObject olderPathConfig()
+{
+    QJsonObject c = pinnedConfig();
+    const QString a = QStringLiteral("Analysis Parameters");
+    const QString m = QStringLiteral("More Analysis Controls");
+    setKey(c, a, QStringLiteral("OndarSignalDetection"), 0);
+    setKey(c, a, QStringLiteral("RebinIfNeeded"), 1);
+    setKey(c, m, QStringLiteral("DeadTimeInNanoSec"), 0);
+    setKey(c, m, QStringLiteral("QuillonAnalysisEnabled"), 0);
+    setKey(c, m, QStringLiteral("MultiscaleSignalExtraction"), 0);
+    return c;
+}
+
 // A number of the pinned configuration.
 inline double pinnedNumber(const QString& section, const QString& key)
 {

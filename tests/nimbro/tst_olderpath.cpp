@@ -41,16 +41,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_configDir.isValid());
-        QJsonObject config = NimbroTest::pinnedConfig();
-        NimbroTest::setKey(
-            config, QStringLiteral("Analysis Parameters"), QStringLiteral("OndarSignalDetection"), 0);
-        NimbroTest::setKey(config, QStringLiteral("Analysis Parameters"), QStringLiteral("RebinIfNeeded"), 1);
-        NimbroTest::setKey(
-            config, QStringLiteral("More Analysis Controls"), QStringLiteral("DeadTimeInNanoSec"), 0);
-        NimbroTest::setKey(
-            config, QStringLiteral("More Analysis Controls"), QStringLiteral("QuillonAnalysisEnabled"), 0);
-        NimbroTest::setKey(config, QStringLiteral("More Analysis Controls"),
-            QStringLiteral("MultiscaleSignalExtraction"), 0);
+        const QJsonObject config = NimbroTest::olderPathConfig();
         const QString path = m_configDir.filePath(QStringLiteral("alg_config.json"));
         QVERIFY(NimbroTest::writeSignedConfig(path, config));
         QVERIFY(m_nimbro.initialize(path, &m_params, true));

@@ -29,14 +29,7 @@ void tst_OzdOlderPath::concurrentWellsMatchSequentialRun()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QJsonObject config = NimbroTest::pinnedConfig();
-    const QString analysis = QStringLiteral("Analysis Parameters");
-    const QString more = QStringLiteral("More Analysis Controls");
-    NimbroTest::setKey(config, analysis, QStringLiteral("OndarSignalDetection"), 0);
-    NimbroTest::setKey(config, analysis, QStringLiteral("RebinIfNeeded"), 1);
-    NimbroTest::setKey(config, more, QStringLiteral("DeadTimeInNanoSec"), 0);
-    NimbroTest::setKey(config, more, QStringLiteral("QuillonAnalysisEnabled"), 0);
-    NimbroTest::setKey(config, more, QStringLiteral("MultiscaleSignalExtraction"), 0);
+    const QJsonObject config = NimbroTest::olderPathConfig();
     const QString configPath = dir.filePath(QStringLiteral("alg_config.json"));
     QVERIFY(NimbroTest::writeSignedConfig(configPath, config));
 
