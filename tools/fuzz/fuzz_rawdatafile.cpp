@@ -19,5 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFileWellResult record;
     while (file.readNextRecord(texts, record))
         (void)record.debugText();
+    // The field-only pass over the same bytes.
+    if (file.rewind()) {
+        while (file.scanNextRecord(texts, record))
+            (void)record.debugText();
+    }
     return 0;
 }

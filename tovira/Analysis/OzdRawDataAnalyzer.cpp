@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,15 @@ double finiteOrZero(double value)
 OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record,
     const QString& plateTypeName)
     : m_record(record)
+    , m_nimbro(std::move(nimbro))
+    , m_plateTypeName(plateTypeName)
+{
+}
+
+OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record,
+    const QByteArray& wellScanBlock, const QString& plateTypeName)
+    : m_wellScanBlock(wellScanBlock)
+    , m_record(record)
     , m_nimbro(std::move(nimbro))
     , m_plateTypeName(plateTypeName)
 {
@@ -100,8 +110,18 @@ ResponseCalculation OzdResultProcessor::computeResponseFromBins(const QList<unsi
 
 void OzdResultProcessor::process()
 {
+    if (!m_wellScanBlock.isEmpty()) {
+        if (!CRawDataBinaryFile::expandBins(m_wellScanBlock, &m_record.m_wellScanBins)) {
+            m_fileError = true;
+            m_failed = true;
+            return;
+        }
+        m_wellScanBlock = QByteArray();
+    }
     const ResponseCalculation calc = computeResponseFromBins(m_record.m_wellScanBins,
         m_record.m_wellScanBinSizeMicroSeconds);
+    // The bins are not needed any more; a batch keeps only its results.
+    m_record.m_wellScanBins = QList<unsigned short>();
     m_response = calc.response;
     m_failed = !calc.hadBins || calc.failed;
     m_rawSignalValues = calc.statistics;
@@ -131,7 +151,7 @@ void OzdResultProcessor::updateTestWithResult(QSharedPointer<CTest> test) const
     plates->setResponse(plateId, well, m_response, -1);
     plates->setRawSignalValues(plateId, well, m_rawSignalValues, -1);
     // A well without a value is marked failed like an empty scan, never left looking measured.
-    const bool failed = m_failed || m_record.m_wellScanBins.isEmpty();
+    const bool failed = m_failed;
     plates->setRunStatus(plateId, well, failed ? 2 : 1);
     if (failed) {
         plates->setOutlier(plateId, well, true, -1);
@@ -200,7 +220,8 @@ int OzdRawDataAnalyzer::preScan(const CTest& test, CRawDataBinaryFile& file)
     while (true) {
         if (m_cancelled.load())
             return -1;
-        if (!file.readNextRecord(texts, record))
+        // Only the indices are needed here: the count arrays are expanded once, by the record loop.
+        if (!file.scanNextRecord(texts, record))
             break;
         // Negative indices come only from damaged files; they are refused like any damage.
         if (record.m_plateNumber < 0 || record.m_wellNumber < 0) {
@@ -257,12 +278,14 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
     batch.reserve(kBatchSize);
     QStringList texts;
     CFileWellResult record;
-    while (read < count && file.readNextRecord(texts, record)) {
+    QByteArray wellScanBlock;
+    // Records are read here with their arrays still compressed; the pool threads expand them.
+    while (read < count && file.scanNextRecord(texts, record, &wellScanBlock)) {
         ++read;
         qCInfo(lcOzd) << "got result " << record.debugText();
         const QString typeName = record.m_plateTypeIndex >= 0 && record.m_plateTypeIndex < typeNames.size()
             ? typeNames.at(record.m_plateTypeIndex) : QStringLiteral("Unknown");
-        batch.append(OzdResultProcessor(nimbro, record, typeName));
+        batch.append(OzdResultProcessor(nimbro, record, wellScanBlock, typeName));
         if (batch.size() == kBatchSize || read == count) {
             QFuture<void> future = QtConcurrent::map(&m_pool, batch, [](OzdResultProcessor& item) { item.process(); });
             bool cancelled = false;
@@ -276,11 +299,20 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
                     result = false;
                 }
                 QCoreApplication::processEvents();
-                QThread::msleep(kPollMilliseconds);
+                // Sleep in short slices so a finished batch is taken up at once, not a whole poll later.
+                for (int slept = 0; slept < kPollMilliseconds && !future.isFinished(); ++slept)
+                    QThread::msleep(1);
             }
             future.waitForFinished();
             if (cancelled)
                 break;
+            const bool damaged = std::any_of(batch.cbegin(), batch.cend(),
+                [](const OzdResultProcessor& item) { return item.fileError(); });
+            if (damaged) {
+                m_statusText = fileErrorText(CRawDataBinaryFile::CorruptRecord);
+                result = false;
+                break;
+            }
             for (const OzdResultProcessor& item : std::as_const(batch))
                 item.updateTestWithResult(test);
             processed += int(batch.size());

@@ -152,7 +152,9 @@ private:
     State m_state = Ok;
 };
 
-bool expandCounts(const QByteArray& block, QList<unsigned short>* bins)
+} // namespace
+
+bool CRawDataBinaryFile::expandBins(const QByteArray& block, QList<unsigned short>* bins)
 {
     bins->clear();
     if (block.isEmpty())
@@ -167,8 +169,6 @@ bool expandCounts(const QByteArray& block, QList<unsigned short>* bins)
         out[i] = static_cast<unsigned short>(b[2 * i] | (b[2 * i + 1] << 8));
     return true;
 }
-
-} // namespace
 
 int CRawDataBinaryFile::checkValue(const QByteArray& focusBytes, const QByteArray& wellScanBytes)
 {
@@ -299,6 +299,16 @@ bool CRawDataBinaryFile::rewind()
 
 bool CRawDataBinaryFile::readNextRecord(QStringList& texts, CFileWellResult& record)
 {
+    return readRecord(texts, record, true, nullptr);
+}
+
+bool CRawDataBinaryFile::scanNextRecord(QStringList& texts, CFileWellResult& record, QByteArray* wellScanBlock)
+{
+    return readRecord(texts, record, false, wellScanBlock);
+}
+
+bool CRawDataBinaryFile::readRecord(QStringList& texts, CFileWellResult& record, bool expand, QByteArray* wellScanBlock)
+{
     if (!isOpen() || m_mode != Read) {
         m_lastError = NotOpenForReading;
         return false;
@@ -346,8 +356,16 @@ bool CRawDataBinaryFile::readNextRecord(QStringList& texts, CFileWellResult& rec
         m_lastError = CheckValueMismatch;
         return false;
     }
+    if (!expand) {
+        record.m_focusBins.clear();
+        record.m_wellScanBins.clear();
+        if (wellScanBlock)
+            *wellScanBlock = wellScanBytes;
+        m_lastError = Success;
+        return true;
+    }
     // An array that does not expand is damage whatever the check value says.
-    if (!expandCounts(focusBytes, &record.m_focusBins) || !expandCounts(wellScanBytes, &record.m_wellScanBins)) {
+    if (!expandBins(focusBytes, &record.m_focusBins) || !expandBins(wellScanBytes, &record.m_wellScanBins)) {
         m_lastError = CorruptRecord;
         return false;
     }

@@ -42,14 +42,22 @@ public:
     bool headerLines(QStringList& lines);
     bool rewind();
     bool readNextRecord(QStringList& texts, CFileWellResult& record);
+    // Reads and checks the next record like readNextRecord, check value included, but does not expand
+    // its count arrays (the bins stay empty); the stored well-scan array goes to wellScanBlock when
+    // given, for expandBins later. An array that does not expand is found only then.
+    bool scanNextRecord(QStringList& texts, CFileWellResult& record, QByteArray* wellScanBlock = nullptr);
     int lastError() const { return m_lastError; }
     int version() const { return m_version; }
 
+    // Expands a stored count array (an empty array gives no bins); false when it does not expand
+    // within the bound of one array.
+    static bool expandBins(const QByteArray& block, QList<unsigned short>* bins);
     // The record check value of two stored count arrays.
     static int checkValue(const QByteArray& focusBytes, const QByteArray& wellScanBytes);
 
 private:
     bool readHeader();
+    bool readRecord(QStringList& texts, CFileWellResult& record, bool expand, QByteArray* wellScanBlock);
     void reset();
 
     QString m_fileName;

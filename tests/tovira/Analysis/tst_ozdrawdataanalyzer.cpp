@@ -7,6 +7,7 @@
 #include "OzdRawDataAnalyzer.h"
 #include "RovurIriFactory.h"
 #include "SequentialWellValues.h"
+#include "../RovurIri/HandBuiltBytes.h"
 #include "../RovurIri/RawDataFileGenerator.h"
 
 #include <QSignalSpy>
@@ -27,6 +28,7 @@ private slots:
     void plateCountMismatch();
     void damagedRecordMessage();
     void fileCutAfterPreScan();
+    void arrayThatDoesNotExpand();
     void cancelDuringABatch();
     void onePoolThreadDoesNotDeadlock();
     void plateTypeNames();
@@ -187,6 +189,30 @@ void tst_OzdRawDataAnalyzer::fileCutAfterPreScan()
             QFile::resize(file, fullSize - fullSize / 4);
     }, Qt::DirectConnection);
     f->extractResults(QUrl::fromLocalFile(file));
+    QVERIFY(!f->test());
+    QVERIFY2(f->message().endsWith(QStringLiteral("Error Code: 9")), qPrintable(f->message()));
+}
+
+// With check value 0 nothing vouches for the arrays; one that does not expand is a file error.
+void tst_OzdRawDataAnalyzer::arrayThatDoesNotExpand()
+{
+    using namespace HandBuilt;
+    QByteArray bytes = header(QStringLiteral("TAVIK-SPRAX"), 5, { QStringLiteral("Template: ") + templateXml(1) });
+    for (int i = 0; i < 3; ++i) {
+        Record r;
+        r.well = i;
+        r.focus = storedZlibBlock(countBytes({ 1, 2, 3 }));
+        r.wellScan = storedZlibBlock(countBytes(QList<unsigned short>(2000, 1)));
+        if (i == 2)
+            r.wellScan[8] = char(0x07); // an invalid deflate block type
+        r.check = 0;
+        bytes += record(r, 5);
+    }
+    QFile file(path("noexpand.ozd"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    auto f = factory();
+    f->extractResults(QUrl::fromLocalFile(path("noexpand.ozd")));
     QVERIFY(!f->test());
     QVERIFY2(f->message().endsWith(QStringLiteral("Error Code: 9")), qPrintable(f->message()));
 }

@@ -216,6 +216,18 @@ void tst_RawDataBinaryFile::statusCodes()
     CFileWellResult r;
     QCOMPARE(raw.readNextRecord(texts, r), status == 0);
     QCOMPARE(raw.lastError(), status);
+
+    // A scan checks the same, the arrays' expansion aside.
+    const QByteArray tag(QTest::currentDataTag());
+    const int scanStatus = tag == "9 array that does not expand, check 0" || tag == "9 declared expansion over the bound"
+        ? 0 : status;
+    QVERIFY(raw.rewind());
+    CFileWellResult scanned;
+    scanned.m_wellScanBins = { 1, 2 };
+    QCOMPARE(raw.scanNextRecord(texts, scanned), scanStatus == 0);
+    QCOMPARE(raw.lastError(), scanStatus);
+    if (scanStatus == 0)
+        QVERIFY(scanned.m_wellScanBins.isEmpty() && scanned.m_focusBins.isEmpty());
 }
 
 void tst_RawDataBinaryFile::otherStatusCodes()
