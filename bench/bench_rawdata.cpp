@@ -4,8 +4,9 @@
 //  - BM_NimbroOnly: the per-well extraction alone, over records read beforehand, in batches of 50
 //    on a pool of the analysis' size, as the open runs it. Its time over the open's time is the
 //    share of the open spent in Nimbro, batch tails included (the open waits on those as well).
-//  - BM_ReadRecords: one pass of reading and inflating every record; the open makes two (the
-//    pre-scan that checks every record, then the analysis).
+//  - BM_ReadRecords: one pass reading and inflating every record on one thread. The open reads
+//    every record twice (the pre-scan that checks them, then the analysis) without inflating on its
+//    own thread; the pool threads inflate the well scans next to the extraction.
 // The memory figure of an open (peak_rise_MiB) is the rise of the resident set's high-water mark over
 // the resident set just before it, freed heap handed back first, after one untimed open has paid
 // the process' first-use costs. Since the wells go through the analysis fifty at a time, one plate
@@ -241,14 +242,18 @@ void BM_NimbroOnly(benchmark::State& state)
     double seconds = 0.0;
     QElapsedTimer timer;
     for (auto _ : state) {
+        // process() lets go of a well's bins once done: every round works on fresh copies (the bins
+        // themselves stay shared with items, so the copy is cheap and not timed).
+        QList<OzdResultProcessor> round = items;
+        round.detach();
         timer.start();
-        for (qsizetype first = 0; first < items.size(); first += kBatchSize) {
-            const auto begin = items.begin() + first;
-            const auto end = items.begin() + qMin(first + kBatchSize, items.size());
+        for (qsizetype first = 0; first < round.size(); first += kBatchSize) {
+            const auto begin = round.begin() + first;
+            const auto end = round.begin() + qMin(first + kBatchSize, round.size());
             QtConcurrent::map(&pool, begin, end, [](OzdResultProcessor& item) { item.process(); }).waitForFinished();
         }
         seconds += double(timer.nsecsElapsed()) * 1e-9;
-        benchmark::DoNotOptimize(items.constFirst().response());
+        benchmark::DoNotOptimize(round.constFirst().response());
     }
     g_figures[plates].nimbroSeconds = seconds / double(state.iterations());
     state.counters["wells/s"] = double(wells) * double(state.iterations()) / seconds;
@@ -354,7 +359,7 @@ void printSummary()
                 parts.last() += QString::asprintf(" = %.0f%% of the open", 100.0 * f.nimbroSeconds / f.openSeconds);
         }
         if (f.readSeconds > 0.0)
-            parts << QString::asprintf("one read pass %.0f ms (the open makes two)", f.readSeconds * 1e3);
+            parts << QString::asprintf("one read and inflate pass on one thread %.0f ms", f.readSeconds * 1e3);
         if (f.peakMiB >= 0.0 && f.peakIsAbsolute)
             parts << QString::asprintf("peak resident set %.1f MiB (absolute: the high-water mark could not be reset)",
                 f.peakMiB);
