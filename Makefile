@@ -30,9 +30,10 @@ bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_all
 	@for b in $(BUILD_DIR)/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder; any
+# undefined-behaviour report fails its test.
 sanitize:
-	@$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DTOVIRA_SANITIZE=ON -DTOVIRA_BUILD_BENCH=OFF"
+	@UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DTOVIRA_SANITIZE=ON -DTOVIRA_BUILD_BENCH=OFF"
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -38,6 +38,12 @@ inline bool same(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+inline bool sameBits(const QList<double>& a, const QList<double>& b)
+{
+    return a.size() == b.size()
+        && (a.isEmpty() || std::memcmp(a.constData(), b.constData(), sizeof(double) * size_t(a.size())) == 0);
+}
+
 // Empty when a and b agree bit for bit, else the first field that differs.
 inline const char* difference(const Result& a, const Result& b)
 {
@@ -63,12 +69,8 @@ inline const char* difference(const Result& a, const Result& b)
     const QuillonExtractedDEEPs& q = b.deeps;
     if (!same(p.detectedEvents, q.detectedEvents) || !same(p.detectedEventPhotons, q.detectedEventPhotons)
         || !same(p.eventPhotons, q.eventPhotons) || !same(p.threshold, q.threshold)
-        || p.eventPositions != q.eventPositions || p.noiseLevels.size() != q.noiseLevels.size()
-        || p.eventValues.size() != q.eventValues.size()
-        || std::memcmp(
-            p.noiseLevels.constData(), q.noiseLevels.constData(), sizeof(double) * p.noiseLevels.size())
-        || std::memcmp(
-            p.eventValues.constData(), q.eventValues.constData(), sizeof(double) * p.eventValues.size()))
+        || p.eventPositions != q.eventPositions || !sameBits(p.noiseLevels, q.noiseLevels)
+        || !sameBits(p.eventValues, q.eventValues))
         return "deeps";
     const RawSignalCharateristics& s = a.stats;
     const RawSignalCharateristics& t = b.stats;

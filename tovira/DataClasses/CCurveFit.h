@@ -12,7 +12,8 @@ using CCurveFitMap = QMap<int, int>;
 class CCurveFit
 {
 public:
-    enum FitOption {
+    // Fixed to int: an option read from a file is checked after the cast, which must not itself be undefined.
+    enum FitOption : int {
         FourPL = 0,
         FivePL = 1,
         TwoComponent4PL = 2,

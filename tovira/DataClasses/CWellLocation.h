@@ -9,7 +9,8 @@
 class CWellLocation
 {
 public:
-    enum LocationType { WholePlate = 0, Quadrant1 = 1, Quadrant2 = 2, Quadrant3 = 3, Quadrant4 = 4 };
+    // Fixed to int: values read from files are checked after the cast, which must not itself be undefined.
+    enum LocationType : int { WholePlate = 0, Quadrant1 = 1, Quadrant2 = 2, Quadrant3 = 3, Quadrant4 = 4 };
 
     CWellLocation() = default;
     explicit CWellLocation(const QString& name);
