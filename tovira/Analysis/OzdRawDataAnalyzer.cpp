@@ -59,8 +59,8 @@ OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFil
 }
 
 OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record,
-    const QByteArray& wellScanBlock, const QString& plateTypeName)
-    : m_wellScanBlock(wellScanBlock)
+    const CRawDataBinaryFile::StoredArrays& arrays, const QString& plateTypeName)
+    : m_arrays(arrays)
     , m_record(record)
     , m_nimbro(std::move(nimbro))
     , m_plateTypeName(plateTypeName)
@@ -110,13 +110,15 @@ ResponseCalculation OzdResultProcessor::computeResponseFromBins(const QList<unsi
 
 void OzdResultProcessor::process()
 {
-    if (!m_wellScanBlock.isEmpty()) {
-        if (!CRawDataBinaryFile::expandBins(m_wellScanBlock, &m_record.m_wellScanBins)) {
+    if (!m_arrays.focus.isEmpty() || !m_arrays.wellScan.isEmpty()) {
+        QList<unsigned short> focusBins;
+        if (!CRawDataBinaryFile::expandBins(m_arrays.focus, &focusBins)
+            || !CRawDataBinaryFile::expandBins(m_arrays.wellScan, &m_record.m_wellScanBins)) {
             m_fileError = true;
             m_failed = true;
             return;
         }
-        m_wellScanBlock = QByteArray();
+        m_arrays = CRawDataBinaryFile::StoredArrays();
     }
     const ResponseCalculation calc = computeResponseFromBins(m_record.m_wellScanBins,
         m_record.m_wellScanBinSizeMicroSeconds);
@@ -151,9 +153,8 @@ void OzdResultProcessor::updateTestWithResult(QSharedPointer<CTest> test) const
     plates->setResponse(plateId, well, m_response, -1);
     plates->setRawSignalValues(plateId, well, m_rawSignalValues, -1);
     // A well without a value is marked failed like an empty scan, never left looking measured.
-    const bool failed = m_failed;
-    plates->setRunStatus(plateId, well, failed ? 2 : 1);
-    if (failed) {
+    plates->setRunStatus(plateId, well, m_failed ? 2 : 1);
+    if (m_failed) {
         plates->setOutlier(plateId, well, true, -1);
         plates->setOutlierReason(plateId, well, QStringLiteral("Wellscan Failed"), -1);
     }
@@ -278,14 +279,14 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
     batch.reserve(kBatchSize);
     QStringList texts;
     CFileWellResult record;
-    QByteArray wellScanBlock;
+    CRawDataBinaryFile::StoredArrays arrays;
     // Records are read here with their arrays still compressed; the pool threads expand them.
-    while (read < count && file.scanNextRecord(texts, record, &wellScanBlock)) {
+    while (read < count && file.scanNextRecord(texts, record, &arrays)) {
         ++read;
         qCInfo(lcOzd) << "got result " << record.debugText();
         const QString typeName = record.m_plateTypeIndex >= 0 && record.m_plateTypeIndex < typeNames.size()
             ? typeNames.at(record.m_plateTypeIndex) : QStringLiteral("Unknown");
-        batch.append(OzdResultProcessor(nimbro, record, wellScanBlock, typeName));
+        batch.append(OzdResultProcessor(nimbro, record, arrays, typeName));
         if (batch.size() == kBatchSize || read == count) {
             QFuture<void> future = QtConcurrent::map(&m_pool, batch, [](OzdResultProcessor& item) { item.process(); });
             bool cancelled = false;

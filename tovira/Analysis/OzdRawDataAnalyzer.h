@@ -35,10 +35,10 @@ class OzdResultProcessor
 {
 public:
     OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record, const QString& plateTypeName);
-    // A record read without its bins, with its stored well-scan array: process() expands it on the
-    // pool thread.
-    OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record, const QByteArray& wellScanBlock,
-        const QString& plateTypeName);
+    // A record read without its bins, with its stored arrays: process() expands them on the pool
+    // thread (the focus scan only to check that it expands).
+    OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record,
+        const CRawDataBinaryFile::StoredArrays& arrays, const QString& plateTypeName);
 
     ResponseCalculation computeResponseFromBins(const QList<unsigned short>& bins, int binWidthMicroSeconds) const;
     void process();
@@ -46,16 +46,14 @@ public:
 
     double response() const { return m_response; }
     QMap<QString, double> rawSignalValues() const { return m_rawSignalValues; }
-    // No value could be extracted: an empty well scan or an extraction error.
-    bool failed() const { return m_failed; }
-    // The stored well-scan array did not expand: the file is damaged.
+    // A stored array did not expand: the file is damaged.
     bool fileError() const { return m_fileError; }
 
 private:
     double m_response = 0.0;
     bool m_failed = false;
     bool m_fileError = false;
-    QByteArray m_wellScanBlock;
+    CRawDataBinaryFile::StoredArrays m_arrays;
     QMap<QString, double> m_rawSignalValues;
     CFileWellResult m_record;
     QSharedPointer<Nimbro> m_nimbro;

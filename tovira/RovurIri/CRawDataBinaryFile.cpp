@@ -302,12 +302,12 @@ bool CRawDataBinaryFile::readNextRecord(QStringList& texts, CFileWellResult& rec
     return readRecord(texts, record, true, nullptr);
 }
 
-bool CRawDataBinaryFile::scanNextRecord(QStringList& texts, CFileWellResult& record, QByteArray* wellScanBlock)
+bool CRawDataBinaryFile::scanNextRecord(QStringList& texts, CFileWellResult& record, StoredArrays* arrays)
 {
-    return readRecord(texts, record, false, wellScanBlock);
+    return readRecord(texts, record, false, arrays);
 }
 
-bool CRawDataBinaryFile::readRecord(QStringList& texts, CFileWellResult& record, bool expand, QByteArray* wellScanBlock)
+bool CRawDataBinaryFile::readRecord(QStringList& texts, CFileWellResult& record, bool expand, StoredArrays* arrays)
 {
     if (!isOpen() || m_mode != Read) {
         m_lastError = NotOpenForReading;
@@ -359,8 +359,10 @@ bool CRawDataBinaryFile::readRecord(QStringList& texts, CFileWellResult& record,
     if (!expand) {
         record.m_focusBins.clear();
         record.m_wellScanBins.clear();
-        if (wellScanBlock)
-            *wellScanBlock = wellScanBytes;
+        if (arrays) {
+            arrays->focus = focusBytes;
+            arrays->wellScan = wellScanBytes;
+        }
         m_lastError = Success;
         return true;
     }

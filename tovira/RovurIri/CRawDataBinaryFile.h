@@ -42,10 +42,16 @@ public:
     bool headerLines(QStringList& lines);
     bool rewind();
     bool readNextRecord(QStringList& texts, CFileWellResult& record);
+    // A record's count arrays as stored in the file.
+    struct StoredArrays
+    {
+        QByteArray focus;
+        QByteArray wellScan;
+    };
     // Reads and checks the next record like readNextRecord, check value included, but does not expand
-    // its count arrays (the bins stay empty); the stored well-scan array goes to wellScanBlock when
-    // given, for expandBins later. An array that does not expand is found only then.
-    bool scanNextRecord(QStringList& texts, CFileWellResult& record, QByteArray* wellScanBlock = nullptr);
+    // its count arrays (the bins stay empty); the stored arrays go to arrays when given, for
+    // expandBins later. An array that does not expand is found only then.
+    bool scanNextRecord(QStringList& texts, CFileWellResult& record, StoredArrays* arrays = nullptr);
     int lastError() const { return m_lastError; }
     int version() const { return m_version; }
 
@@ -57,7 +63,7 @@ public:
 
 private:
     bool readHeader();
-    bool readRecord(QStringList& texts, CFileWellResult& record, bool expand, QByteArray* wellScanBlock);
+    bool readRecord(QStringList& texts, CFileWellResult& record, bool expand, StoredArrays* arrays);
     void reset();
 
     QString m_fileName;

@@ -28,6 +28,7 @@ private slots:
     void plateCountMismatch();
     void damagedRecordMessage();
     void fileCutAfterPreScan();
+    void arrayThatDoesNotExpand_data();
     void arrayThatDoesNotExpand();
     void cancelDuringABatch();
     void onePoolThreadDoesNotDeadlock();
@@ -193,10 +194,19 @@ void tst_OzdRawDataAnalyzer::fileCutAfterPreScan()
     QVERIFY2(f->message().endsWith(QStringLiteral("Error Code: 9")), qPrintable(f->message()));
 }
 
-// With check value 0 nothing vouches for the arrays; one that does not expand is a file error.
+void tst_OzdRawDataAnalyzer::arrayThatDoesNotExpand_data()
+{
+    QTest::addColumn<bool>("brokenFocus");
+    QTest::newRow("well scan") << false;
+    QTest::newRow("focus scan") << true;
+}
+
+// With check value 0 nothing vouches for the arrays; one that does not expand is a file error, also
+// the focus scan, which the analysis does not use.
 void tst_OzdRawDataAnalyzer::arrayThatDoesNotExpand()
 {
     using namespace HandBuilt;
+    QFETCH(bool, brokenFocus);
     QByteArray bytes = header(QStringLiteral("TAVIK-SPRAX"), 5, { QStringLiteral("Template: ") + templateXml(1) });
     for (int i = 0; i < 3; ++i) {
         Record r;
@@ -204,7 +214,7 @@ void tst_OzdRawDataAnalyzer::arrayThatDoesNotExpand()
         r.focus = storedZlibBlock(countBytes({ 1, 2, 3 }));
         r.wellScan = storedZlibBlock(countBytes(QList<unsigned short>(2000, 1)));
         if (i == 2)
-            r.wellScan[8] = char(0x07); // an invalid deflate block type
+            (brokenFocus ? r.focus : r.wellScan)[8] = char(0x07); // the stored block length no longer matches its complement
         r.check = 0;
         bytes += record(r, 5);
     }

@@ -167,7 +167,7 @@ void tst_RawDataBinaryFile::statusCodes_data()
     QTest::newRow("0 check value 0 accepts any arrays") << head + record(unchecked, 5) << true << 0;
     Record broken = unchecked;
     broken.wellScan = storedZlibBlock(countBytes(ramp(50)));
-    broken.wellScan[8] = char(0x07); // an invalid deflate block type
+    broken.wellScan[8] = char(0x07); // the stored block length no longer matches its complement
     QTest::newRow("9 array that does not expand, check 0") << head + record(broken, 5) << true << 9;
     Record bomb = unchecked;
     bomb.wellScan = storedZlibBlock(countBytes(ramp(50)));
