@@ -117,7 +117,8 @@ QString rawFile(int plates)
             wells << InstrumentFiles::RawWell { p, w, 20.0 + 8000.0 * (w % 48) / 47.0, kScanBins, 0 };
     }
     const QString path = g_dir->filePath(QStringLiteral("plates%1.ozd").arg(plates));
-    if (!InstrumentFiles::writeRawDataFile(path, QString::fromUtf8(InstrumentFiles::documentXml(specs, {})), wells))
+    if (!InstrumentFiles::writeRawDataFile(
+            path, QString::fromUtf8(InstrumentFiles::documentXml(specs, {})), wells))
         return QString();
     files.emplace(plates, path);
     return path;
@@ -250,7 +251,9 @@ void BM_NimbroOnly(benchmark::State& state)
         for (qsizetype first = 0; first < round.size(); first += kBatchSize) {
             const auto begin = round.begin() + first;
             const auto end = round.begin() + qMin(first + kBatchSize, round.size());
-            QtConcurrent::map(&pool, begin, end, [](OzdResultProcessor& item) { item.process(); }).waitForFinished();
+            QtConcurrent::map(&pool, begin, end, [](OzdResultProcessor& item) {
+                item.process();
+            }).waitForFinished();
         }
         seconds += double(timer.nsecsElapsed()) * 1e-9;
         benchmark::DoNotOptimize(round.constFirst().response());
@@ -352,21 +355,25 @@ void printSummary()
         const int wells = plates * kWellsPerPlate;
         QStringList parts;
         if (f.openSeconds > 0.0)
-            parts << QString::asprintf("open %.0f ms (%.0f wells/s)", f.openSeconds * 1e3, wells / f.openSeconds);
+            parts << QString::asprintf(
+                "open %.0f ms (%.0f wells/s)", f.openSeconds * 1e3, wells / f.openSeconds);
         if (f.nimbroSeconds > 0.0) {
             parts << QString::asprintf("Nimbro %.0f ms", f.nimbroSeconds * 1e3);
             if (f.openSeconds > 0.0)
-                parts.last() += QString::asprintf(" = %.0f%% of the open", 100.0 * f.nimbroSeconds / f.openSeconds);
+                parts.last()
+                    += QString::asprintf(" = %.0f%% of the open", 100.0 * f.nimbroSeconds / f.openSeconds);
         }
         if (f.readSeconds > 0.0)
-            parts << QString::asprintf("one read and inflate pass on one thread %.0f ms", f.readSeconds * 1e3);
+            parts << QString::asprintf(
+                "one read and inflate pass on one thread %.0f ms", f.readSeconds * 1e3);
         if (f.peakMiB >= 0.0 && f.peakIsAbsolute)
-            parts << QString::asprintf("peak resident set %.1f MiB (absolute: the high-water mark could not be reset)",
-                f.peakMiB);
+            parts << QString::asprintf(
+                "peak resident set %.1f MiB (absolute: the high-water mark could not be reset)", f.peakMiB);
         else if (f.peakMiB >= 0.0)
-            parts << QString::asprintf("peak memory rise %.1f MiB, of which the test keeps %.1f MiB", f.peakMiB,
-                f.testMiB);
-        std::printf("bench_rawdata: %d wells of 1 s: %s\n", wells, qPrintable(parts.join(QStringLiteral(", "))));
+            parts << QString::asprintf(
+                "peak memory rise %.1f MiB, of which the test keeps %.1f MiB", f.peakMiB, f.testMiB);
+        std::printf(
+            "bench_rawdata: %d wells of 1 s: %s\n", wells, qPrintable(parts.join(QStringLiteral(", "))));
     }
 }
 
@@ -384,7 +391,8 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovira"));
     QCoreApplication::setApplicationVersion(QStringLiteral("bench"));
     // The analysis logs a few lines per well; they would bury the report.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ntovira.*.debug=false\ntovira.*.info=false"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("default.debug=false\ntovira.*.debug=false\ntovira.*.info=false"));
 
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -393,7 +401,8 @@ int main(int argc, char** argv)
     }
     g_dir = &dir;
     // The signed default configuration sits beside the program.
-    g_algConfig = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QStringLiteral("/alg_config.json");
+    g_algConfig = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()
+        + QStringLiteral("/alg_config.json");
     g_instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
     g_instrument->setAlgorithmConfigFileLocation(g_algConfig);
 

@@ -12,8 +12,8 @@
 #include "RawSignalCharateristics.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
@@ -29,7 +29,8 @@ constexpr int kPollMilliseconds = 20;
 
 QString fileErrorText(int status)
 {
-    return QGuiApplication::applicationDisplayName() + QStringLiteral(" encountered an error reading this OZD file. ")
+    return QGuiApplication::applicationDisplayName()
+        + QStringLiteral(" encountered an error reading this OZD file. ")
         + QStringLiteral("The file may have been modified outside of the application, ")
         + QStringLiteral("or the data has been corrupted. Please try again with a different OZD File.\n\n")
         + QStringLiteral("Error Code: ") + QString::number(status);
@@ -50,8 +51,8 @@ double finiteOrZero(double value)
 }
 } // namespace
 
-OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record,
-    const QString& plateTypeName)
+OzdResultProcessor::OzdResultProcessor(
+    QSharedPointer<Nimbro> nimbro, const CFileWellResult& record, const QString& plateTypeName)
     : m_record(record)
     , m_nimbro(std::move(nimbro))
     , m_plateTypeName(plateTypeName)
@@ -67,8 +68,8 @@ OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFil
 {
 }
 
-ResponseCalculation OzdResultProcessor::computeResponseFromBins(const QList<unsigned short>& bins,
-    int binWidthMicroSeconds) const
+ResponseCalculation OzdResultProcessor::computeResponseFromBins(
+    const QList<unsigned short>& bins, int binWidthMicroSeconds) const
 {
     ResponseCalculation calc = emptyCalculation();
     if (bins.isEmpty())
@@ -81,13 +82,13 @@ ResponseCalculation OzdResultProcessor::computeResponseFromBins(const QList<unsi
     int analysisBinTime = 0;
     double signal = 0.0;
     QList<int> positions;
-    const int result = m_nimbro->extractSignalRovurIriWellTS(bins, cleaned, calc.noise, stdNoise, analysisBinTime,
-        signal, positions, calc.defects, deeps, stats);
+    const int result = m_nimbro->extractSignalRovurIriWellTS(
+        bins, cleaned, calc.noise, stdNoise, analysisBinTime, signal, positions, calc.defects, deeps, stats);
     calc.hadBins = true;
     if (result != 0) {
         // After an error the outputs hold whatever the stages had written: none of it is the well's value.
-        qCWarning(lcOzd) << "Signal extraction failed with code" << result << "for a well scan of" << bins.size()
-                         << "bins";
+        qCWarning(lcOzd) << "Signal extraction failed with code" << result << "for a well scan of"
+                         << bins.size() << "bins";
         ResponseCalculation failed = emptyCalculation();
         failed.hadBins = true;
         failed.failed = true;
@@ -120,8 +121,8 @@ void OzdResultProcessor::process()
         }
         m_arrays = CRawDataBinaryFile::StoredArrays();
     }
-    const ResponseCalculation calc = computeResponseFromBins(m_record.m_wellScanBins,
-        m_record.m_wellScanBinSizeMicroSeconds);
+    const ResponseCalculation calc
+        = computeResponseFromBins(m_record.m_wellScanBins, m_record.m_wellScanBinSizeMicroSeconds);
     // The bins are not needed any more; a batch keeps only its results.
     m_record.m_wellScanBins = QList<unsigned short>();
     m_response = calc.response;
@@ -136,7 +137,8 @@ void OzdResultProcessor::process()
     m_rawSignalValues.insert(QStringLiteral("Focus Outer"), m_record.m_outerFocusPeakMicroSteps);
     m_rawSignalValues.insert(QStringLiteral("Focus Peaks"), m_record.m_outerFocusPeakCounts);
     if (m_record.m_startTime.isValid())
-        m_rawSignalValues.insert(QStringLiteral("Start Time"), double(m_record.m_startTime.toSecsSinceEpoch()));
+        m_rawSignalValues.insert(
+            QStringLiteral("Start Time"), double(m_record.m_startTime.toSecsSinceEpoch()));
     m_rawSignalValues.insert(QStringLiteral("Errors (Focus)"), m_record.m_numFocusFailures);
     m_rawSignalValues.insert(QStringLiteral("Errors (Well)"), m_record.m_numWellScanFailures);
     m_rawSignalValues.insert(QStringLiteral("Errors (Other)"),
@@ -196,7 +198,8 @@ QStringList OzdRawDataAnalyzer::plateTypes(const QStringList& headerLines)
     return QStringList();
 }
 
-bool OzdRawDataAnalyzer::loadRawDataIntoTemplate(QSharedPointer<CTest> testTemplate, CRawDataBinaryFile& rawDataFile)
+bool OzdRawDataAnalyzer::loadRawDataIntoTemplate(
+    QSharedPointer<CTest> testTemplate, CRawDataBinaryFile& rawDataFile)
 {
     m_cancelled.store(false);
     m_statusText.clear();
@@ -230,16 +233,21 @@ int OzdRawDataAnalyzer::preScan(const CTest& test, CRawDataBinaryFile& file)
             return -1;
         }
         if (record.m_plateNumber >= plates->count()) {
-            m_statusText = QStringLiteral("This OZD file contains ") + QString::number(qint64(record.m_plateNumber) + 1)
-                + QStringLiteral(" or more plates, but the selected template only has ") + QString::number(plates->count())
-                + QStringLiteral(". Please edit the template to add additional plates, or select a different template file");
+            m_statusText = QStringLiteral("This OZD file contains ")
+                + QString::number(qint64(record.m_plateNumber) + 1)
+                + QStringLiteral(" or more plates, but the selected template only has ")
+                + QString::number(plates->count())
+                + QStringLiteral(". Please edit the template to add additional plates, or select a different "
+                                 "template file");
             return -1;
         }
         const CPlateData* plate = plates->at(record.m_plateNumber);
         if (record.m_wellNumber >= plate->wellCount()) {
-            m_statusText = QStringLiteral("Tried to load data from a 384 well plate into plate \"") + plate->name()
-                + QStringLiteral("\", which has 96 wells. Please ensure that the plate sizes in the template file match "
-                                 "the plate sizes in the data set and try again.");
+            m_statusText = QStringLiteral("Tried to load data from a 384 well plate into plate \"")
+                + plate->name()
+                + QStringLiteral(
+                    "\", which has 96 wells. Please ensure that the plate sizes in the template file match "
+                    "the plate sizes in the data set and try again.");
             return -1;
         }
         emit progress(0, 0);
@@ -262,7 +270,8 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
     auto nimbro = QSharedPointer<Nimbro>::create();
     AnalysisParams params;
     const QString configPath = test->instrumentConfiguration()
-        ? test->instrumentConfiguration()->algorithmConfigFileLocation() : QString();
+        ? test->instrumentConfiguration()->algorithmConfigFileLocation()
+        : QString();
     const bool logging = test->userConfiguration() && test->userConfiguration()->enableNimbroLogFile();
     if (!nimbro->initialize(configPath, &params, logging))
         return false;
@@ -285,10 +294,12 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
         ++read;
         qCInfo(lcOzd) << "got result " << record.debugText();
         const QString typeName = record.m_plateTypeIndex >= 0 && record.m_plateTypeIndex < typeNames.size()
-            ? typeNames.at(record.m_plateTypeIndex) : QStringLiteral("Unknown");
+            ? typeNames.at(record.m_plateTypeIndex)
+            : QStringLiteral("Unknown");
         batch.append(OzdResultProcessor(nimbro, record, arrays, typeName));
         if (batch.size() == kBatchSize || read == count) {
-            QFuture<void> future = QtConcurrent::map(&m_pool, batch, [](OzdResultProcessor& item) { item.process(); });
+            QFuture<void> future
+                = QtConcurrent::map(&m_pool, batch, [](OzdResultProcessor& item) { item.process(); });
             bool cancelled = false;
             while (!future.isFinished()) {
                 if (!m_cancelled.load()) {
@@ -326,8 +337,10 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
     // not read would otherwise be missing without a word.
     if (result && processed < count) {
         const int status = file.lastError();
-        m_statusText = fileErrorText(status == CRawDataBinaryFile::Success || status == CRawDataBinaryFile::ReadPastEnd
-                ? int(CRawDataBinaryFile::CorruptRecord) : status);
+        m_statusText
+            = fileErrorText(status == CRawDataBinaryFile::Success || status == CRawDataBinaryFile::ReadPastEnd
+                    ? int(CRawDataBinaryFile::CorruptRecord)
+                    : status);
         result = false;
     }
     qCInfo(lcOzd) << "Done reading OZD file";

@@ -34,13 +34,15 @@ struct ResponseCalculation
 class OzdResultProcessor
 {
 public:
-    OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record, const QString& plateTypeName);
+    OzdResultProcessor(
+        QSharedPointer<Nimbro> nimbro, const CFileWellResult& record, const QString& plateTypeName);
     // A record read without its bins, with its stored arrays: process() expands them on the pool
     // thread (the focus scan only to check that it expands).
     OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record,
         const CRawDataBinaryFile::StoredArrays& arrays, const QString& plateTypeName);
 
-    ResponseCalculation computeResponseFromBins(const QList<unsigned short>& bins, int binWidthMicroSeconds) const;
+    ResponseCalculation computeResponseFromBins(
+        const QList<unsigned short>& bins, int binWidthMicroSeconds) const;
     void process();
     void updateTestWithResult(QSharedPointer<CTest> test) const;
 

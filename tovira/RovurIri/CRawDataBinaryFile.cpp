@@ -27,7 +27,9 @@ class BoundedReader
 public:
     enum State { Ok, PastEnd, Corrupt };
 
-    explicit BoundedReader(QIODevice* device) : m_device(device), m_stream(device)
+    explicit BoundedReader(QIODevice* device)
+        : m_device(device)
+        , m_stream(device)
     {
         m_stream.setVersion(QDataStream::Qt_5_4);
     }
@@ -215,7 +217,8 @@ bool CRawDataBinaryFile::open(const QString& fileName, int mode)
         m_mode = mode;
         return true;
     case Read:
-        if (!file->exists() || file->size() > RovurIriLimits::maxRawFileBytes || !file->open(QIODevice::ReadOnly)) {
+        if (!file->exists() || file->size() > RovurIriLimits::maxRawFileBytes
+            || !file->open(QIODevice::ReadOnly)) {
             m_lastError = NotOpenForReading;
             return false;
         }
@@ -307,7 +310,8 @@ bool CRawDataBinaryFile::scanNextRecord(QStringList& texts, CFileWellResult& rec
     return readRecord(texts, record, false, arrays);
 }
 
-bool CRawDataBinaryFile::readRecord(QStringList& texts, CFileWellResult& record, bool expand, StoredArrays* arrays)
+bool CRawDataBinaryFile::readRecord(
+    QStringList& texts, CFileWellResult& record, bool expand, StoredArrays* arrays)
 {
     if (!isOpen() || m_mode != Read) {
         m_lastError = NotOpenForReading;

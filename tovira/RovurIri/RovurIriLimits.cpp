@@ -8,9 +8,9 @@
 namespace RovurIriLimits {
 
 namespace {
-// First output allocation: enough for a typical record in one step, small enough to be harmless
-// when the declared size is a lie.
-constexpr qsizetype kFirstChunk = 1024 * 1024;
+    // First output allocation: enough for a typical record in one step, small enough to be harmless
+    // when the declared size is a lie.
+    constexpr qsizetype kFirstChunk = 1024 * 1024;
 }
 
 bool boundedUncompress(const QByteArray& block, qsizetype maxBytes, QByteArray* expanded)
@@ -19,7 +19,8 @@ bool boundedUncompress(const QByteArray& block, qsizetype maxBytes, QByteArray* 
     if (block.size() < 4)
         return false;
     const auto* b = reinterpret_cast<const uchar*>(block.constData());
-    const quint32 declared = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+    const quint32 declared
+        = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
     if (qsizetype(declared) > maxBytes)
         return false;
     if (declared == 0)

@@ -15,7 +15,8 @@ namespace OzdReference {
 
 using WellKey = QPair<int, int>; // plate index, well index
 
-inline QMap<WellKey, QMap<QString, double>> sequentialWellValues(const QString& ozdPath, const QString& configPath)
+inline QMap<WellKey, QMap<QString, double>> sequentialWellValues(
+    const QString& ozdPath, const QString& configPath)
 {
     QMap<WellKey, QMap<QString, double>> values;
     CRawDataBinaryFile file;

@@ -1,6 +1,8 @@
 // The analyzer on the single-scale extraction path (OndarSignalDetection off): its wells run on the
 // pool against one shared Nimbro and must come out as when run one after the other. Its own
 // process, since the algorithm configuration is loaded once per process.
+#include "../../nimbro/NimbroTestSupport.h"
+#include "../RovurIri/RawDataFileGenerator.h"
 #include "CAnalytes.h"
 #include "CInstrumentConfigurationFile.h"
 #include "CPlateData.h"
@@ -9,8 +11,6 @@
 #include "CUserConfigurationFile.h"
 #include "RovurIriFactory.h"
 #include "SequentialWellValues.h"
-#include "../../nimbro/NimbroTestSupport.h"
-#include "../RovurIri/RawDataFileGenerator.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

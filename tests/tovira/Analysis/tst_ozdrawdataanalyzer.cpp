@@ -1,3 +1,5 @@
+#include "../RovurIri/HandBuiltBytes.h"
+#include "../RovurIri/RawDataFileGenerator.h"
 #include "CAnalytes.h"
 #include "CInstrumentConfigurationFile.h"
 #include "CPlateData.h"
@@ -7,8 +9,6 @@
 #include "OzdRawDataAnalyzer.h"
 #include "RovurIriFactory.h"
 #include "SequentialWellValues.h"
-#include "../RovurIri/HandBuiltBytes.h"
-#include "../RovurIri/RawDataFileGenerator.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -71,7 +71,11 @@ void tst_OzdRawDataAnalyzer::analysesEveryWellInBatches()
 {
     QList<RawWell> wells;
     for (int i = 0; i < 120; ++i)
-        wells << RawWell { i < 96 ? 0 : 1, i % 96, 50.0 + 10.0 * (i % 7), i == 7 ? 0 : i == 9 ? 1000 : 20000, 1 };
+        wells << RawWell { i < 96 ? 0 : 1, i % 96, 50.0 + 10.0 * (i % 7),
+            i == 7       ? 0
+                : i == 9 ? 1000
+                         : 20000,
+            1 };
     QVERIFY(writeRawDataFile(path("run.ozd"), templateXml(2), wells));
 
     auto f = factory();
@@ -122,10 +126,12 @@ void tst_OzdRawDataAnalyzer::analysesEveryWellInBatches()
         double(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC).toSecsSinceEpoch()));
     QVERIFY(test->plates()->at(1)->wellAt(23).runStatus() == 1);
     // The wells ran at once on one shared Nimbro; each must come out as when run alone.
-    const auto reference = OzdReference::sequentialWellValues(path("run.ozd"), QStringLiteral(TOVIRA_BIN_DIR "/alg_config.json"));
+    const auto reference = OzdReference::sequentialWellValues(
+        path("run.ozd"), QStringLiteral(TOVIRA_BIN_DIR "/alg_config.json"));
     QCOMPARE(reference.size(), wells.size());
     for (const RawWell& w : std::as_const(wells))
-        QCOMPARE(test->plates()->at(w.plate)->wellAt(w.well).rawSignalValues(analyte), reference.value({ w.plate, w.well }));
+        QCOMPARE(test->plates()->at(w.plate)->wellAt(w.well).rawSignalValues(analyte),
+            reference.value({ w.plate, w.well }));
     // More events per second give a larger response.
     QVERIFY(plate->wellAt(6).response(analyte) > plate->wellAt(0).response(analyte));
 }
@@ -137,14 +143,16 @@ void tst_OzdRawDataAnalyzer::plateCountMismatch()
     f->extractResults(QUrl::fromLocalFile(path("plates.ozd")));
     QVERIFY(!f->test());
     QCOMPARE(f->message(),
-        QStringLiteral("This OZD file contains 2 or more plates, but the selected template only has 1. Please edit the "
-                       "template to add additional plates, or select a different template file"));
+        QStringLiteral(
+            "This OZD file contains 2 or more plates, but the selected template only has 1. Please edit the "
+            "template to add additional plates, or select a different template file"));
 
     QVERIFY(writeRawDataFile(path("wells.ozd"), templateXml(1), { RawWell { 0, 200 } }));
     f = factory();
     f->extractResults(QUrl::fromLocalFile(path("wells.ozd")));
     QVERIFY(!f->test());
-    QVERIFY(f->message().startsWith(QStringLiteral("Tried to load data from a 384 well plate into plate \"P1\"")));
+    QVERIFY(f->message().startsWith(
+        QStringLiteral("Tried to load data from a 384 well plate into plate \"P1\"")));
 
     QVERIFY(writeRawDataFile(path("negative.ozd"), templateXml(1), { RawWell { -1, 0 } }));
     f = factory();
@@ -164,9 +172,10 @@ void tst_OzdRawDataAnalyzer::damagedRecordMessage()
     f->extractResults(QUrl::fromLocalFile(path("cut.ozd")));
     QVERIFY(!f->test());
     QCOMPARE(f->message(),
-        QStringLiteral("Tovira encountered an error reading this OZD file. The file may have been modified outside of "
-                       "the application, or the data has been corrupted. Please try again with a different OZD "
-                       "File.\n\nError Code: 9"));
+        QStringLiteral(
+            "Tovira encountered an error reading this OZD file. The file may have been modified outside of "
+            "the application, or the data has been corrupted. Please try again with a different OZD "
+            "File.\n\nError Code: 9"));
 
     QVERIFY(writeRawDataFile(path("notemplate.ozd"), QString(), {}));
     f = factory();
@@ -185,10 +194,13 @@ void tst_OzdRawDataAnalyzer::fileCutAfterPreScan()
     QVERIFY(writeRawDataFile(file, templateXml(1), wells));
     const qint64 fullSize = QFileInfo(file).size();
     auto f = factory();
-    connect(f.data(), &ResultsFactory::progress, f.data(), [&](int current, int maximum) {
-        if (current == 0 && maximum == 60)
-            QFile::resize(file, fullSize - fullSize / 4);
-    }, Qt::DirectConnection);
+    connect(
+        f.data(), &ResultsFactory::progress, f.data(),
+        [&](int current, int maximum) {
+            if (current == 0 && maximum == 60)
+                QFile::resize(file, fullSize - fullSize / 4);
+        },
+        Qt::DirectConnection);
     f->extractResults(QUrl::fromLocalFile(file));
     QVERIFY(!f->test());
     QVERIFY2(f->message().endsWith(QStringLiteral("Error Code: 9")), qPrintable(f->message()));
@@ -207,14 +219,16 @@ void tst_OzdRawDataAnalyzer::arrayThatDoesNotExpand()
 {
     using namespace HandBuilt;
     QFETCH(bool, brokenFocus);
-    QByteArray bytes = header(QStringLiteral("TAVIK-SPRAX"), 5, { QStringLiteral("Template: ") + templateXml(1) });
+    QByteArray bytes
+        = header(QStringLiteral("TAVIK-SPRAX"), 5, { QStringLiteral("Template: ") + templateXml(1) });
     for (int i = 0; i < 3; ++i) {
         Record r;
         r.well = i;
         r.focus = storedZlibBlock(countBytes({ 1, 2, 3 }));
         r.wellScan = storedZlibBlock(countBytes(QList<unsigned short>(2000, 1)));
         if (i == 2)
-            (brokenFocus ? r.focus : r.wellScan)[8] = char(0x07); // the stored block length no longer matches its complement
+            (brokenFocus ? r.focus : r.wellScan)[8]
+                = char(0x07); // the stored block length no longer matches its complement
         r.check = 0;
         bytes += record(r, 5);
     }
@@ -235,10 +249,13 @@ void tst_OzdRawDataAnalyzer::cancelDuringABatch()
     QVERIFY(writeRawDataFile(path("cancel.ozd"), templateXml(2), wells));
     auto f = factory();
     RovurIriFactory* raw = f.data();
-    connect(raw, &ResultsFactory::progress, raw, [raw](int current, int maximum) {
-        if (maximum == 150 && current >= 50 && current < 100)
-            raw->cancel();
-    }, Qt::DirectConnection);
+    connect(
+        raw, &ResultsFactory::progress, raw,
+        [raw](int current, int maximum) {
+            if (maximum == 150 && current >= 50 && current < 100)
+                raw->cancel();
+        },
+        Qt::DirectConnection);
     f->extractResults(QUrl::fromLocalFile(path("cancel.ozd")));
     QVERIFY(f->isCancelled());
     QCOMPARE(f->message(), QStringLiteral("Cancelled"));
@@ -255,7 +272,8 @@ void tst_OzdRawDataAnalyzer::onePoolThreadDoesNotDeadlock()
     const int before = global->maxThreadCount();
     global->setMaxThreadCount(1);
     auto f = factory();
-    QFuture<void> task = QtConcurrent::run(global, [f, this] { f->extractResults(QUrl::fromLocalFile(path("pool.ozd"))); });
+    QFuture<void> task
+        = QtConcurrent::run(global, [f, this] { f->extractResults(QUrl::fromLocalFile(path("pool.ozd"))); });
     QDeadlineTimer deadline(60000);
     while (!task.isFinished() && !deadline.hasExpired())
         QTest::qWait(20);

@@ -45,10 +45,10 @@ void tst_BoundedUncompress::expands_data()
     const auto size = quint32(data.size());
     QTest::newRow("whole block") << good << qsizetype(data.size()) << true << data;
     QTest::newRow("larger than allowed") << good << qsizetype(data.size() - 1) << false << QByteArray();
-    QTest::newRow("declares more than it holds") << withDeclaredSize(good, size + 1) << qsizetype(1 << 24) << false
-                                                 << QByteArray();
-    QTest::newRow("declares less than it holds") << withDeclaredSize(good, size - 1) << qsizetype(1 << 24) << false
-                                                 << QByteArray();
+    QTest::newRow("declares more than it holds")
+        << withDeclaredSize(good, size + 1) << qsizetype(1 << 24) << false << QByteArray();
+    QTest::newRow("declares less than it holds")
+        << withDeclaredSize(good, size - 1) << qsizetype(1 << 24) << false << QByteArray();
     QTest::newRow("cut short") << good.left(good.size() / 2) << qsizetype(1 << 24) << false << QByteArray();
     QByteArray badSum = good;
     badSum[badSum.size() - 1] = char(badSum.at(badSum.size() - 1) ^ 0x5a);
@@ -56,7 +56,8 @@ void tst_BoundedUncompress::expands_data()
     QByteArray garbage = good.left(4) + QByteArray(200, '\x13');
     QTest::newRow("not a zlib stream") << garbage << qsizetype(1 << 24) << false << QByteArray();
     QTest::newRow("size only") << good.left(3) << qsizetype(1 << 24) << false << QByteArray();
-    QTest::newRow("declared empty") << withDeclaredSize(good, 0) << qsizetype(1 << 24) << true << QByteArray();
+    QTest::newRow("declared empty") << withDeclaredSize(good, 0) << qsizetype(1 << 24) << true
+                                    << QByteArray();
 }
 
 void tst_BoundedUncompress::expands()

@@ -55,8 +55,8 @@ private:
 void tst_RawDataBinaryFile::readsHandBuiltFile()
 {
     const QList<unsigned short> counts = ramp(1000);
-    QByteArray file = header(QStringLiteral("TAVIK-SPRAX"), 5, { QStringLiteral("Template: <test/>"),
-                                                                  QStringLiteral("PlateTypes: a;b") });
+    QByteArray file = header(QStringLiteral("TAVIK-SPRAX"), 5,
+        { QStringLiteral("Template: <test/>"), QStringLiteral("PlateTypes: a;b") });
     Record first = signedRecord(0, 5, counts);
     first.plateTypeIndex = 1;
     first.totalFailures = 4;
@@ -100,7 +100,8 @@ void tst_RawDataBinaryFile::readsHandBuiltFile()
     QCOMPARE(r.m_numFocusFailures, 1);
     QCOMPARE(r.m_numWellScanFailures, 2);
     QVERIFY(r.m_isExtendedScan);
-    QVERIFY(r.debugText().startsWith(QStringLiteral("FileWellResult: m_plateNumber = 0, m_wellNumber = 5, ")));
+    QVERIFY(
+        r.debugText().startsWith(QStringLiteral("FileWellResult: m_plateNumber = 0, m_wellNumber = 5, ")));
 
     CFileWellResult second;
     QVERIFY(raw.readNextRecord(texts, second));
@@ -219,8 +220,10 @@ void tst_RawDataBinaryFile::statusCodes()
 
     // A scan checks the same, the arrays' expansion aside.
     const QByteArray tag(QTest::currentDataTag());
-    const int scanStatus = tag == "9 array that does not expand, check 0" || tag == "9 declared expansion over the bound"
-        ? 0 : status;
+    const int scanStatus
+        = tag == "9 array that does not expand, check 0" || tag == "9 declared expansion over the bound"
+        ? 0
+        : status;
     QVERIFY(raw.rewind());
     CFileWellResult scanned;
     scanned.m_wellScanBins = { 1, 2 };
@@ -252,7 +255,8 @@ void tst_RawDataBinaryFile::oddExpandedLength()
 {
     Record r;
     r.wellScan = storedZlibBlock(QByteArray(2001, char(1)));
-    QVERIFY(writeBytes(path("odd.ozd"), header(QStringLiteral("TAVIK-SPRAX"), 5, { QStringLiteral("a") }) + record(r, 5)));
+    QVERIFY(writeBytes(
+        path("odd.ozd"), header(QStringLiteral("TAVIK-SPRAX"), 5, { QStringLiteral("a") }) + record(r, 5)));
     CRawDataBinaryFile raw;
     QVERIFY(raw.open(path("odd.ozd"), CRawDataBinaryFile::Read));
     QStringList texts;
