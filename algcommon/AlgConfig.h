@@ -94,8 +94,8 @@ public:
     QList<double> MSDSkewnessAdjCoefs;
 
     // "NOVRAX Parameters" / "Calibrator Plate Spec"
-    int calibBackgroundDE = 0;     // "Background(DE)"
+    int calibBackgroundDE = 0; // "Background(DE)"
     double calibSlopeDEperfM = 0.0; // "Slope(DE/fM)"
-    double calibLODfM = 0.0;       // "LOD(fM)"
+    double calibLODfM = 0.0; // "LOD(fM)"
     double calibPrecisionCV = 0.0; // "Precision(CV)"
 };

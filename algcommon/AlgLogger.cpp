@@ -44,8 +44,8 @@ bool AlgLogger::openLogFile(const QString& path)
 #endif
     if (!file)
         return false;
-    levelNames = {QStringLiteral("Debug"), QStringLiteral("Warning"), QStringLiteral("Critical"),
-                  QStringLiteral("Fatal"), QStringLiteral("Info")};
+    levelNames = { QStringLiteral("Debug"), QStringLiteral("Warning"), QStringLiteral("Critical"),
+        QStringLiteral("Fatal"), QStringLiteral("Info") };
     return true;
 }
 
@@ -53,8 +53,8 @@ QString AlgLogger::formatLogLine(const QString& message, int level)
 {
     // One clock reading, so date and time agree across midnight.
     const QDateTime now = QDateTime::currentDateTime();
-    const QString levelName = level >= 0 && level < levelNames.size() ? levelNames.at(level)
-                                                                      : QString::number(level);
+    const QString levelName
+        = level >= 0 && level < levelNames.size() ? levelNames.at(level) : QString::number(level);
     return now.date().toString(Qt::TextDate) + QLatin1Char(' ') + now.time().toString(Qt::TextDate)
         + QLatin1String(": [") + levelName + QLatin1String("] ") + message;
 }

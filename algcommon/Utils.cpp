@@ -20,19 +20,17 @@ double medianInPlace(std::vector<double>& v)
     return (lo + hi) / 2.0;
 }
 
-template <typename Less>
-std::vector<size_t> argsortBy(const std::vector<double>& values, Less less)
+template <typename Less> std::vector<size_t> argsortBy(const std::vector<double>& values, Less less)
 {
     std::vector<size_t> idx(values.size());
     std::iota(idx.begin(), idx.end(), size_t(0));
-    std::stable_sort(idx.begin(), idx.end(),
-                     [&values, less](size_t a, size_t b) { return less(values[a], values[b]); });
+    std::stable_sort(
+        idx.begin(), idx.end(), [&values, less](size_t a, size_t b) { return less(values[a], values[b]); });
     return idx;
 }
 
 // Writes n values f(a + i * step) into out, growing it when it is too short.
-template <typename F>
-void spaced(double a, double b, int n, QList<double>& out, F f)
+template <typename F> void spaced(double a, double b, int n, QList<double>& out, F f)
 {
     if (n <= 0)
         return;
@@ -50,7 +48,7 @@ void calcDescriptiveStats(const double* values, int n, DescriptiveStats& out)
 {
     if (n <= 0 || !values) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        out = DescriptiveStats{nan, nan, nan, 0.0, nan, nan, nan, nan, nan, nan};
+        out = DescriptiveStats { nan, nan, nan, 0.0, nan, nan, nan, nan, nan, nan };
         return;
     }
     const size_t count = size_t(n);

@@ -19,7 +19,8 @@ SimilarityFixture::Engine& engine()
     static SimilarityFixture::Engine qa;
     static const bool ready = [] {
         // The signed configuration lies beside the executable.
-        const QString dir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+        const QString dir
+            = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
         return qa.initialize(dir + QStringLiteral("/alg_config.json"), &g_params, false);
     }();
     Q_UNUSED(ready);
@@ -57,8 +58,8 @@ int fit(QuantitativeAnalysis& qa, const QString& id, const Set& s, SCTypes type)
     QList<double> fitted, cvs, recoveries;
     QList<QPointF> points;
     double r2 = 0, lloq = 0, slope = 0, lod = 0;
-    return qa.fitStandardCurveCIA(id, s.responses, s.concs, s.reps, type, 50, fitted, points, r2, lloq, slope, lod,
-                                  cvs, recoveries);
+    return qa.fitStandardCurveCIA(
+        id, s.responses, s.concs, s.reps, type, 50, fitted, points, r2, lloq, slope, lod, cvs, recoveries);
 }
 
 void fitCompetitiveCurve(benchmark::State& state)
@@ -71,8 +72,9 @@ void fitCompetitiveCurve(benchmark::State& state)
             state.SkipWithError("fit failed");
 }
 BENCHMARK(fitCompetitiveCurve)
-    ->ArgNames({"type", "16x3"})
-    ->ArgsProduct({{SCCIALogistic4PL, SCCIALogistic5PL, SCCIARobustLogistic4PL, SCCIARobustLogistic5PL}, {0, 1}})
+    ->ArgNames({ "type", "16x3" })
+    ->ArgsProduct(
+        { { SCCIALogistic4PL, SCCIALogistic5PL, SCCIARobustLogistic4PL, SCCIARobustLogistic5PL }, { 0, 1 } })
     ->Unit(benchmark::kMicrosecond);
 
 void estimatePlate(benchmark::State& state)
@@ -87,7 +89,8 @@ void estimatePlate(benchmark::State& state)
     QList<FittedConcFlag> fc;
     QList<BackCalcFlag> bc;
     for (auto _ : state) {
-        qa.estimateConcentrationCIA(QStringLiteral("plate"), responses, expected, 0.05, concs, ranges, fc, bc);
+        qa.estimateConcentrationCIA(
+            QStringLiteral("plate"), responses, expected, 0.05, concs, ranges, fc, bc);
         benchmark::DoNotOptimize(concs.data());
     }
     state.SetItemsProcessed(state.iterations() * 384);
@@ -97,8 +100,10 @@ BENCHMARK(estimatePlate)->Unit(benchmark::kMicrosecond);
 void assessSimilarity(benchmark::State& state)
 {
     SimilarityFixture::Engine& qa = engine();
-    SimilarityFixture::store(qa, QStringLiteral("ref"), SimilarityFixture::powerLaw(9, 3, 50.0, 0.8, 0.02, 7));
-    SimilarityFixture::store(qa, QStringLiteral("test"), SimilarityFixture::powerLaw(9, 3, 50.0, 0.8, 0.02, 8, 2.0));
+    SimilarityFixture::store(
+        qa, QStringLiteral("ref"), SimilarityFixture::powerLaw(9, 3, 50.0, 0.8, 0.02, 7));
+    SimilarityFixture::store(
+        qa, QStringLiteral("test"), SimilarityFixture::powerLaw(9, 3, 50.0, 0.8, 0.02, 8, 2.0));
     SuitabilityTesting result;
     double rp = 0;
     for (auto _ : state) {

@@ -18,7 +18,8 @@ QuantitativeAnalysis& engine()
     static QuantitativeAnalysis qa;
     static const bool ready = [] {
         // The signed configuration lies beside the executable.
-        const QString dir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+        const QString dir
+            = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
         return qa.initialize(dir + QStringLiteral("/alg_config.json"), &g_params, false);
     }();
     Q_UNUSED(ready);
@@ -46,10 +47,10 @@ void fitOneCurve(benchmark::State& state)
 
 void fitArguments(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"type", "16x3"});
+    b->ArgNames({ "type", "16x3" });
     for (int type : fittedTypes())
-        for (int big : {0, 1})
-            b->Args({type, big});
+        for (int big : { 0, 1 })
+            b->Args({ type, big });
 }
 
 // 384 samples across the curve and beyond its ends, as unknowns.
@@ -70,8 +71,8 @@ void estimatePlateOneCallPerWell(benchmark::State& state)
     for (auto _ : state) {
         for (double v : r) {
             e.blended.clear();
-            qa.estimateConcentration(QStringLiteral("plate"), {v}, {v}, {-1.0}, 0.05, e.blended, e.xCEs, e.intervals,
-                                     e.fc, e.bc);
+            qa.estimateConcentration(QStringLiteral("plate"), { v }, { v }, { -1.0 }, 0.05, e.blended, e.xCEs,
+                e.intervals, e.fc, e.bc);
         }
         benchmark::DoNotOptimize(e.xCEs.constData());
     }
@@ -86,8 +87,8 @@ void estimatePlateOneCall(benchmark::State& state)
     Estimates e;
     for (auto _ : state) {
         e.blended.clear();
-        qa.estimateConcentration(QStringLiteral("plate"), r, r, unknown, 0.05, e.blended, e.xCEs, e.intervals, e.fc,
-                                 e.bc);
+        qa.estimateConcentration(
+            QStringLiteral("plate"), r, r, unknown, 0.05, e.blended, e.xCEs, e.intervals, e.fc, e.bc);
         benchmark::DoNotOptimize(e.xCEs.constData());
     }
 }
@@ -95,9 +96,17 @@ void estimatePlateOneCall(benchmark::State& state)
 } // namespace
 
 BENCHMARK(fitOneCurve)->Apply(fitArguments)->Unit(benchmark::kMicrosecond);
-BENCHMARK(estimatePlateOneCallPerWell)->ArgName("type")->Arg(SCUni4PL)->Arg(SCUni5PL)->Arg(SCCubicSpline)
+BENCHMARK(estimatePlateOneCallPerWell)
+    ->ArgName("type")
+    ->Arg(SCUni4PL)
+    ->Arg(SCUni5PL)
+    ->Arg(SCCubicSpline)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(estimatePlateOneCall)->ArgName("type")->Arg(SCUni4PL)->Arg(SCUni5PL)->Arg(SCCubicSpline)
+BENCHMARK(estimatePlateOneCall)
+    ->ArgName("type")
+    ->Arg(SCUni4PL)
+    ->Arg(SCUni5PL)
+    ->Arg(SCCubicSpline)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -42,8 +42,8 @@ void autoFit(QuantitativeAnalysis& qa, const QString& id, const StandardSet& set
     QList<QPointF> points;
     QList<int> outliers;
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-    benchmark::DoNotOptimize(qa.autoFitStandardCurve(id, set.resps, set.concs, set.reps, 50, type, points, outliers,
-                                                     rSquared, lloq, slope, lod));
+    benchmark::DoNotOptimize(qa.autoFitStandardCurve(
+        id, set.resps, set.concs, set.reps, 50, type, points, outliers, rSquared, lloq, slope, lod));
 }
 
 void bestFit(QuantitativeAnalysis& qa, const QString& id, const StandardSet& set)

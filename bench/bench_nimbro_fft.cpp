@@ -55,8 +55,16 @@ void BM_CircularConvolution(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FourierTransform)->Arg(65536)->Arg(65521)->Unit(benchmark::kMicrosecond)->Repetitions(9)
+BENCHMARK(BM_FourierTransform)
+    ->Arg(65536)
+    ->Arg(65521)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_CircularConvolution)->Arg(65536)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CircularConvolution)
+    ->Arg(65536)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

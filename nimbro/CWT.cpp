@@ -135,7 +135,8 @@ int FindLocalMaximaInRow(const double* row, int n, int window, QList<int>& mask)
     return 0;
 }
 
-int ChainLocaMax2Ridges(const QList<QList<int>>& masks, const double* scales, int nScales, QList<Ridge>& ridges)
+int ChainLocaMax2Ridges(
+    const QList<QList<int>>& masks, const double* scales, int nScales, QList<Ridge>& ridges)
 {
     auto markedSamples = [&](int s) {
         QList<int> out;
@@ -220,8 +221,8 @@ int ChainLocaMax2Ridges(const QList<QList<int>>& masks, const double* scales, in
     return 0;
 }
 
-int IdentifyPeaks(double** rows, int n, const QList<Ridge>& ridges, double snrThreshold, int minStartScaleIndex,
-                  QList<int> allowedScaleIndices, int nearWindow, IdentifiedPeaks& peaks)
+int IdentifyPeaks(double** rows, int n, const QList<Ridge>& ridges, double snrThreshold,
+    int minStartScaleIndex, QList<int> allowedScaleIndices, int nearWindow, IdentifiedPeaks& peaks)
 {
     const qsizetype count = ridges.size();
     QList<int> peakPos(count);
@@ -247,8 +248,8 @@ int IdentifyPeaks(double** rows, int n, const QList<Ridge>& ridges, double snrTh
             }
         }
         if (info.PeakScaleIndex < 0)
-            std::fprintf(stderr, "Something is very wrong because there is no cwt coefficients for the ridge %d\n",
-                         int(i));
+            std::fprintf(stderr,
+                "Something is very wrong because there is no cwt coefficients for the ridge %d\n", int(i));
     }
 
     const QList<double> snr = ComputePeakSNR(rows, n, peakPos, 100, infos);
@@ -289,8 +290,8 @@ int IdentifyPeaks(double** rows, int n, const QList<Ridge>& ridges, double snrTh
     return 0;
 }
 
-QList<double> ComputePeakSNR(double** rows, int n, const QList<int>& peakPositions, int halfWindow,
-                             QList<RidgePeakInfo>& infos)
+QList<double> ComputePeakSNR(
+    double** rows, int n, const QList<int>& peakPositions, int halfWindow, QList<RidgePeakInfo>& infos)
 {
     QList<double> snrs;
     snrs.reserve(peakPositions.size());

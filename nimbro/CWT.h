@@ -35,23 +35,22 @@ struct NIMBRO_EXPORT IdentifiedPeaks
 };
 
 // rows[s][0 .. n-1] = the transform of data at scales[s] (sample spacing dt). Returns 0.
-NIMBRO_EXPORT int ForwardCWT1D(const double* data, int n, double dt, const double* scales, int nScales,
-                               double** rows);
+NIMBRO_EXPORT int ForwardCWT1D(
+    const double* data, int n, double dt, const double* scales, int nScales, double** rows);
 // masks[s] (n entries) marks the local maxima of rows[s]. Returns 0.
-NIMBRO_EXPORT int FindLocalMaxima(double** rows, int n, const double* scales, int nScales,
-                                  QList<QList<int>>& masks);
+NIMBRO_EXPORT int FindLocalMaxima(
+    double** rows, int n, const double* scales, int nScales, QList<QList<int>>& masks);
 // Marks in mask (n entries) the maxima of row found block by block in windows of `window`
 // samples, keeping the larger of two marks closer than a window. Returns 0.
 NIMBRO_EXPORT int FindLocalMaximaInRow(const double* row, int n, int window, QList<int>& mask);
 // Chains the marks of masks into ridges (ridges empty on entry). Returns 0.
-NIMBRO_EXPORT int ChainLocaMax2Ridges(const QList<QList<int>>& masks, const double* scales, int nScales,
-                                      QList<Ridge>& ridges);
+NIMBRO_EXPORT int ChainLocaMax2Ridges(
+    const QList<QList<int>>& masks, const double* scales, int nScales, QList<Ridge>& ridges);
 NIMBRO_EXPORT int IdentifyPeaks(double** rows, int n, const QList<Ridge>& ridges, double snrThreshold,
-                                int minStartScaleIndex, QList<int> allowedScaleIndices, int nearWindow,
-                                IdentifiedPeaks& peaks);
+    int minStartScaleIndex, QList<int> allowedScaleIndices, int nearWindow, IdentifiedPeaks& peaks);
 // One SNR per ridge: its Amplitude over the 95th percentile of |rows[0]| within halfWindow
 // of its peak position; sets each Noise.
-NIMBRO_EXPORT QList<double> ComputePeakSNR(double** rows, int n, const QList<int>& peakPositions,
-                                           int halfWindow, QList<RidgePeakInfo>& infos);
+NIMBRO_EXPORT QList<double> ComputePeakSNR(
+    double** rows, int n, const QList<int>& peakPositions, int halfWindow, QList<RidgePeakInfo>& infos);
 // The values common to both lists, each once per matched pair, ascending.
 NIMBRO_EXPORT QList<int> IntersectSortedIndices(QList<int> a, QList<int> b);

@@ -36,18 +36,19 @@ struct CalibratorPlateFigures
 // a failed well still yields its own figures (the well counting 0 DEs) and ends the run.
 template <typename CountWell>
 int qualifyCalibratorPlate(const QList<QList<quint16>>& calibrator1, const QList<QList<quint16>>& calibrator2,
-                           const QList<QList<quint16>>& calibrator3, const QList<QList<quint16>>& calibrator4,
-                           const double concentrations[4], const CalibratorPlateSpec& spec, CountWell&& countWell,
-                           CalibratorPlateFigures& out)
+    const QList<QList<quint16>>& calibrator3, const QList<QList<quint16>>& calibrator4,
+    const double concentrations[4], const CalibratorPlateSpec& spec, CountWell&& countWell,
+    CalibratorPlateFigures& out)
 {
     out = CalibratorPlateFigures();
     const qsizetype n1 = calibrator1.size(), n2 = calibrator2.size(), n3 = calibrator3.size(),
                     n4 = calibrator4.size();
     if (n1 < 2 || n2 < 2 || n3 < 2 || n4 < 2) {
-        NimbroLog::write(QStringLiteral("analyzeCalibratorPlateData: Some calibrators do not have enough replicates ")
-                             + QString::number(n1) + QStringLiteral(", ") + QString::number(n2) + QStringLiteral(", ")
-                             + QString::number(n3) + QStringLiteral(", ") + QString::number(n4),
-                         NimbroLog::Fatal);
+        NimbroLog::write(
+            QStringLiteral("analyzeCalibratorPlateData: Some calibrators do not have enough replicates ")
+                + QString::number(n1) + QStringLiteral(", ") + QString::number(n2) + QStringLiteral(", ")
+                + QString::number(n3) + QStringLiteral(", ") + QString::number(n4),
+            NimbroLog::Fatal);
         return -2;
     }
 
@@ -98,7 +99,7 @@ int qualifyCalibratorPlate(const QList<QList<quint16>>& calibrator1, const QList
         return status;
     const double m4 = mean(d4);
 
-    const double y[4] = {out.background, m2, m3, m4};
+    const double y[4] = { out.background, m2, m3, m4 };
     double cbar = 0.0, ybar = 0.0;
     for (int i = 0; i < 4; ++i) {
         cbar += concentrations[i];

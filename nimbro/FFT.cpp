@@ -16,8 +16,8 @@ void checkSameLength(const std::vector<double>& a, const std::vector<double>& b)
 }
 
 // x becomes the circular convolution of x and y (y is overwritten by its transform).
-void convolveInPlace(std::vector<double>& xr, std::vector<double>& xi, std::vector<double>& yr,
-                     std::vector<double>& yi)
+void convolveInPlace(
+    std::vector<double>& xr, std::vector<double>& xi, std::vector<double>& yr, std::vector<double>& yi)
 {
     const size_t n = xr.size();
     FourierTransform(xr, xi);
@@ -187,8 +187,8 @@ void FourierTransformBluestein(std::vector<double>& real, std::vector<double>& i
 }
 
 void CircularConvolution(const std::vector<double>& xReal, const std::vector<double>& xImag,
-                         const std::vector<double>& yReal, const std::vector<double>& yImag,
-                         std::vector<double>& outReal, std::vector<double>& outImag)
+    const std::vector<double>& yReal, const std::vector<double>& yImag, std::vector<double>& outReal,
+    std::vector<double>& outImag)
 {
     checkSameLength(xReal, xImag);
     checkSameLength(xReal, yReal);

@@ -16,5 +16,5 @@ NIMBRO_EXPORT void FourierTransformRadix2(std::vector<double>& real, std::vector
 NIMBRO_EXPORT void FourierTransformBluestein(std::vector<double>& real, std::vector<double>& imag);
 // out[k] = sum_t x[t] y[(k - t) mod n]; the outputs must already hold n elements.
 NIMBRO_EXPORT void CircularConvolution(const std::vector<double>& xReal, const std::vector<double>& xImag,
-                                       const std::vector<double>& yReal, const std::vector<double>& yImag,
-                                       std::vector<double>& outReal, std::vector<double>& outImag);
+    const std::vector<double>& yReal, const std::vector<double>& yImag, std::vector<double>& outReal,
+    std::vector<double>& outImag);

@@ -13,9 +13,9 @@ NOVRAXAlgs::~NOVRAXAlgs() = default;
 
 int NOVRAXAlgs::analyzeCalibratorPlateData(const QList<QList<quint16>>& calibrator1,
     const QList<QList<quint16>>& calibrator2, const QList<QList<quint16>>& calibrator3,
-    const QList<QList<quint16>>& calibrator4, double concentration1, double concentration2, double concentration3,
-    double concentration4, double& background, bool& backgroundPass, double& slope, bool& slopePass, double& lod,
-    bool& lodPass, double& precisionCv, bool& precisionPass)
+    const QList<QList<quint16>>& calibrator4, double concentration1, double concentration2,
+    double concentration3, double concentration4, double& background, bool& backgroundPass, double& slope,
+    bool& slopePass, double& lod, bool& lodPass, double& precisionCv, bool& precisionPass)
 {
     CalibratorPlateSpec spec;
     if (const AlgConfig* config = AlgConfig::instance()) {
@@ -24,7 +24,7 @@ int NOVRAXAlgs::analyzeCalibratorPlateData(const QList<QList<quint16>>& calibrat
         spec.lodfM = config->calibLODfM;
         spec.precisionCV = config->calibPrecisionCV;
     }
-    const double concentrations[4] = {concentration1, concentration2, concentration3, concentration4};
+    const double concentrations[4] = { concentration1, concentration2, concentration3, concentration4 };
     CalibratorPlateFigures figures;
     int status = -1;
     if (m_nimbro) {
@@ -35,14 +35,13 @@ int NOVRAXAlgs::analyzeCalibratorPlateData(const QList<QList<quint16>>& calibrat
             double eventPhotons = 0.0, threshold = 0.0;
             QList<int> positions;
             DetectedDefects defects;
-            const int result = m_nimbro->processSpraxRawBins(scan, cleaned, noiseLevel, noiseSd, detectedEvents,
-                                                             eventPhotonsOfDEs, positions, eventPhotons, threshold,
-                                                             defects);
+            const int result = m_nimbro->processSpraxRawBins(scan, cleaned, noiseLevel, noiseSd,
+                detectedEvents, eventPhotonsOfDEs, positions, eventPhotons, threshold, defects);
             des = detectedEvents;
             return result;
         };
-        status = qualifyCalibratorPlate(calibrator1, calibrator2, calibrator3, calibrator4, concentrations, spec,
-                                        countWell, figures);
+        status = qualifyCalibratorPlate(
+            calibrator1, calibrator2, calibrator3, calibrator4, concentrations, spec, countWell, figures);
     }
     background = figures.background;
     backgroundPass = figures.backgroundPass;

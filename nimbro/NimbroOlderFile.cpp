@@ -5,8 +5,8 @@
 #include <cstdio>
 
 int Nimbro::processQuillonRawFile(const QString& path, QList<unsigned short>& bins, double& out1,
-    QList<double>& noiseList, double& threshold, double& out2, double& detectedEventPhotons, QList<int>& events,
-    double& out3)
+    QList<double>& noiseList, double& threshold, double& out2, double& detectedEventPhotons,
+    QList<int>& events, double& out3)
 {
     Q_UNUSED(out1);
     Q_UNUSED(out2);
@@ -36,8 +36,8 @@ int Nimbro::processQuillonRawFile(const QString& path, QList<unsigned short>& bi
         double detectedEvents = 0.0, eventPhotons = 0.0;
         QList<int> positions;
         QList<double> thresholds;
-        detectMolecules(file.samples, defects, levels, noiseLevel, detectedEvents, detectedEventPhotons, eventPhotons,
-                        positions, threshold, thresholds);
+        detectMolecules(file.samples, defects, levels, noiseLevel, detectedEvents, detectedEventPhotons,
+            eventPhotons, positions, threshold, thresholds);
     }
     bins = std::move(file.samples);
     return estimate;

@@ -29,13 +29,14 @@ int readPhotonCountFile(const QString& path, PBCFile& file)
     try {
         bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
-        std::printf("%s: File too large: %lld bytes of file %s\n", "Nimbro", (long long)size, name.constData());
+        std::printf(
+            "%s: File too large: %lld bytes of file %s\n", "Nimbro", (long long)size, name.constData());
         return PhotonCountFileUnreadable;
     }
     const qint64 got = size > 0 ? in.read(bytes.data(), size) : 0;
     if (got != size) {
-        std::printf("%s: Read error: read %lld, bytes %lld of file %s\n", "Nimbro", (long long)size, (long long)(got < 0 ? 0 : got),
-                    name.constData());
+        std::printf("%s: Read error: read %lld, bytes %lld of file %s\n", "Nimbro", (long long)size,
+            (long long)(got < 0 ? 0 : got), name.constData());
         return PhotonCountFileUnreadable;
     }
     return Utils().parsePhotonCountBytes(bytes, file) ? 0 : PhotonCountFileNoMarker;

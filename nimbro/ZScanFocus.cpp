@@ -26,7 +26,7 @@ struct Settings
     double sigStrThr = 2.0;
     int outerHint = 0;
     int thicknessHint = 0;
-    QList<double> scales{1, 3, 5, 7, 9, 11, 13, 15};
+    QList<double> scales { 1, 3, 5, 7, 9, 11, 13, 15 };
 };
 
 // A hint outside the scan means no hint.
@@ -66,8 +66,7 @@ qsizetype strongest(const QList<int>& positions, const QList<double>& snrs, Pred
 }
 
 // The position nearest to hint among those that pass `take` (the first on a tie), or 0.
-template <typename Pred>
-int nearestTo(const QList<int>& positions, int hint, Pred take)
+template <typename Pred> int nearestTo(const QList<int>& positions, int hint, Pred take)
 {
     int result = 0;
     int bestDistance = -1;
@@ -107,37 +106,38 @@ int ZScanFocus::detectWellBottoms(const QList<unsigned short>& zscan, int binTim
     if (const AnalysisParams* params = m_nimbro ? m_nimbro->getAnalysisParameters() : nullptr) {
         if (params->AnalysisBinTime != binTime)
             NimbroLog::write(QStringLiteral("alg config's APD Bin time: ") + num(params->AnalysisBinTime)
-                                 + QStringLiteral(", is not equal to sever side bin time."),
-                             NimbroLog::Warning);
+                    + QStringLiteral(", is not equal to sever side bin time."),
+                NimbroLog::Warning);
         // A bin time of 0 or less cannot size a rebinned sample; it is taken as no rebinning.
         param.ReBinFactor = binTime > 0 ? settings.reBinNum * 10 / binTime : 0;
         if (param.ReBinFactor < 1) {
             param.ReBinFactor = 1;
             NimbroLog::write(QStringLiteral("APD Bin time : ") + num(params->AnalysisBinTime)
-                                 + QStringLiteral(", is set larger than 500us for accurate z-scan."),
-                             NimbroLog::Warning);
+                    + QStringLiteral(", is set larger than 500us for accurate z-scan."),
+                NimbroLog::Warning);
         }
     }
     const QList<double>& scales = settings.scales;
     const int nScales = int(scales.size());
 
     if (NimbroLog::enabled()) {
-        NimbroLog::write(QStringLiteral("Sample length: ") + num(n) + QStringLiteral(", ZS parameters: rebin ")
-                             + num(param.ReBinFactor) + QStringLiteral(", filter ws ") + num(param.FilterWS)
-                             + QStringLiteral(", Sig strength threshold coe ") + num(param.SigStrThr)
-                             + QStringLiteral(", SNR threshold coe ") + num(param.SNRThrCoe)
-                             + QStringLiteral(", ZScale[0] ") + num(scales.isEmpty() ? 0.0 : scales.first())
-                             + QStringLiteral(" ZScale[end] ") + num(scales.isEmpty() ? 0.0 : scales.last())
-                             + QStringLiteral(" slen ") + num(nScales) + QStringLiteral(", well outer bottom hint ")
-                             + num(param.OuterBottomHint) + QStringLiteral(", COP thickness hint ")
-                             + num(param.BottomThicknessHint),
-                         NimbroLog::Info);
+        NimbroLog::write(QStringLiteral("Sample length: ") + num(n)
+                + QStringLiteral(", ZS parameters: rebin ") + num(param.ReBinFactor)
+                + QStringLiteral(", filter ws ") + num(param.FilterWS)
+                + QStringLiteral(", Sig strength threshold coe ") + num(param.SigStrThr)
+                + QStringLiteral(", SNR threshold coe ") + num(param.SNRThrCoe)
+                + QStringLiteral(", ZScale[0] ") + num(scales.isEmpty() ? 0.0 : scales.first())
+                + QStringLiteral(" ZScale[end] ") + num(scales.isEmpty() ? 0.0 : scales.last())
+                + QStringLiteral(" slen ") + num(nScales) + QStringLiteral(", well outer bottom hint ")
+                + num(param.OuterBottomHint) + QStringLiteral(", COP thickness hint ")
+                + num(param.BottomThicknessHint),
+            NimbroLog::Info);
     }
 
     if (n / param.ReBinFactor < 5) {
         NimbroLog::write(QStringLiteral("Not enough samples based on parameter setting: ") + num(n)
-                             + QStringLiteral(" or change rebinning ") + num(param.ReBinFactor),
-                         NimbroLog::Warning);
+                + QStringLiteral(" or change rebinning ") + num(param.ReBinFactor),
+            NimbroLog::Warning);
         return -2;
     }
 
@@ -146,10 +146,11 @@ int ZScanFocus::detectWellBottoms(const QList<unsigned short>& zscan, int binTim
     const std::unique_ptr<double[]> profile(rawProfile);
     NimbroLog::write(QStringLiteral(" ReBinFilterData done ok."), NimbroLog::Info);
 
-    NimbroLog::write(QStringLiteral("ForwardCWT1D parameters: dlen ") + num(m) + QStringLiteral(" dt ") + num(1.0)
-                         + QStringLiteral(" slen ") + num(nScales),
-                     NimbroLog::Info);
-    std::vector<std::vector<double>> rowStore(static_cast<size_t>(nScales), std::vector<double>(static_cast<size_t>(m)));
+    NimbroLog::write(QStringLiteral("ForwardCWT1D parameters: dlen ") + num(m) + QStringLiteral(" dt ")
+            + num(1.0) + QStringLiteral(" slen ") + num(nScales),
+        NimbroLog::Info);
+    std::vector<std::vector<double>> rowStore(
+        static_cast<size_t>(nScales), std::vector<double>(static_cast<size_t>(m)));
     std::vector<double*> rows(static_cast<size_t>(nScales));
     for (int s = 0; s < nScales; ++s)
         rows[size_t(s)] = rowStore[size_t(s)].data();
@@ -162,8 +163,8 @@ int ZScanFocus::detectWellBottoms(const QList<unsigned short>& zscan, int binTim
 
     QList<Ridge> ridges;
     ChainLocaMax2Ridges(masks, scales.constData(), nScales, ridges);
-    NimbroLog::write(QStringLiteral(" ChainLocaMax2Ridges done with ridges ") + num(int(ridges.size())),
-                     NimbroLog::Info);
+    NimbroLog::write(
+        QStringLiteral(" ChainLocaMax2Ridges done with ridges ") + num(int(ridges.size())), NimbroLog::Info);
 
     QList<int> allowed;
     for (int s = 2; s < nScales; ++s)
@@ -178,13 +179,13 @@ int ZScanFocus::detectWellBottoms(const QList<unsigned short>& zscan, int binTim
         NimbroLog::write(QStringLiteral(" IdentifyPeaks failed to identify any peaks."), NimbroLog::Critical);
     }
     NimbroLog::write(QStringLiteral(" IdentifyPeaks done with peaks ") + num(int(peaks.Positions.size())),
-                     NimbroLog::Info);
+        NimbroLog::Info);
 
     if (result == 0)
         MatchWellBottoms(profile.get(), m, peaks, param, out);
-    NimbroLog::write(QStringLiteral(" MatchWellBottoms done with ob ") + num(out.OuterBottom) + QStringLiteral(" ib ")
-                         + num(out.InnerBottom),
-                     NimbroLog::Info);
+    NimbroLog::write(QStringLiteral(" MatchWellBottoms done with ob ") + num(out.OuterBottom)
+            + QStringLiteral(" ib ") + num(out.InnerBottom),
+        NimbroLog::Info);
 
     if (result == 0) {
         LocalSearchMaxTimeDomain(zscan, 5, out);
@@ -198,21 +199,21 @@ int ZScanFocus::detectWellBottoms(const QList<unsigned short>& zscan, int binTim
             // An inner bottom far brighter than the outer one means the two were mistaken.
             if (double(inAmp) > double(outAmp) + sd) {
                 NimbroLog::write(QStringLiteral("retrial return with in_amp ") + num(int(inAmp))
-                                     + QStringLiteral(", out_amp ") + num(int(outAmp)) + QStringLiteral(" stdev ")
-                                     + num(sd),
-                                 NimbroLog::Info);
+                        + QStringLiteral(", out_amp ") + num(int(outAmp)) + QStringLiteral(" stdev ")
+                        + num(sd),
+                    NimbroLog::Info);
                 result = -20;
             }
         }
     }
     NimbroLog::write(QStringLiteral(" Finished with LocalSearchMaxTimeDomain done with ob ")
-                         + num(out.OuterBottomRefined) + QStringLiteral(" ib ") + num(out.InnerBottomRefined),
-                     NimbroLog::Info);
+            + num(out.OuterBottomRefined) + QStringLiteral(" ib ") + num(out.InnerBottomRefined),
+        NimbroLog::Info);
     return result;
 }
 
-int ZScanFocus::ReBinFilterData(const QList<unsigned short>& zscan, int reBinFactor, int windowSetting,
-                                double*& profile)
+int ZScanFocus::ReBinFilterData(
+    const QList<unsigned short>& zscan, int reBinFactor, int windowSetting, double*& profile)
 {
     const int f = reBinFactor < 1 ? 1 : reBinFactor;
     const int m = int(zscan.size()) / f;
@@ -245,8 +246,8 @@ int ZScanFocus::ReBinFilterData(const QList<unsigned short>& zscan, int reBinFac
     return m;
 }
 
-int ZScanFocus::DetermineThresValues(QList<double>& snrs, QList<int>& positions, ZScanParam param, double& lower,
-                                     double& upper)
+int ZScanFocus::DetermineThresValues(
+    QList<double>& snrs, QList<int>& positions, ZScanParam param, double& lower, double& upper)
 {
     const int count = int(positions.size());
     if (count <= 3 || snrs.size() < count) {
@@ -264,8 +265,8 @@ int ZScanFocus::DetermineThresValues(QList<double>& snrs, QList<int>& positions,
     return 0;
 }
 
-int ZScanFocus::MatchWellBottoms(const double* profile, int m, const IdentifiedPeaks& peaks, ZScanParam param,
-                                 WellZScanOutput& out)
+int ZScanFocus::MatchWellBottoms(
+    const double* profile, int m, const IdentifiedPeaks& peaks, ZScanParam param, WellZScanOutput& out)
 {
     QList<double> snrs = peaks.SNRs;
     QList<int> positions = peaks.Positions;
@@ -274,8 +275,8 @@ int ZScanFocus::MatchWellBottoms(const double* profile, int m, const IdentifiedP
 
     DescriptiveStats stats;
     calcDescriptiveStats(profile, m, stats);
-    const double sigThr = std::min(stats.mean, stats.upperQuartile + param.SigStrThr
-                                                   * (stats.upperQuartile - stats.lowerQuartile));
+    const double sigThr = std::min(
+        stats.mean, stats.upperQuartile + param.SigStrThr * (stats.upperQuartile - stats.lowerQuartile));
 
     QList<int> lowPositions, highPositions;
     QList<double> lowSNRs, highSNRs;
@@ -336,8 +337,8 @@ int ZScanFocus::MatchWellBottoms(const double* profile, int m, const IdentifiedP
     return 0;
 }
 
-int ZScanFocus::LocateOuterWellBottom(QList<int> lowPositions, QList<double> lowSNRs, QList<int> highPositions,
-                                      QList<double> highSNRs, int hint)
+int ZScanFocus::LocateOuterWellBottom(QList<int> lowPositions, QList<double> lowSNRs,
+    QList<int> highPositions, QList<double> highSNRs, int hint)
 {
     if (hint >= 1)
         return nearestTo(lowPositions, hint, [](int) { return true; });
@@ -356,8 +357,8 @@ int ZScanFocus::LocateOuterWellBottom(QList<int> lowPositions, QList<double> low
     return aPos;
 }
 
-int ZScanFocus::LocateInnerWellBottom(QList<int> lowPositions, QList<double> lowSNRs, QList<int> highPositions,
-                                      QList<double> highSNRs, int outer, int hint)
+int ZScanFocus::LocateInnerWellBottom(QList<int> lowPositions, QList<double> lowSNRs,
+    QList<int> highPositions, QList<double> highSNRs, int outer, int hint)
 {
     auto beyond = [outer](int p) { return p > outer; };
     if (hint >= 1)
@@ -376,7 +377,8 @@ int ZScanFocus::LocateInnerWellBottom(QList<int> lowPositions, QList<double> low
     return aPos;
 }
 
-int ZScanFocus::LocalSearchMaxTimeDomain(const QList<unsigned short>& zscan, int halfWindow, WellZScanOutput& out)
+int ZScanFocus::LocalSearchMaxTimeDomain(
+    const QList<unsigned short>& zscan, int halfWindow, WellZScanOutput& out)
 {
     const int n = int(zscan.size());
     // The bottoms may hold the caller's values; the search stays inside the scan.

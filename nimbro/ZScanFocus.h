@@ -55,15 +55,16 @@ protected:
     // Sums groups of reBinFactor counts and smooths them with a centred moving average over
     // 2 * (windowSetting / 2) + 1 samples, ends repeated; profile is allocated with new[]
     // and released by the caller. Returns the profile's length.
-    int ReBinFilterData(const QList<unsigned short>& zscan, int reBinFactor, int windowSetting, double*& profile);
-    int DetermineThresValues(QList<double>& snrs, QList<int>& positions, ZScanParam param, double& lower,
-                             double& upper);
-    int MatchWellBottoms(const double* profile, int m, const IdentifiedPeaks& peaks, ZScanParam param,
-                         WellZScanOutput& out);
+    int ReBinFilterData(
+        const QList<unsigned short>& zscan, int reBinFactor, int windowSetting, double*& profile);
+    int DetermineThresValues(
+        QList<double>& snrs, QList<int>& positions, ZScanParam param, double& lower, double& upper);
+    int MatchWellBottoms(
+        const double* profile, int m, const IdentifiedPeaks& peaks, ZScanParam param, WellZScanOutput& out);
     int LocateOuterWellBottom(QList<int> lowPositions, QList<double> lowSNRs, QList<int> highPositions,
-                              QList<double> highSNRs, int hint);
+        QList<double> highSNRs, int hint);
     int LocateInnerWellBottom(QList<int> lowPositions, QList<double> lowSNRs, QList<int> highPositions,
-                              QList<double> highSNRs, int outer, int hint);
+        QList<double> highSNRs, int outer, int hint);
     int LocalSearchMaxTimeDomain(const QList<unsigned short>& zscan, int halfWindow, WellZScanOutput& out);
 
 private:

@@ -39,8 +39,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
     if (files.isEmpty()) {
-        fprintf(stderr, "usage: alg_config_sign CONFIG.json...\n"
-                        "Writes CONFIG.sig beside each configuration file.\n");
+        fprintf(stderr,
+            "usage: alg_config_sign CONFIG.json...\n"
+            "Writes CONFIG.sig beside each configuration file.\n");
         return 2;
     }
     bool ok = true;

@@ -4,8 +4,8 @@
 
 #include "QuantitationTypes.h"
 
-inline constexpr SCTypes BestFitCurvesCIA[] = {SCCIALogistic4PL, SCCIALogistic5PL, SCCIARobustLogistic4PL,
-                                              SCCIARobustLogistic5PL};
+inline constexpr SCTypes BestFitCurvesCIA[]
+    = { SCCIALogistic4PL, SCCIALogistic5PL, SCCIARobustLogistic4PL, SCCIARobustLogistic5PL };
 inline constexpr int BestFitCurvesCIANum = 4;
-inline constexpr SCTypes AutoFitCurvesCIA[] = {SCCIALogistic4PL, SCCIALogistic5PL};
+inline constexpr SCTypes AutoFitCurvesCIA[] = { SCCIALogistic4PL, SCCIALogistic5PL };
 inline constexpr int AutoFitCurvesCIANum = 2;

@@ -14,10 +14,10 @@
 struct CORVANT_EXPORT QuantitativeAnalysisParams
 {
     int reserved = 0;
-    double mddCoeff = 2.5;      // multiplier of the blank's SD for the MDC
-    double lodCoeff = 2.5;      // multiplier of the blank's SD for the LOD
+    double mddCoeff = 2.5; // multiplier of the blank's SD for the MDC
+    double lodCoeff = 2.5; // multiplier of the blank's SD for the LOD
     int recoveryTolerance = 20; // percent: a standard group is accepted within 100 +/- this
-    int cvLimit = 20;           // percent: a standard group is accepted up to this CV
+    int cvLimit = 20; // percent: a standard group is accepted up to this CV
 };
 
 // Curve types; the values travel as ints on the interface. There is no 0, 1, 7, 11, 12 or 13.
@@ -43,15 +43,15 @@ enum FittedConcFlag {
     FitConcNone = 0,
     FitConcBelowLOD = 1,
     FitConcBelowLLOQ = 2, // below the LLOQ, or the curve has none
-    FitConcAboveMax = 3,  // above 1e7
-    FitConcNoValue = 4    // no concentration could be read (a response that is not a number)
+    FitConcAboveMax = 3, // above 1e7
+    FitConcNoValue = 4 // no concentration could be read (a response that is not a number)
 };
 
 // How an estimated concentration was obtained.
 enum BackCalcFlag {
-    BackCalcNone = 0,               // read from the fitted curve
-    BackCalcBelowCurve = 1,         // from the underflow line
-    BackCalcAboveCurve = 2,         // from the overflow line
+    BackCalcNone = 0, // read from the fitted curve
+    BackCalcBelowCurve = 1, // from the underflow line
+    BackCalcAboveCurve = 2, // from the overflow line
     BackCalcNearTopExtrapolated = 3 // near the top, overflow estimate kept for its recovery
 };
 

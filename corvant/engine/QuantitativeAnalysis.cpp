@@ -26,8 +26,8 @@ bool QuantitativeAnalysis::initialize(QString algConfigPath, QuantitativeAnalysi
         return true;
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd.HH"));
-    const QString logDir =
-        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs/");
+    const QString logDir
+        = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs/");
 
     if (logging && !QDir().mkpath(logDir)) {
         std::fprintf(stderr, "Critical: Failed to create log directory %s\n", logDir.toUtf8().constData());
@@ -37,7 +37,7 @@ bool QuantitativeAnalysis::initialize(QString algConfigPath, QuantitativeAnalysi
     AlgConfig* config = AlgConfig::getInstance(algConfigPath);
     if (!config) {
         std::fprintf(stderr, "Critical: Failed to get configuration instance for %s\n",
-                     algConfigPath.toUtf8().constData());
+            algConfigPath.toUtf8().constData());
         if (logging) {
             // QFile rather than fopen, so that a log folder with non-ASCII characters works.
             QFile critical(logDir + stamp + QStringLiteral("--nimbro-critical.log"));
@@ -62,13 +62,13 @@ bool QuantitativeAnalysis::initialize(QString algConfigPath, QuantitativeAnalysi
             return false;
         }
         logger->log(QStringLiteral("QuantitativeAnalysis is initialized successfully with ") + algConfigPath
-                        + QStringLiteral("\n CurveFittingMaxTol=")
-                        + QString::number(config->CurveFittingMaxTol, 'g', 6)
-                        + QStringLiteral(" CurveFittingMaxIters=") + QString::number(config->CurveFittingMaxIters)
-                        + QStringLiteral(" SlopeLODDEThreshold=") + QString::number(config->SlopeLODDEThreshold)
-                        + QStringLiteral(" \nLLOQCalculationDir=")
-                        + QString::number(config->LLOQCalculationDir ? 1 : 0),
-                    4);
+                + QStringLiteral("\n CurveFittingMaxTol=")
+                + QString::number(config->CurveFittingMaxTol, 'g', 6)
+                + QStringLiteral(" CurveFittingMaxIters=") + QString::number(config->CurveFittingMaxIters)
+                + QStringLiteral(" SlopeLODDEThreshold=") + QString::number(config->SlopeLODDEThreshold)
+                + QStringLiteral(" \nLLOQCalculationDir=")
+                + QString::number(config->LLOQCalculationDir ? 1 : 0),
+            4);
     }
 
     m_initialized = true;

@@ -79,10 +79,10 @@ template <typename T> QString flagText(const QList<T>& list, bool last)
 } // namespace
 
 void QuantitativeAnalysis::sortConsResps(const QList<double>& concentrations, const QList<double>& responses,
-                                         QList<double>& sortedConcentrations, QList<double>& sortedResponses)
+    QList<double>& sortedConcentrations, QList<double>& sortedResponses)
 {
-    const std::vector<size_t> order =
-        argsortAscending(std::vector<double>(concentrations.cbegin(), concentrations.cend()));
+    const std::vector<size_t> order
+        = argsortAscending(std::vector<double>(concentrations.cbegin(), concentrations.cend()));
     sortedConcentrations.reserve(sortedConcentrations.size() + qsizetype(order.size()));
     sortedResponses.reserve(sortedResponses.size() + qsizetype(order.size()));
     for (size_t i : order) {
@@ -91,10 +91,9 @@ void QuantitativeAnalysis::sortConsResps(const QList<double>& concentrations, co
     }
 }
 
-int QuantitativeAnalysis::DetectFirstNonBlankConc(const QList<double>& responses, const QList<double>& concentrations,
-                                                  const QList<unsigned char>& reps, QList<double>& orderedResponses,
-                                                  QList<double>& orderedConcentrations,
-                                                  QList<unsigned char>& countsOut, double& firstNonblankConc)
+int QuantitativeAnalysis::DetectFirstNonBlankConc(const QList<double>& responses,
+    const QList<double>& concentrations, const QList<unsigned char>& reps, QList<double>& orderedResponses,
+    QList<double>& orderedConcentrations, QList<unsigned char>& countsOut, double& firstNonblankConc)
 {
     sortConsResps(concentrations, responses, orderedConcentrations, orderedResponses);
     // The groups arrive from the highest concentration down, so reversed they follow the sorted points.
@@ -115,10 +114,9 @@ int QuantitativeAnalysis::DetectFirstNonBlankConc(const QList<double>& responses
 }
 
 int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>& yResps, QList<double> xCs,
-                                              QList<unsigned char> reps, SCTypes type, int curvePointCount,
-                                              QList<double>& fittedConcentrations, QList<QPointF>& curvePoints,
-                                              double& rSquared, double& lloq, double& slope, double& lod,
-                                              QList<double>& groupCVs, QList<double>& groupRecoveries)
+    QList<unsigned char> reps, SCTypes type, int curvePointCount, QList<double>& fittedConcentrations,
+    QList<QPointF>& curvePoints, double& rSquared, double& lloq, double& slope, double& lod,
+    QList<double>& groupCVs, QList<double>& groupRecoveries)
 {
     fittedConcentrations.clear();
 
@@ -141,7 +139,8 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
     slope = 0.0;
     std::unique_ptr<CurveFit> curve = createCompetitiveModel(type);
     if (!curve) {
-        logFailure(QStringLiteral("fitStandardCurveCIA: Not supported standard curve type ") + typeText + forId);
+        logFailure(
+            QStringLiteral("fitStandardCurveCIA: Not supported standard curve type ") + typeText + forId);
         return -2;
     }
 
@@ -155,33 +154,38 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
     curve->setStandardsData(responses, responses, responses, concentrations, counts);
 
     if (curve->FitLogisticCurves(responses, concentrations, 0.0, 0.0, 0.0) != 0) {
-        logFailure(QStringLiteral("fitStandardCurveCIA: Fail to fit the model for scType ") + typeText + forId);
+        logFailure(
+            QStringLiteral("fitStandardCurveCIA: Fail to fit the model for scType ") + typeText + forId);
         return -1;
     }
     if (curve->ConcentrationByFittedCurveCIA(responses, fittedConcentrations) != 0) {
-        logFailure(QStringLiteral("fitStandardCurveCIA: Fail to compute model fitted concentration for scType ")
-                   + typeText + forId);
+        logFailure(
+            QStringLiteral("fitStandardCurveCIA: Fail to compute model fitted concentration for scType ")
+            + typeText + forId);
         return -1;
     }
 
     double slopeDEs = 0.0;
-    if (curve->CalculatePlateLoDSlopeCIA(responses, concentrations, counts, firstNonblankConc, lod, slopeDEs) != 0) {
-        logFailure(QStringLiteral("Fail to compute LOD and slopeDEs of fit for LC fitted model: ") + typeText + forId,
-                   "Fail to compute LOD and slopeDEs of fit for LC fitted model.\n");
+    if (curve->CalculatePlateLoDSlopeCIA(responses, concentrations, counts, firstNonblankConc, lod, slopeDEs)
+        != 0) {
+        logFailure(QStringLiteral("Fail to compute LOD and slopeDEs of fit for LC fitted model: ") + typeText
+                + forId,
+            "Fail to compute LOD and slopeDEs of fit for LC fitted model.\n");
         return -1;
     }
     if (curve->CalculateStdGoFCIA(responses, concentrations, fittedConcentrations, counts, lloqDirection,
-                                  firstNonblankConc, rSquared, lloq, groupCVs, groupRecoveries)
+            firstNonblankConc, rSquared, lloq, groupCVs, groupRecoveries)
         != 0) {
         logFailure(QStringLiteral("Fail to compute goodness of fit for LC fitted model: ") + typeText + forId,
-                   "Fail to compute goodness of fit for LC fitted model.\n");
+            "Fail to compute goodness of fit for LC fitted model.\n");
         return -1;
     }
 
-    log(LogInfo, QStringLiteral("fitStandardCurveCIA:: Stat for fitted scType: ") + typeText + forId
-                     + QStringLiteral(" RSquared=") + num(rSquared) + QStringLiteral(" LLOQ=") + num(lloq)
-                     + QStringLiteral(" LOD=") + num(lod) + QStringLiteral(" slopeDEs=") + num(slopeDEs)
-                     + QStringLiteral(" slopeCurve=") + num(slope));
+    log(LogInfo,
+        QStringLiteral("fitStandardCurveCIA:: Stat for fitted scType: ") + typeText + forId
+            + QStringLiteral(" RSquared=") + num(rSquared) + QStringLiteral(" LLOQ=") + num(lloq)
+            + QStringLiteral(" LOD=") + num(lod) + QStringLiteral(" slopeDEs=") + num(slopeDEs)
+            + QStringLiteral(" slopeCurve=") + num(slope));
     slope = slopeDEs;
 
     // The grid runs from the lowest non-blank standard (the blank lies below half of it) to the highest.
@@ -191,7 +195,7 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
         ++lowIndex;
     if (lowIndex == concentrations.size() || curvePointCount < 2) {
         logFailure(QStringLiteral("Fail to create standard curve with interpolation of points: ") + typeText
-                   + forId);
+            + forId);
         return -1;
     }
     const double lo = concentrations[lowIndex];
@@ -207,7 +211,7 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
         curvePoints[i].setX(xs[i]);
     if (curve->EvaluateCurvePoints(curvePoints) != 0) {
         logFailure(QStringLiteral("Fail to create standard curve with interpolation of points: ") + typeText
-                   + forId);
+            + forId);
         return -1;
     }
 
@@ -220,66 +224,68 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
     return 0;
 }
 
-bool QuantitativeAnalysis::checkCompetitativeAssay(const QList<double>& responses, QList<double> concentrations,
-                                                   QList<unsigned char> reps)
+bool QuantitativeAnalysis::checkCompetitativeAssay(
+    const QList<double>& responses, QList<double> concentrations, QList<unsigned char> reps)
 {
     QList<double> fitted, cvs, recoveries;
     QList<QPointF> points;
     double rSquared = 0.0, lloq = 0.0, slopeDEs = 0.0, lod = 0.0;
-    const int result = fitStandardCurveCIA(CheckCurveId, responses, concentrations, reps, SCCIARobustLogistic4PL,
-                                           50, fitted, points, rSquared, lloq, slopeDEs, lod, cvs, recoveries);
+    const int result = fitStandardCurveCIA(CheckCurveId, responses, concentrations, reps,
+        SCCIARobustLogistic4PL, 50, fitted, points, rSquared, lloq, slopeDEs, lod, cvs, recoveries);
     // Not "< 0", so that a slope that is not a number counts as falling.
     const bool competitive = result == 0 && !(m_summary.slope >= 0.0) && !(slopeDEs >= 0.0);
 
-    log(LogInfo, CheckCurveId + QStringLiteral(": rsq=") + num(rSquared) + QStringLiteral(",lloq=") + num(lloq)
-                     + QStringLiteral(",slopeDEs=") + num(slopeDEs) + QStringLiteral(",lod=") + num(lod)
-                     + QStringLiteral(", top=") + num(m_summary.top) + QStringLiteral(", bot=")
-                     + num(m_summary.bottom) + QStringLiteral(", hillSlope=") + num(m_summary.slope)
-                     + QStringLiteral(", ic50=") + num(m_summary.EC50) + QStringLiteral(", res=")
-                     + QString::number(result) + QStringLiteral(", bCIAssay=") + QString::number(competitive ? 1 : 0));
+    log(LogInfo,
+        CheckCurveId + QStringLiteral(": rsq=") + num(rSquared) + QStringLiteral(",lloq=") + num(lloq)
+            + QStringLiteral(",slopeDEs=") + num(slopeDEs) + QStringLiteral(",lod=") + num(lod)
+            + QStringLiteral(", top=") + num(m_summary.top) + QStringLiteral(", bot=") + num(m_summary.bottom)
+            + QStringLiteral(", hillSlope=") + num(m_summary.slope) + QStringLiteral(", ic50=")
+            + num(m_summary.EC50) + QStringLiteral(", res=") + QString::number(result)
+            + QStringLiteral(", bCIAssay=") + QString::number(competitive ? 1 : 0));
     return competitive;
 }
 
 int QuantitativeAnalysis::estimateConcentrationCIA(QString scID, const QList<double>& yResps,
-                                                   const QList<double>& expectedConcentrations, double significance,
-                                                   QList<double>& concentrations,
-                                                   QList<std::pair<double, double>>& concentrationRanges,
-                                                   QList<FittedConcFlag>& fittedConcFlags,
-                                                   QList<BackCalcFlag>& backCalcFlags)
+    const QList<double>& expectedConcentrations, double significance, QList<double>& concentrations,
+    QList<std::pair<double, double>>& concentrationRanges, QList<FittedConcFlag>& fittedConcFlags,
+    QList<BackCalcFlag>& backCalcFlags)
 {
     CurveFit* curve = m_curves.value(scID);
     if (!curve) {
-        logFailure(QStringLiteral("estimateConcentrationCIA: No standard curve object associated with ID for scID=")
-                       + scID,
-                   "No standard curve object associated with ID:.\n");
+        logFailure(
+            QStringLiteral("estimateConcentrationCIA: No standard curve object associated with ID for scID=")
+                + scID,
+            "No standard curve object associated with ID:.\n");
         return -2;
     }
     curve->GetCurveSummary(m_summary);
 
     if (curve->ConcentrationByFittedCurveCIA(yResps, expectedConcentrations, significance, concentrations,
-                                             concentrationRanges, fittedConcFlags, backCalcFlags)
+            concentrationRanges, fittedConcFlags, backCalcFlags)
         != 0) {
-        logFailure(QStringLiteral("estimateConcentrationCIA: Fail to compute LC fitted concentration for scID=") + scID,
-                   "Fail to compute LC fitted concentration.\n");
+        logFailure(
+            QStringLiteral("estimateConcentrationCIA: Fail to compute LC fitted concentration for scID=")
+                + scID,
+            "Fail to compute LC fitted concentration.\n");
         return -1;
     }
 
     if (AlgLogger* logger = AlgLogger::instance()) {
         double top = 0.0, bottom = 0.0, ec50 = 0.0, hill = 0.0, asymmetry = 0.0;
         curve->GetModelParameters(&top, &bottom, &ec50, &hill, &asymmetry);
-        logger->log(QStringLiteral("estimateConcentration for scID=") + scID + QStringLiteral(" top=") + num(top)
-                        + QStringLiteral(" bot=") + num(bottom) + QStringLiteral(" ic50=") + num(ec50)
-                        + QStringLiteral(" slope=") + num(hill) + QStringLiteral(" asy=") + num(asymmetry)
-                        + QStringLiteral("\n expectConcs0=") + num(firstOf(expectedConcentrations))
-                        + QStringLiteral(" expectConcsN=") + num(lastOf(expectedConcentrations))
-                        + QStringLiteral(" resp0=") + num(firstOf(yResps)) + QStringLiteral(" respN=")
-                        + num(lastOf(yResps)) + QStringLiteral(" bcConc0=") + num(firstOf(concentrations))
-                        + QStringLiteral(" bcConcN=") + num(lastOf(concentrations)) + QStringLiteral(" FCFlags0=")
-                        + flagText(fittedConcFlags, false) + QStringLiteral(" FCFlagsN=")
-                        + flagText(fittedConcFlags, true) + QStringLiteral(" BCFlags0=")
-                        + flagText(backCalcFlags, false) + QStringLiteral(" BCFlagsN=")
-                        + flagText(backCalcFlags, true),
-                    LogInfo);
+        logger->log(QStringLiteral("estimateConcentration for scID=") + scID + QStringLiteral(" top=")
+                + num(top) + QStringLiteral(" bot=") + num(bottom) + QStringLiteral(" ic50=") + num(ec50)
+                + QStringLiteral(" slope=") + num(hill) + QStringLiteral(" asy=") + num(asymmetry)
+                + QStringLiteral("\n expectConcs0=") + num(firstOf(expectedConcentrations))
+                + QStringLiteral(" expectConcsN=") + num(lastOf(expectedConcentrations))
+                + QStringLiteral(" resp0=") + num(firstOf(yResps)) + QStringLiteral(" respN=")
+                + num(lastOf(yResps)) + QStringLiteral(" bcConc0=") + num(firstOf(concentrations))
+                + QStringLiteral(" bcConcN=") + num(lastOf(concentrations)) + QStringLiteral(" FCFlags0=")
+                + flagText(fittedConcFlags, false) + QStringLiteral(" FCFlagsN=")
+                + flagText(fittedConcFlags, true) + QStringLiteral(" BCFlags0=")
+                + flagText(backCalcFlags, false) + QStringLiteral(" BCFlagsN=")
+                + flagText(backCalcFlags, true),
+            LogInfo);
     }
     return 0;
 }

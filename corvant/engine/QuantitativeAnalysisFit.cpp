@@ -42,8 +42,8 @@ template <typename MakeText> void logAt(int level, MakeText makeText)
 
 // The blending and the models rely on one DE, EP and concentration per point, at least one
 // point, and replicate counts of at least 1 that add up to the number of points.
-bool standardsConsistent(const QList<double>& DEs, const QList<double>& EPs, const QList<double>& concentrations,
-                         const QList<unsigned char>& reps)
+bool standardsConsistent(const QList<double>& DEs, const QList<double>& EPs,
+    const QList<double>& concentrations, const QList<unsigned char>& reps)
 {
     if (DEs.isEmpty() || EPs.size() != DEs.size() || concentrations.size() != DEs.size() || reps.isEmpty())
         return false;
@@ -57,8 +57,8 @@ bool standardsConsistent(const QList<double>& DEs, const QList<double>& EPs, con
 }
 
 // Concentrations at which the fitted curve is drawn.
-void curveAbscissae(SCTypes type, const QList<double>& sortCs, double firstNonblankConc, int nPoints,
-                    QList<double>& xs)
+void curveAbscissae(
+    SCTypes type, const QList<double>& sortCs, double firstNonblankConc, int nPoints, QList<double>& xs)
 {
     xs.fill(0.0, std::max(nPoints, 0));
     if (nPoints <= 0 || sortCs.isEmpty())
@@ -85,11 +85,10 @@ constexpr int EstimateLinesPerRun = 6;
 } // namespace
 
 int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DEs, const QList<double>& EPs,
-                                           QList<double> concentrations, QList<unsigned char> reps, SCTypes scType,
-                                           int nPoints, QList<double>& sortedDEs, QList<double>& sortedEPs,
-                                           QList<double>& sortCs, QList<double>& DEPs, QList<double>& xCEs,
-                                           QList<QPointF>& curvePoints, double& rSquared, double& LLOQ,
-                                           double& slope, double& LOD, QList<double>& cv, QList<double>& recovery)
+    QList<double> concentrations, QList<unsigned char> reps, SCTypes scType, int nPoints,
+    QList<double>& sortedDEs, QList<double>& sortedEPs, QList<double>& sortCs, QList<double>& DEPs,
+    QList<double>& xCEs, QList<QPointF>& curvePoints, double& rSquared, double& LLOQ, double& slope,
+    double& LOD, QList<double>& cv, QList<double>& recovery)
 {
     const QString type = QString::number(int(scType));
     sortedDEs.clear();
@@ -115,18 +114,18 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
         if (standardsConsistent(DEs, EPs, concentrations, reps)) {
             DEPsC blender;
             if (scType == SCTwoComp4PL || scType == SCTwoComp5PL)
-                blended = blender.blendTwoComponent(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, DEPs,
-                                                    sortCs, sortedReps, mConc, mRatio, mDEP);
+                blended = blender.blendTwoComponent(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs,
+                    DEPs, sortCs, sortedReps, mConc, mRatio, mDEP);
             else if (config && (config->OndarSignalDetection || config->FixedDeEpBlend))
                 blended = blender.blendFixedRatio(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, DEPs,
-                                                  sortCs, sortedReps, mConc, mRatio, mDEP, firstNonblankConc);
+                    sortCs, sortedReps, mConc, mRatio, mDEP, firstNonblankConc);
             else
                 blended = blender.blendDEsAndEPs(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs, DEPs,
-                                                 sortCs, sortedReps, mConc, mRatio, mDEP);
+                    sortCs, sortedReps, mConc, mRatio, mDEP);
         }
         if (blended != 0 || sortCs.isEmpty()) {
             logFailure(QStringLiteral("Fail to calulate blended DEPs from DEs and EPs for scID=") + scID
-                       + QStringLiteral(" and scType=") + type);
+                + QStringLiteral(" and scType=") + type);
             slope = 0.0;
             result = -1;
             return;
@@ -152,8 +151,8 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
 
         curve = createCurveModel(scType);
         if (!curve) {
-            logFailure(QStringLiteral("Not supported standard curve type: ") + type + QStringLiteral(" for scID=")
-                       + scID);
+            logFailure(QStringLiteral("Not supported standard curve type: ") + type
+                + QStringLiteral(" for scID=") + scID);
             slope = 0.0;
             result = -2;
             return;
@@ -172,35 +171,35 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
         curve->setStandardsData(sortedDEs, sortedEPs, DEPs, sortCs, sortedReps);
 
         if (curve->FitLogisticCurves(DEPs, sortCs, mConc, mRatio, mDEP) != 0) {
-            logFailure(QStringLiteral("Fail to fit the model for scType: ") + type + QStringLiteral(" for scID=")
-                       + scID);
+            logFailure(QStringLiteral("Fail to fit the model for scType: ") + type
+                + QStringLiteral(" for scID=") + scID);
             slope = 0.0;
             result = -1;
             return;
         }
         if (curve->ConcentrationByFittedCurve(DEPs, xCEs) != 0) {
             logFailure(QStringLiteral("Fail to compute model fitted concentration for scType: ") + type
-                       + QStringLiteral(" for scID=") + scID);
+                + QStringLiteral(" for scID=") + scID);
             slope = 0.0;
             result = -1;
             return;
         }
         slope = 0.0;
-        if (curve->CalculatePlateLoDSlope(sortedDEs, sortCs, sortedReps, firstNonblankConc, slopeThreshold, LOD,
-                                          slopeDEs)
+        if (curve->CalculatePlateLoDSlope(
+                sortedDEs, sortCs, sortedReps, firstNonblankConc, slopeThreshold, LOD, slopeDEs)
             != 0) {
             logFailure(QStringLiteral("Fail to compute LOD and slopeDEs of fit for LC fitted model: ") + type
-                           + QStringLiteral(" for scID=") + scID,
-                       "Fail to compute LOD and slopeDEs of fit for LC fitted model.");
+                    + QStringLiteral(" for scID=") + scID,
+                "Fail to compute LOD and slopeDEs of fit for LC fitted model.");
             result = -1;
             return;
         }
         if (curve->CalculateStdGoF(DEPs, sortCs, xCEs, sortedReps, lloqDirection, firstNonblankConc, rSquared,
-                                   LLOQ, cv, recovery)
+                LLOQ, cv, recovery)
             != 0) {
             logFailure(QStringLiteral("Fail to compute goodness of fit for LC fitted model: ") + type
-                           + QStringLiteral(" for scID=") + scID,
-                       "Fail to compute goodness of fit for LC fitted model.");
+                    + QStringLiteral(" for scID=") + scID,
+                "Fail to compute goodness of fit for LC fitted model.");
             result = -1;
             return;
         }
@@ -219,7 +218,7 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
             curvePoints[i].setX(xs[i]);
         if (curve->EvaluateCurvePoints(curvePoints) != 0) {
             logFailure(QStringLiteral("Fail to create standard curve with interpolation of points: ") + type
-                       + QStringLiteral(" for scID=") + scID);
+                + QStringLiteral(" for scID=") + scID);
             result = -1;
         }
     }();
@@ -231,19 +230,20 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
     return result;
 }
 
-int QuantitativeAnalysis::getFittedCurveParameters(QString scID, int& typeCode, QList<QList<double>>& parameters)
+int QuantitativeAnalysis::getFittedCurveParameters(
+    QString scID, int& typeCode, QList<QList<double>>& parameters)
 {
     CurveFit* curve = m_curves.value(scID);
     if (!curve) {
         logFailure(QStringLiteral("No standard curve object associated with ID for scID=") + scID,
-                   "No standard curve object associated with ID:.");
+            "No standard curve object associated with ID:.");
         return -2;
     }
     return curve->GetFittedCurveParameters(typeCode, parameters) == 0 ? 0 : -1;
 }
 
-int QuantitativeAnalysis::evaluateFittedModel(QString scID, const QList<double>& concentrations,
-                                              QList<double>& responses)
+int QuantitativeAnalysis::evaluateFittedModel(
+    QString scID, const QList<double>& concentrations, QList<double>& responses)
 {
     responses.clear();
     CurveFit* curve = m_curves.value(scID);
@@ -255,61 +255,61 @@ int QuantitativeAnalysis::evaluateFittedModel(QString scID, const QList<double>&
     for (double x : concentrations) {
         const double r = curve->EvaluateFittedModel(x);
         if (r < 0.0)
-            logAt(LogWarning,
-                  [&] { return QStringLiteral("Negative response=") + num(r) + QStringLiteral(" for conc=") + num(x); });
+            logAt(LogWarning, [&] {
+                return QStringLiteral("Negative response=") + num(r) + QStringLiteral(" for conc=") + num(x);
+            });
         responses.append(r);
     }
     return 0;
 }
 
-int QuantitativeAnalysis::estimateConcentration(QString scID, const QList<double>& DEs, const QList<double>& EPs,
-                                                const QList<double>& expectedConcs, double significance,
-                                                QList<double>& blendedDEPs, QList<double>& xCEs,
-                                                QList<std::pair<double, double>>& concIntervals,
-                                                QList<FittedConcFlag>& FCFlags, QList<BackCalcFlag>& BCFlags)
+int QuantitativeAnalysis::estimateConcentration(QString scID, const QList<double>& DEs,
+    const QList<double>& EPs, const QList<double>& expectedConcs, double significance,
+    QList<double>& blendedDEPs, QList<double>& xCEs, QList<std::pair<double, double>>& concIntervals,
+    QList<FittedConcFlag>& FCFlags, QList<BackCalcFlag>& BCFlags)
 {
     CurveFit* curve = m_curves.value(scID);
     if (!curve) {
         logFailure(QStringLiteral("No standard curve object associated with ID for scID=") + scID,
-                   "No standard curve object associated with ID:.");
+            "No standard curve object associated with ID:.");
         return -2;
     }
     curve->GetCurveSummary(m_summary);
 
     if (!blendedDEPs.isEmpty())
         logAt(LogWarning, [&] {
-            return QStringLiteral("Call with non-empty blended sig vector=") + QString::number(blendedDEPs.size())
-                + QStringLiteral(" for scID=") + scID;
+            return QStringLiteral("Call with non-empty blended sig vector=")
+                + QString::number(blendedDEPs.size()) + QStringLiteral(" for scID=") + scID;
         });
     blendedDEPs.clear();
 
     int result = 0;
-    if (curve->ConcentrationByFittedCurve(DEs, EPs, expectedConcs, significance, blendedDEPs, xCEs, concIntervals,
-                                          FCFlags, BCFlags)
+    if (curve->ConcentrationByFittedCurve(
+            DEs, EPs, expectedConcs, significance, blendedDEPs, xCEs, concIntervals, FCFlags, BCFlags)
         != 0) {
         logFailure(QStringLiteral("Fail to compute LC fitted concentration for scID=") + scID,
-                   "Fail to compute LC fitted concentration.");
+            "Fail to compute LC fitted concentration.");
         result = -1;
     }
 
     AlgLogger* log = AlgLogger::instance();
     // The line describes the first sample; without one (or when the sample form refused the
     // lists) there is nothing to describe.
-    const bool described = !DEs.isEmpty() && !expectedConcs.isEmpty() && !blendedDEPs.isEmpty() && !xCEs.isEmpty()
-        && !FCFlags.isEmpty() && !BCFlags.isEmpty();
+    const bool described = !DEs.isEmpty() && !expectedConcs.isEmpty() && !blendedDEPs.isEmpty()
+        && !xCEs.isEmpty() && !FCFlags.isEmpty() && !BCFlags.isEmpty();
     if (log && described) {
         if (scID != g_lastEstimateId)
             g_estimateLines = 0;
         if (g_estimateLines < EstimateLinesPerRun) {
             double top = 0.0, bottom = 0.0, cm = 0.0, mDEP = 0.0, mRatio = 0.0;
             curve->GetFitStatistics(&top, &bottom, &cm, &mDEP, &mRatio);
-            log->log(QStringLiteral("estimateConcentration for scID=") + scID + QStringLiteral(" top=") + num(top)
-                         + QStringLiteral(" bot=") + num(bottom) + QStringLiteral(" expectedConcs=")
-                         + num(expectedConcs[0]) + QStringLiteral(" dePs=") + num(DEs[0])
-                         + QStringLiteral(" blendedDEPs=") + num(blendedDEPs[0]) + QStringLiteral(" xCEs=")
-                         + num(xCEs[0]) + QStringLiteral(" FCFlags=") + QString::number(int(FCFlags[0]))
-                         + QStringLiteral(" BCFlags=") + QString::number(int(BCFlags[0])),
-                     LogInfo);
+            log->log(QStringLiteral("estimateConcentration for scID=") + scID + QStringLiteral(" top=")
+                    + num(top) + QStringLiteral(" bot=") + num(bottom) + QStringLiteral(" expectedConcs=")
+                    + num(expectedConcs[0]) + QStringLiteral(" dePs=") + num(DEs[0])
+                    + QStringLiteral(" blendedDEPs=") + num(blendedDEPs[0]) + QStringLiteral(" xCEs=")
+                    + num(xCEs[0]) + QStringLiteral(" FCFlags=") + QString::number(int(FCFlags[0]))
+                    + QStringLiteral(" BCFlags=") + QString::number(int(BCFlags[0])),
+                LogInfo);
             g_lastEstimateId = scID;
             ++g_estimateLines;
         }

@@ -75,27 +75,27 @@ public:
     }
 
     int optimise(const QString& scID, const QList<double>& y, const QList<double>& x,
-                 const QList<unsigned char>& reps, int nPoints, QString& fittedID, SCTypes& type,
-                 QList<QPointF>& points, double& rSquared, double& LLOQ, double& slope, double& LOD);
+        const QList<unsigned char>& reps, int nPoints, QString& fittedID, SCTypes& type,
+        QList<QPointF>& points, double& rSquared, double& LLOQ, double& slope, double& LOD);
     int bestModel(const QString& scID, const QList<double>& y, const QList<double>& x,
-                  const QList<unsigned char>& reps, int nPoints, SCTypes& type, QList<QPointF>& points,
-                  double& rSquared, double& LLOQ, double& slope, double& LOD);
+        const QList<unsigned char>& reps, int nPoints, SCTypes& type, QList<QPointF>& points,
+        double& rSquared, double& LLOQ, double& slope, double& LOD);
 
     // What the automatic fit and the outlier identification share: the caller's inputs and where
     // the trial curves live.
     struct Request
     {
-        bool automatic;  // optimising fits, the chosen curve kept under scID
-        QString scID;    // automatic fit only
-        QString prefix;  // every trial curve id begins with it
+        bool automatic; // optimising fits, the chosen curve kept under scID
+        QString scID; // automatic fit only
+        QString prefix; // every trial curve id begins with it
         const QList<double>& y;
         const QList<double>& x;
         const QList<unsigned char>& reps;
         int nPoints;
         SCTypes scType; // the fixed type of the identification
     };
-    int removeOutliers(const Request& rq, SCTypes& fittedType, QList<QPointF>& curvePoints, QList<int>& outliers,
-                       double& rSquared, double& LLOQ, double& slope, double& LOD);
+    int removeOutliers(const Request& rq, SCTypes& fittedType, QList<QPointF>& curvePoints,
+        QList<int>& outliers, double& rSquared, double& LLOQ, double& slope, double& LOD);
 
 private:
     // One fit's id, type, points and values.
@@ -112,7 +112,7 @@ private:
         QList<double> recovery;
 
         void copyTo(SCTypes& outType, QList<QPointF>& outPoints, double& outRSquared, double& outLLOQ,
-                    double& outSlope, double& outLOD) const
+            double& outSlope, double& outLOD) const
         {
             outType = type;
             outPoints = points;
@@ -130,15 +130,16 @@ private:
         }
     };
 
-    int fitOnce(const QString& id, const QList<double>& y, const QList<double>& x, const QList<unsigned char>& reps,
-                SCTypes type, int nPoints, Fit& out, QList<double>& sortedConcs);
+    int fitOnce(const QString& id, const QList<double>& y, const QList<double>& x,
+        const QList<unsigned char>& reps, SCTypes type, int nPoints, Fit& out, QList<double>& sortedConcs);
     // Fits every type of the table and answers the index of the chosen candidate, or -1.
     int fitCandidates(const QString& scID, const QList<double>& y, const QList<double>& x,
-                      const QList<unsigned char>& reps, int nPoints, const SCTypes* types, int count,
-                      const QString& failTag, QList<Fit>& candidates, int& lastResult);
-    int choose(const QList<Fit>& candidates, const QList<double>& sortedConcs, const QList<unsigned char>& reps) const;
+        const QList<unsigned char>& reps, int nPoints, const SCTypes* types, int count,
+        const QString& failTag, QList<Fit>& candidates, int& lastResult);
+    int choose(const QList<Fit>& candidates, const QList<double>& sortedConcs,
+        const QList<unsigned char>& reps) const;
     int trial(const Request& rq, const QString& id, const QList<double>& y, const QList<double>& x,
-              const QList<unsigned char>& reps, Fit& fit);
+        const QList<unsigned char>& reps, Fit& fit);
 
     void destroy(const QString& id)
     {
@@ -182,8 +183,7 @@ private:
 };
 
 int CurveSearch::fitOnce(const QString& id, const QList<double>& y, const QList<double>& x,
-                         const QList<unsigned char>& reps, SCTypes type, int nPoints, Fit& out,
-                         QList<double>& sortedConcs)
+    const QList<unsigned char>& reps, SCTypes type, int nPoints, Fit& out, QList<double>& sortedConcs)
 {
     // A failed competitive fit keeps what the id held; no stale curve may stand in for it.
     destroy(id);
@@ -195,16 +195,16 @@ int CurveSearch::fitOnce(const QString& id, const QList<double>& y, const QList<
     out.rSquared = out.LLOQ = out.slope = out.LOD = -1.0;
     int code;
     if (v.competitive) {
-        code = qa.fitStandardCurveCIA(id, y, x, reps, type, nPoints, scratchA, out.points, out.rSquared, out.LLOQ,
-                                      out.slope, out.LOD, out.cv, out.recovery);
+        code = qa.fitStandardCurveCIA(id, y, x, reps, type, nPoints, scratchA, out.points, out.rSquared,
+            out.LLOQ, out.slope, out.LOD, out.cv, out.recovery);
         if (sortedConcs.isEmpty()) {
             scratchA.clear();
             qa.sortConsResps(x, y, sortedConcs, scratchA);
         }
     } else {
         QList<double> sortCs;
-        code = qa.fitStandardCurve(id, y, y, x, reps, type, nPoints, scratchA, scratchB, sortCs, scratchC, scratchD,
-                                   out.points, out.rSquared, out.LLOQ, out.slope, out.LOD, out.cv, out.recovery);
+        code = qa.fitStandardCurve(id, y, y, x, reps, type, nPoints, scratchA, scratchB, sortCs, scratchC,
+            scratchD, out.points, out.rSquared, out.LLOQ, out.slope, out.LOD, out.cv, out.recovery);
         if (!sortCs.isEmpty())
             sortedConcs = std::move(sortCs);
     }
@@ -215,8 +215,8 @@ int CurveSearch::fitOnce(const QString& id, const QList<double>& y, const QList<
 }
 
 int CurveSearch::fitCandidates(const QString& scID, const QList<double>& y, const QList<double>& x,
-                               const QList<unsigned char>& reps, int nPoints, const SCTypes* types, int count,
-                               const QString& failTag, QList<Fit>& candidates, int& lastResult)
+    const QList<unsigned char>& reps, int nPoints, const SCTypes* types, int count, const QString& failTag,
+    QList<Fit>& candidates, int& lastResult)
 {
     QList<double> sortedConcs;
     candidates.resize(count);
@@ -227,15 +227,16 @@ int CurveSearch::fitCandidates(const QString& scID, const QList<double>& y, cons
         if (lastResult != 0) {
             SearchLog::write(SearchLog::Critical, [&]() -> QString {
                 return id + failTag + QStringLiteral(": rsq=") + num(c.rSquared) + QStringLiteral(",lloq=")
-                    + num(c.LLOQ) + QStringLiteral(",slope=") + num(c.slope) + QStringLiteral(",lod=") + num(c.LOD);
+                    + num(c.LLOQ) + QStringLiteral(",slope=") + num(c.slope) + QStringLiteral(",lod=")
+                    + num(c.LOD);
             });
         }
     }
     return choose(candidates, sortedConcs, reps);
 }
 
-int CurveSearch::choose(const QList<Fit>& candidates, const QList<double>& sortedConcs,
-                        const QList<unsigned char>& reps) const
+int CurveSearch::choose(
+    const QList<Fit>& candidates, const QList<double>& sortedConcs, const QList<unsigned char>& reps) const
 {
     int best = -1;
     double min = 1e10;
@@ -280,13 +281,13 @@ int CurveSearch::choose(const QList<Fit>& candidates, const QList<double>& sorte
 }
 
 int CurveSearch::optimise(const QString& scID, const QList<double>& y, const QList<double>& x,
-                          const QList<unsigned char>& reps, int nPoints, QString& fittedID, SCTypes& type,
-                          QList<QPointF>& points, double& rSquared, double& LLOQ, double& slope, double& LOD)
+    const QList<unsigned char>& reps, int nPoints, QString& fittedID, SCTypes& type, QList<QPointF>& points,
+    double& rSquared, double& LLOQ, double& slope, double& LOD)
 {
     QList<Fit> candidates;
     int result = 0;
-    const int chosen = fitCandidates(scID, y, x, reps, nPoints, v.autoTypes, v.autoTypesNum,
-                                     QLatin1String(v.optTag), candidates, result);
+    const int chosen = fitCandidates(
+        scID, y, x, reps, nPoints, v.autoTypes, v.autoTypesNum, QLatin1String(v.optTag), candidates, result);
     if (chosen >= 0) {
         candidates[chosen].copyTo(type, points, rSquared, LLOQ, slope, LOD);
         fittedID = candidates[chosen].id;
@@ -304,13 +305,13 @@ int CurveSearch::optimise(const QString& scID, const QList<double>& y, const QLi
 }
 
 int CurveSearch::bestModel(const QString& scID, const QList<double>& y, const QList<double>& x,
-                           const QList<unsigned char>& reps, int nPoints, SCTypes& type, QList<QPointF>& points,
-                           double& rSquared, double& LLOQ, double& slope, double& LOD)
+    const QList<unsigned char>& reps, int nPoints, SCTypes& type, QList<QPointF>& points, double& rSquared,
+    double& LLOQ, double& slope, double& LOD)
 {
     QList<Fit> candidates;
     int lastResult = 0;
     const int chosen = fitCandidates(scID, y, x, reps, nPoints, v.bestTypes, v.bestTypesNum,
-                                     QLatin1Char(' ') + QLatin1String(v.bestName), candidates, lastResult);
+        QLatin1Char(' ') + QLatin1String(v.bestName), candidates, lastResult);
     QString chosenId;
     if (chosen >= 0) {
         candidates[chosen].copyTo(type, points, rSquared, LLOQ, slope, LOD);
@@ -329,7 +330,8 @@ int CurveSearch::bestModel(const QString& scID, const QList<double>& y, const QL
         adopt(chosenId, scID);
     } else {
         SearchLog::write(SearchLog::Critical, [&]() -> QString {
-            return QStringLiteral("bestCurveFit: Internal state is wrong with optSC object not found in the map with name ")
+            return QStringLiteral("bestCurveFit: Internal state is wrong with optSC object not found in the "
+                                  "map with name ")
                 + chosenId;
         });
         result = -1;
@@ -340,7 +342,7 @@ int CurveSearch::bestModel(const QString& scID, const QList<double>& y, const QL
 }
 
 int CurveSearch::trial(const Request& rq, const QString& id, const QList<double>& y, const QList<double>& x,
-                       const QList<unsigned char>& reps, Fit& fit)
+    const QList<unsigned char>& reps, Fit& fit)
 {
     if (!rq.automatic) {
         QList<double> unused;
@@ -348,12 +350,12 @@ int CurveSearch::trial(const Request& rq, const QString& id, const QList<double>
     }
     // The optimising fit leaves the id, type and points alone when it chooses no type.
     fit.id.clear();
-    return optimise(id, y, x, reps, rq.nPoints, fit.id, fit.type, fit.points, fit.rSquared, fit.LLOQ, fit.slope,
-                    fit.LOD);
+    return optimise(
+        id, y, x, reps, rq.nPoints, fit.id, fit.type, fit.points, fit.rSquared, fit.LLOQ, fit.slope, fit.LOD);
 }
 
 int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QPointF>& curvePoints,
-                                QList<int>& outliers, double& rSquared, double& LLOQ, double& slope, double& LOD)
+    QList<int>& outliers, double& rSquared, double& LLOQ, double& slope, double& LOD)
 {
     const bool automatic = rq.automatic;
     const QString name = QLatin1String(automatic ? v.autoName : v.identifyName);
@@ -383,12 +385,14 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     };
 
     SearchLog::write(SearchLog::Info, [&]() -> QString {
-        QString text = QLatin1Char('\n') + kStars21 + QLatin1String(automatic ? v.autoName : v.identifyOldName)
-            + QStringLiteral(": STARTING") + kStars57 + QLatin1Char('\n');
+        QString text = QLatin1Char('\n') + kStars21
+            + QLatin1String(automatic ? v.autoName : v.identifyOldName) + QStringLiteral(": STARTING")
+            + kStars57 + QLatin1Char('\n');
         if (automatic && v.autoBannerListsTypes) {
             text += QStringLiteral(" AutoFitCurvesCIANum=") + num(v.autoTypesNum);
             for (int j = 0; j < v.autoTypesNum; ++j)
-                text += QStringLiteral(" curvetype[") + num(j) + QStringLiteral("]=") + num(int(v.autoTypes[j]));
+                text += QStringLiteral(" curvetype[") + num(j) + QStringLiteral("]=")
+                    + num(int(v.autoTypes[j]));
         }
         return text;
     });
@@ -404,14 +408,16 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     if (code != 0) {
         SearchLog::write(SearchLog::Critical, [&]() -> QString {
             if (automatic)
-                return name + QStringLiteral(": failed to do first optFitWLS for sanity check and locating global outliers of ")
+                return name
+                    + QStringLiteral(
+                        ": failed to do first optFitWLS for sanity check and locating global outliers of ")
                     + rq.scID;
             if (v.identifyFirstFailShowsValues)
                 return firstId + QLatin1Char(' ') + name + QStringLiteral(": rsq=") + num(cur.rSquared)
                     + QStringLiteral(",lloq=") + num(cur.LLOQ) + QStringLiteral(",slope=") + num(cur.slope)
                     + QStringLiteral(",lod=") + num(cur.LOD);
-            return name + QStringLiteral(": Failed to do the first fit for: ") + firstId + QStringLiteral(" with std-pts=")
-                + num(groups) + QStringLiteral(" mapLen=") + mapLen();
+            return name + QStringLiteral(": Failed to do the first fit for: ") + firstId
+                + QStringLiteral(" with std-pts=") + num(groups) + QStringLiteral(" mapLen=") + mapLen();
         });
         return fail(code);
     }
@@ -419,12 +425,12 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         if (automatic)
             return name + QStringLiteral(": after very first ") + QLatin1String(v.optName)
                 + QStringLiteral(" call with firstFittedID") + cur.id + QStringLiteral(" scFittedType=")
-                + num(int(cur.type)) + QStringLiteral(" RSquared=") + num(cur.rSquared) + QStringLiteral(" LLOQ=")
-                + num(cur.LLOQ) + QStringLiteral(" slopeCurve=") + num(cur.slope) + QStringLiteral(" LOD=")
-                + num(cur.LOD);
-        return QStringLiteral("identifyCurveOutliers: Redo the first fit for: ") + firstId + QStringLiteral(" curveType=")
-            + num(int(cur.type)) + QStringLiteral(" mapLen=") + mapLen() + valuesText(cur) + QStringLiteral(" std-pts=")
-            + num(groups);
+                + num(int(cur.type)) + QStringLiteral(" RSquared=") + num(cur.rSquared)
+                + QStringLiteral(" LLOQ=") + num(cur.LLOQ) + QStringLiteral(" slopeCurve=") + num(cur.slope)
+                + QStringLiteral(" LOD=") + num(cur.LOD);
+        return QStringLiteral("identifyCurveOutliers: Redo the first fit for: ") + firstId
+            + QStringLiteral(" curveType=") + num(int(cur.type)) + QStringLiteral(" mapLen=") + mapLen()
+            + valuesText(cur) + QStringLiteral(" std-pts=") + num(groups);
     });
 
     double target = -1.0;
@@ -434,7 +440,9 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     if (acceptable(cur.LLOQ)) {
         if (!holdsCurve(cur.id)) {
             SearchLog::write(SearchLog::Critical, [&]() -> QString {
-                return name + QStringLiteral(": Internal state is wrong with firstCFObj object not found in the map with name ")
+                return name
+                    + QStringLiteral(
+                        ": Internal state is wrong with firstCFObj object not found in the map with name ")
                     + cur.id;
             });
             return fail(-1);
@@ -470,9 +478,9 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         }
         cur = redo;
         SearchLog::write(SearchLog::Info, [&]() -> QString {
-            return name + QStringLiteral(": Redo the first fit for: ") + firstId + QStringLiteral(" curveType=")
-                + num(int(cur.type)) + QStringLiteral(" mapLen=") + mapLen() + valuesText(cur)
-                + QStringLiteral(" std-pts=") + num(groups);
+            return name + QStringLiteral(": Redo the first fit for: ") + firstId
+                + QStringLiteral(" curveType=") + num(int(cur.type)) + QStringLiteral(" mapLen=") + mapLen()
+                + valuesText(cur) + QStringLiteral(" std-pts=") + num(groups);
         });
     }
 
@@ -495,7 +503,8 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     if (code != 0) {
         SearchLog::write(SearchLog::Critical, [&]() -> QString {
             return (automatic ? QStringLiteral("autoFitStandardCurve") : QLatin1String(v.identifyOldName))
-                + QStringLiteral(": failed to evalute the fitted model with ID ") + (automatic ? rq.scID : firstId);
+                + QStringLiteral(": failed to evalute the fitted model with ID ")
+                + (automatic ? rq.scID : firstId);
         });
         return fail(code);
     }
@@ -517,19 +526,22 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     SearchLog::write(SearchLog::Info, [&]() -> QString {
         return QLatin1String(automatic ? v.autoStatsHead : v.identifyStatsHead) + num(cur.LLOQ)
             + QStringLiteral(" RSquared=") + num(cur.rSquared) + QStringLiteral(" LOD=") + num(cur.LOD)
-            + QStringLiteral(" slopeCurve=") + num(cur.slope) + QStringLiteral(" nonblank_pts=") + num(nonBlank)
-            + QStringLiteral(" tot std pts=") + num(groups) + QStringLiteral(" max_removals=") + num(maxRemovals)
-            + QStringLiteral(" global_ols_rem=") + num(globalCount) + QStringLiteral(" local_ols=") + num(localBudget)
-            + QStringLiteral(" resid-med=") + num(stats.median);
+            + QStringLiteral(" slopeCurve=") + num(cur.slope) + QStringLiteral(" nonblank_pts=")
+            + num(nonBlank) + QStringLiteral(" tot std pts=") + num(groups) + QStringLiteral(" max_removals=")
+            + num(maxRemovals) + QStringLiteral(" global_ols_rem=") + num(globalCount)
+            + QStringLiteral(" local_ols=") + num(localBudget) + QStringLiteral(" resid-med=")
+            + num(stats.median);
     });
     SearchLog::write(SearchLog::Info, [&]() -> QString {
-        QString text = QStringLiteral("ResThre=") + num(threshold) + QStringLiteral(" ruq=") + num(stats.upperQuartile)
-            + QStringLiteral(" rlq=") + num(stats.lowerQuartile) + QStringLiteral(" rmed=") + num(stats.median)
-            + QStringLiteral(" rmu=") + num(stats.mean) + QStringLiteral("\nOLs=") + num(globals.size())
-            + QStringLiteral(" in ") + num(residuals.size()) + QStringLiteral(" weighted res:\n");
+        QString text = QStringLiteral("ResThre=") + num(threshold) + QStringLiteral(" ruq=")
+            + num(stats.upperQuartile) + QStringLiteral(" rlq=") + num(stats.lowerQuartile)
+            + QStringLiteral(" rmed=") + num(stats.median) + QStringLiteral(" rmu=") + num(stats.mean)
+            + QStringLiteral("\nOLs=") + num(globals.size()) + QStringLiteral(" in ") + num(residuals.size())
+            + QStringLiteral(" weighted res:\n");
         for (int k : std::as_const(globals))
-            text += QStringLiteral("GOL=") + num(k) + QStringLiteral(",x=") + num(x.value(k)) + QStringLiteral(",y=")
-                + num(y[k]) + QLatin1Char(',') + num(residuals[k]) + QLatin1Char('\n');
+            text += QStringLiteral("GOL=") + num(k) + QStringLiteral(",x=") + num(x.value(k))
+                + QStringLiteral(",y=") + num(y[k]) + QLatin1Char(',') + num(residuals[k])
+                + QLatin1Char('\n');
         if (!globals.isEmpty())
             text += QLatin1Char('\n');
         for (int k = 0; k < n; ++k) {
@@ -542,8 +554,9 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     });
     if (automatic) {
         SearchLog::write(SearchLog::Info, [&]() -> QString {
-            return QStringLiteral("********") + name + QStringLiteral(" debug output I after firstOptFit with objMap-len=")
-                + mapLen() + QStringLiteral(": ") + mapListing() + QStringLiteral(", firstFittedID=") + cur.id
+            return QStringLiteral("********") + name
+                + QStringLiteral(" debug output I after firstOptFit with objMap-len=") + mapLen()
+                + QStringLiteral(": ") + mapListing() + QStringLiteral(", firstFittedID=") + cur.id
                 + QStringLiteral(" curveType=") + num(int(cur.type)) + valuesText(cur);
         });
     }
@@ -587,7 +600,8 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         code = trial(rq, golId, workY, workX, workReps, global);
         if (code != 0) {
             SearchLog::write(SearchLog::Critical, [&]() -> QString {
-                return name + QStringLiteral(": failed to optFitWLS with globally removed outliers of ") + golId;
+                return name + QStringLiteral(": failed to optFitWLS with globally removed outliers of ")
+                    + golId;
             });
             return fail(code);
         }
@@ -596,7 +610,8 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             accepted = cur.id;
             SearchLog::write(SearchLog::Info, [&]() -> QString {
                 return name + QStringLiteral(": found opt: std_pts=") + num(groups)
-                    + (!automatic && v.identifyFoundShowsId ? QStringLiteral(" optSCID=") + accepted : QString())
+                    + (!automatic && v.identifyFoundShowsId ? QStringLiteral(" optSCID=") + accepted
+                                                            : QString())
                     + optValuesText(cur);
             });
         }
@@ -606,7 +621,8 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             code = fitOnce(golId, workY, workX, workReps, v.autoTypes[0], rq.nPoints, redo, unused);
             if (code != 0) {
                 SearchLog::write(SearchLog::Critical, [&]() -> QString {
-                    return name + QStringLiteral(": Failed to single fit with GOL removed for golSCID: ") + golId;
+                    return name + QStringLiteral(": Failed to single fit with GOL removed for golSCID: ")
+                        + golId;
                 });
                 return fail(code);
             }
@@ -620,8 +636,8 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             return QStringLiteral("********") + name
                 + QStringLiteral(" debug output 2 after global OL removal OptFit with objMap-len=") + mapLen()
                 + QStringLiteral(": ") + mapListing() + QStringLiteral(",with golopt ID=") + accepted
-                + QStringLiteral(" curveType=") + num(int(cur.type)) + QStringLiteral(" with") + optValuesText(cur)
-                + QStringLiteral("\n local_ols=") + num(localBudget);
+                + QStringLiteral(" curveType=") + num(int(cur.type)) + QStringLiteral(" with")
+                + optValuesText(cur) + QStringLiteral("\n local_ols=") + num(localBudget);
         });
     }
 
@@ -630,7 +646,8 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         QList<double> nextY, nextX;
         QList<unsigned char> nextReps;
         for (int i = 0; i < localBudget; ++i) {
-            const int j = qa.pruneReplicatesAroundCurrentLLOQ(workY, workX, workReps, cur.LLOQ, nextY, nextX, nextReps);
+            const int j = qa.pruneReplicatesAroundCurrentLLOQ(
+                workY, workX, workReps, cur.LLOQ, nextY, nextX, nextReps);
             if (j < 0 || j >= workIdx.size()) {
                 SearchLog::write(SearchLog::Info, [&]() -> QString {
                     return name + QStringLiteral(": failed to prune next replicate at i=") + num(i)
@@ -645,20 +662,22 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             code = trial(rq, locId, nextY, nextX, nextReps, next);
             if (automatic) {
                 SearchLog::write(SearchLog::Info, [&]() -> QString {
-                    return QStringLiteral("********") + name + QStringLiteral(" debug output 3 local OL i=") + num(i)
-                        + QStringLiteral(",with prunedIdx=") + num(j) + QStringLiteral(" with origOLIdx=") + num(orig)
-                        + QStringLiteral(" xc=") + num(workX[j]) + QStringLiteral(" yR=") + num(workY[j])
-                        + QStringLiteral(" nextXL=") + num(nextX.size()) + QStringLiteral(" nextYL=")
-                        + num(nextY.size()) + QStringLiteral(" xCsL=") + num(workX.size())
-                        + QStringLiteral(" yRespsL=") + num(workY.size()) + QStringLiteral(" nextLLOQ=")
-                        + num(next.LLOQ) + QStringLiteral(" optLLOQ=") + num(cur.LLOQ);
+                    return QStringLiteral("********") + name + QStringLiteral(" debug output 3 local OL i=")
+                        + num(i) + QStringLiteral(",with prunedIdx=") + num(j)
+                        + QStringLiteral(" with origOLIdx=") + num(orig) + QStringLiteral(" xc=")
+                        + num(workX[j]) + QStringLiteral(" yR=") + num(workY[j]) + QStringLiteral(" nextXL=")
+                        + num(nextX.size()) + QStringLiteral(" nextYL=") + num(nextY.size())
+                        + QStringLiteral(" xCsL=") + num(workX.size()) + QStringLiteral(" yRespsL=")
+                        + num(workY.size()) + QStringLiteral(" nextLLOQ=") + num(next.LLOQ)
+                        + QStringLiteral(" optLLOQ=") + num(cur.LLOQ);
                 });
             }
             if (code != 0) {
                 SearchLog::write(SearchLog::Info, [&]() -> QString {
                     return name
-                        + (automatic ? QStringLiteral(": Prouning of local ols is NOT improving the LLOQ, res=")
-                                     : QStringLiteral(": Prouning of local ols failed to fit with, res="))
+                        + (automatic
+                                ? QStringLiteral(": Prouning of local ols is NOT improving the LLOQ, res=")
+                                : QStringLiteral(": Prouning of local ols failed to fit with, res="))
                         + num(code) + QStringLiteral(",nextLLOQ=") + num(next.LLOQ);
                 });
                 return fail(code);
@@ -673,9 +692,10 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
                 cur.id = next.id;
                 cur.takeValues(next);
                 SearchLog::write(SearchLog::Info, [&]() -> QString {
-                    return name + QStringLiteral(": found opt aft iters=") + num(i) + QStringLiteral(",optLLOQ")
-                        + num(cur.LLOQ) + QStringLiteral(",nextLLOQ=") + num(next.LLOQ)
-                        + QStringLiteral(" with outlier ") + num(orig) + QStringLiteral(" and scID=") + accepted;
+                    return name + QStringLiteral(": found opt aft iters=") + num(i)
+                        + QStringLiteral(",optLLOQ") + num(cur.LLOQ) + QStringLiteral(",nextLLOQ=")
+                        + num(next.LLOQ) + QStringLiteral(" with outlier ") + num(orig)
+                        + QStringLiteral(" and scID=") + accepted;
                 });
                 if (best.LLOQ == -1 || best.LLOQ > cur.LLOQ)
                     keepBest(cur, outliers);
@@ -691,8 +711,8 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
                 // The removal stands; the search goes on from the higher LLOQ.
                 SearchLog::write(SearchLog::Info, [&]() -> QString {
                     return name + QStringLiteral(": No improvelment with LLOQ after iters=") + num(i)
-                        + QStringLiteral(",optLLOQ=") + num(cur.LLOQ) + QStringLiteral(",nextLLOQ=") + num(next.LLOQ)
-                        + QStringLiteral(" with outlier ") + num(orig);
+                        + QStringLiteral(",optLLOQ=") + num(cur.LLOQ) + QStringLiteral(",nextLLOQ=")
+                        + num(next.LLOQ) + QStringLiteral(" with outlier ") + num(orig);
                 });
                 cur.takeValues(next);
                 continue;
@@ -700,9 +720,10 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             if (bothFound) {
                 SearchLog::write(SearchLog::Info, [&]() -> QString {
                     return QLatin1String(automatic ? v.autoName : "identifyCurveOutliers")
-                        + QStringLiteral(": found a better LLOQ after iters=") + num(i) + QStringLiteral(",optLLOQ")
-                        + num(cur.LLOQ) + QStringLiteral(" nextLLOQ=") + num(next.LLOQ)
-                        + QStringLiteral(" with outlier ") + num(orig) + QStringLiteral(" and scID=") + accepted;
+                        + QStringLiteral(": found a better LLOQ after iters=") + num(i)
+                        + QStringLiteral(",optLLOQ") + num(cur.LLOQ) + QStringLiteral(" nextLLOQ=")
+                        + num(next.LLOQ) + QStringLiteral(" with outlier ") + num(orig)
+                        + QStringLiteral(" and scID=") + accepted;
                 });
             } else if (next.LLOQ < 0) {
                 continue;
@@ -716,9 +737,10 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     }
     if (automatic) {
         SearchLog::write(SearchLog::Info, [&]() -> QString {
-            return name + QStringLiteral(" debug output 4 after local OLs removal OptFit with objMap-len=") + mapLen()
-                + QStringLiteral(": ") + mapListing() + QStringLiteral(",with golopt ID=") + accepted
-                + QStringLiteral(" curveType=") + num(int(cur.type)) + QStringLiteral(" with") + optValuesText(cur);
+            return name + QStringLiteral(" debug output 4 after local OLs removal OptFit with objMap-len=")
+                + mapLen() + QStringLiteral(": ") + mapListing() + QStringLiteral(",with golopt ID=")
+                + accepted + QStringLiteral(" curveType=") + num(int(cur.type)) + QStringLiteral(" with")
+                + optValuesText(cur);
         });
     }
 
@@ -737,9 +759,9 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     if (accepted.isEmpty()) {
         SearchLog::write(SearchLog::Info, [&]() -> QString {
             return name + QStringLiteral(": Never found better SC by removing any outliers, so scFittedType=")
-                + num(int(chosen.type)) + QStringLiteral(",LLOQ=") + num(chosen.LLOQ) + QStringLiteral(",LOD=")
-                + num(chosen.LOD) + QStringLiteral(",slope=") + num(chosen.slope) + QStringLiteral(",RSquared=")
-                + num(chosen.rSquared);
+                + num(int(chosen.type)) + QStringLiteral(",LLOQ=") + num(chosen.LLOQ)
+                + QStringLiteral(",LOD=") + num(chosen.LOD) + QStringLiteral(",slope=") + num(chosen.slope)
+                + QStringLiteral(",RSquared=") + num(chosen.rSquared);
         });
     }
     int result = 0;
@@ -748,7 +770,9 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             adopt(chosen.id, rq.scID);
         } else {
             SearchLog::write(SearchLog::Critical, [&]() -> QString {
-                return name + QStringLiteral(": Internal state is wrong with optSC object not found in the map with name ")
+                return name
+                    + QStringLiteral(
+                        ": Internal state is wrong with optSC object not found in the map with name ")
                     + chosen.id;
             });
             result = -1;
@@ -757,13 +781,14 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     }
     dropTemporaries(rq.prefix);
     SearchLog::write(SearchLog::Info, [&]() -> QString {
-        QString text = name + QStringLiteral(" debug before return objMap-len=") + mapLen() + QStringLiteral(": ")
-            + mapListing() + QStringLiteral(",final scID=") + (automatic ? rq.scID : accepted)
-            + QStringLiteral(" curveType=") + num(int(chosen.type)) + valuesText(chosen)
-            + QStringLiteral("\n final outliers number=") + num(outliers.size()) + QLatin1Char('\n');
+        QString text = name + QStringLiteral(" debug before return objMap-len=") + mapLen()
+            + QStringLiteral(": ") + mapListing() + QStringLiteral(",final scID=")
+            + (automatic ? rq.scID : accepted) + QStringLiteral(" curveType=") + num(int(chosen.type))
+            + valuesText(chosen) + QStringLiteral("\n final outliers number=") + num(outliers.size())
+            + QLatin1Char('\n');
         for (int k : std::as_const(outliers))
-            text += QStringLiteral(" ol=") + num(k) + QStringLiteral(" xC=") + num(x.value(k)) + QStringLiteral(" yR=")
-                + num(y.value(k)) + QLatin1Char('\n');
+            text += QStringLiteral(" ol=") + num(k) + QStringLiteral(" xC=") + num(x.value(k))
+                + QStringLiteral(" yR=") + num(y.value(k)) + QLatin1Char('\n');
         return text;
     });
     return result;
@@ -772,36 +797,36 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
 // Entry points: a falling standard set goes to the competitive twin whole.
 
 int QuantitativeAnalysis::autoFitStandardCurve(QString scID, const QList<double>& yResps, QList<double> xCs,
-                                               QList<unsigned char> reps, int nPoints, SCTypes& scFittedType,
-                                               QList<QPointF>& curvePoints, QList<int>& outliers, double& rSquared,
-                                               double& LLOQ, double& slope, double& LOD)
+    QList<unsigned char> reps, int nPoints, SCTypes& scFittedType, QList<QPointF>& curvePoints,
+    QList<int>& outliers, double& rSquared, double& LLOQ, double& slope, double& LOD)
 {
     if (checkCompetitativeAssay(yResps, xCs, reps))
         return autoFitStandardCurveCIA(scID, yResps, xCs, reps, nPoints, scFittedType, curvePoints, outliers,
-                                       rSquared, LLOQ, slope, LOD);
-    const CurveSearch::Request rq{true, scID, scID + QLatin1String(kRising.autoMarker), yResps, xCs, reps, nPoints,
-                                  SCUni4PL};
+            rSquared, LLOQ, slope, LOD);
+    const CurveSearch::Request rq { true, scID, scID + QLatin1String(kRising.autoMarker), yResps, xCs, reps,
+        nPoints, SCUni4PL };
     return CurveSearch(*this, kRising)
         .removeOutliers(rq, scFittedType, curvePoints, outliers, rSquared, LLOQ, slope, LOD);
 }
 
-int QuantitativeAnalysis::autoFitStandardCurveCIA(QString scID, const QList<double>& yResps, QList<double> xCs,
-                                                  QList<unsigned char> reps, int nPoints, SCTypes& scFittedType,
-                                                  QList<QPointF>& curvePoints, QList<int>& outliers,
-                                                  double& rSquared, double& LLOQ, double& slope, double& LOD)
+int QuantitativeAnalysis::autoFitStandardCurveCIA(QString scID, const QList<double>& yResps,
+    QList<double> xCs, QList<unsigned char> reps, int nPoints, SCTypes& scFittedType,
+    QList<QPointF>& curvePoints, QList<int>& outliers, double& rSquared, double& LLOQ, double& slope,
+    double& LOD)
 {
-    const CurveSearch::Request rq{true, scID, scID + QLatin1String(kFalling.autoMarker), yResps, xCs, reps, nPoints,
-                                  SCCIALogistic4PL};
+    const CurveSearch::Request rq { true, scID, scID + QLatin1String(kFalling.autoMarker), yResps, xCs, reps,
+        nPoints, SCCIALogistic4PL };
     return CurveSearch(*this, kFalling)
         .removeOutliers(rq, scFittedType, curvePoints, outliers, rSquared, LLOQ, slope, LOD);
 }
 
 namespace {
 
-int identifyWith(CurveSearch search, const SearchVariant& v, const QList<double>& yResps, const QList<double>& xCs,
-                 const QList<unsigned char>& reps, SCTypes scType, QList<int>& outliers)
+int identifyWith(CurveSearch search, const SearchVariant& v, const QList<double>& yResps,
+    const QList<double>& xCs, const QList<unsigned char>& reps, SCTypes scType, QList<int>& outliers)
 {
-    const CurveSearch::Request rq{false, QString(), QLatin1String(v.identifyPrefix), yResps, xCs, reps, 50, scType};
+    const CurveSearch::Request rq { false, QString(), QLatin1String(v.identifyPrefix), yResps, xCs, reps, 50,
+        scType };
     SCTypes type = scType;
     QList<QPointF> points;
     double rSquared = -1.0, LLOQ = -1.0, slope = -1.0, LOD = -1.0;
@@ -811,7 +836,7 @@ int identifyWith(CurveSearch search, const SearchVariant& v, const QList<double>
 } // namespace
 
 int QuantitativeAnalysis::identifyCurveOutliers(const QList<double>& yResps, QList<double> xCs,
-                                                QList<unsigned char> reps, SCTypes scType, QList<int>& outliers)
+    QList<unsigned char> reps, SCTypes scType, QList<int>& outliers)
 {
     if (checkCompetitativeAssay(yResps, xCs, reps))
         return identifyCurveOutliersCIA(yResps, xCs, reps, scType, outliers);
@@ -819,45 +844,44 @@ int QuantitativeAnalysis::identifyCurveOutliers(const QList<double>& yResps, QLi
 }
 
 int QuantitativeAnalysis::identifyCurveOutliersCIA(const QList<double>& yResps, QList<double> xCs,
-                                                   QList<unsigned char> reps, SCTypes scType, QList<int>& outliers)
+    QList<unsigned char> reps, SCTypes scType, QList<int>& outliers)
 {
     return identifyWith(CurveSearch(*this, kFalling), kFalling, yResps, xCs, reps, scType, outliers);
 }
 
 int QuantitativeAnalysis::bestCurveFit(QString scID, const QList<double>& yResps, QList<double> xCs,
-                                       QList<unsigned char> reps, int nPoints, SCTypes& scType,
-                                       QList<QPointF>& curvePoints, double& rSquared, double& LLOQ, double& slope,
-                                       double& LOD)
+    QList<unsigned char> reps, int nPoints, SCTypes& scType, QList<QPointF>& curvePoints, double& rSquared,
+    double& LLOQ, double& slope, double& LOD)
 {
     if (checkCompetitativeAssay(yResps, xCs, reps))
-        return bestCurveFitCIA(scID, yResps, xCs, reps, nPoints, scType, curvePoints, rSquared, LLOQ, slope, LOD);
+        return bestCurveFitCIA(
+            scID, yResps, xCs, reps, nPoints, scType, curvePoints, rSquared, LLOQ, slope, LOD);
     return CurveSearch(*this, kRising)
         .bestModel(scID, yResps, xCs, reps, nPoints, scType, curvePoints, rSquared, LLOQ, slope, LOD);
 }
 
 int QuantitativeAnalysis::bestCurveFitCIA(QString scID, const QList<double>& yResps, QList<double> xCs,
-                                          QList<unsigned char> reps, int nPoints, SCTypes& scType,
-                                          QList<QPointF>& curvePoints, double& rSquared, double& LLOQ,
-                                          double& slope, double& LOD)
+    QList<unsigned char> reps, int nPoints, SCTypes& scType, QList<QPointF>& curvePoints, double& rSquared,
+    double& LLOQ, double& slope, double& LOD)
 {
     return CurveSearch(*this, kFalling)
         .bestModel(scID, yResps, xCs, reps, nPoints, scType, curvePoints, rSquared, LLOQ, slope, LOD);
 }
 
 int QuantitativeAnalysis::optFitWLS(QString scID, const QList<double>& yResps, const QList<double>& xCs,
-                                    const QList<unsigned char>& reps, int nPoints, QString& fittedID,
-                                    SCTypes& scType, QList<QPointF>& curvePoints, double& rSquared, double& LLOQ,
-                                    double& slope, double& LOD)
+    const QList<unsigned char>& reps, int nPoints, QString& fittedID, SCTypes& scType,
+    QList<QPointF>& curvePoints, double& rSquared, double& LLOQ, double& slope, double& LOD)
 {
     return CurveSearch(*this, kRising)
-        .optimise(scID, yResps, xCs, reps, nPoints, fittedID, scType, curvePoints, rSquared, LLOQ, slope, LOD);
+        .optimise(
+            scID, yResps, xCs, reps, nPoints, fittedID, scType, curvePoints, rSquared, LLOQ, slope, LOD);
 }
 
 int QuantitativeAnalysis::optFitWLSCIA(QString scID, const QList<double>& yResps, const QList<double>& xCs,
-                                       const QList<unsigned char>& reps, int nPoints, QString& fittedID,
-                                       SCTypes& scType, QList<QPointF>& curvePoints, double& rSquared, double& LLOQ,
-                                       double& slope, double& LOD)
+    const QList<unsigned char>& reps, int nPoints, QString& fittedID, SCTypes& scType,
+    QList<QPointF>& curvePoints, double& rSquared, double& LLOQ, double& slope, double& LOD)
 {
     return CurveSearch(*this, kFalling)
-        .optimise(scID, yResps, xCs, reps, nPoints, fittedID, scType, curvePoints, rSquared, LLOQ, slope, LOD);
+        .optimise(
+            scID, yResps, xCs, reps, nPoints, fittedID, scType, curvePoints, rSquared, LLOQ, slope, LOD);
 }

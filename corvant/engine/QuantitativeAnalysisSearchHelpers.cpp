@@ -28,7 +28,8 @@ void divideBy(QList<double>& values, const std::vector<double>& weights)
 // One weight per response from a statistic of each replicate group; responses beyond the groups
 // get 1 so that their values stay as they are.
 template <typename GroupStat>
-std::vector<double> groupWeights(const QList<double>& yResps, const QList<unsigned char>& reps, GroupStat stat)
+std::vector<double> groupWeights(
+    const QList<double>& yResps, const QList<unsigned char>& reps, GroupStat stat)
 {
     std::vector<double> weights(size_t(yResps.size()), 1.0);
     qsizetype start = 0;
@@ -165,8 +166,9 @@ struct ReversedSet
     }
 
     // Drops reversed position r: the outputs are the input lists without it, in input order.
-    int drop(qsizetype r, const QList<double>& yResps, const QList<double>& xCs, const QList<unsigned char>& reps,
-             QList<double>& nextResps, QList<double>& nextCs, QList<unsigned char>& nextReps) const
+    int drop(qsizetype r, const QList<double>& yResps, const QList<double>& xCs,
+        const QList<unsigned char>& reps, QList<double>& nextResps, QList<double>& nextCs,
+        QList<unsigned char>& nextReps) const
     {
         const qsizetype input = n - 1 - r;
         const int inputGroup = groups() - 1 - groupOf(r);
@@ -203,7 +205,7 @@ QString pointPairText(const QList<double>& yResps, const QList<double>& xCs, int
 }
 
 int lookUpPoint(const QList<double>& yResps, const QList<double>& xCs, int i,
-                const QMap<std::pair<double, double>, int>& pointIndex, const char* caller)
+    const QMap<std::pair<double, double>, int>& pointIndex, const char* caller)
 {
     if (i >= 0 && i < xCs.size() && i < yResps.size()) {
         const auto it = pointIndex.constFind(std::make_pair(xCs[i], yResps[i]));
@@ -221,11 +223,12 @@ int lookUpPoint(const QList<double>& yResps, const QList<double>& xCs, int i,
 
 bool QuantitativeAnalysis::CheckCurLLOQForAcceptance(double currentLLOQ, double targetLLOQ) const
 {
-    return currentLLOQ >= 0 && (currentLLOQ <= targetLLOQ || std::fabs(currentLLOQ - targetLLOQ) < kFloatEpsilon);
+    return currentLLOQ >= 0
+        && (currentLLOQ <= targetLLOQ || std::fabs(currentLLOQ - targetLLOQ) < kFloatEpsilon);
 }
 
-int QuantitativeAnalysis::FindAcceptableLLOQ(const QList<double>& xCs, const QList<unsigned char>& reps,
-                                             int std_pts, double& targetLLOQ) const
+int QuantitativeAnalysis::FindAcceptableLLOQ(
+    const QList<double>& xCs, const QList<unsigned char>& reps, int std_pts, double& targetLLOQ) const
 {
     // In increasing order the second group starts after the points of the lowest (last) group.
     QList<unsigned char> reversedCounts(reps.crbegin(), reps.crend());
@@ -251,8 +254,8 @@ int QuantitativeAnalysis::FindLinearIndexFromConc(const QList<double>& values, d
     return -1;
 }
 
-int QuantitativeAnalysis::FindLinearIndexFromRepIndex(const QList<unsigned char>& reps, int nPoints,
-                                                      int repIndex) const
+int QuantitativeAnalysis::FindLinearIndexFromRepIndex(
+    const QList<unsigned char>& reps, int nPoints, int repIndex) const
 {
     if (repIndex < 0 || repIndex >= reps.size())
         return -1;
@@ -262,8 +265,8 @@ int QuantitativeAnalysis::FindLinearIndexFromRepIndex(const QList<unsigned char>
     return start < nPoints ? start : -1;
 }
 
-int QuantitativeAnalysis::FindRepsIndexFromLinearIndex(const QList<unsigned char>& reps, int nPoints,
-                                                       int linearIndex) const
+int QuantitativeAnalysis::FindRepsIndexFromLinearIndex(
+    const QList<unsigned char>& reps, int nPoints, int linearIndex) const
 {
     if (linearIndex < 0 || linearIndex >= nPoints || reps.isEmpty())
         return -1;
@@ -276,15 +279,14 @@ int QuantitativeAnalysis::FindRepsIndexFromLinearIndex(const QList<unsigned char
     return -1;
 }
 
-int QuantitativeAnalysis::GetOutlierIndex(const QList<double>& yResps, const QList<double>& xCs, int localOLIdx,
-                                          PointIndexMap& pointIndex) const
+int QuantitativeAnalysis::GetOutlierIndex(
+    const QList<double>& yResps, const QList<double>& xCs, int localOLIdx, PointIndexMap& pointIndex) const
 {
     return lookUpPoint(yResps, xCs, localOLIdx, pointIndex, "GetOutlierIndex");
 }
 
 int QuantitativeAnalysis::UpdateOutlierIndex(const QList<double>& yResps, const QList<double>& xCs,
-                                             int localOLIdx, PointIndexMap& pointIndex,
-                                             QList<int>& outliers) const
+    int localOLIdx, PointIndexMap& pointIndex, QList<int>& outliers) const
 {
     const int index = lookUpPoint(yResps, xCs, localOLIdx, pointIndex, "UpdateOutlierIndex");
     if (index >= 0)
@@ -293,7 +295,7 @@ int QuantitativeAnalysis::UpdateOutlierIndex(const QList<double>& yResps, const 
 }
 
 bool QuantitativeAnalysis::IsOutlierVisited(const QList<double>& yResps, const QList<double>& xCs,
-                                            int localOLIdx, QList<int>& visited, PointIndexMap& pointIndex) const
+    int localOLIdx, QList<int>& visited, PointIndexMap& pointIndex) const
 {
     if (visited.isEmpty())
         return false;
@@ -301,9 +303,8 @@ bool QuantitativeAnalysis::IsOutlierVisited(const QList<double>& yResps, const Q
 }
 
 void QuantitativeAnalysis::ReverseXConsYRespsReps(const QList<double>& xCs, const QList<double>& yResps,
-                                                  const QList<unsigned char>& reps, QList<double>& outCs,
-                                                  QList<double>& outResps, QList<unsigned char>& outReps,
-                                                  QList<int>& indexMap) const
+    const QList<unsigned char>& reps, QList<double>& outCs, QList<double>& outResps,
+    QList<unsigned char>& outReps, QList<int>& indexMap) const
 {
     outReps = QList<unsigned char>(reps.crbegin(), reps.crend()) + outReps;
     outCs = QList<double>(xCs.crbegin(), xCs.crend()) + outCs;
@@ -314,8 +315,8 @@ void QuantitativeAnalysis::ReverseXConsYRespsReps(const QList<double>& xCs, cons
         indexMap.append(i);
 }
 
-void QuantitativeAnalysis::ApplyWeigting(const QList<double>& yResps, const QList<unsigned char>&,
-                                         QList<double>& values) const
+void QuantitativeAnalysis::ApplyWeigting(
+    const QList<double>& yResps, const QList<unsigned char>&, QList<double>& values) const
 {
     std::vector<double> weights;
     weights.reserve(size_t(yResps.size()));
@@ -324,32 +325,32 @@ void QuantitativeAnalysis::ApplyWeigting(const QList<double>& yResps, const QLis
     divideBy(values, weights);
 }
 
-void QuantitativeAnalysis::ApplyWeigtingMean(const QList<double>& yResps, const QList<unsigned char>& reps,
-                                             QList<double>& values) const
+void QuantitativeAnalysis::ApplyWeigtingMean(
+    const QList<double>& yResps, const QList<unsigned char>& reps, QList<double>& values) const
 {
-    divideBy(values, groupWeights(yResps, reps, [](const QList<double>& y, qsizetype b, qsizetype e, int count) {
-                 double sum = 0.0;
-                 for (qsizetype j = b; j < e; ++j)
-                     sum += y[j];
-                 return count > 0 ? sum / double(count) : sum;
-             }));
+    divideBy(
+        values, groupWeights(yResps, reps, [](const QList<double>& y, qsizetype b, qsizetype e, int count) {
+            double sum = 0.0;
+            for (qsizetype j = b; j < e; ++j)
+                sum += y[j];
+            return count > 0 ? sum / double(count) : sum;
+        }));
 }
 
-void QuantitativeAnalysis::ApplyWeigtingRobust(const QList<double>& yResps, const QList<unsigned char>& reps,
-                                               QList<double>& values) const
+void QuantitativeAnalysis::ApplyWeigtingRobust(
+    const QList<double>& yResps, const QList<unsigned char>& reps, QList<double>& values) const
 {
     divideBy(values, groupWeights(yResps, reps, [](const QList<double>& y, qsizetype b, qsizetype e, int) {
-                 std::vector<double> sorted(y.begin() + b, y.begin() + e);
-                 std::sort(sorted.begin(), sorted.end());
-                 const size_t c = sorted.size();
-                 return c % 2 == 1 ? sorted[c / 2] : (sorted[c / 2 - 1] + sorted[c / 2]) / 2.0;
-             }));
+        std::vector<double> sorted(y.begin() + b, y.begin() + e);
+        std::sort(sorted.begin(), sorted.end());
+        const size_t c = sorted.size();
+        return c % 2 == 1 ? sorted[c / 2] : (sorted[c / 2 - 1] + sorted[c / 2]) / 2.0;
+    }));
 }
 
-int QuantitativeAnalysis::pruneReplicatesAroundCurrentLLOQ(const QList<double>& yResps, const QList<double>& xCs,
-                                                          const QList<unsigned char>& reps, double LLOQ,
-                                                          QList<double>& nextResps, QList<double>& nextCs,
-                                                          QList<unsigned char>& nextReps) const
+int QuantitativeAnalysis::pruneReplicatesAroundCurrentLLOQ(const QList<double>& yResps,
+    const QList<double>& xCs, const QList<unsigned char>& reps, double LLOQ, QList<double>& nextResps,
+    QList<double>& nextCs, QList<unsigned char>& nextReps) const
 {
     if (xCs.isEmpty() || reps.isEmpty())
         return -1;
@@ -362,18 +363,20 @@ int QuantitativeAnalysis::pruneReplicatesAroundCurrentLLOQ(const QList<double>& 
     const int left = repIdx - 1;
     if (repIdx >= 1 && set.count(left) <= 2) {
         SearchLog::write(SearchLog::Warning, [&]() -> QString {
-            return QStringLiteral("pruneReplicatesAroundCurrentLLOQ: Not able to find next local outliers for repIdx=")
+            return QStringLiteral(
+                       "pruneReplicatesAroundCurrentLLOQ: Not able to find next local outliers for repIdx=")
                 + num(repIdx) + QStringLiteral(", reps[repIdx]=") + num(set.count(repIdx))
-                + QStringLiteral(",reps[repIdx-1]=") + num(set.count(left)) + QStringLiteral(", LLOQ=") + num(LLOQ)
-                + QStringLiteral(", linearLLOQIdx=") + num(set.lloqPos);
+                + QStringLiteral(",reps[repIdx-1]=") + num(set.count(left)) + QStringLiteral(", LLOQ=")
+                + num(LLOQ) + QStringLiteral(", linearLLOQIdx=") + num(set.lloqPos);
         });
         return -1;
     }
     if (repIdx < 1) {
         SearchLog::write(SearchLog::Critical, [&]() -> QString {
-            return QStringLiteral("pruneReplicatesAroundCurrentLLOQ: It should find one by design, so fix it! ")
-                + QStringLiteral("reps[repIdx]=") + num(set.count(repIdx)) + QStringLiteral(", reps[leftIdx]=")
-                + num(set.count(left));
+            return QStringLiteral(
+                       "pruneReplicatesAroundCurrentLLOQ: It should find one by design, so fix it! ")
+                + QStringLiteral("reps[repIdx]=") + num(set.count(repIdx))
+                + QStringLiteral(", reps[leftIdx]=") + num(set.count(left));
         });
         return -1;
     }
@@ -392,9 +395,8 @@ int QuantitativeAnalysis::pruneReplicatesAroundCurrentLLOQ(const QList<double>& 
 }
 
 int QuantitativeAnalysis::pruneReplicatesAtTOC(const QList<double>& yResps, const QList<double>& xCs,
-                                               const QList<unsigned char>& reps, double LLOQ,
-                                               QList<double>& nextResps, QList<double>& nextCs,
-                                               QList<unsigned char>& nextReps) const
+    const QList<unsigned char>& reps, double LLOQ, QList<double>& nextResps, QList<double>& nextCs,
+    QList<unsigned char>& nextReps) const
 {
     if (xCs.isEmpty() || reps.isEmpty())
         return -1;
@@ -407,9 +409,9 @@ int QuantitativeAnalysis::pruneReplicatesAtTOC(const QList<double>& yResps, cons
         SearchLog::write(SearchLog::Warning, [&]() -> QString {
             return QStringLiteral("pruneReplicatesAtTOC: Not able to find next local outliers for repIdx=")
                 + num(repIdx) + QStringLiteral(", reps[repIdx]=") + num(set.count(repIdx))
-                + QStringLiteral(",reps[repIdx-1]=") + num(set.count(left)) + QStringLiteral(",reps[repIdx-2]=")
-                + num(set.count(leftLeft)) + QStringLiteral(", LLOQ=") + num(LLOQ)
-                + QStringLiteral(", linearLLOQIdx=") + num(set.lloqPos);
+                + QStringLiteral(",reps[repIdx-1]=") + num(set.count(left))
+                + QStringLiteral(",reps[repIdx-2]=") + num(set.count(leftLeft)) + QStringLiteral(", LLOQ=")
+                + num(LLOQ) + QStringLiteral(", linearLLOQIdx=") + num(set.lloqPos);
         });
         return -1;
     }
@@ -433,8 +435,9 @@ int QuantitativeAnalysis::pruneReplicatesAtTOC(const QList<double>& yResps, cons
     if (!examined || examined->isEmpty()) {
         SearchLog::write(SearchLog::Critical, [&]() -> QString {
             return QStringLiteral("pruneReplicatesAtTOC: It should find one by design, so fix it! ")
-                + QStringLiteral("reps[repIdx]=") + num(set.count(repIdx)) + QStringLiteral(", reps[leftIdx]=")
-                + num(set.count(left)) + QStringLiteral(", reps[leftleftIdx]=") + num(set.count(leftLeft));
+                + QStringLiteral("reps[repIdx]=") + num(set.count(repIdx))
+                + QStringLiteral(", reps[leftIdx]=") + num(set.count(left))
+                + QStringLiteral(", reps[leftleftIdx]=") + num(set.count(leftLeft));
         });
         return -1;
     }
@@ -446,8 +449,7 @@ int QuantitativeAnalysis::pruneReplicatesAtTOC(const QList<double>& yResps, cons
 }
 
 int QuantitativeAnalysis::findNextOutlier(const QList<double>& values, const QList<unsigned char>& layout,
-                                          const QList<unsigned char>& groupSizes, const QList<int>& excluded,
-                                          int reference, int n) const
+    const QList<unsigned char>& groupSizes, const QList<int>& excluded, int reference, int n) const
 {
     if (n <= 0)
         return -1;

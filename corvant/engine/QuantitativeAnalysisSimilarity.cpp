@@ -109,7 +109,7 @@ void spreadOf(const QList<double>& x, const QList<double>& y, double& yVariance,
 
 // Variances of intercept and slope of the given line y = a + b x, and their covariance.
 void lineVariances(const QList<double>& x, const QList<double>& y, double a, double b, double& varIntercept,
-                   double& varSlope, double& covariance)
+    double& varSlope, double& covariance)
 {
     const qsizetype n = std::min(x.size(), y.size());
     double residuals = 0.0, sx = 0.0, sxSquared = 0.0;
@@ -141,17 +141,19 @@ double tQuantile975(double df)
 
 } // namespace
 
-int QuantitativeAnalysis::assessCurvesSimilarity(QString refID, QString testID, double& relativePotency,
-                                                 SuitabilityTesting& result)
+int QuantitativeAnalysis::assessCurvesSimilarity(
+    QString refID, QString testID, double& relativePotency, SuitabilityTesting& result)
 {
     CurveFit* reference = m_curves.value(refID);
     if (!reference) {
-        log(LogCritical, QStringLiteral("accessCurvesSimilarity:: No standard curve object found for scID=") + refID);
+        log(LogCritical,
+            QStringLiteral("accessCurvesSimilarity:: No standard curve object found for scID=") + refID);
         return -2;
     }
     CurveFit* test = m_curves.value(testID);
     if (!test) {
-        log(LogCritical, QStringLiteral("accessCurvesSimilarity:: No standard curve object found for scID=") + testID);
+        log(LogCritical,
+            QStringLiteral("accessCurvesSimilarity:: No standard curve object found for scID=") + testID);
         return -2;
     }
 
@@ -159,15 +161,17 @@ int QuantitativeAnalysis::assessCurvesSimilarity(QString refID, QString testID, 
     result.parallelism = -1.0;
     relativePotency = -1.0;
     if (testEquivalenceSimilarity(reference, test, result) != 0) {
-        log(LogWarning, QStringLiteral("accessCurvesSimilarity:: Failed to test for similarity between refID=") + refID
-                            + QStringLiteral(" testID=") + testID);
+        log(LogWarning,
+            QStringLiteral("accessCurvesSimilarity:: Failed to test for similarity between refID=") + refID
+                + QStringLiteral(" testID=") + testID);
         return -1;
     }
     relativePotency = result.relativePotency;
     return 0;
 }
 
-int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFit* test, SuitabilityTesting& result)
+int QuantitativeAnalysis::testEquivalenceSimilarity(
+    CurveFit* reference, CurveFit* test, SuitabilityTesting& result)
 {
     result.suitable = false;
     const AlgConfig* config = AlgConfig::instance();
@@ -175,9 +179,10 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
 
     // The models' own types: the summary record carries none.
     if (reference->curveType() != test->curveType()) {
-        log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: Not suitable due to different curve types: ref=")
-                            + QString::number(reference->curveType()) + QStringLiteral(" test=")
-                            + QString::number(test->curveType()));
+        log(LogWarning,
+            QStringLiteral("testEquivalenceSimilarity:: Not suitable due to different curve types: ref=")
+                + QString::number(reference->curveType()) + QStringLiteral(" test=")
+                + QString::number(test->curveType()));
         return -1;
     }
 
@@ -187,29 +192,31 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
     test->getStandardsData(testResponses, testConcs, testCounts);
 
     if (refConcs != testConcs)
-        log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: different dilution sequence or replicate "
-                                       "pattern.\nref samples=")
-                            + QString::number(refConcs.size()) + QStringLiteral(",test samples=")
-                            + QString::number(testConcs.size()) + QStringLiteral("\n"));
+        log(LogWarning,
+            QStringLiteral("testEquivalenceSimilarity:: different dilution sequence or replicate "
+                           "pattern.\nref samples=")
+                + QString::number(refConcs.size()) + QStringLiteral(",test samples=")
+                + QString::number(testConcs.size()) + QStringLiteral("\n"));
 
     const qsizetype groups = std::min(refCounts.size(), testCounts.size());
     const int minGroups = int(std::clamp<qsizetype>(groups / 3 + 1, 3, 4));
     const qsizetype parallelGroups = groups - 2;
     if (parallelGroups < minGroups || parallelGroups > 12) {
-        log(LogCritical, QStringLiteral("testEquivalenceSimilarity:: Not suitable because no. of parallel groups from "
-                                        "two curves is too low.\nei_rep=")
-                             + QString::number(groups) + QStringLiteral(",si_rep=") + QString::number(2)
-                             + QStringLiteral(" shorterGrps=") + QString::number(groups)
-                             + QStringLiteral(" Min groups=") + QString::number(minGroups)
-                             + QStringLiteral(" para groups=") + QString::number(parallelGroups));
+        log(LogCritical,
+            QStringLiteral("testEquivalenceSimilarity:: Not suitable because no. of parallel groups from "
+                           "two curves is too low.\nei_rep=")
+                + QString::number(groups) + QStringLiteral(",si_rep=") + QString::number(2)
+                + QStringLiteral(" shorterGrps=") + QString::number(groups) + QStringLiteral(" Min groups=")
+                + QString::number(minGroups) + QStringLiteral(" para groups=")
+                + QString::number(parallelGroups));
         return -1;
     }
 
     // The segment leaves out the blank and the lowest standard, and the groups that only the
     // longer curve has.
     auto buildSegment = [groups](const QList<double>& concs, const QList<double>& responses,
-                                 const QList<unsigned char>& counts, QList<unsigned char>& segCounts,
-                                 QList<double>& x, QList<double>& y) {
+                            const QList<unsigned char>& counts, QList<unsigned char>& segCounts,
+                            QList<double>& x, QList<double>& y) {
         const qsizetype points = std::min(concs.size(), responses.size());
         qsizetype at = qsizetype(counts[0]) + counts[1];
         for (qsizetype g = 2; g < groups; ++g) {
@@ -230,10 +237,11 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
     // The spread about a line needs three points and more than one concentration; with less the
     // statistics below are divisions by zero.
     if (!spansALine(refX) || !spansALine(testX)) {
-        log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: Not testable because the common range has too few "
-                                       "points or a single concentration: ref points=")
-                            + QString::number(refX.size()) + QStringLiteral(" test points=")
-                            + QString::number(testX.size()));
+        log(LogWarning,
+            QStringLiteral("testEquivalenceSimilarity:: Not testable because the common range has too few "
+                           "points or a single concentration: ref points=")
+                + QString::number(refX.size()) + QStringLiteral(" test points=")
+                + QString::number(testX.size()));
         return -1;
     }
 
@@ -242,19 +250,21 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
     Utils().linearFit(testX, testY, test_a0, test_a1);
 
     if (std::fabs(ref_a1) < FloatEpsilon) {
-        log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: flat reference sample slope ref_a1=") + num(ref_a1));
+        log(LogWarning,
+            QStringLiteral("testEquivalenceSimilarity:: flat reference sample slope ref_a1=") + num(ref_a1));
         return -1;
     }
 
     double ci_ll = 0.0, ci_ul = 0.0;
     FindConfIntervalSlopeDiff(refX, refY, ref_a1, testX, testY, test_a1, ci_ll, ci_ul);
     // Responses at or below 0 have no logarithm; nothing can be judged from them.
-    if (!allFinite({ref_a0, ref_a1, test_a0, test_a1, ci_ll, ci_ul})) {
-        log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: Not testable because the line statistics are not "
-                                       "finite: ref_a0=")
-                            + num(ref_a0) + QStringLiteral(" ref_a1=") + num(ref_a1) + QStringLiteral(" test_a0=")
-                            + num(test_a0) + QStringLiteral(" test_a1=") + num(test_a1) + QStringLiteral(" ci_ll=")
-                            + num(ci_ll) + QStringLiteral(" ci_ul=") + num(ci_ul));
+    if (!allFinite({ ref_a0, ref_a1, test_a0, test_a1, ci_ll, ci_ul })) {
+        log(LogWarning,
+            QStringLiteral("testEquivalenceSimilarity:: Not testable because the line statistics are not "
+                           "finite: ref_a0=")
+                + num(ref_a0) + QStringLiteral(" ref_a1=") + num(ref_a1) + QStringLiteral(" test_a0=")
+                + num(test_a0) + QStringLiteral(" test_a1=") + num(test_a1) + QStringLiteral(" ci_ll=")
+                + num(ci_ll) + QStringLiteral(" ci_ul=") + num(ci_ul));
         return -1;
     }
     const double rci_ll = ci_ll / std::fabs(ref_a1);
@@ -262,7 +272,8 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
 
     // Worked on a copy, so that a test stopped below leaves the caller's record as it was.
     SuitabilityTesting out = result;
-    const double e = parallelEquivCoef >= 1.0 ? 0.01 : (parallelEquivCoef <= 0.0 ? 0.0 : 1.0 - parallelEquivCoef);
+    const double e
+        = parallelEquivCoef >= 1.0 ? 0.01 : (parallelEquivCoef <= 0.0 ? 0.0 : 1.0 - parallelEquivCoef);
     const double adjustedLL = -0.6 * e, adjustedUL = 0.6 * e;
     out.suitable = e < FloatEpsilon || (ci_ll > adjustedLL && ci_ul < adjustedUL)
         || (rci_ll > adjustedLL && rci_ul < adjustedUL);
@@ -271,7 +282,8 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
     const double rdiff_slope = std::fabs(ref_a1 - test_a1) / std::fabs(ref_a1);
     double altParallelism = 0.0;
     if (out.suitable) {
-        altParallelism = rdiff_slope <= 1.0 ? 1.0 - rdiff_slope : (rdiff_slope <= 2.0 ? 2.0 - rdiff_slope : 0.0);
+        altParallelism
+            = rdiff_slope <= 1.0 ? 1.0 - rdiff_slope : (rdiff_slope <= 2.0 ? 2.0 - rdiff_slope : 0.0);
         out.parallelism = std::exp(ref_a1 - test_a1);
         out.relativePotency = std::exp((test_a0 - ref_a0) / ref_a1);
     } else {
@@ -281,14 +293,14 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
     const double df = double(testX.size() + refX.size() - 2);
     const double theta1 = test_a0 - ref_a0;
     const double ratio = theta1 / ref_a1;
-    double v11 = 0.0, v12 = 0.0, v22 = 0.0, f0 = 0.0, f1 = 0.0, f2 = 0.0, D = 0.0, r1 = 0.0, r2 = 0.0, tc = 0.0,
-           p = 0.0;
+    double v11 = 0.0, v12 = 0.0, v22 = 0.0, f0 = 0.0, f1 = 0.0, f2 = 0.0, D = 0.0, r1 = 0.0, r2 = 0.0,
+           tc = 0.0, p = 0.0;
     if (out.relativePotency > 0.0) {
         p = 0.975;
         tc = tQuantile975(df);
         double refVarA = 0.0, refVarB = 0.0, refCov = 0.0, testVarA = 0.0, testVarB = 0.0, testCov = 0.0;
-        CalculateVarianceOfEstimators(refX, refY, ref_a0, ref_a1, testX, testY, test_a0, test_a1, refVarA, refVarB,
-                                      refCov, testVarA, testVarB, testCov);
+        CalculateVarianceOfEstimators(refX, refY, ref_a0, ref_a1, testX, testY, test_a0, test_a1, refVarA,
+            refVarB, refCov, testVarA, testVarB, testCov);
         v11 = refVarA + testVarA;
         v22 = refVarB;
         v12 = v22 * ratio;
@@ -297,16 +309,18 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
         f1 = ref_a1 * theta1 - t2 * v12;
         f2 = ref_a1 * ref_a1 - t2 * v22;
         D = f1 * f1 - f2 * f0;
-        if (!allFinite({tc, v11, v12, v22, f0, f1, f2, D})) {
-            log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: Not testable because the variances are not "
-                                           "finite: tc=")
-                                + num(tc) + QStringLiteral(" v11=") + num(v11) + QStringLiteral(" v22=") + num(v22)
-                                + QStringLiteral(", df=") + num(df));
+        if (!allFinite({ tc, v11, v12, v22, f0, f1, f2, D })) {
+            log(LogWarning,
+                QStringLiteral("testEquivalenceSimilarity:: Not testable because the variances are not "
+                               "finite: tc=")
+                    + num(tc) + QStringLiteral(" v11=") + num(v11) + QStringLiteral(" v22=") + num(v22)
+                    + QStringLiteral(", df=") + num(df));
             return -1;
         }
         if (f2 < FloatEpsilon) {
-            log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: numerical error with discrim=") + num(D)
-                                + QStringLiteral(" f2=") + num(f2));
+            log(LogWarning,
+                QStringLiteral("testEquivalenceSimilarity:: numerical error with discrim=") + num(D)
+                    + QStringLiteral(" f2=") + num(f2));
         } else if (D >= 0.0) {
             r1 = (f1 - std::sqrt(D)) / f2;
             r2 = (f1 + std::sqrt(D)) / f2;
@@ -314,25 +328,26 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
             out.rp_ul = std::exp(r2);
         } else if (std::fabs(D) < 1e-4) {
             out.rp_ll = out.rp_ul = std::exp(f1 / f2);
-            log(LogWarning, QStringLiteral("testEquivalenceSimilarity:: negative D and f2 >= 0 with D=") + num(D)
-                                + QStringLiteral(" f2=") + num(f2));
+            log(LogWarning,
+                QStringLiteral("testEquivalenceSimilarity:: negative D and f2 >= 0 with D=") + num(D)
+                    + QStringLiteral(" f2=") + num(f2));
         }
     }
 
     if (AlgLogger* logger = AlgLogger::instance()) {
-        QString text = QStringLiteral("testEquivalenceSimilarity:: ci_ll=") + num(ci_ll) + QStringLiteral(" rci_ll=")
-            + num(rci_ll) + QStringLiteral(" ci_ul=") + num(ci_ul) + QStringLiteral(" rci_ul=") + num(rci_ul)
-            + QStringLiteral(" rdiff_slope=") + num(rdiff_slope) + QStringLiteral(" parallelEquivCoef=")
-            + num(parallelEquivCoef) + QStringLiteral(" adjustedLL=") + num(adjustedLL) + QStringLiteral(" adjustedUL=")
-            + num(adjustedUL) + QStringLiteral("\nparallel segment len=") + QString::number(refX.size())
-            + QStringLiteral("\n");
+        QString text = QStringLiteral("testEquivalenceSimilarity:: ci_ll=") + num(ci_ll)
+            + QStringLiteral(" rci_ll=") + num(rci_ll) + QStringLiteral(" ci_ul=") + num(ci_ul)
+            + QStringLiteral(" rci_ul=") + num(rci_ul) + QStringLiteral(" rdiff_slope=") + num(rdiff_slope)
+            + QStringLiteral(" parallelEquivCoef=") + num(parallelEquivCoef) + QStringLiteral(" adjustedLL=")
+            + num(adjustedLL) + QStringLiteral(" adjustedUL=") + num(adjustedUL)
+            + QStringLiteral("\nparallel segment len=") + QString::number(refX.size()) + QStringLiteral("\n");
         for (qsizetype i = 0; i < refX.size(); ++i) {
             const QString index = QString::number(i);
             // The test segment may hold fewer points than the reference.
             const QString testResponse = i < testY.size() ? num(testY[i]) : QStringLiteral("n/a");
-            text += QStringLiteral(" rc[") + index + QStringLiteral("]=") + num(refX[i]) + QStringLiteral(", rr[")
-                + index + QStringLiteral("]=") + num(refY.value(i)) + QStringLiteral(" tr[") + index
-                + QStringLiteral("]=") + testResponse;
+            text += QStringLiteral(" rc[") + index + QStringLiteral("]=") + num(refX[i])
+                + QStringLiteral(", rr[") + index + QStringLiteral("]=") + num(refY.value(i))
+                + QStringLiteral(" tr[") + index + QStringLiteral("]=") + testResponse;
         }
         text += QStringLiteral("\ntest_a0=") + num(test_a0) + QStringLiteral(" test_a1=") + num(test_a1)
             + QStringLiteral(" ref_a0=") + num(ref_a0) + QStringLiteral(" ref_a1=") + num(ref_a1)
@@ -340,10 +355,11 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
             + num(altParallelism) + QStringLiteral(" suitable=") + QString::number(out.suitable ? 1 : 0)
             + QStringLiteral("\nrelativePotency=") + num(out.relativePotency) + QStringLiteral(" rp_ll=")
             + num(out.rp_ll) + QStringLiteral(" rp_ul=") + num(out.rp_ul) + QStringLiteral("\nD=") + num(D)
-            + QStringLiteral(" v11=") + num(v11) + QStringLiteral(" v12=") + num(v12) + QStringLiteral(" v22=")
-            + num(v22) + QStringLiteral(" theta1=") + num(theta1) + QStringLiteral(" theta2=") + num(ref_a1)
-            + QStringLiteral(" f0=") + num(f0) + QStringLiteral(" f1=") + num(f1) + QStringLiteral(" f2=") + num(f2)
-            + QStringLiteral(" r1=") + num(r1) + QStringLiteral(" r2=") + num(r2) + QStringLiteral(" tc=") + num(tc)
+            + QStringLiteral(" v11=") + num(v11) + QStringLiteral(" v12=") + num(v12)
+            + QStringLiteral(" v22=") + num(v22) + QStringLiteral(" theta1=") + num(theta1)
+            + QStringLiteral(" theta2=") + num(ref_a1) + QStringLiteral(" f0=") + num(f0)
+            + QStringLiteral(" f1=") + num(f1) + QStringLiteral(" f2=") + num(f2) + QStringLiteral(" r1=")
+            + num(r1) + QStringLiteral(" r2=") + num(r2) + QStringLiteral(" tc=") + num(tc)
             + QStringLiteral(" p=") + num(p) + QStringLiteral(", df=") + num(df);
         logger->log(text, LogInfo);
     }
@@ -353,15 +369,14 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(CurveFit* reference, CurveFi
 }
 
 int QuantitativeAnalysis::SelectLinearRange(int minGroups, QList<unsigned char>& refReps, QList<double>& refX,
-                                            QList<double>& refY, QList<unsigned char>& testReps, QList<double>& testX,
-                                            QList<double>& testY)
+    QList<double>& refY, QList<unsigned char>& testReps, QList<double>& testX, QList<double>& testY)
 {
     const qsizetype k = std::min(refReps.size(), testReps.size()) - minGroups;
     if (k < 0)
         return 0;
 
-    Segment ref{refReps, refX, refY};
-    Segment test{testReps, testX, testY};
+    Segment ref { refReps, refX, refY };
+    Segment test { testReps, testX, testY };
     const std::vector<qsizetype> refAt = ref.offsets();
     const std::vector<qsizetype> testAt = test.offsets();
     const qsizetype refGroups = refReps.size(), testGroups = testReps.size();
@@ -374,7 +389,8 @@ int QuantitativeAnalysis::SelectLinearRange(int minGroups, QList<unsigned char>&
         if (refGroups - i < minGroups || testGroups - i < minGroups)
             break;
         for (qsizetype j = 0;; ++j) {
-            const double difference = std::fabs(ref.slope(refAt, j, refGroups - i) - test.slope(testAt, j, testGroups - i));
+            const double difference
+                = std::fabs(ref.slope(refAt, j, refGroups - i) - test.slope(testAt, j, testGroups - i));
             if (difference < best) {
                 best = difference;
                 bestHigh = i;
@@ -392,9 +408,8 @@ int QuantitativeAnalysis::SelectLinearRange(int minGroups, QList<unsigned char>&
 }
 
 int QuantitativeAnalysis::FindConfIntervalSlopeDiff(const QList<double>& refX, const QList<double>& refY,
-                                                    double refSlope, const QList<double>& testX,
-                                                    const QList<double>& testY, double testSlope, double& lower,
-                                                    double& upper)
+    double refSlope, const QList<double>& testX, const QList<double>& testY, double testSlope, double& lower,
+    double& upper)
 {
     double refVariance = 0.0, refSxx = 0.0, testVariance = 0.0, testSxx = 0.0;
     spreadOf(refX, refY, refVariance, refSxx);
@@ -409,11 +424,9 @@ int QuantitativeAnalysis::FindConfIntervalSlopeDiff(const QList<double>& refX, c
 }
 
 int QuantitativeAnalysis::CalculateVarianceOfEstimators(const QList<double>& x1, const QList<double>& y1,
-                                                        double intercept1, double slope1, const QList<double>& x2,
-                                                        const QList<double>& y2, double intercept2, double slope2,
-                                                        double& varIntercept1, double& varSlope1, double& covariance1,
-                                                        double& varIntercept2, double& varSlope2,
-                                                        double& covariance2)
+    double intercept1, double slope1, const QList<double>& x2, const QList<double>& y2, double intercept2,
+    double slope2, double& varIntercept1, double& varSlope1, double& covariance1, double& varIntercept2,
+    double& varSlope2, double& covariance2)
 {
     lineVariances(x1, y1, intercept1, slope1, varIntercept1, varSlope1, covariance1);
     lineVariances(x2, y2, intercept2, slope2, varIntercept2, varSlope2, covariance2);

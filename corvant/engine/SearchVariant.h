@@ -38,7 +38,7 @@ template <typename MakeText> void write(int level, MakeText makeText)
 
 struct SearchVariant
 {
-    bool competitive;         // fits through fitStandardCurveCIA instead of fitStandardCurve
+    bool competitive; // fits through fitStandardCurveCIA instead of fitStandardCurve
     const SCTypes* autoTypes; // types of the optimising fit, in the order tried
     int autoTypesNum;
     const SCTypes* bestTypes; // types of the best-model search
@@ -47,7 +47,7 @@ struct SearchVariant
     // Automatic fit: its name in the log and the marker after scID that forms its temporary ids.
     const char* autoName;
     const char* autoMarker;
-    const char* optName;       // the optimising fit's name in the log
+    const char* optName; // the optimising fit's name in the log
     const char* autoStatsHead; // head of the line with the residual statistics
     bool autoBannerListsTypes; // the banner also lists the optimising fit's types
 
@@ -57,7 +57,7 @@ struct SearchVariant
     const char* identifyOldName; // the name some of its lines carry instead of identifyName
     const char* identifyStatsHead;
     bool identifyFirstFailShowsValues; // a failed first fit logs its four values, not the map size
-    bool identifyFoundShowsId;         // the "found opt" line names the accepted id
+    bool identifyFoundShowsId; // the "found opt" line names the accepted id
 
     // Best-model search, and what the optimising fit puts between an id and its log text.
     const char* bestName;

@@ -7,8 +7,8 @@
 
 using namespace LogisticFitting;
 
-int estimateCompetitiveStart(const QList<double>& responses, double& top, double& bottom, double& lowestB,
-                             double& p0)
+int estimateCompetitiveStart(
+    const QList<double>& responses, double& top, double& bottom, double& lowestB, double& p0)
 {
     // From the single-precision extremes, so that responses below 0 still give a top.
     const double largest = double(std::numeric_limits<float>::max());
@@ -25,7 +25,8 @@ int estimateCompetitiveStart(const QList<double>& responses, double& top, double
     return 0;
 }
 
-double estimateCompetitiveEC50(const QList<double>& responses, const QList<double>& concentrations, double target)
+double estimateCompetitiveEC50(
+    const QList<double>& responses, const QList<double>& concentrations, double target)
 {
     const qsizetype n = std::min(responses.size(), concentrations.size());
     if (n == 0)
@@ -66,8 +67,8 @@ int CompetitiveLogisticCurve::init(int weightingPower, int scType, int maxIters,
     return CurveFit::init(weightingPower, scType, maxIters, tol);
 }
 
-int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses, const QList<double>& concentrations,
-                                                double Cm, double mRatio, double mDEP)
+int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses,
+    const QList<double>& concentrations, double Cm, double mRatio, double mDEP)
 {
     const char* className = m_kind.robust ? "CurveFitCIARobustLogistic" : "CurveFitCIALogistic";
     const ClassStatics& statics = m_kind.statics;
@@ -81,13 +82,13 @@ int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses, 
 
     logInfo([&] {
         const QString head = m_kind.robust
-            ? QString::asprintf("%s::FitLogisticCurves initial values: yBot=%g g_lowestBottom=%g ap=%g", className,
-                                p0, statics.lowestB, bottom)
-            : QString::asprintf("%s::FitLogisticCurves initial values: yBot=%g a=%g d=%g", className, p0, bottom,
-                                top);
+            ? QString::asprintf("%s::FitLogisticCurves initial values: yBot=%g g_lowestBottom=%g ap=%g",
+                className, p0, statics.lowestB, bottom)
+            : QString::asprintf(
+                "%s::FitLogisticCurves initial values: yBot=%g a=%g d=%g", className, p0, bottom, top);
         return head
             + QString::asprintf(" c=%g b=%g g=%g Cm=%g mRatio=%g mDEP=%g maxIters=%d maxTol=%g", EC50, slope,
-                                asymmetry, Cm, mRatio, mDEP, maxIters, tol);
+                asymmetry, Cm, mRatio, mDEP, maxIters, tol);
     });
 
     this->Cm = Cm;
@@ -96,13 +97,13 @@ int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses, 
     // The response itself weights a point from 0.3 up; below it the group mean, or the group
     // median for the robust fit.
     publishPoints(responses, concentrations, Cm, m_reps,
-                  m_kind.robust ? Weighting::GroupMedian : Weighting::ResponseOrGroupMean, statics);
+        m_kind.robust ? Weighting::GroupMedian : Weighting::ResponseOrGroupMean, statics);
     if (m_kind.robust)
         for (size_t i = 0; i < statics.weights.size(); ++i)
             if (responses[qsizetype(i)] >= 0.3)
                 statics.weights[i] = responseWeight(responses[qsizetype(i)]);
 
-    std::vector<double> start{p0, slope, EC50, top};
+    std::vector<double> start { p0, slope, EC50, top };
     if (fiveParameters)
         start.push_back(asymmetry);
     const Outcome out = minimise(start, m_kind.objective, tol, maxIters);
@@ -115,9 +116,9 @@ int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses, 
     asymmetry = fiveParameters ? out.best[4] : 1.0;
 
     logInfo([&] {
-        return QString::asprintf("%s::FitLogisticCurves fitted min value %g tol %g iters %d a=%g d=%g c=%g b=%g g=%g",
-                                 className, out.value, out.spread, out.iterations, bottom, top, EC50, slope,
-                                 asymmetry);
+        return QString::asprintf(
+            "%s::FitLogisticCurves fitted min value %g tol %g iters %d a=%g d=%g c=%g b=%g g=%g", className,
+            out.value, out.spread, out.iterations, bottom, top, EC50, slope, asymmetry);
     });
     return 0;
 }
@@ -129,7 +130,9 @@ int CompetitiveLogisticCurve::ConcentrationByFittedCurve(double response, double
     else if (response >= top)
         conc = LowestConcentration;
     else
-        conc = EC50 * std::pow(std::pow((bottom - top) / (response - top + 1e-10), 1.0 / asymmetry) - 1.0, 1.0 / slope);
+        conc = EC50
+            * std::pow(
+                std::pow((bottom - top) / (response - top + 1e-10), 1.0 / asymmetry) - 1.0, 1.0 / slope);
     return 0;
 }
 
@@ -138,13 +141,15 @@ double CompetitiveLogisticCurve::EvaluateFittedModel(double conc)
     return CompetitiveLogistic::curve(conc, bottom, top, EC50, slope, asymmetry);
 }
 
-void CompetitiveLogisticCurve::GetFitStatistics(double* top, double* bottom, double* Cm, double* mDEP, double* mRatio)
+void CompetitiveLogisticCurve::GetFitStatistics(
+    double* top, double* bottom, double* Cm, double* mDEP, double* mRatio)
 {
     report(top, bottom, Cm, mDEP, mRatio, this->top, this->bottom, this->Cm, this->mDEP, this->mRatio);
 }
 
-void CompetitiveLogisticCurve::GetModelParameters(double* top, double* bottom, double* EC50, double* slope,
-                                                  double* asymmetry)
+void CompetitiveLogisticCurve::GetModelParameters(
+    double* top, double* bottom, double* EC50, double* slope, double* asymmetry)
 {
-    report(top, bottom, EC50, slope, asymmetry, this->top, this->bottom, this->EC50, this->slope, this->asymmetry);
+    report(top, bottom, EC50, slope, asymmetry, this->top, this->bottom, this->EC50, this->slope,
+        this->asymmetry);
 }

@@ -9,11 +9,12 @@
 // Starting values of a competitive fit: the largest response (top) and the smallest (bottom),
 // scanned from the largest single-precision magnitudes, lowestB = 0.6 * bottom and p0 with
 // 10^p0 + lowestB the starting bottom. Always 0.
-int estimateCompetitiveStart(const QList<double>& responses, double& top, double& bottom, double& lowestB,
-                             double& p0);
+int estimateCompetitiveStart(
+    const QList<double>& responses, double& top, double& bottom, double& lowestB, double& p0);
 // Concentration at which a line through log10(response) against log10(concentration) reaches the
 // target; the standard whose response lies nearest the target when the line is flat.
-double estimateCompetitiveEC50(const QList<double>& responses, const QList<double>& concentrations, double target);
+double estimateCompetitiveEC50(
+    const QList<double>& responses, const QList<double>& concentrations, double target);
 
 namespace CompetitiveLogistic {
 
@@ -36,13 +37,14 @@ public:
     int init(int weightingPower, int scType, int maxIters, double tol) override;
     // Always 0.
     int FitLogisticCurves(const QList<double>& responses, const QList<double>& concentrations, double Cm,
-                          double mRatio, double mDEP) override;
+        double mRatio, double mDEP) override;
     // At or below the bottom 1e7, at or above the top 1e-5.
     int ConcentrationByFittedCurve(double response, double& conc) override;
     using CurveFit::ConcentrationByFittedCurve;
     double EvaluateFittedModel(double conc) override;
     void GetFitStatistics(double* top, double* bottom, double* Cm, double* mDEP, double* mRatio) override;
-    void GetModelParameters(double* top, double* bottom, double* EC50, double* slope, double* asymmetry) override;
+    void GetModelParameters(
+        double* top, double* bottom, double* EC50, double* slope, double* asymmetry) override;
 
 protected:
     struct Kind

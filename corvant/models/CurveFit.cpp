@@ -50,8 +50,7 @@ void CurveFit::GetCurveSummary(CurveSummary& summary)
 }
 
 int CurveFit::setStandardsData(const QList<double>& sortedDEs, const QList<double>& sortedEPs,
-                               const QList<double>& DEPs, const QList<double>& sortCs,
-                               const QList<unsigned char>& reps)
+    const QList<double>& DEPs, const QList<double>& sortCs, const QList<unsigned char>& reps)
 {
     m_sortedDEs = sortedDEs;
     m_sortedEPs = sortedEPs;
@@ -61,7 +60,8 @@ int CurveFit::setStandardsData(const QList<double>& sortedDEs, const QList<doubl
     return 0;
 }
 
-int CurveFit::getStandardsData(QList<double>& responses, QList<double>& concentrations, QList<unsigned char>& reps)
+int CurveFit::getStandardsData(
+    QList<double>& responses, QList<double>& concentrations, QList<unsigned char>& reps)
 {
     responses = m_sortedDEs;
     concentrations = m_sortCs;

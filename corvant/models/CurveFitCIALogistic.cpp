@@ -8,7 +8,8 @@ std::vector<double> CurveFitCIALogistic::weights;
 int CurveFitCIALogistic::lastType = SCCIALogistic4PL;
 
 CurveFitCIALogistic::CurveFitCIALogistic()
-    : CompetitiveLogisticCurve({false, SCCIALogistic5PL, objective, {LowestB, groupMeans, weights}, lastType})
+    : CompetitiveLogisticCurve(
+        { false, SCCIALogistic5PL, objective, { LowestB, groupMeans, weights }, lastType })
 {
 }
 
@@ -18,5 +19,6 @@ double CurveFitCIALogistic::objective(const double* p)
 {
     const double A = bottomOf(p[0], LowestB);
     const double G = lastType == SCCIALogistic5PL ? p[4] : 1.0;
-    return weightedSquares(weights, [&](double x) { return CompetitiveLogistic::curve(x, A, p[3], p[2], p[1], G); });
+    return weightedSquares(
+        weights, [&](double x) { return CompetitiveLogistic::curve(x, A, p[3], p[2], p[1], G); });
 }

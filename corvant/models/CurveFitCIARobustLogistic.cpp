@@ -9,7 +9,7 @@ int CurveFitCIARobustLogistic::lastType = SCCIARobustLogistic4PL;
 
 CurveFitCIARobustLogistic::CurveFitCIARobustLogistic()
     : CompetitiveLogisticCurve(
-        {true, SCCIARobustLogistic5PL, objective, {LowestB, groupMedians, weights}, lastType})
+        { true, SCCIARobustLogistic5PL, objective, { LowestB, groupMedians, weights }, lastType })
 {
 }
 
@@ -19,5 +19,6 @@ double CurveFitCIARobustLogistic::objective(const double* p)
 {
     const double A = bottomOf(p[0], LowestB);
     const double G = lastType == SCCIARobustLogistic5PL ? p[4] : 1.0;
-    return weightedAbsolute(weights, [&](double x) { return CompetitiveLogistic::curve(x, A, p[3], p[2], p[1], G); });
+    return weightedAbsolute(
+        weights, [&](double x) { return CompetitiveLogistic::curve(x, A, p[3], p[2], p[1], G); });
 }

@@ -70,15 +70,15 @@ int CurveFit::InvertEachResponse(const QList<double>& responses, QList<double>& 
     return 0;
 }
 
-int CurveFit::ConcentrationByFittedCurveCIA(const QList<double>& responses, const QList<double>& expectedConcs,
-                                            double significance, QList<double>& xCEs,
-                                            QList<std::pair<double, double>>& concIntervals,
-                                            QList<FittedConcFlag>& FCFlags, QList<BackCalcFlag>& BCFlags)
+int CurveFit::ConcentrationByFittedCurveCIA(const QList<double>& responses,
+    const QList<double>& expectedConcs, double significance, QList<double>& xCEs,
+    QList<std::pair<double, double>>& concIntervals, QList<FittedConcFlag>& FCFlags,
+    QList<BackCalcFlag>& BCFlags)
 {
     if (isLineOnly(m_scType)) {
         QList<double> blended;
-        return ConcentrationByFittedCurveDirect(responses, responses, expectedConcs, significance, blended, xCEs,
-                                                concIntervals, FCFlags, BCFlags);
+        return ConcentrationByFittedCurveDirect(responses, responses, expectedConcs, significance, blended,
+            xCEs, concIntervals, FCFlags, BCFlags);
     }
 
     double top = 0.0, bottom = 0.0, ec50 = 0.0, slope = 0.0, asymmetry = 0.0;
@@ -94,7 +94,7 @@ int CurveFit::ConcentrationByFittedCurveCIA(const QList<double>& responses, cons
         double lower = 0.0, upper = 0.0;
         ConcentrationByFittedCurve(v - spread, lower);
         ConcentrationByFittedCurve(v + spread, upper);
-        concIntervals[i] = {lower, upper};
+        concIntervals[i] = { lower, upper };
         xCEs[i] = competitiveConcentration(*this, v, top, bottom, BCFlags[i]);
 
         FittedConcFlag flag = concentrationFlag(xCEs[i]);
@@ -126,9 +126,10 @@ int CurveFit::ConcentrationByOverflowMeasurementCIA(double response, double& con
     conc = Lowest;
     const qsizetype groups = m_reps.size();
     if (groups < LinePoints) {
-        log(LogInfo, QStringLiteral("CurveFit::ConcentrationByOverflowMeasurementCIA not enough points: ")
-                         + QString::number(groups) + QStringLiteral(" less than required ")
-                         + QString::number(LinePoints));
+        log(LogInfo,
+            QStringLiteral("CurveFit::ConcentrationByOverflowMeasurementCIA not enough points: ")
+                + QString::number(groups) + QStringLiteral(" less than required ")
+                + QString::number(LinePoints));
         return -1;
     }
 
@@ -157,16 +158,17 @@ int CurveFit::ConcentrationByUnderflowMeasurementCIA(double response, double& co
     conc = Lowest;
     const qsizetype groups = m_reps.size();
     if (groups < LinePoints) {
-        log(LogInfo, QStringLiteral("CurveFit::ConcentrationByUnderflowMeasurementCIA not enough points: ")
-                         + QString::number(groups) + QStringLiteral(" less than required ")
-                         + QString::number(LinePoints));
+        log(LogInfo,
+            QStringLiteral("CurveFit::ConcentrationByUnderflowMeasurementCIA not enough points: ")
+                + QString::number(groups) + QStringLiteral(" less than required ")
+                + QString::number(LinePoints));
         return -1;
     }
 
     // Every replicate of the three highest-concentration groups, from the last point down.
     const qsizetype stored = std::min(m_sortCs.size(), m_DEPs.size());
-    const qsizetype count =
-        std::min(stored, qsizetype(m_reps[groups - 1]) + m_reps[groups - 2] + m_reps[groups - 3]);
+    const qsizetype count
+        = std::min(stored, qsizetype(m_reps[groups - 1]) + m_reps[groups - 2] + m_reps[groups - 3]);
     QList<double> x, y;
     x.reserve(count);
     y.reserve(count);
@@ -181,16 +183,18 @@ int CurveFit::ConcentrationByUnderflowMeasurementCIA(double response, double& co
         const double e = (response - b) / m;
         if (e >= Highest || e < Lowest) {
             conc = Highest;
-            log(LogWarning, lineText("ConcentrationByUnderflowMeasurementCIA under min or over max: ", e, response,
-                                     m, b));
+            log(LogWarning,
+                lineText(
+                    "ConcentrationByUnderflowMeasurementCIA under min or over max: ", e, response, m, b));
         } else {
             conc = e;
             log(LogInfo, lineText("ConcentrationByUnderflowMeasurementCIA extrop: ", e, response, m, b));
         }
     } else {
         conc = Highest;
-        log(LogWarning, lineText("ConcentrationByUnderflowMeasurementCIA under min or over max: ", Highest,
-                                 response, m, b));
+        log(LogWarning,
+            lineText(
+                "ConcentrationByUnderflowMeasurementCIA under min or over max: ", Highest, response, m, b));
     }
     return 0;
 }

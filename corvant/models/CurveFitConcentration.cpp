@@ -27,7 +27,7 @@ bool readDirectly(int scType)
 struct TopEstimate
 {
     double curve = Highest; // read from the curve; the limit when the response is at or above top
-    double line = -1.0;     // from the overflow line
+    double line = -1.0; // from the overflow line
     double leRecovery = NaN;
     double scRecovery = NaN;
     double kept = Highest;
@@ -54,16 +54,16 @@ TopEstimate estimateTop(CurveFit& curve, double v, double top, bool hasReference
     return t;
 }
 
-QString topPartLine(const char* tag, double c, const TopEstimate& t, double concUpper, double respLower, double v,
-                    double top, double bottom)
+QString topPartLine(const char* tag, double c, const TopEstimate& t, double concUpper, double respLower,
+    double v, double top, double bottom)
 {
     return QStringLiteral("CurveFit::ConcentrationByFittedCurve(") + QLatin1String(tag)
         + QStringLiteral(") LE VS SC for ci=") + num(c) + QStringLiteral(" bc conc= ") + num(t.kept)
         + QStringLiteral(" topBFConc=") + num(t.curve) + QStringLiteral(" topLinearExtrapConc=") + num(t.line)
         + QStringLiteral(" conc_ul=") + num(concUpper) + QStringLiteral(" resp_ll=") + num(respLower)
-        + QStringLiteral(" uDEPp[i]=") + num(v) + QStringLiteral(" top=") + num(top) + QStringLiteral(" bottom=")
-        + num(bottom) + QStringLiteral(" le_rr=") + num(t.leRecovery) + QStringLiteral(" sc_rr=")
-        + num(t.scRecovery);
+        + QStringLiteral(" uDEPp[i]=") + num(v) + QStringLiteral(" top=") + num(top)
+        + QStringLiteral(" bottom=") + num(bottom) + QStringLiteral(" le_rr=") + num(t.leRecovery)
+        + QStringLiteral(" sc_rr=") + num(t.scRecovery);
 }
 
 } // namespace
@@ -97,10 +97,9 @@ bool CurveFit::IsSameAsStandardResponse(double response, int index)
 }
 
 int CurveFit::ConcentrationByFittedCurveDirect(const QList<double>& DEs, const QList<double>& EPs,
-                                               const QList<double>& expectedConcs, double significance,
-                                               QList<double>& blendedDEPs, QList<double>& xCEs,
-                                               QList<std::pair<double, double>>& concIntervals,
-                                               QList<FittedConcFlag>& FCFlags, QList<BackCalcFlag>& BCFlags)
+    const QList<double>& expectedConcs, double significance, QList<double>& blendedDEPs, QList<double>& xCEs,
+    QList<std::pair<double, double>>& concIntervals, QList<FittedConcFlag>& FCFlags,
+    QList<BackCalcFlag>& BCFlags)
 {
     Q_UNUSED(EPs);
     Q_UNUSED(expectedConcs);
@@ -114,7 +113,7 @@ int CurveFit::ConcentrationByFittedCurveDirect(const QList<double>& DEs, const Q
     for (qsizetype i = 0; i < n; ++i) {
         blendedDEPs.append(DEs[i]);
         BCFlags[i] = BackCalcNone;
-        concIntervals[i] = {0.0, 0.0};
+        concIntervals[i] = { 0.0, 0.0 };
         // A model that cannot invert (a spline whose fit failed) is not read as if it had.
         if (ConcentrationByFittedCurve(DEs[i], xCEs[i]) != 0)
             result = -1;
@@ -124,18 +123,17 @@ int CurveFit::ConcentrationByFittedCurveDirect(const QList<double>& DEs, const Q
 }
 
 int CurveFit::ConcentrationByFittedCurve(const QList<double>& DEs, const QList<double>& EPs,
-                                         const QList<double>& expectedConcs, double significance,
-                                         QList<double>& blendedDEPs, QList<double>& xCEs,
-                                         QList<std::pair<double, double>>& concIntervals,
-                                         QList<FittedConcFlag>& FCFlags, QList<BackCalcFlag>& BCFlags)
+    const QList<double>& expectedConcs, double significance, QList<double>& blendedDEPs, QList<double>& xCEs,
+    QList<std::pair<double, double>>& concIntervals, QList<FittedConcFlag>& FCFlags,
+    QList<BackCalcFlag>& BCFlags)
 {
     // Every sample needs its EP and its expected concentration; shorter lists are refused
     // rather than read past their end.
     if (EPs.size() < DEs.size() || expectedConcs.size() < DEs.size())
         return -1;
     if (readDirectly(m_scType))
-        return ConcentrationByFittedCurveDirect(DEs, EPs, expectedConcs, significance, blendedDEPs, xCEs,
-                                                concIntervals, FCFlags, BCFlags);
+        return ConcentrationByFittedCurveDirect(
+            DEs, EPs, expectedConcs, significance, blendedDEPs, xCEs, concIntervals, FCFlags, BCFlags);
 
     double top = 0.0, bottom = 0.0, mConc = 0.0, mDEP = 0.0, mRatio = 0.0;
     GetFitStatistics(&top, &bottom, &mConc, &mDEP, &mRatio);
@@ -177,7 +175,8 @@ int CurveFit::ConcentrationByFittedCurve(const QList<double>& DEs, const QList<d
         inverse(v + spread, concIntervals[i].second);
 
         const bool unknownSameAsStandard = c < 0.0 && IsSameAsStandardResponse(v, topStandard);
-        const bool topPart = std::fabs(c - concUpper) < SameConcentration || v > respLower || unknownSameAsStandard;
+        const bool topPart
+            = std::fabs(c - concUpper) < SameConcentration || v > respLower || unknownSameAsStandard;
         if (topPart) {
             const bool hasReference = c > 0.0 || unknownSameAsStandard;
             const TopEstimate t = estimateTop(*this, v, top, hasReference, c > 0.0 ? c : concUpper);
@@ -190,7 +189,8 @@ int CurveFit::ConcentrationByFittedCurve(const QList<double>& DEs, const QList<d
                 BCFlags[i] = BackCalcAboveCurve;
             logInfo([&] {
                 return topPartLine("FROM UI", c, t, concUpper, respLower, v, top, bottom)
-                    + QStringLiteral(" bUnknownSameAsStandard=") + QString::number(unknownSameAsStandard ? 1 : 0);
+                    + QStringLiteral(" bUnknownSameAsStandard=")
+                    + QString::number(unknownSameAsStandard ? 1 : 0);
             });
         } else if (bottom >= v) {
             if (ConcentrationByUnderflowMeasurement(v, xCEs[i]) != 0)

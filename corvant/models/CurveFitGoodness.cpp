@@ -16,7 +16,10 @@ struct Acceptance
     double hi;
     double cvLimit;
 
-    bool accepted(double cv, double recovery) const { return cv <= cvLimit && lo <= recovery && recovery <= hi; }
+    bool accepted(double cv, double recovery) const
+    {
+        return cv <= cvLimit && lo <= recovery && recovery <= hi;
+    }
     // An undefined value does not reject a group (nor does it make it accepted).
     bool rejected(double cv, double recovery) const { return cv > cvLimit || recovery < lo || recovery > hi; }
 };
@@ -26,7 +29,7 @@ Acceptance acceptanceOf(const QuantitativeAnalysisParams* params)
     const QuantitativeAnalysisParams defaults;
     const int tolerance = params ? params->recoveryTolerance : defaults.recoveryTolerance;
     const int cvLimit = params ? params->cvLimit : defaults.cvLimit;
-    return {100.0 - tolerance, 100.0 + tolerance, double(cvLimit)};
+    return { 100.0 - tolerance, 100.0 + tolerance, double(cvLimit) };
 }
 
 bool isFiveParameter(int scType, bool competitive)
@@ -41,11 +44,11 @@ bool isFiveParameter(int scType, bool competitive)
 // The shared body of slots 18 and 19; the competitive one differs in its degrees of freedom
 // and its log lines.
 static int standardsGoodness(CurveFit& curve, int scType, double fitMinValue, double lod,
-                             const QuantitativeAnalysisParams* params, bool competitive,
-                             const QList<double>& responses, const QList<double>& concentrations,
-                             const QList<double>& fittedConcentrations, const QList<unsigned char>& replicateCounts,
-                             bool lloqDirection, double firstNonblankConc, double& rSquared, double& residualSD,
-                             double& lloq, double& lloqMember, QList<double>& cv, QList<double>& recovery)
+    const QuantitativeAnalysisParams* params, bool competitive, const QList<double>& responses,
+    const QList<double>& concentrations, const QList<double>& fittedConcentrations,
+    const QList<unsigned char>& replicateCounts, bool lloqDirection, double firstNonblankConc,
+    double& rSquared, double& residualSD, double& lloq, double& lloqMember, QList<double>& cv,
+    QList<double>& recovery)
 {
     const qsizetype n = std::min(responses.size(), concentrations.size());
 
@@ -84,16 +87,19 @@ static int standardsGoodness(CurveFit& curve, int scType, double fitMinValue, do
         const int start = n > 0 && concentrations[0] < firstNonblankConc ? 1 : 0;
         if (competitive) {
             logInfo([&] {
-                QString text = QStringLiteral("CurveFit::CalculateStdGoFCIA: nonBlankIdx=") + QString::number(start)
-                    + QStringLiteral(", nbc=") + num(firstNonblankConc) + QStringLiteral("\n");
+                QString text = QStringLiteral("CurveFit::CalculateStdGoFCIA: nonBlankIdx=")
+                    + QString::number(start) + QStringLiteral(", nbc=") + num(firstNonblankConc)
+                    + QStringLiteral("\n");
                 for (int g = G - 1; g >= start; --g) {
                     const qsizetype last = groups.end(g) - 1;
-                    const double c = last >= 0 && last < concentrations.size() ? concentrations[last]
-                                                                               : std::numeric_limits<double>::quiet_NaN();
-                    text += QStringLiteral("i=") + QString::number(g) + QStringLiteral(" rsp=") + QString::number(last)
-                        + QStringLiteral(" xConc[rsp]=") + num(c) + QStringLiteral(" xFitedc[rsp]=")
-                        + num(groups.lastValue(g, fittedConcentrations)) + QStringLiteral(" CV=") + num(cvOf(g))
-                        + QStringLiteral(" StdRecv=") + num(recoveryOf(g)) + QStringLiteral(" numReps[i]=")
+                    const double c = last >= 0 && last < concentrations.size()
+                        ? concentrations[last]
+                        : std::numeric_limits<double>::quiet_NaN();
+                    text += QStringLiteral("i=") + QString::number(g) + QStringLiteral(" rsp=")
+                        + QString::number(last) + QStringLiteral(" xConc[rsp]=") + num(c)
+                        + QStringLiteral(" xFitedc[rsp]=") + num(groups.lastValue(g, fittedConcentrations))
+                        + QStringLiteral(" CV=") + num(cvOf(g)) + QStringLiteral(" StdRecv=")
+                        + num(recoveryOf(g)) + QStringLiteral(" numReps[i]=")
                         + QString::number(groups.size(g)) + QStringLiteral("\n");
                 }
                 return text;
@@ -136,48 +142,47 @@ static int standardsGoodness(CurveFit& curve, int scType, double fitMinValue, do
             }
         if (at < concentrations.size())
             lloq = concentrations[at];
-        logWarning(QStringLiteral("CurveFit::CalculateStdGoF with LLOQ < LOD: ") + QStringLiteral(" pre LLOQ=")
-                   + num(lloqMember) + QStringLiteral(" m_xLOD=") + num(lod) + QStringLiteral(" new LLOQ=")
-                   + num(lloq) + QStringLiteral(" at i=") + QString::number(at));
+        logWarning(QStringLiteral("CurveFit::CalculateStdGoF with LLOQ < LOD: ")
+            + QStringLiteral(" pre LLOQ=") + num(lloqMember) + QStringLiteral(" m_xLOD=") + num(lod)
+            + QStringLiteral(" new LLOQ=") + num(lloq) + QStringLiteral(" at i=") + QString::number(at));
         lloqMember = lloq;
     } else if (competitive) {
         logInfo([&] {
-            return QStringLiteral("CurveFit::CalculateStdGoFCIA with LLOQ >= LOD: ") + QStringLiteral(" pre LLOQ=")
-                + num(lloqMember) + QStringLiteral(" m_xLOD=") + num(lod) + QStringLiteral(" new LLOQ=") + num(lloq);
+            return QStringLiteral("CurveFit::CalculateStdGoFCIA with LLOQ >= LOD: ")
+                + QStringLiteral(" pre LLOQ=") + num(lloqMember) + QStringLiteral(" m_xLOD=") + num(lod)
+                + QStringLiteral(" new LLOQ=") + num(lloq);
         });
     }
     return 0;
 }
 
 int CurveFit::CalculateStdGoF(const QList<double>& responses, const QList<double>& concentrations,
-                              const QList<double>& fittedConcentrations, const QList<unsigned char>& replicateCounts,
-                              bool lloqDirection, double firstNonblankConc, double& rSquared, double& lloq,
-                              QList<double>& cv, QList<double>& recovery)
+    const QList<double>& fittedConcentrations, const QList<unsigned char>& replicateCounts,
+    bool lloqDirection, double firstNonblankConc, double& rSquared, double& lloq, QList<double>& cv,
+    QList<double>& recovery)
 {
     const int rc = standardsGoodness(*this, m_scType, m_fitMinValue, m_xLOD, m_params, false, responses,
-                                     concentrations, fittedConcentrations, replicateCounts, lloqDirection,
-                                     firstNonblankConc, rSquared, m_residualSD, lloq, m_xLLOQ, cv, recovery);
+        concentrations, fittedConcentrations, replicateCounts, lloqDirection, firstNonblankConc, rSquared,
+        m_residualSD, lloq, m_xLLOQ, cv, recovery);
     m_RSquared = rSquared;
     return rc;
 }
 
 int CurveFit::CalculateStdGoFCIA(const QList<double>& responses, const QList<double>& concentrations,
-                                 const QList<double>& fittedConcentrations,
-                                 const QList<unsigned char>& replicateCounts, bool lloqDirection,
-                                 double firstNonblankConc, double& rSquared, double& lloq, QList<double>& cv,
-                                 QList<double>& recovery)
+    const QList<double>& fittedConcentrations, const QList<unsigned char>& replicateCounts,
+    bool lloqDirection, double firstNonblankConc, double& rSquared, double& lloq, QList<double>& cv,
+    QList<double>& recovery)
 {
     const int rc = standardsGoodness(*this, m_scType, m_fitMinValue, m_xLOD, m_params, true, responses,
-                                     concentrations, fittedConcentrations, replicateCounts, lloqDirection,
-                                     firstNonblankConc, rSquared, m_residualSD, lloq, m_xLLOQ, cv, recovery);
+        concentrations, fittedConcentrations, replicateCounts, lloqDirection, firstNonblankConc, rSquared,
+        m_residualSD, lloq, m_xLLOQ, cv, recovery);
     m_RSquared = rSquared;
     return rc;
 }
 
 int CurveFit::CalculateCVAndRecovery(const QList<double>& expectedConcentrations,
-                                     const QList<double>& fittedConcentrations,
-                                     const QList<unsigned char>& replicateCounts, QList<double>& cv,
-                                     QList<double>& recovery)
+    const QList<double>& fittedConcentrations, const QList<unsigned char>& replicateCounts, QList<double>& cv,
+    QList<double>& recovery)
 {
     const GroupLayout groups(replicateCounts, fittedConcentrations.size());
     for (int g = 0; g < groups.count(); ++g)

@@ -18,7 +18,7 @@ constexpr int FewestGroups = 4;
 
 // Line through wells [first, first + count) of the lists, clipped to the wells that exist.
 void lineThrough(const QList<double>& x, const QList<double>& y, qsizetype first, qsizetype count,
-                 double& intercept, double& slope)
+    double& intercept, double& slope)
 {
     const qsizetype n = std::min(x.size(), y.size());
     first = std::clamp<qsizetype>(first, 0, n);
@@ -38,15 +38,12 @@ struct PlateBlank
 };
 
 PlateBlank plateBlankOf(const GroupLayout& groups, const QList<double>& responses,
-                        const QList<double>& concentrations, const QuantitativeAnalysisParams* params)
+    const QList<double>& concentrations, const QuantitativeAnalysisParams* params)
 {
     const QuantitativeAnalysisParams defaults;
-    return {groups.wellsBefore(std::min(groups.count(), 3)),
-            groups.mean(0, responses),
-            groups.sd(0, responses),
-            concentrations.first(),
-            params ? params->mddCoeff : defaults.mddCoeff,
-            params ? params->lodCoeff : defaults.lodCoeff};
+    return { groups.wellsBefore(std::min(groups.count(), 3)), groups.mean(0, responses),
+        groups.sd(0, responses), concentrations.first(), params ? params->mddCoeff : defaults.mddCoeff,
+        params ? params->lodCoeff : defaults.lodCoeff };
 }
 
 // An MDC at or beyond the concentration limits (or not a number), or one without a blank
@@ -59,15 +56,14 @@ double availableMdc(double mdc, double firstConc, double firstNonblankConc)
 } // namespace
 
 int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList<double>& concentrations,
-                                     const QList<unsigned char>& replicateCounts, double& lod, double& lodSlope,
-                                     double& curveSlope)
+    const QList<unsigned char>& replicateCounts, double& lod, double& lodSlope, double& curveSlope)
 {
     lod = -1.0;
     lodSlope = -1.0;
     const GroupLayout groups(replicateCounts, responses.size());
     if (groups.count() < FewestGroups) {
         logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough standard points=")
-                   + QString::number(groups.count()));
+            + QString::number(groups.count()));
         return 0;
     }
 
@@ -81,12 +77,13 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
 
     const double c0 = x[0];
     if (c0 > 0.001) {
-        logWarning(QStringLiteral(" The first anchor standard pt is not blank with concentration ") + num(c0));
+        logWarning(
+            QStringLiteral(" The first anchor standard pt is not blank with concentration ") + num(c0));
         return 0;
     }
     if (groups.size(0) < 2) {
         logWarning(QStringLiteral(" The first anchor standard pt has  ") + QString::number(groups.size(0))
-                   + QStringLiteral(" replicates less than required ") + QString::number(2));
+            + QStringLiteral(" replicates less than required ") + QString::number(2));
         return 0;
     }
     const double d = lodSlope >= 0.0 ? lodSlope + 1e-7 : lodSlope - 1e-7;
@@ -95,8 +92,8 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
 }
 
 int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList<double>& concentrations,
-                                     const QList<unsigned char>& replicateCounts, double firstNonblankConc,
-                                     int deThreshold, double& lod, double& slopeDEs)
+    const QList<unsigned char>& replicateCounts, double firstNonblankConc, int deThreshold, double& lod,
+    double& slopeDEs)
 {
     lod = -1.0;
     m_xLOD = -1.0;
@@ -120,7 +117,7 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
 
     if (G < FewestGroups) {
         logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough standard points=")
-                   + QString::number(G));
+            + QString::number(G));
         return 0;
     }
 
@@ -128,14 +125,14 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
     lineThrough(concentrations, responses, 0, lodWells, lodIntercept, lodSlope);
     if (lodSlope < 0.0)
         logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlope: LOD Slope is negative=") + num(lodSlope)
-                   + QStringLiteral(" intercept=") + num(lodIntercept));
+            + QStringLiteral(" intercept=") + num(lodIntercept));
     else
         lod = (blank.lodCoeff * stdBlank + meanBlank - lodIntercept) / (lodSlope + 1e-7);
 
     if (!(firstConc < firstNonblankConc) || groups.size(0) < 2 || lod < 0.0) {
         logWarning(QStringLiteral("The blank standard has nonzero concentration ") + num(firstConc)
-                   + QStringLiteral(" and/or the blank group has ") + QString::number(groups.size(0))
-                   + QStringLiteral(" replicates less than required ") + QString::number(2));
+            + QStringLiteral(" and/or the blank group has ") + QString::number(groups.size(0))
+            + QStringLiteral(" replicates less than required ") + QString::number(2));
         lod = -1.0;
     }
     m_xLOD = lod;
@@ -163,24 +160,23 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
                 + QString::number(deThreshold) + QStringLiteral(" lod_slope_pts=")
                 + QString::number(responses.size()) + QStringLiteral(" lod_pts=") + QString::number(lodWells)
                 + QStringLiteral(" slope_std_pts=") + QString::number(qualified)
-                + QStringLiteral(" slope_rep_pts=") + QString::number(slopeWells) + QStringLiteral(" meanBlank=")
-                + num(meanBlank) + QStringLiteral(" stdBlank=") + num(stdBlank)
-                + QStringLiteral(" anchor or blank conc=") + num(firstConc) + QStringLiteral(" slopeDEs=")
-                + num(slopeDEs) + QStringLiteral(" slope_int=") + num(slopeIntercept) + QStringLiteral("\n")
-                + QStringLiteral(" lodSlope=") + num(lodSlope) + QStringLiteral(" lod_int=") + num(lodIntercept)
-                + QStringLiteral(" LOD=") + num(lod) + QStringLiteral(" m_xLOD=") + num(m_xLOD)
-                + QStringLiteral(" m_xMDC=") + num(m_xMDC);
+                + QStringLiteral(" slope_rep_pts=") + QString::number(slopeWells)
+                + QStringLiteral(" meanBlank=") + num(meanBlank) + QStringLiteral(" stdBlank=")
+                + num(stdBlank) + QStringLiteral(" anchor or blank conc=") + num(firstConc)
+                + QStringLiteral(" slopeDEs=") + num(slopeDEs) + QStringLiteral(" slope_int=")
+                + num(slopeIntercept) + QStringLiteral("\n") + QStringLiteral(" lodSlope=") + num(lodSlope)
+                + QStringLiteral(" lod_int=") + num(lodIntercept) + QStringLiteral(" LOD=") + num(lod)
+                + QStringLiteral(" m_xLOD=") + num(m_xLOD) + QStringLiteral(" m_xMDC=") + num(m_xMDC);
         });
     } else {
         logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough qualified pts=")
-                   + QString::number(qualified) + QStringLiteral(" out of standards=") + QString::number(G));
+            + QString::number(qualified) + QStringLiteral(" out of standards=") + QString::number(G));
     }
     return 0;
 }
 
 int CurveFit::CalculatePlateLoDSlopeCIA(const QList<double>& responses, const QList<double>& concentrations,
-                                        const QList<unsigned char>& replicateCounts, double firstNonblankConc,
-                                        double& lod, double& slopeDEs)
+    const QList<unsigned char>& replicateCounts, double firstNonblankConc, double& lod, double& slopeDEs)
 {
     lod = -1.0;
     m_xLOD = -1.0;
@@ -202,7 +198,7 @@ int CurveFit::CalculatePlateLoDSlopeCIA(const QList<double>& responses, const QL
 
     if (G < FewestGroups) {
         logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA: not enough standard points=")
-                   + QString::number(G));
+            + QString::number(G));
         return 0;
     }
 
@@ -210,14 +206,14 @@ int CurveFit::CalculatePlateLoDSlopeCIA(const QList<double>& responses, const QL
     lineThrough(concentrations, responses, 0, lodWells, lodIntercept, lodSlope);
     if (lodSlope >= 0.0) {
         logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA: LOD Slope is non-negative=")
-                   + num(lodSlope) + QStringLiteral(" intercept=") + num(lodIntercept));
+            + num(lodSlope) + QStringLiteral(" intercept=") + num(lodIntercept));
     } else {
         lod = (meanBlank - lodCoeff * stdBlank - lodIntercept) / (lodSlope - 1e-7);
         if (!(firstConc < firstNonblankConc) || groups.size(0) < 2 || lod < 0.0) {
             logWarning(QStringLiteral("The blank standard has nonzero concentration ") + num(firstConc)
-                       + QStringLiteral(" and/or the blank group has ") + QString::number(groups.size(0))
-                       + QStringLiteral(" replicates less than required ") + QString::number(2)
-                       + QStringLiteral(" computed LOD=") + num(lod));
+                + QStringLiteral(" and/or the blank group has ") + QString::number(groups.size(0))
+                + QStringLiteral(" replicates less than required ") + QString::number(2)
+                + QStringLiteral(" computed LOD=") + num(lod));
             lod = -1.0;
         }
         m_xLOD = lod;
@@ -227,13 +223,13 @@ int CurveFit::CalculatePlateLoDSlopeCIA(const QList<double>& responses, const QL
     lineThrough(concentrations, responses, 0, responses.size(), slopeIntercept, slopeDEs);
     logInfo([&] {
         return QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA for tol_stds=") + QString::number(G)
-            + QStringLiteral(" lod_slope_pts=") + QString::number(responses.size()) + QStringLiteral(" lod_pts=")
-            + QString::number(lodWells) + QStringLiteral(" meanBlank=") + num(meanBlank)
-            + QStringLiteral(" stdBlank=") + num(stdBlank) + QStringLiteral(" slopeDEs=") + num(slopeDEs)
-            + QStringLiteral(" slope_intercept=") + num(slopeIntercept) + QStringLiteral("\n")
+            + QStringLiteral(" lod_slope_pts=") + QString::number(responses.size())
+            + QStringLiteral(" lod_pts=") + QString::number(lodWells) + QStringLiteral(" meanBlank=")
+            + num(meanBlank) + QStringLiteral(" stdBlank=") + num(stdBlank) + QStringLiteral(" slopeDEs=")
+            + num(slopeDEs) + QStringLiteral(" slope_intercept=") + num(slopeIntercept) + QStringLiteral("\n")
             + QStringLiteral(" lodSlope=") + num(lodSlope) + QStringLiteral(" lod_int=") + num(lodIntercept)
-            + QStringLiteral(" allowedStdBlank=") + num(lodCoeff * stdBlank) + QStringLiteral(" LOD=") + num(lod)
-            + QStringLiteral(" m_xLOD=") + num(m_xLOD) + QStringLiteral(" m_xMDC=") + num(m_xMDC);
+            + QStringLiteral(" allowedStdBlank=") + num(lodCoeff * stdBlank) + QStringLiteral(" LOD=")
+            + num(lod) + QStringLiteral(" m_xLOD=") + num(m_xLOD) + QStringLiteral(" m_xMDC=") + num(m_xMDC);
     });
     return 0;
 }

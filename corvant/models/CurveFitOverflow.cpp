@@ -83,14 +83,19 @@ int CurveFit::ConcentrationByUnderflowMeasurement(double response, double& conc)
     if (m > FlatSlope) {
         const double e = (response - b) / m;
         if (e < Lowest || e >= Highest) {
-            logWarning(lineFields("ConcentrationByUnderflowMeasurement under min or over max: ", e, response, m, b));
+            logWarning(
+                lineFields("ConcentrationByUnderflowMeasurement under min or over max: ", e, response, m, b));
         } else {
             conc = e;
-            logInfo([&] { return lineFields("ConcentrationByUnderflowMeasurement extrop: ", e, response, m, b); });
+            logInfo([&] {
+                return lineFields("ConcentrationByUnderflowMeasurement extrop: ", e, response, m, b);
+            });
         }
     } else {
         // A flat or falling line (or one that is not a number) gives no estimate.
-        logInfo([&] { return lineFields("ConcentrationByUnderflowMeasurement extrop: ", Lowest, response, m, b); });
+        logInfo([&] {
+            return lineFields("ConcentrationByUnderflowMeasurement extrop: ", Lowest, response, m, b);
+        });
     }
     return 0;
 }

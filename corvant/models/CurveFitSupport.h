@@ -63,9 +63,15 @@ public:
     // The group's count as given, whether or not its wells exist.
     int size(int g) const { return g >= 0 && g < count() ? int(m_counts[g]) : 0; }
     // Wells of the groups before g (clipped to the wells that exist).
-    qsizetype wellsBefore(int g) const { return std::min(m_starts[size_t(std::clamp(g, 0, count()))], m_wells); }
+    qsizetype wellsBefore(int g) const
+    {
+        return std::min(m_starts[size_t(std::clamp(g, 0, count()))], m_wells);
+    }
     qsizetype begin(int g) const { return wellsBefore(g); }
-    qsizetype end(int g) const { return g < count() ? std::min(m_starts[size_t(g)] + m_counts[g], m_wells) : m_wells; }
+    qsizetype end(int g) const
+    {
+        return g < count() ? std::min(m_starts[size_t(g)] + m_counts[g], m_wells) : m_wells;
+    }
 
     double firstValue(int g, const QList<double>& values) const
     {

@@ -47,16 +47,26 @@ double atanhFraction(double u)
 double lnOfDigit(int k)
 {
     switch (k) {
-    case 2: return 0.6931471805599453;
-    case 3: return 1.0986122886681098;
-    case 4: return 1.3862943611198906;
-    case 5: return 1.6094379124341003;
-    case 6: return 1.791759469228055;
-    case 7: return 1.9459101490553132;
-    case 8: return 2.0794415416798357;
-    case 9: return 2.1972245773362196;
-    case 10: return 2.302585092994046;
-    default: return 0.0;
+    case 2:
+        return 0.6931471805599453;
+    case 3:
+        return 1.0986122886681098;
+    case 4:
+        return 1.3862943611198906;
+    case 5:
+        return 1.6094379124341003;
+    case 6:
+        return 1.791759469228055;
+    case 7:
+        return 1.9459101490553132;
+    case 8:
+        return 2.0794415416798357;
+    case 9:
+        return 2.1972245773362196;
+    case 10:
+        return 2.302585092994046;
+    default:
+        return 0.0;
     }
 }
 
@@ -82,11 +92,16 @@ double hornerPoly(const double* coefficients, int count, double w)
 double powInteger(double x, std::int64_t n)
 {
     switch (n) {
-    case 0: return 1.0;
-    case 1: return x;
-    case 2: return x * x;
-    case 3: return x * x * x;
-    default: break;
+    case 0:
+        return 1.0;
+    case 1:
+        return x;
+    case 2:
+        return x * x;
+    case 3:
+        return x * x * x;
+    default:
+        break;
     }
     if (n == std::numeric_limits<std::int64_t>::max())
         return kInf;
@@ -220,12 +235,10 @@ double erfContinuedFraction(double x)
 
 double erfInvGiles(double a)
 {
-    static const double central[] = {2.81022636e-08,  3.43273939e-07, -3.5233877e-06,
-                                     -4.39150654e-06, 0.00021858087,  -0.00125372503,
-                                     -0.00417768164,  0.246640727,    1.50140941};
-    static const double tail[] = {-0.000200214257, 0.000100950558, 0.00134934322,
-                                  -0.00367342844,  0.00573950773,  -0.0076224613,
-                                  0.00943887047,   1.00167406,     2.83297682};
+    static const double central[] = { 2.81022636e-08, 3.43273939e-07, -3.5233877e-06, -4.39150654e-06,
+        0.00021858087, -0.00125372503, -0.00417768164, 0.246640727, 1.50140941 };
+    static const double tail[] = { -0.000200214257, 0.000100950558, 0.00134934322, -0.00367342844,
+        0.00573950773, -0.0076224613, 0.00943887047, 1.00167406, 2.83297682 };
     double w = -lnContinuedFraction((1.0 - a) * (1.0 + a));
     double p;
     if (w < 5.0) {
@@ -261,8 +274,8 @@ double tQuantileStage(int stage, double P, double n, double A, double B, double 
     case 2:
         return tQuantileStage(3, P, n, A, B, ((20700.0 * A / B - 98.0) * A - 16.0) * A + 96.36, 0.0);
     case 3:
-        return tQuantileStage(4, P, n, A, B, C,
-                              ((94.5 / (B + C) - 3.0) / B + 1.0) * sqrtNewton(A, 1.0) * kSqrtHalfPi * n);
+        return tQuantileStage(
+            4, P, n, A, B, C, ((94.5 / (B + C) - 3.0) / B + 1.0) * sqrtNewton(A, 1.0) * kSqrtHalfPi * n);
     default:
         break;
     }

@@ -10,7 +10,7 @@ QList<double> FitData::responses;
 QList<double> FitData::concentrations;
 
 int SplineFitState::lastInterval = 1;
-double SplineFitState::localKnots[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+double SplineFitState::localKnots[8] = { 0, 0, 0, 0, 0, 0, 0, 0 };
 double SplineFitState::knotScale = 1.0;
 
 double responseWeight(double q)
@@ -24,8 +24,8 @@ namespace {
 // Walks the replicate groups and gives every point the base of its group. A group is reduced
 // once, when its first point is reached.
 template <typename Reduce>
-void fillGroupBases(const QList<double>& responses, const QList<unsigned char>& reps, QList<double>& bases,
-                    Reduce reduce)
+void fillGroupBases(
+    const QList<double>& responses, const QList<unsigned char>& reps, QList<double>& bases, Reduce reduce)
 {
     bases.clear();
     const qsizetype n = responses.size();
@@ -64,7 +64,8 @@ void computeGroupMeans(const QList<double>& responses, const QList<unsigned char
     });
 }
 
-void computeGroupMedians(const QList<double>& responses, const QList<unsigned char>& reps, QList<double>& bases)
+void computeGroupMedians(
+    const QList<double>& responses, const QList<unsigned char>& reps, QList<double>& bases)
 {
     std::vector<double> sorted;
     fillGroupBases(responses, reps, bases, [&sorted](const double* v, qsizetype m) {
@@ -77,8 +78,8 @@ void computeGroupMedians(const QList<double>& responses, const QList<unsigned ch
     });
 }
 
-int estimateLogisticStart(const QList<double>& responses, double& top, int& indexOfTop, double& yBot, double& p0,
-                          double& lowestB)
+int estimateLogisticStart(
+    const QList<double>& responses, double& top, int& indexOfTop, double& yBot, double& p0, double& lowestB)
 {
     top = 0.0;
     indexOfTop = 0;

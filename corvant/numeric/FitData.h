@@ -37,11 +37,13 @@ double responseWeight(double q);
 // Weighting bases, one entry per response: the mean (or median) of the replicate group that holds
 // the point. The groups are consecutive runs of points, group k holding reps[k] points; the counts
 // must cover every response.
-void computeGroupMeans(const QList<double>& responses, const QList<unsigned char>& reps, QList<double>& bases);
-void computeGroupMedians(const QList<double>& responses, const QList<unsigned char>& reps, QList<double>& bases);
+void computeGroupMeans(
+    const QList<double>& responses, const QList<unsigned char>& reps, QList<double>& bases);
+void computeGroupMedians(
+    const QList<double>& responses, const QList<unsigned char>& reps, QList<double>& bases);
 
 // Starting values of a logistic fit: the first largest positive response (top, 0 when none) and
 // its index, the smallest response yBot, lowestB = 0.6 * yBot, and p0 with 10^p0 + lowestB the
 // starting bottom. Always returns 0.
-int estimateLogisticStart(const QList<double>& responses, double& top, int& indexOfTop, double& yBot, double& p0,
-                          double& lowestB);
+int estimateLogisticStart(
+    const QList<double>& responses, double& top, int& indexOfTop, double& yBot, double& p0, double& lowestB);

@@ -27,7 +27,7 @@ private:
 
     int m_n;
     std::vector<double> m_vertices; // n + 1 vertices of n coordinates, one after the other
-    std::vector<double> m_values;   // objective value of each vertex
+    std::vector<double> m_values; // objective value of each vertex
     ObjectiveFunction m_objective;
     int m_bestIndex = 0;
     int m_iterations = 0;

@@ -36,14 +36,15 @@ void printErrorHeader(const char* routine, long number, const char* message, boo
         printErrorEnd();
 }
 
-void printErrorInt(const char* routine, long number, const char* message, const char* label, long value, bool more)
+void printErrorInt(
+    const char* routine, long number, const char* message, const char* label, long value, bool more)
 {
     printErrorHeader(routine, number, message, true);
     printInt(label, value, more);
 }
 
-void printErrorReal(const char* routine, long number, const char* message, const char* label, double value,
-                    bool more)
+void printErrorReal(
+    const char* routine, long number, const char* message, const char* label, double value, bool more)
 {
     printErrorHeader(routine, number, message, true);
     printReal(label, value, more);
@@ -115,7 +116,7 @@ void householderStep(int pivot, int l1, int m, double* u, double& up, double* c,
         return;
     double* const U = u - 1; // 1-based
     // Norm of u(pivot) together with u(l1..m), which need not be adjacent.
-    const double parts[2] = {U[pivot], scaledNorm(m - l1 + 1, U + l1)};
+    const double parts[2] = { U[pivot], scaledNorm(m - l1 + 1, U + l1) };
     double cl = scaledNorm(2, parts);
     if (U[pivot] > 0.0)
         cl = -cl;
@@ -165,7 +166,8 @@ void DBACC(double* G, int LDG, int NB, int& IR, int MT, int JT, int& IP, int& IE
         }
         if (JT > std::min(IP + NB, IR)) {
             IERR2 = 3;
-            printErrorInt(kDbacc, 3, "With JT .gt. min(JTPREV+NB,IR) problem will be singular.", "JT", JT, true);
+            printErrorInt(
+                kDbacc, 3, "With JT .gt. min(JTPREV+NB,IR) problem will be singular.", "JT", JT, true);
             printInt("JTPREV", IP, true);
             printInt("NB", NB, true);
             printInt("IR", IR, false);
@@ -202,7 +204,7 @@ void DBACC(double* G, int LDG, int NB, int& IR, int MT, int JT, int& IP, int& IE
     for (int i = 1; i <= KH; ++i) {
         double up = 0.0;
         householderStep(i, std::max(i + 1, IR - IP + 1), MH, &at(G, LDG, IP, i), up,
-                        i < NBP1 ? &at(G, LDG, IP, i + 1) : nullptr, LDG, NBP1 - i);
+            i < NBP1 ? &at(G, LDG, IP, i + 1) : nullptr, LDG, NBP1 - i);
     }
     IR = IP + KH;
     if (KH == NBP1)
@@ -305,8 +307,8 @@ void knotValuesAndSlopes(const double* B, int NB, const double* coefficients, do
     }
 }
 
-void DC2FIT(const double* X, const double* Y, const double* SD, int NXY, const double* B, int NB, double* W, int NW,
-            double* YKNOT, double* YPKNOT, double& SIGFAC, int& IERR1)
+void DC2FIT(const double* X, const double* Y, const double* SD, int NXY, const double* B, int NB, double* W,
+    int NW, double* YKNOT, double* YPKNOT, double& SIGFAC, int& IERR1)
 {
     IERR1 = 0;
     auto clearKnots = [&]() {
@@ -443,8 +445,8 @@ void DC2FIT(const double* X, const double* Y, const double* SD, int NXY, const d
     knotValuesAndSlopes(B, NB, solution, YKNOT, YPKNOT);
 }
 
-void fitCubicSplineLeastSquares(const double* X, const double* Y, const double* SD, int NXY, const double* B, int NB,
-                                double* W, int NW, double* YKNOT, double* YPKNOT, double& SIGFAC, int& IERR1)
+void fitCubicSplineLeastSquares(const double* X, const double* Y, const double* SD, int NXY, const double* B,
+    int NB, double* W, int NW, double* YKNOT, double* YPKNOT, double& SIGFAC, int& IERR1)
 {
     DC2FIT(X, Y, SD, NXY, B, NB, W, NW, YKNOT, YPKNOT, SIGFAC, IERR1);
 }

@@ -9,11 +9,11 @@
 // point when SD[0] < 0) and gives its value YKNOT and slope YPKNOT at every knot. W is a work
 // array of NW rows by 5 columns, NW >= NB + 4. SIGFAC = residual norm / sqrt(max(1, NXY - NB - 2)).
 // IERR1 is 0 on success, otherwise the error number, which is also reported on standard output.
-void DC2FIT(const double* X, const double* Y, const double* SD, int NXY, const double* B, int NB, double* W, int NW,
-            double* YKNOT, double* YPKNOT, double& SIGFAC, int& IERR1);
+void DC2FIT(const double* X, const double* Y, const double* SD, int NXY, const double* B, int NB, double* W,
+    int NW, double* YKNOT, double* YPKNOT, double& SIGFAC, int& IERR1);
 // Same as DC2FIT.
-void fitCubicSplineLeastSquares(const double* X, const double* Y, const double* SD, int NXY, const double* B, int NB,
-                                double* W, int NW, double* YKNOT, double* YPKNOT, double& SIGFAC, int& IERR1);
+void fitCubicSplineLeastSquares(const double* X, const double* Y, const double* SD, int NXY, const double* B,
+    int NB, double* W, int NW, double* YKNOT, double* YPKNOT, double& SIGFAC, int& IERR1);
 
 // Value at x of the piecewise cubic with value Y[i] and slope YP[i] at knot B[i] (knots strictly
 // increasing); the end intervals' cubics continue beyond the knots.
@@ -43,9 +43,10 @@ double scaledNorm(int n, const double* x);
 // Error reports on standard output. Each item says whether more values follow; the closing
 // line is written after the last one.
 void printErrorHeader(const char* routine, long number, const char* message, bool more);
-void printErrorInt(const char* routine, long number, const char* message, const char* label, long value, bool more);
-void printErrorReal(const char* routine, long number, const char* message, const char* label, double value,
-                    bool more);
+void printErrorInt(
+    const char* routine, long number, const char* message, const char* label, long value, bool more);
+void printErrorReal(
+    const char* routine, long number, const char* message, const char* label, double value, bool more);
 void printInt(const char* label, long value, bool more);
 void printReal(const char* label, double value, bool more);
 void printErrorEnd();

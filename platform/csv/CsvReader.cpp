@@ -6,8 +6,8 @@
 
 namespace QtCSV {
 
-QList<QStringList> Reader::readToList(QIODevice& device, const QString& separator, const QString& textDelimiter,
-                                      QStringConverter::Encoding codec)
+QList<QStringList> Reader::readToList(QIODevice& device, const QString& separator,
+    const QString& textDelimiter, QStringConverter::Encoding codec)
 {
     if (!device.isOpen() && !device.open(QIODevice::ReadOnly))
         return {};
@@ -19,7 +19,7 @@ QList<QStringList> Reader::readToList(QIODevice& device, const QString& separato
 }
 
 QList<QStringList> Reader::readToList(const QString& filePath, const QString& separator,
-                                      const QString& textDelimiter, QStringConverter::Encoding codec)
+    const QString& textDelimiter, QStringConverter::Encoding codec)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -39,7 +39,7 @@ QList<QStringList> Reader::parse(QStringView text, const QString& separator, con
 
     QStringList row;
     QString field;
-    bool quoted = false;     // inside a quoted section
+    bool quoted = false; // inside a quoted section
     bool fieldQuoted = false; // the current field began with a delimiter
     qsizetype i = 0;
 

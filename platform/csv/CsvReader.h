@@ -20,14 +20,14 @@ class Reader
 {
 public:
     static QList<QStringList> readToList(QIODevice& device, const QString& separator = QStringLiteral(","),
-                                         const QString& textDelimiter = QStringLiteral("\""),
-                                         QStringConverter::Encoding codec = QStringConverter::Utf8);
-    static QList<QStringList> readToList(const QString& filePath, const QString& separator = QStringLiteral(","),
-                                         const QString& textDelimiter = QStringLiteral("\""),
-                                         QStringConverter::Encoding codec = QStringConverter::Utf8);
+        const QString& textDelimiter = QStringLiteral("\""),
+        QStringConverter::Encoding codec = QStringConverter::Utf8);
+    static QList<QStringList> readToList(const QString& filePath,
+        const QString& separator = QStringLiteral(","), const QString& textDelimiter = QStringLiteral("\""),
+        QStringConverter::Encoding codec = QStringConverter::Utf8);
     // Parses text already decoded.
     static QList<QStringList> parse(QStringView text, const QString& separator = QStringLiteral(","),
-                                    const QString& textDelimiter = QStringLiteral("\""));
+        const QString& textDelimiter = QStringLiteral("\""));
 };
 
 } // namespace QtCSV

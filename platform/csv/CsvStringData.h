@@ -12,7 +12,7 @@ class StringData
 {
 public:
     void addRow(const QStringList& values) { m_rows.append(values); }
-    void addRow(const QString& value) { m_rows.append(QStringList{value}); }
+    void addRow(const QString& value) { m_rows.append(QStringList { value }); }
     void addEmptyRow() { m_rows.append(QStringList()); }
 
     int rowCount() const { return int(m_rows.size()); }

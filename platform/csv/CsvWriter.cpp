@@ -9,18 +9,18 @@ namespace QtCSV {
 
 namespace {
 
-QString quoteField(const QString& field, const QString& separator, const QString& textDelimiter)
-{
-    if (textDelimiter.isEmpty())
-        return field;
-    const bool needsQuotes = (!separator.isEmpty() && field.contains(separator)) || field.contains(textDelimiter)
-        || field.contains(u'\r') || field.contains(u'\n');
-    if (!needsQuotes)
-        return field;
-    QString escaped = field;
-    escaped.replace(textDelimiter, textDelimiter + textDelimiter);
-    return textDelimiter + escaped + textDelimiter;
-}
+    QString quoteField(const QString& field, const QString& separator, const QString& textDelimiter)
+    {
+        if (textDelimiter.isEmpty())
+            return field;
+        const bool needsQuotes = (!separator.isEmpty() && field.contains(separator))
+            || field.contains(textDelimiter) || field.contains(u'\r') || field.contains(u'\n');
+        if (!needsQuotes)
+            return field;
+        QString escaped = field;
+        escaped.replace(textDelimiter, textDelimiter + textDelimiter);
+        return textDelimiter + escaped + textDelimiter;
+    }
 
 } // namespace
 
@@ -38,8 +38,8 @@ QString Writer::formatRow(const QStringList& fields, const QString& separator, c
 }
 
 bool Writer::write(QIODevice& device, const StringData& data, const QString& separator,
-                   const QString& textDelimiter, const QStringList& header, const QStringList& footer,
-                   QStringConverter::Encoding codec)
+    const QString& textDelimiter, const QStringList& header, const QStringList& footer,
+    QStringConverter::Encoding codec)
 {
     if (!device.isOpen() || !device.isWritable())
         return false;

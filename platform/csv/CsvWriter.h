@@ -22,12 +22,14 @@ public:
     // The header and footer, when not empty, are written as one row each before
     // and after the data. Returns false when the device is not writable or a
     // write fails.
-    static bool write(QIODevice& device, const StringData& data, const QString& separator = QStringLiteral(","),
-                      const QString& textDelimiter = QStringLiteral("\""), const QStringList& header = {},
-                      const QStringList& footer = {}, QStringConverter::Encoding codec = QStringConverter::Utf8);
+    static bool write(QIODevice& device, const StringData& data,
+        const QString& separator = QStringLiteral(","), const QString& textDelimiter = QStringLiteral("\""),
+        const QStringList& header = {}, const QStringList& footer = {},
+        QStringConverter::Encoding codec = QStringConverter::Utf8);
 
     // One row as a line, without the line end.
-    static QString formatRow(const QStringList& fields, const QString& separator, const QString& textDelimiter);
+    static QString formatRow(
+        const QStringList& fields, const QString& separator, const QString& textDelimiter);
 };
 
 } // namespace QtCSV

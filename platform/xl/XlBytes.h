@@ -9,8 +9,7 @@
 // past the end of the bytes.
 namespace XlBytes {
 
-template <typename T>
-inline T field(const QByteArray& data, qsizetype at)
+template <typename T> inline T field(const QByteArray& data, qsizetype at)
 {
     if (at < 0 || at + qsizetype(sizeof(T)) > data.size())
         return T(0);

@@ -147,8 +147,8 @@ bool Reader::find(const QStringList& names, QByteArray* out)
         const quint8 type = quint8(m_directory.at(at + 0x42));
         if (type != 2 || nameBytes < 2)
             continue;
-        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(m_directory.constData() + at),
-                                                nameBytes / 2 - 1);
+        const QString name = QString::fromUtf16(
+            reinterpret_cast<const char16_t*>(m_directory.constData() + at), nameBytes / 2 - 1);
         if (!names.contains(name, Qt::CaseInsensitive))
             continue;
         const quint32 start = u32(m_directory, at + 0x74);
@@ -187,7 +187,8 @@ bool Reader::find(const QStringList& names, QByteArray* out)
 
 } // namespace
 
-bool XlCompoundFile::readStream(const QByteArray& file, const QStringList& names, QByteArray* out, QString* error)
+bool XlCompoundFile::readStream(
+    const QByteArray& file, const QStringList& names, QByteArray* out, QString* error)
 {
     Reader reader(file, error);
     return reader.open() && reader.find(names, out);

@@ -1,13 +1,19 @@
 #include "XlTypes.h"
 
 namespace {
-struct ErrorName {
+struct ErrorName
+{
     int code;
     const char* text;
 };
 constexpr ErrorName errorNames[] = {
-    {0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
-    {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"},
+    { 0x00, "#NULL!" },
+    { 0x07, "#DIV/0!" },
+    { 0x0F, "#VALUE!" },
+    { 0x17, "#REF!" },
+    { 0x1D, "#NAME?" },
+    { 0x24, "#NUM!" },
+    { 0x2A, "#N/A" },
 };
 } // namespace
 

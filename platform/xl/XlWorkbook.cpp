@@ -18,34 +18,34 @@ namespace {
 const QMap<int, QString>& builtinFormats()
 {
     static const QMap<int, QString> formats = {
-        {0, QStringLiteral("General")},
-        {1, QStringLiteral("0")},
-        {2, QStringLiteral("0.00")},
-        {3, QStringLiteral("#,##0")},
-        {4, QStringLiteral("#,##0.00")},
-        {9, QStringLiteral("0%")},
-        {10, QStringLiteral("0.00%")},
-        {11, QStringLiteral("0.00E+00")},
-        {12, QStringLiteral("# ?/?")},
-        {13, QStringLiteral("# ?\?/??")},
-        {14, QStringLiteral("mm-dd-yy")},
-        {15, QStringLiteral("d-mmm-yy")},
-        {16, QStringLiteral("d-mmm")},
-        {17, QStringLiteral("mmm-yy")},
-        {18, QStringLiteral("h:mm AM/PM")},
-        {19, QStringLiteral("h:mm:ss AM/PM")},
-        {20, QStringLiteral("h:mm")},
-        {21, QStringLiteral("h:mm:ss")},
-        {22, QStringLiteral("m/d/yy h:mm")},
-        {37, QStringLiteral("#,##0 ;(#,##0)")},
-        {38, QStringLiteral("#,##0 ;[Red](#,##0)")},
-        {39, QStringLiteral("#,##0.00;(#,##0.00)")},
-        {40, QStringLiteral("#,##0.00;[Red](#,##0.00)")},
-        {45, QStringLiteral("mm:ss")},
-        {46, QStringLiteral("[h]:mm:ss")},
-        {47, QStringLiteral("mmss.0")},
-        {48, QStringLiteral("##0.0E+0")},
-        {49, QStringLiteral("@")},
+        { 0, QStringLiteral("General") },
+        { 1, QStringLiteral("0") },
+        { 2, QStringLiteral("0.00") },
+        { 3, QStringLiteral("#,##0") },
+        { 4, QStringLiteral("#,##0.00") },
+        { 9, QStringLiteral("0%") },
+        { 10, QStringLiteral("0.00%") },
+        { 11, QStringLiteral("0.00E+00") },
+        { 12, QStringLiteral("# ?/?") },
+        { 13, QStringLiteral("# ?\?/??") },
+        { 14, QStringLiteral("mm-dd-yy") },
+        { 15, QStringLiteral("d-mmm-yy") },
+        { 16, QStringLiteral("d-mmm") },
+        { 17, QStringLiteral("mmm-yy") },
+        { 18, QStringLiteral("h:mm AM/PM") },
+        { 19, QStringLiteral("h:mm:ss AM/PM") },
+        { 20, QStringLiteral("h:mm") },
+        { 21, QStringLiteral("h:mm:ss") },
+        { 22, QStringLiteral("m/d/yy h:mm") },
+        { 37, QStringLiteral("#,##0 ;(#,##0)") },
+        { 38, QStringLiteral("#,##0 ;[Red](#,##0)") },
+        { 39, QStringLiteral("#,##0.00;(#,##0.00)") },
+        { 40, QStringLiteral("#,##0.00;[Red](#,##0.00)") },
+        { 45, QStringLiteral("mm:ss") },
+        { 46, QStringLiteral("[h]:mm:ss") },
+        { 47, QStringLiteral("mmss.0") },
+        { 48, QStringLiteral("##0.0E+0") },
+        { 49, QStringLiteral("@") },
     };
     return formats;
 }
@@ -72,7 +72,8 @@ bool maskShowsDate(const QString& mask)
                 return false;
             const QString inner = mask.mid(i + 1, end - i - 1).toLower();
             if (inner == QLatin1String("h") || inner == QLatin1String("hh") || inner == QLatin1String("m")
-                || inner == QLatin1String("mm") || inner == QLatin1String("s") || inner == QLatin1String("ss"))
+                || inner == QLatin1String("mm") || inner == QLatin1String("s")
+                || inner == QLatin1String("ss"))
                 return true;
             i = end;
         } else {
@@ -94,7 +95,8 @@ bool maskShowsDate(const QString& mask)
 bool isPng(const QByteArray& data)
 {
     static const char magic[] = "\x89PNG\r\n\x1a\n";
-    return data.size() >= 33 && data.startsWith(QByteArray::fromRawData(magic, 8)) && data.mid(12, 4) == "IHDR";
+    return data.size() >= 33 && data.startsWith(QByteArray::fromRawData(magic, 8))
+        && data.mid(12, 4) == "IHDR";
 }
 
 } // namespace
@@ -274,14 +276,14 @@ QByteArray XlWorkbook::picture(int id) const
     return m_pictures[size_t(id)];
 }
 
-bool XlWorkbook::dateUnpack(double value, int* year, int* month, int* day, int* hour, int* minute, int* second,
-                            int* msec) const
+bool XlWorkbook::dateUnpack(
+    double value, int* year, int* month, int* day, int* hour, int* minute, int* second, int* msec) const
 {
     return dateUnpack(value, m_date1904, year, month, day, hour, minute, second, msec);
 }
 
-bool XlWorkbook::dateUnpack(double value, bool date1904, int* year, int* month, int* day, int* hour, int* minute,
-                            int* second, int* msec)
+bool XlWorkbook::dateUnpack(double value, bool date1904, int* year, int* month, int* day, int* hour,
+    int* minute, int* second, int* msec)
 {
     // The last day either system can show is 9999-12-31.
     const double maxSerial = date1904 ? 2957004.0 : 2958466.0;

@@ -71,9 +71,9 @@ public:
     // Splits a serial date number into its parts. False for a negative,
     // non-finite or too large number.
     bool dateUnpack(double value, int* year, int* month, int* day, int* hour = nullptr, int* minute = nullptr,
-                    int* second = nullptr, int* msec = nullptr) const;
+        int* second = nullptr, int* msec = nullptr) const;
     static bool dateUnpack(double value, bool date1904, int* year, int* month, int* day, int* hour = nullptr,
-                           int* minute = nullptr, int* second = nullptr, int* msec = nullptr);
+        int* minute = nullptr, int* second = nullptr, int* msec = nullptr);
 
     int maxRows() const { return m_kind == Kind::Xlsx ? XlLimits::xlsxRows : XlLimits::xlsRows; }
     int maxColumns() const { return m_kind == Kind::Xlsx ? XlLimits::xlsxColumns : XlLimits::xlsColumns; }

@@ -113,7 +113,8 @@ void XlWorksheet::putCell(int row, int column, Cell&& cell)
     m_cells[key(row, column)] = std::move(cell);
 }
 
-void XlWorksheet::putCell(int row, int column, XlCellType type, double number, const QString& text, int format)
+void XlWorksheet::putCell(
+    int row, int column, XlCellType type, double number, const QString& text, int format)
 {
     Cell cell;
     cell.type = type;
@@ -181,8 +182,8 @@ bool XlWorksheet::writeError(int row, int column, XlErrorCode code, XlFormat* fo
 
 bool XlWorksheet::setColWidth(int firstColumn, int lastColumn, double width)
 {
-    if (firstColumn < 0 || lastColumn < firstColumn || lastColumn >= m_book->maxColumns() || !std::isfinite(width)
-        || width < 0 || width > 255) {
+    if (firstColumn < 0 || lastColumn < firstColumn || lastColumn >= m_book->maxColumns()
+        || !std::isfinite(width) || width < 0 || width > 255) {
         m_book->setError(QStringLiteral("Invalid column width"));
         return false;
     }
@@ -196,7 +197,8 @@ double XlWorksheet::colWidth(int column) const
     return m_colWidths.value(column, -1.0);
 }
 
-bool XlWorksheet::setPicture(int row, int column, int pictureId, int width, int height, int offsetX, int offsetY)
+bool XlWorksheet::setPicture(
+    int row, int column, int pictureId, int width, int height, int offsetX, int offsetY)
 {
     if (!checkCell(row, column))
         return false;
@@ -205,6 +207,6 @@ bool XlWorksheet::setPicture(int row, int column, int pictureId, int width, int 
         m_book->setError(QStringLiteral("Invalid picture placement"));
         return false;
     }
-    m_pictures.append({row, column, pictureId, width, height, offsetX, offsetY});
+    m_pictures.append({ row, column, pictureId, width, height, offsetX, offsetY });
     return true;
 }

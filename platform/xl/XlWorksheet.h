@@ -17,11 +17,12 @@ class XlWorkbook;
 class XlWorksheet
 {
 public:
-    struct Picture {
+    struct Picture
+    {
         int row;
         int column;
         int pictureId;
-        int width;  // pixels
+        int width; // pixels
         int height; // pixels
         int offsetX;
         int offsetY;
@@ -67,7 +68,8 @@ public:
 
     // Places a picture of the workbook (XlWorkbook::addPicture) with its
     // top-left corner in the cell, scaled to width x height pixels.
-    bool setPicture(int row, int column, int pictureId, int width, int height, int offsetX = 0, int offsetY = 0);
+    bool setPicture(
+        int row, int column, int pictureId, int width, int height, int offsetX = 0, int offsetY = 0);
     const QList<Picture>& pictures() const { return m_pictures; }
 
 private:
@@ -76,7 +78,8 @@ private:
     friend class XlsLoader;
     friend class XlsxSaver;
 
-    struct Cell {
+    struct Cell
+    {
         double number = 0.0; // also the error code of an error cell
         QString text;
         int format = -1; // index into the workbook's formats
@@ -85,7 +88,10 @@ private:
 
     XlWorksheet(XlWorkbook* book, const QString& name);
 
-    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 16) | quint64(quint32(column)); }
+    static quint64 key(int row, int column)
+    {
+        return (quint64(quint32(row)) << 16) | quint64(quint32(column));
+    }
     static int rowOf(quint64 key) { return int(key >> 16); }
     static int columnOf(quint64 key) { return int(key & 0xFFFF); }
 

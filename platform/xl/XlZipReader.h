@@ -22,13 +22,15 @@ public:
     bool read(const QString& name, QByteArray* out, QString* error);
 
     // Where the archive's bytes are read from by the unzip callbacks.
-    struct Source {
+    struct Source
+    {
         const QByteArray* data = nullptr;
         qint64 position = 0;
     };
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QString name;
         quint64 directoryPosition = 0;
         quint64 fileNumber = 0;

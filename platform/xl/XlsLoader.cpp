@@ -39,7 +39,8 @@ enum RecordType : quint16 {
 
 constexpr quint16 maxRecordLength = 8224;
 
-struct Record {
+struct Record
+{
     quint16 type = 0;
     QByteArray body;
 };
@@ -54,10 +55,7 @@ public:
     }
     void seek(qsizetype position) { m_position = position; }
     bool atEnd() const { return m_position + 4 > m_stream.size(); }
-    quint16 peekType() const
-    {
-        return XlBytes::u16(m_stream, m_position);
-    }
+    quint16 peekType() const { return XlBytes::u16(m_stream, m_position); }
     // False when the record runs past the stream or past the format's longest record.
     bool next(Record* record)
     {
@@ -138,7 +136,8 @@ public:
                     m_ok = false;
                     break;
                 }
-                text.append(QChar(char16_t(quint8(segment.at(m_offset)) | (quint8(segment.at(m_offset + 1)) << 8))));
+                text.append(
+                    QChar(char16_t(quint8(segment.at(m_offset)) | (quint8(segment.at(m_offset + 1)) << 8))));
                 m_offset += 2;
             } else {
                 text.append(QChar(char16_t(quint8(segment.at(m_offset)))));
@@ -209,7 +208,8 @@ public:
     bool run();
 
 private:
-    struct SheetEntry {
+    struct SheetEntry
+    {
         QString name;
         quint32 position;
         quint8 type;
@@ -224,7 +224,7 @@ private:
     // The record and the CONTINUE records that follow it.
     QList<QByteArray> withContinues(Records& records, const Record& first)
     {
-        QList<QByteArray> segments{first.body};
+        QList<QByteArray> segments { first.body };
         Record next;
         while (records.peekType() == Continue && records.next(&next))
             segments.append(next.body);
@@ -233,7 +233,7 @@ private:
     bool readGlobals(Records& records, QList<SheetEntry>* sheets);
     bool readSheet(const SheetEntry& entry, XlWorksheet* sheet);
     bool put(XlWorksheet* sheet, quint16 row, quint16 column, quint16 xf, XlCellType type, double number,
-             const QString& text = QString());
+        const QString& text = QString());
 
     const QByteArray& m_stream;
     XlWorkbook& m_book;
@@ -251,7 +251,8 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
     if (XlBytes::u16(record.body, 0) != 0x0600)
         return fail(QStringLiteral("Only legacy workbooks of Excel 97 and later can be read"));
 
-    struct XfEntry {
+    struct XfEntry
+    {
         quint16 font;
         quint16 numFormat;
     };
@@ -285,7 +286,7 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
             break;
         case Xf:
             if (body.size() >= 4 && xfs.size() < XlLimits::maxStyles)
-                xfs.append({XlBytes::u16(body, 0), XlBytes::u16(body, 2)});
+                xfs.append({ XlBytes::u16(body, 0), XlBytes::u16(body, 2) });
             break;
         case Format: {
             Fields fields(withContinues(records, record));
@@ -298,7 +299,7 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
             break;
         }
         case Boundsheet: {
-            Fields fields(QList<QByteArray>{body});
+            Fields fields(QList<QByteArray> { body });
             SheetEntry entry;
             entry.position = fields.u32();
             fields.u8(); // visibility
@@ -334,7 +335,7 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
 }
 
 bool XlsLoader::Parser::put(XlWorksheet* sheet, quint16 row, quint16 column, quint16 xf, XlCellType type,
-                            double number, const QString& text)
+    double number, const QString& text)
 {
     if (column >= XlLimits::xlsColumns)
         return damaged();
@@ -387,7 +388,8 @@ bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
             const quint16 first = u16(2);
             const int count = int((body.size() - 6) / 6);
             for (int i = 0; i < count; ++i) {
-                if (!put(sheet, row, quint16(first + i), u16(4 + 6 * i), XlCellType::Number, rkValue(u32(6 + 6 * i))))
+                if (!put(sheet, row, quint16(first + i), u16(4 + 6 * i), XlCellType::Number,
+                        rkValue(u32(6 + 6 * i))))
                     return false;
             }
             break;
@@ -397,7 +399,8 @@ bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
                 return damaged();
             const quint32 index = u32(6);
             if (index >= quint32(m_strings.size()))
-                return fail(QStringLiteral("A cell of sheet \"%1\" names a missing shared string").arg(entry.name));
+                return fail(
+                    QStringLiteral("A cell of sheet \"%1\" names a missing shared string").arg(entry.name));
             if (!put(sheet, u16(0), u16(2), u16(4), XlCellType::String, 0, m_strings.at(index)))
                 return false;
             break;
@@ -420,7 +423,7 @@ bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
             const quint8 value = quint8(body.at(6));
             const bool isError = body.at(7) != 0;
             if (!put(sheet, u16(0), u16(2), u16(4), isError ? XlCellType::Error : XlCellType::Boolean,
-                     isError ? double(value) : double(value != 0)))
+                    isError ? double(value) : double(value != 0)))
                 return false;
             break;
         }
@@ -481,7 +484,8 @@ bool XlsLoader::Parser::run()
 bool XlsLoader::load(const QByteArray& data, XlWorkbook& book, QString* error)
 {
     QByteArray stream;
-    if (!XlCompoundFile::readStream(data, {QStringLiteral("Workbook"), QStringLiteral("Book")}, &stream, error))
+    if (!XlCompoundFile::readStream(
+            data, { QStringLiteral("Workbook"), QStringLiteral("Book") }, &stream, error))
         return false;
     Parser parser(stream, book, error);
     return parser.run();

@@ -16,7 +16,8 @@
 
 namespace {
 
-struct Relationship {
+struct Relationship
+{
     QString type;
     QString target;
 };
@@ -177,8 +178,8 @@ bool XlsxLoader::Loader::readRelationships(const QString& part, QHash<QString, R
         if (attributes.value(QLatin1String("TargetMode")) == QLatin1String("External"))
             continue;
         rels->insert(attributes.value(QLatin1String("Id")).toString(),
-                     {attributes.value(QLatin1String("Type")).toString(),
-                      resolve(base, attributes.value(QLatin1String("Target")).toString())});
+            { attributes.value(QLatin1String("Type")).toString(),
+                resolve(base, attributes.value(QLatin1String("Target")).toString()) });
     }
     if (xml.hasError())
         return fail(xmlError(xml, part));
@@ -207,7 +208,7 @@ bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, 
                 else if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
                     id = attribute.value().toString();
             }
-            sheets->append({name, id});
+            sheets->append({ name, id });
         }
     }
     if (xml.hasError())
@@ -263,7 +264,8 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
         return false;
     QXmlStreamReader xml(bytes);
     QList<bool> fontBold;
-    struct Xf {
+    struct Xf
+    {
         int numFmt;
         int font;
     };
@@ -288,7 +290,8 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
         const auto name = xml.name();
         const auto attributes = xml.attributes();
         if (container.isEmpty()) {
-            if (name == QLatin1String("numFmts") || name == QLatin1String("fonts") || name == QLatin1String("cellXfs")) {
+            if (name == QLatin1String("numFmts") || name == QLatin1String("fonts")
+                || name == QLatin1String("cellXfs")) {
                 container = name.toString();
                 containerDepth = depth;
             }
@@ -311,11 +314,11 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
             } else if (container == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
                 if (xfs.size() >= XlLimits::maxStyles)
                     return fail(QStringLiteral("The workbook has too many cell formats"));
-                xfs.append({attributes.value(QLatin1String("numFmtId")).toInt(),
-                            attributes.value(QLatin1String("fontId")).toInt()});
+                xfs.append({ attributes.value(QLatin1String("numFmtId")).toInt(),
+                    attributes.value(QLatin1String("fontId")).toInt() });
             }
         } else if (container == QLatin1String("fonts") && inFont && depth == containerDepth + 2
-                   && name == QLatin1String("b")) {
+            && name == QLatin1String("b")) {
             fontBold.last() = attributeIsTrue(attributes, QLatin1String("val"), true);
         }
     }
@@ -354,7 +357,8 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
             const int min = attributes.value(QLatin1String("min")).toInt(&ok1);
             const int max = attributes.value(QLatin1String("max")).toInt(&ok2);
             const double width = attributes.value(QLatin1String("width")).toDouble(&ok3);
-            if (ok1 && ok2 && ok3 && min >= 1 && max >= min && max <= XlLimits::xlsxColumns && std::isfinite(width)) {
+            if (ok1 && ok2 && ok3 && min >= 1 && max >= min && max <= XlLimits::xlsxColumns
+                && std::isfinite(width)) {
                 // A range over the whole grid sets no width worth keeping per column.
                 if (max - min < 1024) {
                     for (int c = min; c <= max; ++c)
@@ -385,7 +389,8 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                 if (column >= XlLimits::xlsxColumns)
                     return fail(QStringLiteral("%1: too many columns").arg(part));
             } else if (!parseCellReference(ref, &row, &column)) {
-                return fail(QStringLiteral("%1: invalid cell reference \"%2\"").arg(part, ref.left(32).toString()));
+                return fail(
+                    QStringLiteral("%1: invalid cell reference \"%2\"").arg(part, ref.left(32).toString()));
             }
             const QString type = attributes.value(QLatin1String("t")).toString();
             int format = -1;
@@ -431,7 +436,8 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                 bool ok = false;
                 const qint64 index = value.trimmed().toLongLong(&ok);
                 if (!ok || index < 0 || index >= m_sharedStrings.size())
-                    return fail(QStringLiteral("%1: shared string index %2 is out of range").arg(part, value.left(32)));
+                    return fail(QStringLiteral("%1: shared string index %2 is out of range")
+                                    .arg(part, value.left(32)));
                 cellType = XlCellType::String;
                 text = m_sharedStrings.at(qsizetype(index));
             } else if (type == QLatin1String("str")) {
@@ -439,7 +445,9 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                 text = decodeEscapes(value);
             } else if (type == QLatin1String("b")) {
                 cellType = XlCellType::Boolean;
-                number = (value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true")) ? 1 : 0;
+                number = (value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true"))
+                    ? 1
+                    : 0;
             } else if (type == QLatin1String("e")) {
                 cellType = XlCellType::Error;
                 number = xlErrorCode(value.trimmed());
@@ -448,8 +456,8 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                 const QDateTime dateTime = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
                 if (!dateTime.isValid())
                     return fail(QStringLiteral("%1: invalid date \"%2\"").arg(part, value.left(32)));
-                const QDateTime epoch(m_book.isDate1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0),
-                                      dateTime.timeSpec());
+                const QDateTime epoch(m_book.isDate1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30),
+                    QTime(0, 0), dateTime.timeSpec());
                 double serial = double(epoch.msecsTo(dateTime)) / 86400000.0;
                 if (!m_book.isDate1904() && serial < 61)
                     serial -= 1; // before the fictitious 29 February 1900
@@ -507,7 +515,8 @@ bool XlsxLoader::Loader::run(const QByteArray& data)
     }
     if (!stylesPart.isEmpty() && m_zip.contains(stylesPart) && !readStyles(stylesPart))
         return false;
-    if (!sharedStringsPart.isEmpty() && m_zip.contains(sharedStringsPart) && !readSharedStrings(sharedStringsPart))
+    if (!sharedStringsPart.isEmpty() && m_zip.contains(sharedStringsPart)
+        && !readSharedStrings(sharedStringsPart))
         return false;
 
     for (const auto& [name, id] : std::as_const(sheets)) {

@@ -10,14 +10,15 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include <xlsxwriter.h>
 #include <minizip/zip.h>
+#include <xlsxwriter.h>
 
 #include <vector>
 
 namespace {
 
-struct PngInfo {
+struct PngInfo
+{
     quint32 width = 0;
     quint32 height = 0;
     double dpiX = 96.0;
@@ -82,8 +83,8 @@ bool rewriteErrorCells(const QString& path, QString* error)
     XlZipReader reader;
     if (!reader.open(saved, error))
         return false;
-    static const QRegularExpression placeholder(
-        QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"( s=\"[0-9]+\")? t=\"str\"><f>(#[A-Z0-9/!?]+)</f><v>\\3</v></c>"));
+    static const QRegularExpression placeholder(QStringLiteral(
+        "<c r=\"([A-Z]+[0-9]+)\"( s=\"[0-9]+\")? t=\"str\"><f>(#[A-Z0-9/!?]+)</f><v>\\3</v></c>"));
 
     zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     if (!zip) {
@@ -104,7 +105,7 @@ bool rewriteErrorCells(const QString& path, QString* error)
         }
         zip_fileinfo info = {};
         if (zipOpenNewFileInZip64(zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                  Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0)
+                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0)
                 != ZIP_OK
             || zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) != ZIP_OK
             || zipCloseFileInZip(zip) != ZIP_OK) {
@@ -146,7 +147,9 @@ bool XlsxSaver::save(const XlWorkbook& book, const QString& path, QString* error
             format_set_num_format_index(format, uint8_t(id));
         formats.push_back(format);
     }
-    auto formatOf = [&](int index) { return index >= 0 && size_t(index) < formats.size() ? formats[size_t(index)] : nullptr; };
+    auto formatOf = [&](int index) {
+        return index >= 0 && size_t(index) < formats.size() ? formats[size_t(index)] : nullptr;
+    };
 
     bool hasErrorCells = false;
     lxw_error status = LXW_NO_ERROR;
@@ -158,9 +161,10 @@ bool XlsxSaver::save(const XlWorkbook& book, const QString& path, QString* error
             *error = QStringLiteral("The sheet name \"%1\" cannot be used").arg(sheet->name());
             return false;
         }
-        for (auto it = sheet->m_colWidths.constBegin(); it != sheet->m_colWidths.constEnd() && status == LXW_NO_ERROR;
-             ++it)
-            status = worksheet_set_column(worksheet, lxw_col_t(it.key()), lxw_col_t(it.key()), it.value(), nullptr);
+        for (auto it = sheet->m_colWidths.constBegin();
+             it != sheet->m_colWidths.constEnd() && status == LXW_NO_ERROR; ++it)
+            status = worksheet_set_column(
+                worksheet, lxw_col_t(it.key()), lxw_col_t(it.key()), it.value(), nullptr);
 
         for (const auto& [key, cell] : sheet->m_cells) {
             if (status != LXW_NO_ERROR)
@@ -173,14 +177,16 @@ bool XlsxSaver::save(const XlWorkbook& book, const QString& path, QString* error
                 status = worksheet_write_number(worksheet, row, column, cell.number, format);
                 break;
             case XlCellType::String:
-                status = worksheet_write_string(worksheet, row, column, cellText(cell.text).constData(), format);
+                status
+                    = worksheet_write_string(worksheet, row, column, cellText(cell.text).constData(), format);
                 break;
             case XlCellType::Boolean:
                 status = worksheet_write_boolean(worksheet, row, column, cell.number != 0.0, format);
                 break;
             case XlCellType::Error: {
                 const QByteArray text = xlErrorText(int(cell.number)).toUtf8();
-                status = worksheet_write_formula_str(worksheet, row, column, text.constData(), format, text.constData());
+                status = worksheet_write_formula_str(
+                    worksheet, row, column, text.constData(), format, text.constData());
                 hasErrorCells = true;
                 break;
             }
@@ -201,9 +207,9 @@ bool XlsxSaver::save(const XlWorkbook& book, const QString& path, QString* error
             imageOptions.y_offset = picture.offsetY;
             imageOptions.x_scale = picture.width / (info.width * 96.0 / info.dpiX);
             imageOptions.y_scale = picture.height / (info.height * 96.0 / info.dpiY);
-            status = worksheet_insert_image_buffer_opt(worksheet, lxw_row_t(picture.row), lxw_col_t(picture.column),
-                                                       reinterpret_cast<const unsigned char*>(png.constData()),
-                                                       size_t(png.size()), &imageOptions);
+            status = worksheet_insert_image_buffer_opt(worksheet, lxw_row_t(picture.row),
+                lxw_col_t(picture.column), reinterpret_cast<const unsigned char*>(png.constData()),
+                size_t(png.size()), &imageOptions);
         }
     }
     if (status != LXW_NO_ERROR) {

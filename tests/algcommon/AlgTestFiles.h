@@ -28,7 +28,7 @@ inline QByteArray readFile(const QString& path)
 inline bool sign(const QString& configPath)
 {
     QProcess signer;
-    signer.start(QStringLiteral(TOVIRA_BIN_DIR "/alg_config_sign"), {configPath});
+    signer.start(QStringLiteral(TOVIRA_BIN_DIR "/alg_config_sign"), { configPath });
     return signer.waitForFinished(30000) && signer.exitStatus() == QProcess::NormalExit
         && signer.exitCode() == 0;
 }
@@ -39,8 +39,7 @@ inline bool writeSigned(const QString& path, const QByteArray& bytes)
 }
 
 // Everything fn writes to the C standard error stream while it runs.
-template <typename F>
-QByteArray captureStderr(F fn)
+template <typename F> QByteArray captureStderr(F fn)
 {
     QTemporaryFile sink;
     if (!sink.open())

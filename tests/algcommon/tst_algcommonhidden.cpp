@@ -23,9 +23,9 @@ private slots:
             QSKIP("library not built");
         QLibrary lib(library);
         QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-        for (const char* symbol : {"_ZN9AlgConfig8instanceEv", "_ZN9AlgConfig11getInstanceERK7QString",
-                                   "_ZN9AlgLogger8instanceEv", "_ZN9AlgLogger11getInstanceERK7QString",
-                                   "_ZN9AlgLogger3logERK7QStringi", "_ZN5Utils9linearFitERK5QListIdES3_RdS4_"})
+        for (const char* symbol : { "_ZN9AlgConfig8instanceEv", "_ZN9AlgConfig11getInstanceERK7QString",
+                 "_ZN9AlgLogger8instanceEv", "_ZN9AlgLogger11getInstanceERK7QString",
+                 "_ZN9AlgLogger3logERK7QStringi", "_ZN5Utils9linearFitERK5QListIdES3_RdS4_" })
             QVERIFY2(!lib.resolve(symbol), symbol);
     }
 };

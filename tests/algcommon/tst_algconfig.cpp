@@ -30,18 +30,30 @@ QByteArray oneKey(const QString& section, const QString& key, const QByteArray& 
 
 QVariant memberValue(const AlgConfig& c, const QString& member)
 {
-    if (member == "Version") return c.Version;
-    if (member == "LogFile") return c.LogFile;
-    if (member == "CurveFittingMaxIters") return c.CurveFittingMaxIters;
-    if (member == "CurveFittingMaxTol") return c.CurveFittingMaxTol;
-    if (member == "LLOQCalculationDir") return c.LLOQCalculationDir;
-    if (member == "OndarSignalDetection") return c.OndarSignalDetection;
-    if (member == "CountsForTBEsMax") return c.CountsForTBEsMax;
-    if (member == "MultiscaleExtractionScales") return QVariant::fromValue(c.MultiscaleExtractionScales);
-    if (member == "ZScanScals") return QVariant::fromValue(c.ZScanScals);
-    if (member == "calibBackgroundDE") return c.calibBackgroundDE;
-    if (member == "calibSlopeDEperfM") return c.calibSlopeDEperfM;
-    if (member == "calibPrecisionCV") return c.calibPrecisionCV;
+    if (member == "Version")
+        return c.Version;
+    if (member == "LogFile")
+        return c.LogFile;
+    if (member == "CurveFittingMaxIters")
+        return c.CurveFittingMaxIters;
+    if (member == "CurveFittingMaxTol")
+        return c.CurveFittingMaxTol;
+    if (member == "LLOQCalculationDir")
+        return c.LLOQCalculationDir;
+    if (member == "OndarSignalDetection")
+        return c.OndarSignalDetection;
+    if (member == "CountsForTBEsMax")
+        return c.CountsForTBEsMax;
+    if (member == "MultiscaleExtractionScales")
+        return QVariant::fromValue(c.MultiscaleExtractionScales);
+    if (member == "ZScanScals")
+        return QVariant::fromValue(c.ZScanScals);
+    if (member == "calibBackgroundDE")
+        return c.calibBackgroundDE;
+    if (member == "calibSlopeDEperfM")
+        return c.calibSlopeDEperfM;
+    if (member == "calibPrecisionCV")
+        return c.calibPrecisionCV;
     return QVariant();
 }
 
@@ -53,68 +65,68 @@ struct KeyForm
 };
 
 const KeyForm kAllKeys[] = {
-    {"Version", "string"},
-    {"LogFile", "string"},
-    {"Analysis Parameters|MinimumNumBins", "int"},
-    {"Analysis Parameters|AnalysisBinTime", "int"},
-    {"Analysis Parameters|RebinIfNeeded", "flag"},
-    {"Analysis Parameters|BaselineNoise", "double"},
-    {"Analysis Parameters|SampleNoiseWeight", "double"},
-    {"Analysis Parameters|NumOfSigma", "double"},
-    {"Analysis Parameters|OndarSignalDetection", "flag"},
-    {"Analysis Parameters|NormalizeWellScanTimeInSeconds", "int"},
-    {"Analysis Parameters|BSDForDE", "flag"},
-    {"Analysis Parameters|BSDThreshCoef", "double"},
-    {"More Analysis Controls|DeadTimeInNanoSec", "int"},
-    {"More Analysis Controls|DeadTimeCorrExp", "double"},
-    {"More Analysis Controls|TimeBetweenEventsOn", "flag"},
-    {"More Analysis Controls|TBE_ExponentialFitOn", "flag"},
-    {"More Analysis Controls|TBE_HistBins", "int"},
-    {"More Analysis Controls|Counts_For_TBEs<=", "int"},
-    {"More Analysis Controls|DEs_For_Threshold", "int"},
-    {"More Analysis Controls|OndarNoiseEstimation", "flag"},
-    {"More Analysis Controls|OndarBkgDistNoiseEst", "flag"},
-    {"More Analysis Controls|TemporalAnalysisResolution", "int"},
-    {"More Analysis Controls|FixedDeEpBlend", "flag"},
-    {"More Analysis Controls|MultiscaleSignalExtraction", "flag"},
-    {"More Analysis Controls|MultiscaleExtractionScales", "ints"},
-    {"More Analysis Controls|QuillonAnalysisEnabled", "flag"},
-    {"WellScan AdaptCtrl Parameters|SimulatedEarlyTerminationEnabled", "flag"},
-    {"WellScan AdaptCtrl Parameters|IRQMultiplesForSignalThresholding", "double"},
-    {"WellScan AdaptCtrl Parameters|TerminatingThresholdDetectedEvents", "int"},
-    {"WellScan AdaptCtrl Parameters|MinimumDetectedEventsForAdaptiveET", "int"},
-    {"WellScan AdaptCtrl Parameters|DEsPerSecPtsForComputing", "int"},
-    {"WellScan AdaptCtrl Parameters|DEsPerSecCvOrSlopeChangeThres", "double"},
-    {"CurveFitting Parameters|CurveFittingMaxIters", "int"},
-    {"CurveFitting Parameters|CurveFittingMaxTol", "double"},
-    {"CurveFitting Parameters|SlopeLODDEThreshold", "int"},
-    {"CurveFitting Parameters|LLOQCalculationDir", "flag"},
-    {"CurveFitting Parameters|WideDRTopWeightAdj", "double"},
-    {"CurveFitting Parameters|ParallelEquivForRP", "double"},
-    {"ZScan Parameters|ZScanReBinNum", "int"},
-    {"ZScan Parameters|ZScanFilterWS", "int"},
-    {"ZScan Parameters|OuterBottomHint", "int"},
-    {"ZScan Parameters|BottomThicknessHint", "int"},
-    {"ZScan Parameters|SNRThrCoe", "double"},
-    {"ZScan Parameters|SigStrThr", "double"},
-    {"ZScan Parameters|ZScanScals", "doubles"},
-    {"Defect Parameters|DetectBead", "flag"},
-    {"Defect Parameters|DetectPhaseDist", "flag"},
-    {"Defect Parameters|BeadThr_EFF1", "double"},
-    {"Defect Parameters|BeadThr_EFF2", "double"},
-    {"Defect Parameters|BeadCountThreshold", "int"},
-    {"Defect Parameters|AvgFilterWidth", "int"},
-    {"Defect Parameters|GuardBandWidth", "int"},
-    {"Defect Parameters|OutlierMultiplesForBrightBins", "double"},
-    {"Defect Parameters|PhaseDistThr", "double"},
-    {"Defect Parameters|LFilterWidth", "int"},
-    {"Defect Parameters|LFilterWCoef", "double"},
-    {"Defect Parameters|DetectMultiscaleDefect", "flag"},
-    {"Defect Parameters|MSDSkewnessAdjCoefs", "doubles"},
-    {"NOVRAX Parameters|Calibrator Plate Spec|Background(DE)", "int"},
-    {"NOVRAX Parameters|Calibrator Plate Spec|Slope(DE/fM)", "double"},
-    {"NOVRAX Parameters|Calibrator Plate Spec|LOD(fM)", "double"},
-    {"NOVRAX Parameters|Calibrator Plate Spec|Precision(CV)", "double"},
+    { "Version", "string" },
+    { "LogFile", "string" },
+    { "Analysis Parameters|MinimumNumBins", "int" },
+    { "Analysis Parameters|AnalysisBinTime", "int" },
+    { "Analysis Parameters|RebinIfNeeded", "flag" },
+    { "Analysis Parameters|BaselineNoise", "double" },
+    { "Analysis Parameters|SampleNoiseWeight", "double" },
+    { "Analysis Parameters|NumOfSigma", "double" },
+    { "Analysis Parameters|OndarSignalDetection", "flag" },
+    { "Analysis Parameters|NormalizeWellScanTimeInSeconds", "int" },
+    { "Analysis Parameters|BSDForDE", "flag" },
+    { "Analysis Parameters|BSDThreshCoef", "double" },
+    { "More Analysis Controls|DeadTimeInNanoSec", "int" },
+    { "More Analysis Controls|DeadTimeCorrExp", "double" },
+    { "More Analysis Controls|TimeBetweenEventsOn", "flag" },
+    { "More Analysis Controls|TBE_ExponentialFitOn", "flag" },
+    { "More Analysis Controls|TBE_HistBins", "int" },
+    { "More Analysis Controls|Counts_For_TBEs<=", "int" },
+    { "More Analysis Controls|DEs_For_Threshold", "int" },
+    { "More Analysis Controls|OndarNoiseEstimation", "flag" },
+    { "More Analysis Controls|OndarBkgDistNoiseEst", "flag" },
+    { "More Analysis Controls|TemporalAnalysisResolution", "int" },
+    { "More Analysis Controls|FixedDeEpBlend", "flag" },
+    { "More Analysis Controls|MultiscaleSignalExtraction", "flag" },
+    { "More Analysis Controls|MultiscaleExtractionScales", "ints" },
+    { "More Analysis Controls|QuillonAnalysisEnabled", "flag" },
+    { "WellScan AdaptCtrl Parameters|SimulatedEarlyTerminationEnabled", "flag" },
+    { "WellScan AdaptCtrl Parameters|IRQMultiplesForSignalThresholding", "double" },
+    { "WellScan AdaptCtrl Parameters|TerminatingThresholdDetectedEvents", "int" },
+    { "WellScan AdaptCtrl Parameters|MinimumDetectedEventsForAdaptiveET", "int" },
+    { "WellScan AdaptCtrl Parameters|DEsPerSecPtsForComputing", "int" },
+    { "WellScan AdaptCtrl Parameters|DEsPerSecCvOrSlopeChangeThres", "double" },
+    { "CurveFitting Parameters|CurveFittingMaxIters", "int" },
+    { "CurveFitting Parameters|CurveFittingMaxTol", "double" },
+    { "CurveFitting Parameters|SlopeLODDEThreshold", "int" },
+    { "CurveFitting Parameters|LLOQCalculationDir", "flag" },
+    { "CurveFitting Parameters|WideDRTopWeightAdj", "double" },
+    { "CurveFitting Parameters|ParallelEquivForRP", "double" },
+    { "ZScan Parameters|ZScanReBinNum", "int" },
+    { "ZScan Parameters|ZScanFilterWS", "int" },
+    { "ZScan Parameters|OuterBottomHint", "int" },
+    { "ZScan Parameters|BottomThicknessHint", "int" },
+    { "ZScan Parameters|SNRThrCoe", "double" },
+    { "ZScan Parameters|SigStrThr", "double" },
+    { "ZScan Parameters|ZScanScals", "doubles" },
+    { "Defect Parameters|DetectBead", "flag" },
+    { "Defect Parameters|DetectPhaseDist", "flag" },
+    { "Defect Parameters|BeadThr_EFF1", "double" },
+    { "Defect Parameters|BeadThr_EFF2", "double" },
+    { "Defect Parameters|BeadCountThreshold", "int" },
+    { "Defect Parameters|AvgFilterWidth", "int" },
+    { "Defect Parameters|GuardBandWidth", "int" },
+    { "Defect Parameters|OutlierMultiplesForBrightBins", "double" },
+    { "Defect Parameters|PhaseDistThr", "double" },
+    { "Defect Parameters|LFilterWidth", "int" },
+    { "Defect Parameters|LFilterWCoef", "double" },
+    { "Defect Parameters|DetectMultiscaleDefect", "flag" },
+    { "Defect Parameters|MSDSkewnessAdjCoefs", "doubles" },
+    { "NOVRAX Parameters|Calibrator Plate Spec|Background(DE)", "int" },
+    { "NOVRAX Parameters|Calibrator Plate Spec|Slope(DE/fM)", "double" },
+    { "NOVRAX Parameters|Calibrator Plate Spec|LOD(fM)", "double" },
+    { "NOVRAX Parameters|Calibrator Plate Spec|Precision(CV)", "double" },
 };
 
 bool isWholeNumber(const QJsonValue& v)
@@ -164,7 +176,8 @@ private slots:
         const QByteArray bytes = readFile(configPath);
         QCOMPARE(bytes, readFile(QStringLiteral(TOVIRA_SOURCE_DIR "/config/alg_config.json")));
         const QByteArray sig = readFile(QStringLiteral(TOVIRA_BIN_DIR "/alg_config.sig"));
-        QVERIFY2(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromLatin1(sig)).hasMatch(), sig.constData());
+        QVERIFY2(
+            QRegularExpression("^[0-9a-f]{32}$").match(QString::fromLatin1(sig)).hasMatch(), sig.constData());
 
         const QJsonObject root = QJsonDocument::fromJson(bytes).object();
         int keysInFile = 0;
@@ -227,10 +240,10 @@ private slots:
         QTest::newRow("int null") << oneKey(cf, iters, "null") << iters << QVariant(0);
         QTest::newRow("int missing") << oneKey(cf, "Other", "5000") << iters << QVariant(0);
         QTest::newRow("int in wrong section") << oneKey(mc, iters, "5000") << iters << QVariant(0);
-        QTest::newRow("section not an object") << QByteArray("{\"CurveFitting Parameters\": 5000}") << iters
-                                               << QVariant(0);
-        QTest::newRow("key named with symbols") << oneKey(mc, "Counts_For_TBEs<=", "3") << "CountsForTBEsMax"
-                                                << QVariant(3);
+        QTest::newRow("section not an object")
+            << QByteArray("{\"CurveFitting Parameters\": 5000}") << iters << QVariant(0);
+        QTest::newRow("key named with symbols")
+            << oneKey(mc, "Counts_For_TBEs<=", "3") << "CountsForTBEsMax" << QVariant(3);
 
         const QString dir = "LLOQCalculationDir";
         QTest::newRow("flag 1") << oneKey(cf, dir, "1") << dir << QVariant(true);
@@ -249,29 +262,34 @@ private slots:
         QTest::newRow("double as string") << oneKey(cf, tol, "\"0.1\"") << tol << QVariant(0.0);
         QTest::newRow("double as array") << oneKey(cf, tol, "[0.1]") << tol << QVariant(0.0);
 
-        QTest::newRow("string") << oneKey(QString(), "Version", "\"2.0\"") << "Version" << QVariant(QString("2.0"));
-        QTest::newRow("string as number") << oneKey(QString(), "Version", "2") << "Version" << QVariant(QString());
-        QTest::newRow("string in a section") << oneKey(cf, "Version", "\"2.0\"") << "Version" << QVariant(QString());
-        QTest::newRow("log file name") << oneKey(QString(), "LogFile", "\"my.log\"") << "LogFile"
-                                       << QVariant(QString("my.log"));
+        QTest::newRow("string") << oneKey(QString(), "Version", "\"2.0\"") << "Version"
+                                << QVariant(QString("2.0"));
+        QTest::newRow("string as number")
+            << oneKey(QString(), "Version", "2") << "Version" << QVariant(QString());
+        QTest::newRow("string in a section")
+            << oneKey(cf, "Version", "\"2.0\"") << "Version" << QVariant(QString());
+        QTest::newRow("log file name")
+            << oneKey(QString(), "LogFile", "\"my.log\"") << "LogFile" << QVariant(QString("my.log"));
 
         const QString scales = "MultiscaleExtractionScales";
         QTest::newRow("int list") << oneKey(mc, scales, "[10, 20.5, \"40\", true, 40]") << scales
-                                  << QVariant::fromValue(QList<int>{10, 0, 0, 0, 40});
-        QTest::newRow("int list empty") << oneKey(mc, scales, "[]") << scales << QVariant::fromValue(QList<int>());
-        QTest::newRow("int list not an array") << oneKey(mc, scales, "40") << scales
-                                               << QVariant::fromValue(QList<int>());
+                                  << QVariant::fromValue(QList<int> { 10, 0, 0, 0, 40 });
+        QTest::newRow("int list empty")
+            << oneKey(mc, scales, "[]") << scales << QVariant::fromValue(QList<int>());
+        QTest::newRow("int list not an array")
+            << oneKey(mc, scales, "40") << scales << QVariant::fromValue(QList<int>());
         QTest::newRow("double list") << oneKey("ZScan Parameters", "ZScanScals", "[1, 2.5, null, -3e-2]")
-                                     << "ZScanScals" << QVariant::fromValue(QList<double>{1.0, 2.5, 0.0, -0.03});
+                                     << "ZScanScals"
+                                     << QVariant::fromValue(QList<double> { 1.0, 2.5, 0.0, -0.03 });
 
-        QTest::newRow("inner object int") << oneKey(cal, "Background(DE)", "12") << "calibBackgroundDE"
-                                          << QVariant(12);
-        QTest::newRow("inner object int with fraction") << oneKey(cal, "Background(DE)", "12.5")
-                                                        << "calibBackgroundDE" << QVariant(0);
-        QTest::newRow("inner object double") << oneKey(cal, "Slope(DE/fM)", "2.5") << "calibSlopeDEperfM"
-                                             << QVariant(2.5);
-        QTest::newRow("inner key outside its object") << oneKey("NOVRAX Parameters", "Precision(CV)", "15")
-                                                      << "calibPrecisionCV" << QVariant(0.0);
+        QTest::newRow("inner object int")
+            << oneKey(cal, "Background(DE)", "12") << "calibBackgroundDE" << QVariant(12);
+        QTest::newRow("inner object int with fraction")
+            << oneKey(cal, "Background(DE)", "12.5") << "calibBackgroundDE" << QVariant(0);
+        QTest::newRow("inner object double")
+            << oneKey(cal, "Slope(DE/fM)", "2.5") << "calibSlopeDEperfM" << QVariant(2.5);
+        QTest::newRow("inner key outside its object")
+            << oneKey("NOVRAX Parameters", "Precision(CV)", "15") << "calibPrecisionCV" << QVariant(0.0);
     }
 
     void readRules()
@@ -293,7 +311,7 @@ private slots:
         AlgConfig config;
         config.Version = QStringLiteral("stale");
         config.ParallelEquivForRP = 0.9;
-        config.ZScanScals = {1.0};
+        config.ZScanScals = { 1.0 };
         QVERIFY(config.loadConfigFile(file));
         QCOMPARE(config.Version, QString());
         QCOMPARE(config.LogFile, QString());
@@ -307,7 +325,8 @@ private slots:
 
     void windowsLineEndsReadAsLineFeeds()
     {
-        const QByteArray text = "{\n  \"Version\": \"w\",\n  \"CurveFitting Parameters\": {\"CurveFittingMaxIters\": 7000}\n}\n";
+        const QByteArray text = "{\n  \"Version\": \"w\",\n  \"CurveFitting Parameters\": "
+                                "{\"CurveFittingMaxIters\": 7000}\n}\n";
         const QString file = path(QStringLiteral("crlf.json"));
         QVERIFY(writeSigned(file, text));
         QByteArray crlf = text;
@@ -377,17 +396,20 @@ private slots:
         QTest::newRow("non-ASCII text edited at its end")
             << "edit-tail" << QStringLiteral("{\"Version\": \"äöüßéèêàçñ\", \"LogFile\": \"x.log\"}").toUtf8()
             << sigError << false;
-        QTest::newRow("signed text that is not JSON")
-            << "" << QByteArray("{\"Version\": \"v\", ") << "Failed to parse config file: %1 at offset" << true;
-        QTest::newRow("signed JSON array") << "" << QByteArray("[1, 2]")
-                                           << "Failed to parse config file: %1 holds no JSON object\n" << false;
-        const QString nameError = "Invalid LogFile name in config file: %1: \"NAME\" is not a plain file name\n";
+        QTest::newRow("signed text that is not JSON") << "" << QByteArray("{\"Version\": \"v\", ")
+                                                      << "Failed to parse config file: %1 at offset" << true;
+        QTest::newRow("signed JSON array")
+            << "" << QByteArray("[1, 2]") << "Failed to parse config file: %1 holds no JSON object\n"
+            << false;
+        const QString nameError
+            = "Invalid LogFile name in config file: %1: \"NAME\" is not a plain file name\n";
         QTest::newRow("log name with slash") << "" << QByteArray("{\"LogFile\": \"../../evil.log\"}")
                                              << QString(nameError).replace("NAME", "../../evil.log") << false;
-        QTest::newRow("log name with backslash") << "" << QByteArray("{\"LogFile\": \"sub\\\\evil.log\"}")
-                                                 << QString(nameError).replace("NAME", "sub\\evil.log") << false;
-        QTest::newRow("log name with dots") << "" << QByteArray("{\"LogFile\": \"..\"}")
-                                            << QString(nameError).replace("NAME", "..") << false;
+        QTest::newRow("log name with backslash")
+            << "" << QByteArray("{\"LogFile\": \"sub\\\\evil.log\"}")
+            << QString(nameError).replace("NAME", "sub\\evil.log") << false;
+        QTest::newRow("log name with dots")
+            << "" << QByteArray("{\"LogFile\": \"..\"}") << QString(nameError).replace("NAME", "..") << false;
     }
 
     // A refused file reports as the format prescribes and leaves an already loaded object as it was.
@@ -422,7 +444,8 @@ private slots:
             QVERIFY(writeFile(file, QByteArray()));
         }
         // What the loader reads of the signature: text mode turns CR LF into LF.
-        const QString sigText = QString::fromUtf8(readFile(sigFile)).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        const QString sigText
+            = QString::fromUtf8(readFile(sigFile)).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 
         const QString before = path(QStringLiteral("before.json"));
         QVERIFY(writeSigned(before, "{\"Version\": \"before\", \"LogFile\": \"before.log\"}"));
@@ -432,8 +455,11 @@ private slots:
         bool loaded = true;
         const QByteArray err = captureStderr([&] { loaded = config.loadConfigFile(file); });
         QVERIFY(!loaded);
-        const QByteArray expected = QString(expectedError).replace("%1", file).replace("%2", sigFile)
-                                        .replace("%3", sigText).toUtf8();
+        const QByteArray expected = QString(expectedError)
+                                        .replace("%1", file)
+                                        .replace("%2", sigFile)
+                                        .replace("%3", sigText)
+                                        .toUtf8();
         if (prefixOnly)
             QVERIFY2(err.startsWith(expected), err.constData());
         else

@@ -31,7 +31,8 @@ private slots:
         QVERIFY(AlgConfig::instance() == nullptr);
 
         const QString first = m_dir.filePath(QStringLiteral("first.json"));
-        QVERIFY(writeSigned(first, "{\"Version\": \"first\", \"CurveFitting Parameters\": {\"CurveFittingMaxIters\": 4000}}"));
+        QVERIFY(writeSigned(first,
+            "{\"Version\": \"first\", \"CurveFitting Parameters\": {\"CurveFittingMaxIters\": 4000}}"));
         AlgConfig* config = AlgConfig::getInstance(first);
         QVERIFY(config != nullptr);
         QCOMPARE(AlgConfig::instance(), config);

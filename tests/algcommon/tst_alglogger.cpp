@@ -18,15 +18,17 @@ namespace {
 // The line prefix for a clock reading: "<date> <time>: [" in Qt's text formats.
 QString prefixAt(const QDateTime& t)
 {
-    return t.date().toString(Qt::TextDate) + QLatin1Char(' ') + t.time().toString(Qt::TextDate) + QLatin1String(": [");
+    return t.date().toString(Qt::TextDate) + QLatin1Char(' ') + t.time().toString(Qt::TextDate)
+        + QLatin1String(": [");
 }
 
 // Pattern of a whole line "<date> <time>: [<level>] <message>" with any time stamp.
 QRegularExpression linePattern(const QString& level, const QString& message)
 {
-    return QRegularExpression(QStringLiteral("^[A-Z][a-z]{2} [A-Z][a-z]{2} \\d{1,2} \\d{4} \\d{2}:\\d{2}:\\d{2}: \\[")
-                              + QRegularExpression::escape(level) + QStringLiteral("\\] ")
-                              + QRegularExpression::escape(message) + QLatin1Char('$'));
+    return QRegularExpression(
+        QStringLiteral("^[A-Z][a-z]{2} [A-Z][a-z]{2} \\d{1,2} \\d{4} \\d{2}:\\d{2}:\\d{2}: \\[")
+        + QRegularExpression::escape(level) + QStringLiteral("\\] ") + QRegularExpression::escape(message)
+        + QLatin1Char('$'));
 }
 
 } // namespace
@@ -138,7 +140,8 @@ private slots:
             });
         for (std::thread& w : workers)
             w.join();
-        const QStringList lines = QString::fromUtf8(readFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines
+            = QString::fromUtf8(readFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), threads * perThread);
         const QRegularExpression whole(QStringLiteral("^.+: \\[Info\\] thread \\d x{200}$"));
         for (const QString& line : lines)

@@ -44,20 +44,22 @@ private slots:
         QTest::addColumn<std::vector<double>>("values");
         // min, max, mean, sd, median, mad, lowerDecile, lowerTercile, lowerQuartile, upperQuartile
         QTest::addColumn<std::vector<double>>("expected");
-        QTest::newRow("four values") << std::vector<double>{4, 1, 3, 2}
-                                     << std::vector<double>{1, 4, 2.5, std::sqrt(5.0 / 3.0), 2.5, 1.0, 1, 2, 2, 4};
+        QTest::newRow("four values") << std::vector<double> { 4, 1, 3,
+            2 } << std::vector<double> { 1, 4, 2.5, std::sqrt(5.0 / 3.0), 2.5, 1.0, 1, 2, 2, 4 };
         // Sorted 1 2 5 7 10; deviations from 5 are 4 3 0 2 5, whose median is 3.
-        QTest::newRow("five values") << std::vector<double>{10, 2, 7, 1, 5}
-                                     << std::vector<double>{1, 10, 5, std::sqrt(54.0 / 4.0), 5, 3, 1, 2, 2, 7};
-        QTest::newRow("one value") << std::vector<double>{3.5}
-                                   << std::vector<double>{3.5, 3.5, 3.5, 0.0, 3.5, 0.0, 3.5, 3.5, 3.5, 3.5};
-        QTest::newRow("two values") << std::vector<double>{-1, 1}
-                                    << std::vector<double>{-1, 1, 0, std::sqrt(2.0), 0, 1, -1, -1, -1, 1};
-        QTest::newRow("no values") << std::vector<double>{}
-                                   << std::vector<double>{kNaN, kNaN, kNaN, 0.0, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+        QTest::newRow("five values") << std::vector<double> { 10, 2, 7, 1,
+            5 } << std::vector<double> { 1, 10, 5, std::sqrt(54.0 / 4.0), 5, 3, 1, 2, 2, 7 };
+        QTest::newRow("one value") << std::vector<double> { 3.5 }
+                                   << std::vector<double> { 3.5, 3.5, 3.5, 0.0, 3.5, 0.0, 3.5, 3.5, 3.5,
+                                          3.5 };
+        QTest::newRow("two values") << std::vector<double> { -1, 1 }
+                                    << std::vector<double> { -1, 1, 0, std::sqrt(2.0), 0, 1, -1, -1, -1, 1 };
+        QTest::newRow("no values") << std::vector<double> {}
+                                   << std::vector<double> { kNaN, kNaN, kNaN, 0.0, kNaN, kNaN, kNaN, kNaN,
+                                          kNaN, kNaN };
         // Ten values 0..9: deciles and terciles by truncated index.
-        QTest::newRow("ten values") << std::vector<double>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}
-                                    << std::vector<double>{0, 9, 4.5, std::sqrt(82.5 / 9.0), 4.5, 2.5, 1, 3, 2, 7};
+        QTest::newRow("ten values") << std::vector<double> { 9, 8, 7, 6, 5, 4, 3, 2, 1,
+            0 } << std::vector<double> { 0, 9, 4.5, std::sqrt(82.5 / 9.0), 4.5, 2.5, 1, 3, 2, 7 };
     }
 
     void descriptiveStats()
@@ -67,8 +69,8 @@ private slots:
         const std::vector<double> input = values;
         DescriptiveStats s;
         calcDescriptiveStats(values.data(), int(values.size()), s);
-        const std::vector<double> got{s.min, s.max, s.mean, s.sd, s.median, s.mad,
-                                      s.lowerDecile, s.lowerTercile, s.lowerQuartile, s.upperQuartile};
+        const std::vector<double> got { s.min, s.max, s.mean, s.sd, s.median, s.mad, s.lowerDecile,
+            s.lowerTercile, s.lowerQuartile, s.upperQuartile };
         COMPARE_DOUBLE_VECTORS(got, expected, 1e-12);
         QVERIFY(values == input);
     }
@@ -76,7 +78,7 @@ private slots:
     // Only the first n values count; the pointer form fills the same record.
     void descriptiveStatsOfPrefix()
     {
-        const double values[] = {5, 1, 3, 1000, -1000};
+        const double values[] = { 5, 1, 3, 1000, -1000 };
         DescriptiveStats s;
         calcDescriptiveStats(values, 3, &s);
         QCOMPARE(s.max, 5.0);
@@ -88,7 +90,7 @@ private slots:
     void descriptiveStatsAgainstCounting()
     {
         QRandomGenerator rng(20261216);
-        for (int n : {3, 7, 10, 31, 64, 101}) {
+        for (int n : { 3, 7, 10, 31, 64, 101 }) {
             std::vector<double> v(static_cast<size_t>(n));
             for (double& x : v)
                 x = std::round(rng.generateDouble() * 40.0) - 10.0; // with ties
@@ -125,14 +127,17 @@ private slots:
         QTest::addColumn<std::vector<double>>("values");
         QTest::addColumn<std::vector<size_t>>("ascending");
         QTest::addColumn<std::vector<size_t>>("descending");
-        QTest::newRow("ties keep input order") << std::vector<double>{1, 3, 3, 2} << std::vector<size_t>{0, 3, 1, 2}
-                                               << std::vector<size_t>{1, 2, 3, 0};
-        QTest::newRow("empty") << std::vector<double>{} << std::vector<size_t>{} << std::vector<size_t>{};
-        QTest::newRow("one") << std::vector<double>{7} << std::vector<size_t>{0} << std::vector<size_t>{0};
-        QTest::newRow("negative and all equal") << std::vector<double>{-2, -2, -2}
-                                                << std::vector<size_t>{0, 1, 2} << std::vector<size_t>{0, 1, 2};
-        QTest::newRow("reversed") << std::vector<double>{0.5, -0.5, 1e300, -1e300}
-                                  << std::vector<size_t>{3, 1, 0, 2} << std::vector<size_t>{2, 0, 1, 3};
+        QTest::newRow("ties keep input order")
+            << std::vector<double> { 1, 3, 3, 2 } << std::vector<size_t> { 0, 3, 1, 2 }
+            << std::vector<size_t> { 1, 2, 3, 0 };
+        QTest::newRow("empty") << std::vector<double> {} << std::vector<size_t> {} << std::vector<size_t> {};
+        QTest::newRow("one") << std::vector<double> { 7 } << std::vector<size_t> { 0 }
+                             << std::vector<size_t> { 0 };
+        QTest::newRow("negative and all equal")
+            << std::vector<double> { -2, -2, -2 } << std::vector<size_t> { 0, 1, 2 }
+            << std::vector<size_t> { 0, 1, 2 };
+        QTest::newRow("reversed") << std::vector<double> { 0.5, -0.5, 1e300, -1e300 }
+                                  << std::vector<size_t> { 3, 1, 0, 2 } << std::vector<size_t> { 2, 0, 1, 3 };
     }
 
     void argsort()
@@ -151,13 +156,13 @@ private slots:
         QTest::addColumn<double>("intercept");
         QTest::addColumn<double>("slope");
         const double s = 4.0 / 2.0000001;
-        QTest::newRow("exact line, damped slope") << QList<double>{1, 2, 3} << QList<double>{2, 4, 6} << 4.0 - 2.0 * s << s;
-        QTest::newRow("equal x") << QList<double>{2, 2, 2} << QList<double>{1, 2, 6} << 3.0 << 0.0;
-        QTest::newRow("empty x") << QList<double>{} << QList<double>{1, 2} << kNaN << 0.0;
-        QTest::newRow("only the first n of y") << QList<double>{0, 1} << QList<double>{1, 3, 100, 100}
-                                               << 2.0 - 0.5 / (0.5 + 1e-7)
-                                               << 1.0 / (0.5 + 1e-7);
-        QTest::newRow("y shorter than x") << QList<double>{0, 1, 2} << QList<double>{1, 3}
+        QTest::newRow("exact line, damped slope")
+            << QList<double> { 1, 2, 3 } << QList<double> { 2, 4, 6 } << 4.0 - 2.0 * s << s;
+        QTest::newRow("equal x") << QList<double> { 2, 2, 2 } << QList<double> { 1, 2, 6 } << 3.0 << 0.0;
+        QTest::newRow("empty x") << QList<double> {} << QList<double> { 1, 2 } << kNaN << 0.0;
+        QTest::newRow("only the first n of y") << QList<double> { 0, 1 } << QList<double> { 1, 3, 100, 100 }
+                                               << 2.0 - 0.5 / (0.5 + 1e-7) << 1.0 / (0.5 + 1e-7);
+        QTest::newRow("y shorter than x") << QList<double> { 0, 1, 2 } << QList<double> { 1, 3 }
                                           << 2.0 - 0.5 / (0.5 + 1e-7) << 1.0 / (0.5 + 1e-7);
     }
 
@@ -207,22 +212,26 @@ private slots:
         QTest::addColumn<int>("n");
         QTest::addColumn<QList<double>>("before");
         QTest::addColumn<QList<double>>("expected");
-        QTest::newRow("linspace five") << false << 0.0 << 1.0 << 5 << QList<double>(5, -1.0)
-                                       << QList<double>{0, 0.25, 0.5, 0.75, 1};
-        QTest::newRow("linspace falling") << false << 2.0 << -2.0 << 3 << QList<double>(3, 9.0)
-                                          << QList<double>{2, 0, -2};
-        QTest::newRow("linspace one point") << false << 3.0 << 8.0 << 1 << QList<double>{-1.0} << QList<double>{3.0};
-        QTest::newRow("linspace none") << false << 0.0 << 1.0 << 0 << QList<double>{7, 8} << QList<double>{7, 8};
-        QTest::newRow("linspace negative count") << false << 0.0 << 1.0 << -4 << QList<double>{7} << QList<double>{7};
-        QTest::newRow("linspace longer list keeps its tail") << false << 0.0 << 2.0 << 3 << QList<double>(5, -1.0)
-                                                             << QList<double>{0, 1, 2, -1, -1};
-        QTest::newRow("linspace list too short grows") << false << 0.0 << 3.0 << 4 << QList<double>{}
-                                                       << QList<double>{0, 1, 2, 3};
-        QTest::newRow("logspace three") << true << 0.0 << 2.0 << 3 << QList<double>(3, 0.0)
-                                        << QList<double>{1, 10, 100};
-        QTest::newRow("logspace negative exponents") << true << -3.0 << -1.0 << 3 << QList<double>(3, 0.0)
-                                                     << QList<double>{1e-3, 1e-2, 1e-1};
-        QTest::newRow("logspace one point") << true << 2.0 << 5.0 << 1 << QList<double>{0.0} << QList<double>{100.0};
+        QTest::newRow("linspace five")
+            << false << 0.0 << 1.0 << 5 << QList<double>(5, -1.0) << QList<double> { 0, 0.25, 0.5, 0.75, 1 };
+        QTest::newRow("linspace falling")
+            << false << 2.0 << -2.0 << 3 << QList<double>(3, 9.0) << QList<double> { 2, 0, -2 };
+        QTest::newRow("linspace one point")
+            << false << 3.0 << 8.0 << 1 << QList<double> { -1.0 } << QList<double> { 3.0 };
+        QTest::newRow("linspace none")
+            << false << 0.0 << 1.0 << 0 << QList<double> { 7, 8 } << QList<double> { 7, 8 };
+        QTest::newRow("linspace negative count")
+            << false << 0.0 << 1.0 << -4 << QList<double> { 7 } << QList<double> { 7 };
+        QTest::newRow("linspace longer list keeps its tail")
+            << false << 0.0 << 2.0 << 3 << QList<double>(5, -1.0) << QList<double> { 0, 1, 2, -1, -1 };
+        QTest::newRow("linspace list too short grows")
+            << false << 0.0 << 3.0 << 4 << QList<double> {} << QList<double> { 0, 1, 2, 3 };
+        QTest::newRow("logspace three")
+            << true << 0.0 << 2.0 << 3 << QList<double>(3, 0.0) << QList<double> { 1, 10, 100 };
+        QTest::newRow("logspace negative exponents")
+            << true << -3.0 << -1.0 << 3 << QList<double>(3, 0.0) << QList<double> { 1e-3, 1e-2, 1e-1 };
+        QTest::newRow("logspace one point")
+            << true << 2.0 << 5.0 << 1 << QList<double> { 0.0 } << QList<double> { 100.0 };
     }
 
     void spacing()

@@ -31,10 +31,11 @@ private slots:
     }
     void lists()
     {
-        QList<double> a{1.0, 2.0, 3.0};
-        QVERIFY(TestCompare::firstMismatch(a, QList<double>{1.0, 2.0, 3.0}, 1e-9, 0).isEmpty());
-        QCOMPARE(TestCompare::firstMismatch(a, QList<double>{1.0, 2.5, 3.0}, 1e-9, 0).left(5), QString("at 1:"));
-        QVERIFY(!TestCompare::firstMismatch(a, QList<double>{1.0}, 1e-9, 0).isEmpty());
+        QList<double> a { 1.0, 2.0, 3.0 };
+        QVERIFY(TestCompare::firstMismatch(a, QList<double> { 1.0, 2.0, 3.0 }, 1e-9, 0).isEmpty());
+        QCOMPARE(TestCompare::firstMismatch(a, QList<double> { 1.0, 2.5, 3.0 }, 1e-9, 0).left(5),
+            QString("at 1:"));
+        QVERIFY(!TestCompare::firstMismatch(a, QList<double> { 1.0 }, 1e-9, 0).isEmpty());
     }
 };
 

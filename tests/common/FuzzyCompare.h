@@ -36,31 +36,31 @@ inline QString firstMismatch(const A& actual, const B& expected, double rel, dou
 
 } // namespace TestCompare
 
-#define COMPARE_DOUBLE(actual, expected, rel)                                                          \
-    do {                                                                                               \
-        const double a_ = (actual), e_ = (expected);                                                   \
-        if (!TestCompare::fuzzyEqual(a_, e_, (rel), 1e-300))                                           \
-            QFAIL(qPrintable(QStringLiteral("%1 = %2, expected %3 (rel %4)")                           \
-                                 .arg(#actual)                                                         \
-                                 .arg(a_, 0, 'g', 17)                                                  \
-                                 .arg(e_, 0, 'g', 17)                                                  \
-                                 .arg(rel)));                                                          \
+#define COMPARE_DOUBLE(actual, expected, rel)                                                                \
+    do {                                                                                                     \
+        const double a_ = (actual), e_ = (expected);                                                         \
+        if (!TestCompare::fuzzyEqual(a_, e_, (rel), 1e-300))                                                 \
+            QFAIL(qPrintable(QStringLiteral("%1 = %2, expected %3 (rel %4)")                                 \
+                                 .arg(#actual)                                                               \
+                                 .arg(a_, 0, 'g', 17)                                                        \
+                                 .arg(e_, 0, 'g', 17)                                                        \
+                                 .arg(rel)));                                                                \
     } while (0)
 
-#define COMPARE_DOUBLE_ABS(actual, expected, absTol)                                                   \
-    do {                                                                                               \
-        const double a_ = (actual), e_ = (expected);                                                   \
-        if (!TestCompare::fuzzyEqual(a_, e_, 0.0, (absTol)))                                           \
-            QFAIL(qPrintable(QStringLiteral("%1 = %2, expected %3 (abs %4)")                           \
-                                 .arg(#actual)                                                         \
-                                 .arg(a_, 0, 'g', 17)                                                  \
-                                 .arg(e_, 0, 'g', 17)                                                  \
-                                 .arg(absTol)));                                                       \
+#define COMPARE_DOUBLE_ABS(actual, expected, absTol)                                                         \
+    do {                                                                                                     \
+        const double a_ = (actual), e_ = (expected);                                                         \
+        if (!TestCompare::fuzzyEqual(a_, e_, 0.0, (absTol)))                                                 \
+            QFAIL(qPrintable(QStringLiteral("%1 = %2, expected %3 (abs %4)")                                 \
+                                 .arg(#actual)                                                               \
+                                 .arg(a_, 0, 'g', 17)                                                        \
+                                 .arg(e_, 0, 'g', 17)                                                        \
+                                 .arg(absTol)));                                                             \
     } while (0)
 
-#define COMPARE_DOUBLE_VECTORS(actual, expected, rel)                                                  \
-    do {                                                                                               \
-        const QString m_ = TestCompare::firstMismatch((actual), (expected), (rel), 1e-300);            \
-        if (!m_.isEmpty())                                                                             \
-            QFAIL(qPrintable(QStringLiteral("%1: %2").arg(#actual, m_)));                              \
+#define COMPARE_DOUBLE_VECTORS(actual, expected, rel)                                                        \
+    do {                                                                                                     \
+        const QString m_ = TestCompare::firstMismatch((actual), (expected), (rel), 1e-300);                  \
+        if (!m_.isEmpty())                                                                                   \
+            QFAIL(qPrintable(QStringLiteral("%1: %2").arg(#actual, m_)));                                    \
     } while (0)

@@ -16,7 +16,8 @@ struct Bump
     double amplitude = 0.0;
 };
 
-inline QList<unsigned short> make(int n, double background, const QList<Bump>& bumps, double sigma, unsigned seed)
+inline QList<unsigned short> make(
+    int n, double background, const QList<Bump>& bumps, double sigma, unsigned seed)
 {
     std::mt19937 gen(seed);
     QList<unsigned short> counts(n);

@@ -25,23 +25,24 @@ class TestCalibratorQualification : public QObject
     {
         Wells out;
         for (int d : des)
-            out.append(d < 0 ? QList<quint16>{} : QList<quint16>{quint16(d)});
+            out.append(d < 0 ? QList<quint16> {} : QList<quint16> { quint16(d) });
         return out;
     }
 
     int run(const Wells& c1, const Wells& c2, const Wells& c3, const Wells& c4, const double conc[4],
-            const CalibratorPlateSpec& spec, CalibratorPlateFigures& out)
+        const CalibratorPlateSpec& spec, CalibratorPlateFigures& out)
     {
         m_calls = 0;
-        return qualifyCalibratorPlate(c1, c2, c3, c4, conc, spec,
-                                      [this](const QList<quint16>& scan, double& des) {
-                                          ++m_calls;
-                                          if (scan.isEmpty())
-                                              return -2;
-                                          des = scan[0];
-                                          return 0;
-                                      },
-                                      out);
+        return qualifyCalibratorPlate(
+            c1, c2, c3, c4, conc, spec,
+            [this](const QList<quint16>& scan, double& des) {
+                ++m_calls;
+                if (scan.isEmpty())
+                    return -2;
+                des = scan[0];
+                return 0;
+            },
+            out);
     }
 
     static CalibratorPlateSpec defaultSpec()
@@ -63,10 +64,11 @@ private slots:
 
     void qualifiedPlate()
     {
-        const double conc[4] = {0.0, 1.0, 2.0, 4.0};
+        const double conc[4] = { 0.0, 1.0, 2.0, 4.0 };
         CalibratorPlateFigures f;
-        QCOMPARE(run(wells({10, 14}), wells({30, 34}), wells({50, 50, 56, 44}), wells({90, 94}), conc, defaultSpec(), f),
-                 0);
+        QCOMPARE(run(wells({ 10, 14 }), wells({ 30, 34 }), wells({ 50, 50, 56, 44 }), wells({ 90, 94 }), conc,
+                     defaultSpec(), f),
+            0);
         QCOMPARE(m_calls, 10);
         QCOMPARE(f.background, 12.0);
         // Deviations 0 0 6 -6 over four wells: variance 18.
@@ -83,18 +85,22 @@ private slots:
         strict.slopeDEperfM = 174.5 / (8.75 + 1e-7);
         strict.lodfM = 0.28;
         strict.precisionCV = 8.4;
-        QCOMPARE(run(wells({10, 14}), wells({30, 34}), wells({50, 50, 56, 44}), wells({90, 94}), conc, strict, f), 0);
+        QCOMPARE(run(wells({ 10, 14 }), wells({ 30, 34 }), wells({ 50, 50, 56, 44 }), wells({ 90, 94 }), conc,
+                     strict, f),
+            0);
         QVERIFY(!f.backgroundPass && !f.slopePass && !f.lodPass && !f.precisionPass);
     }
 
     void tooFewReplicates()
     {
-        const double conc[4] = {0.0, 1.0, 2.0, 4.0};
+        const double conc[4] = { 0.0, 1.0, 2.0, 4.0 };
         CalibratorPlateFigures f;
         f.background = 99;
         f.slopePass = true;
         const qint64 before = QFileInfo(m_logPath).size();
-        QCOMPARE(run(wells({10, 14}), wells({1, 2, 3}), wells({5}), wells({1, 2, 3, 4}), conc, defaultSpec(), f), -2);
+        QCOMPARE(run(wells({ 10, 14 }), wells({ 1, 2, 3 }), wells({ 5 }), wells({ 1, 2, 3, 4 }), conc,
+                     defaultSpec(), f),
+            -2);
         QCOMPARE(m_calls, 0);
         QCOMPARE(f.background, 0.0);
         QVERIFY(!f.slopePass && !f.backgroundPass && !f.lodPass && !f.precisionPass);
@@ -103,9 +109,9 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         log.seek(before);
         const QString added = QString::fromUtf8(log.readAll());
-        QVERIFY2(added.contains(QStringLiteral(
-                     "[Fatal] analyzeCalibratorPlateData: Some calibrators do not have enough replicates 2, 3, 1, 4")),
-                 qPrintable(added));
+        QVERIFY2(added.contains(QStringLiteral("[Fatal] analyzeCalibratorPlateData: Some calibrators do not "
+                                               "have enough replicates 2, 3, 1, 4")),
+            qPrintable(added));
     }
 
     void degenerateSlopes_data()
@@ -115,11 +121,12 @@ private slots:
         QTest::addColumn<int>("calibrator4");
         QTest::addColumn<double>("lod");
         // Equal means: the slope is 0 and the LOD is 2 S1 / 1e-7.
-        QTest::newRow("equal means") << QList<double>{0, 1, 2, 4} << QList<int>{18, 22} << 20
+        QTest::newRow("equal means") << QList<double> { 0, 1, 2, 4 } << QList<int> { 18, 22 } << 20
                                      << 2.0 * std::sqrt(8.0) / 1e-7;
-        QTest::newRow("equal means, agreeing wells") << QList<double>{0, 1, 2, 4} << QList<int>{20, 20} << 20 << 0.0;
-        QTest::newRow("equal concentrations") << QList<double>{3, 3, 3, 3} << QList<int>{18, 22} << 90
-                                              << 2.0 * std::sqrt(8.0) / 1e-7;
+        QTest::newRow("equal means, agreeing wells")
+            << QList<double> { 0, 1, 2, 4 } << QList<int> { 20, 20 } << 20 << 0.0;
+        QTest::newRow("equal concentrations")
+            << QList<double> { 3, 3, 3, 3 } << QList<int> { 18, 22 } << 90 << 2.0 * std::sqrt(8.0) / 1e-7;
     }
     void degenerateSlopes()
     {
@@ -127,11 +134,10 @@ private slots:
         QFETCH(QList<int>, calibrator1);
         QFETCH(int, calibrator4);
         QFETCH(double, lod);
-        const Wells c1 = wells({calibrator1[0], calibrator1[1]});
+        const Wells c1 = wells({ calibrator1[0], calibrator1[1] });
         CalibratorPlateFigures f;
-        const int status = run(c1, wells({20, 20}), wells({20, 20}), wells({calibrator4 - 1, calibrator4 + 1}),
-                               concentrations.constData(),
-                               defaultSpec(), f);
+        const int status = run(c1, wells({ 20, 20 }), wells({ 20, 20 }),
+            wells({ calibrator4 - 1, calibrator4 + 1 }), concentrations.constData(), defaultSpec(), f);
         QCOMPARE(status, 0);
         QCOMPARE(f.slope, 0.0);
         QVERIFY(!f.slopePass);
@@ -140,14 +146,16 @@ private slots:
 
     void silentCalibratorThree()
     {
-        const double conc[4] = {0.0, 1.0, 2.0, 4.0};
+        const double conc[4] = { 0.0, 1.0, 2.0, 4.0 };
         CalibratorPlateFigures f;
-        QCOMPARE(run(wells({1, 1}), wells({2, 2}), wells({0, 0, 0}), wells({4, 4}), conc, defaultSpec(), f), 0);
+        QCOMPARE(run(wells({ 1, 1 }), wells({ 2, 2 }), wells({ 0, 0, 0 }), wells({ 4, 4 }), conc,
+                     defaultSpec(), f),
+            0);
         QCOMPARE(f.precisionCv, 0.0);
         QVERIFY(f.precisionPass);
         CalibratorPlateSpec zero = defaultSpec();
         zero.precisionCV = 0.0;
-        run(wells({1, 1}), wells({2, 2}), wells({0, 0, 0}), wells({4, 4}), conc, zero, f);
+        run(wells({ 1, 1 }), wells({ 2, 2 }), wells({ 0, 0, 0 }), wells({ 4, 4 }), conc, zero, f);
         QVERIFY(!f.precisionPass);
     }
 
@@ -161,7 +169,8 @@ private slots:
         QTest::addColumn<double>("precisionCv");
         QTest::newRow("first well of calibrator 1") << 1 << 3 << 7.0 << 0.0;
         // DEs 50 50 0: mean 100 / 3, population variance 5000 / 9.
-        QTest::newRow("last well of calibrator 3") << 3 << 6 << 12.0 << 100.0 * std::sqrt(5000.0 / 9.0) / (100.0 / 3.0 + 1e-7);
+        QTest::newRow("last well of calibrator 3")
+            << 3 << 6 << 12.0 << 100.0 * std::sqrt(5000.0 / 9.0) / (100.0 / 3.0 + 1e-7);
         QTest::newRow("calibrator 2") << 2 << 8 << 12.0 << 0.0;
         QTest::newRow("calibrator 4") << 4 << 10 << 12.0 << 0.0;
     }
@@ -171,16 +180,16 @@ private slots:
         QFETCH(int, calls);
         QFETCH(double, background);
         QFETCH(double, precisionCv);
-        const double conc[4] = {0.0, 1.0, 2.0, 4.0};
-        Wells c[4] = {wells({10, 14, 12}), wells({30, 34}), wells({50, 50, 50}), wells({90, 94})};
+        const double conc[4] = { 0.0, 1.0, 2.0, 4.0 };
+        Wells c[4] = { wells({ 10, 14, 12 }), wells({ 30, 34 }), wells({ 50, 50, 50 }), wells({ 90, 94 }) };
         if (calibrator == 1)
-            c[0] = wells({-1, 7, 14});
+            c[0] = wells({ -1, 7, 14 });
         if (calibrator == 2)
-            c[1] = wells({-1, 30});
+            c[1] = wells({ -1, 30 });
         if (calibrator == 3)
-            c[2] = wells({50, 50, -1});
+            c[2] = wells({ 50, 50, -1 });
         if (calibrator == 4)
-            c[3] = wells({-1, 94});
+            c[3] = wells({ -1, 94 });
         CalibratorPlateFigures f;
         QCOMPARE(run(c[0], c[1], c[2], c[3], conc, defaultSpec(), f), -2);
         QCOMPARE(m_calls, calls);

@@ -77,7 +77,7 @@ private slots:
         const int at = 256;
         std::vector<double> data(size_t(n), 0.0);
         data[size_t(at)] = 1.0;
-        const std::vector<double> scales{3.0, 4.5, 7.0, 11.0, 15.0};
+        const std::vector<double> scales { 3.0, 4.5, 7.0, 11.0, 15.0 };
         Rows rows(int(scales.size()), n);
         QCOMPARE(ForwardCWT1D(data.data(), n, dt, scales.data(), int(scales.size()), rows.get()), 0);
         for (size_t s = 0; s < scales.size(); ++s) {
@@ -138,7 +138,7 @@ private slots:
                 const double w = 2.0 * M_PI * kk / L;
                 const double aw = a * w;
                 const long double psi = norm * aw * aw * std::exp(-aw * aw / 2.0);
-                sum += psi * std::cos(2.0 * M_PI * double((long long)(k) * m % L) / L);
+                sum += psi * std::cos(2.0 * M_PI * double((long long)(k)*m % L) / L);
             }
             kernel[size_t(m)] = double(sum / L);
         }
@@ -157,7 +157,7 @@ private slots:
     {
         const int n = 300;
         std::vector<double> data(size_t(n), 42.5);
-        const std::vector<double> scales{1, 3, 5, 7, 9, 11, 13, 15};
+        const std::vector<double> scales { 1, 3, 5, 7, 9, 11, 13, 15 };
         Rows rows(int(scales.size()), n);
         ForwardCWT1D(data.data(), n, 1.0, scales.data(), int(scales.size()), rows.get());
         for (const auto& row : rows.data)
@@ -176,15 +176,15 @@ private slots:
         row[8] = 3.0;
         // Marks 1 3 6 8 11 13 16 18 from the two passes; each close pair drops its smaller
         // (the earlier on a tie), leaving the true peak and a flat end sample.
-        QTest::newRow("larger of a close pair") << row << 5 << QList<int>{6, 18};
+        QTest::newRow("larger of a close pair") << row << 5 << QList<int> { 6, 18 };
         row[8] = 5.0;
-        QTest::newRow("equal pair keeps the later") << row << 5 << QList<int>{8, 18};
+        QTest::newRow("equal pair keeps the later") << row << 5 << QList<int> { 8, 18 };
 
         // 23 samples with window 7: marks that fall in the zero padding of the last block are dropped.
         std::vector<double> peaks(23, 0.0);
         for (int i = 0; i < 23; ++i)
             peaks[size_t(i)] = -std::fabs(i - 10.0);
-        QTest::newRow("one peak, padded last block") << peaks << 7 << QList<int>{10};
+        QTest::newRow("one peak, padded last block") << peaks << 7 << QList<int> { 10 };
     }
     void localMaximaInRow()
     {
@@ -204,8 +204,9 @@ private slots:
         const int n = 60;
         std::vector<double> row(static_cast<size_t>(n), 0.0);
         for (int i = 0; i < n; ++i)
-            row[size_t(i)] = std::exp(-std::pow(i - 25.0, 2) / 2.0) + 0.9 * std::exp(-std::pow(i - 34.0, 2) / 2.0);
-        const std::vector<double> scales{1.0, 3.0, 5.0};
+            row[size_t(i)]
+                = std::exp(-std::pow(i - 25.0, 2) / 2.0) + 0.9 * std::exp(-std::pow(i - 34.0, 2) / 2.0);
+        const std::vector<double> scales { 1.0, 3.0, 5.0 };
         Rows rows(3, n);
         for (auto& r : rows.data)
             r = row;
@@ -219,64 +220,65 @@ private slots:
     void chainRidges()
     {
         const int n = 100;
-        const double scales[] = {1, 3, 5, 7};
-        const QList<QList<int>> masks = masksWith(n, {{50}, {23}, {22, 80}, {20, 60}});
+        const double scales[] = { 1, 3, 5, 7 };
+        const QList<QList<int>> masks = masksWith(n, { { 50 }, { 23 }, { 22, 80 }, { 20, 60 } });
         QList<Ridge> ridges;
         QCOMPARE(ChainLocaMax2Ridges(masks, scales, 4, ridges), 0);
         QCOMPARE(ridges.size(), 3);
-        QCOMPARE(ridges[0].ScaleIndices, (QList<int>{3, 2, 1}));
-        QCOMPARE(ridges[0].Positions, (QList<int>{20, 22, 23}));
+        QCOMPARE(ridges[0].ScaleIndices, (QList<int> { 3, 2, 1 }));
+        QCOMPARE(ridges[0].Positions, (QList<int> { 20, 22, 23 }));
         QCOMPARE(ridges[0].Gap, 0);
-        QCOMPARE(ridges[1].Positions, QList<int>{60});
+        QCOMPARE(ridges[1].Positions, QList<int> { 60 });
         QCOMPARE(ridges[1].Gap, 2);
-        QCOMPARE(ridges[2].ScaleIndices, QList<int>{2});
-        QCOMPARE(ridges[2].Positions, QList<int>{80});
+        QCOMPARE(ridges[2].ScaleIndices, QList<int> { 2 });
+        QCOMPARE(ridges[2].Positions, QList<int> { 80 });
         QCOMPARE(ridges[2].Gap, 1); // scale 1 never ages, extends or starts a ridge
     }
 
     void chainRidgesGapRules()
     {
         const int n = 100;
-        const double scales[] = {1, 2, 3, 4, 5, 6};
+        const double scales[] = { 1, 2, 3, 4, 5, 6 };
         {
             // No continuation at four examined scales that carry maxima: dropped at the fourth.
             QList<Ridge> ridges;
-            ChainLocaMax2Ridges(masksWith(n, {{}, {90}, {90}, {90}, {90}, {10}}), scales, 6, ridges);
+            ChainLocaMax2Ridges(
+                masksWith(n, { {}, { 90 }, { 90 }, { 90 }, { 90 }, { 10 } }), scales, 6, ridges);
             QCOMPARE(ridges.size(), 1);
-            QCOMPARE(ridges[0].Positions, (QList<int>{90, 90, 90, 90}));
+            QCOMPARE(ridges[0].Positions, (QList<int> { 90, 90, 90, 90 }));
         }
         {
             // A scale without any maximum only counts the gap up.
             QList<Ridge> ridges;
-            ChainLocaMax2Ridges(masksWith(n, {{}, {}, {90}, {90}, {90}, {10}}), scales, 6, ridges);
+            ChainLocaMax2Ridges(masksWith(n, { {}, {}, { 90 }, { 90 }, { 90 }, { 10 } }), scales, 6, ridges);
             QCOMPARE(ridges.size(), 2);
-            QCOMPARE(ridges[0].Positions, QList<int>{10});
+            QCOMPARE(ridges[0].Positions, QList<int> { 10 });
             QCOMPARE(ridges[0].Gap, 4);
         }
         {
             // Nearest continuation, the first on a tie, and each maximum taken once.
             QList<Ridge> ridges;
-            ChainLocaMax2Ridges(masksWith(n, {{}, {}, {}, {}, {22, 26}, {20, 24}}), scales, 6, ridges);
+            ChainLocaMax2Ridges(masksWith(n, { {}, {}, {}, {}, { 22, 26 }, { 20, 24 } }), scales, 6, ridges);
             QCOMPARE(ridges.size(), 2);
-            QCOMPARE(ridges[0].Positions, (QList<int>{20, 22}));
-            QCOMPARE(ridges[1].Positions, (QList<int>{24, 26}));
+            QCOMPARE(ridges[0].Positions, (QList<int> { 20, 22 }));
+            QCOMPARE(ridges[1].Positions, (QList<int> { 24, 26 }));
         }
         {
             QList<Ridge> ridges;
-            ChainLocaMax2Ridges(masksWith(n, {{}, {}, {}, {}, {22, 26}, {24}}), scales, 6, ridges);
-            QCOMPARE(ridges[0].Positions, (QList<int>{24, 22}));
-            QCOMPARE(ridges[1].Positions, QList<int>{26});
+            ChainLocaMax2Ridges(masksWith(n, { {}, {}, {}, {}, { 22, 26 }, { 24 } }), scales, 6, ridges);
+            QCOMPARE(ridges[0].Positions, (QList<int> { 24, 22 }));
+            QCOMPARE(ridges[1].Positions, QList<int> { 26 });
         }
         {
             // Ridges start at the largest scale index that has a mark.
             QList<Ridge> ridges;
-            ChainLocaMax2Ridges(masksWith(n, {{}, {}, {}, {33}, {}, {}}), scales, 6, ridges);
+            ChainLocaMax2Ridges(masksWith(n, { {}, {}, {}, { 33 }, {}, {} }), scales, 6, ridges);
             QCOMPARE(ridges.size(), 1);
-            QCOMPARE(ridges[0].ScaleIndices, QList<int>{3});
+            QCOMPARE(ridges[0].ScaleIndices, QList<int> { 3 });
         }
         {
             QList<Ridge> ridges;
-            ChainLocaMax2Ridges(masksWith(n, {{}, {}, {}, {}, {}, {}}), scales, 6, ridges);
+            ChainLocaMax2Ridges(masksWith(n, { {}, {}, {}, {}, {}, {} }), scales, 6, ridges);
             QVERIFY(ridges.isEmpty());
         }
     }
@@ -292,21 +294,20 @@ private slots:
         rows.data[2][100] = 5.0;
         rows.data[2][5] = 20.0;
         rows.data[2][190] = 4.0;
-        const QList<Ridge> ridges{
-            ridge({2, 1}, {50, 52}), // strong
-            ridge({2}, {100}), // strong
-            ridge({1}, {60}), // never at an allowed scale: amplitude 0
-            ridge({2}, {5}), // strongest, but too near the start
-            ridge({1}, {150}),
-            ridge({2, 1}, {190, 195}), // too near the end
+        const QList<Ridge> ridges {
+            ridge({ 2, 1 }, { 50, 52 }), // strong
+            ridge({ 2 }, { 100 }), // strong
+            ridge({ 1 }, { 60 }), // never at an allowed scale: amplitude 0
+            ridge({ 2 }, { 5 }), // strongest, but too near the start
+            ridge({ 1 }, { 150 }), ridge({ 2, 1 }, { 190, 195 }), // too near the end
         };
         IdentifiedPeaks peaks;
-        QCOMPARE(IdentifyPeaks(rows.get(), n, ridges, 3.0, 2, {2}, 25, peaks), 0);
-        QCOMPARE(peaks.Positions, (QList<int>{52, 100}));
-        QCOMPARE(peaks.SNRs, (QList<double>{9.0, 5.0}));
-        QCOMPARE(peaks.ScaleIndices, (QList<int>{2, 2}));
-        QCOMPARE(peaks.Amplitudes, (QList<double>{9.0, 5.0}));
-        QCOMPARE(peaks.RidgePeakPositions, (QList<int>{52, 100, 60, 5, 150, 195}));
+        QCOMPARE(IdentifyPeaks(rows.get(), n, ridges, 3.0, 2, { 2 }, 25, peaks), 0);
+        QCOMPARE(peaks.Positions, (QList<int> { 52, 100 }));
+        QCOMPARE(peaks.SNRs, (QList<double> { 9.0, 5.0 }));
+        QCOMPARE(peaks.ScaleIndices, (QList<int> { 2, 2 }));
+        QCOMPARE(peaks.Amplitudes, (QList<double> { 9.0, 5.0 }));
+        QCOMPARE(peaks.RidgePeakPositions, (QList<int> { 52, 100, 60, 5, 150, 195 }));
     }
 
     void identifyPeaksEdges_data()
@@ -328,8 +329,9 @@ private slots:
         rows.data[2][100] = 10.0;
         rows.data[2][60] = 10.0;
         IdentifiedPeaks peaks;
-        IdentifyPeaks(rows.get(), n, {ridge({2}, {position}), ridge({2}, {100}), ridge({2}, {60})}, 3.0, 2, {2},
-                      25, peaks);
+        IdentifyPeaks(rows.get(), n,
+            { ridge({ 2 }, { position }), ridge({ 2 }, { 100 }), ridge({ 2 }, { 60 }) }, 3.0, 2, { 2 }, 25,
+            peaks);
         QCOMPARE(peaks.Positions.contains(position), kept);
     }
 
@@ -339,26 +341,26 @@ private slots:
         const int n = 200;
         Rows rows(3, n);
         std::fill(rows.data[0].begin(), rows.data[0].end(), 1.0);
-        const QList<Ridge> ridges{ridge({2}, {40}), ridge({2}, {80}), ridge({2}, {120})};
+        const QList<Ridge> ridges { ridge({ 2 }, { 40 }), ridge({ 2 }, { 80 }), ridge({ 2 }, { 120 }) };
         {
             rows.data[2][40] = rows.data[2][80] = rows.data[2][120] = 0.006; // above 3 / 512
             IdentifiedPeaks peaks;
-            IdentifyPeaks(rows.get(), n, ridges, 3.0, 2, {2}, 25, peaks);
-            QCOMPARE(peaks.Positions, (QList<int>{40, 80, 120}));
+            IdentifyPeaks(rows.get(), n, ridges, 3.0, 2, { 2 }, 25, peaks);
+            QCOMPARE(peaks.Positions, (QList<int> { 40, 80, 120 }));
         }
         {
             rows.data[2][40] = rows.data[2][80] = 2.0;
             rows.data[2][120] = 0.005; // below 3 / 512
             IdentifiedPeaks peaks;
-            IdentifyPeaks(rows.get(), n, ridges, 3.0, 2, {2}, 25, peaks);
-            QCOMPARE(peaks.Positions, (QList<int>{40, 80}));
+            IdentifyPeaks(rows.get(), n, ridges, 3.0, 2, { 2 }, 25, peaks);
+            QCOMPARE(peaks.Positions, (QList<int> { 40, 80 }));
         }
         {
             // A ridge that did not start at the minimum start index is long only near one that did.
             IdentifiedPeaks peaks;
-            IdentifyPeaks(rows.get(), n, ridges, 3.0, 3, {2}, 25, peaks);
+            IdentifyPeaks(rows.get(), n, ridges, 3.0, 3, { 2 }, 25, peaks);
             QVERIFY(peaks.Positions.isEmpty());
-            QCOMPARE(peaks.RidgePeakPositions, (QList<int>{40, 80, 120}));
+            QCOMPARE(peaks.RidgePeakPositions, (QList<int> { 40, 80, 120 }));
         }
     }
 
@@ -373,7 +375,7 @@ private slots:
         infos[1].Amplitude = 5.0;
         infos[2].Amplitude = 2.0;
         // [50, 199): the element at rank floor(0.95 * 149) = 141 is 191. [0, 100): rank 95.
-        const QList<double> snr = ComputePeakSNR(rows.get(), n, {150, 0, 199}, 100, infos);
+        const QList<double> snr = ComputePeakSNR(rows.get(), n, { 150, 0, 199 }, 100, infos);
         QCOMPARE(infos[0].Noise, 191.0);
         QCOMPARE(snr[0], 2.0);
         QCOMPARE(infos[1].Noise, 95.0);
@@ -381,14 +383,14 @@ private slots:
         Rows zero(1, n);
         QList<RidgePeakInfo> one(1);
         one[0].Amplitude = 0.5;
-        QCOMPARE(ComputePeakSNR(zero.get(), n, {100}, 100, one)[0], 500.0); // noise floor 0.001
+        QCOMPARE(ComputePeakSNR(zero.get(), n, { 100 }, 100, one)[0], 500.0); // noise floor 0.001
     }
 
     void intersect()
     {
-        QCOMPARE(IntersectSortedIndices({3, 1, 2, 2, 5}, {7, 2, 5, 2, 2}), (QList<int>{2, 2, 5}));
-        QCOMPARE(IntersectSortedIndices({}, {1, 2}), QList<int>{});
-        QCOMPARE(IntersectSortedIndices({4, 3, 2, 1}, {2, 3, 4, 5, 6, 7}), (QList<int>{2, 3, 4}));
+        QCOMPARE(IntersectSortedIndices({ 3, 1, 2, 2, 5 }, { 7, 2, 5, 2, 2 }), (QList<int> { 2, 2, 5 }));
+        QCOMPARE(IntersectSortedIndices({}, { 1, 2 }), QList<int> {});
+        QCOMPARE(IntersectSortedIndices({ 4, 3, 2, 1 }, { 2, 3, 4, 5, 6, 7 }), (QList<int> { 2, 3, 4 }));
     }
 
     // The whole chain on two noisy bumps finds both centres.
@@ -401,7 +403,7 @@ private slots:
         for (int i = 0; i < n; ++i)
             data[size_t(i)] = 50.0 * std::exp(-std::pow(i - 120.0, 2) / 72.0)
                 + 30.0 * std::exp(-std::pow(i - 250.0, 2) / 72.0) + noise(gen);
-        const std::vector<double> scales{1, 3, 5, 7, 9, 11, 13, 15};
+        const std::vector<double> scales { 1, 3, 5, 7, 9, 11, 13, 15 };
         const int ns = int(scales.size());
         Rows rows(ns, n);
         ForwardCWT1D(data.data(), n, 1.0, scales.data(), ns, rows.get());
@@ -410,7 +412,7 @@ private slots:
         QList<Ridge> ridges;
         ChainLocaMax2Ridges(masks, scales.data(), ns, ridges);
         IdentifiedPeaks peaks;
-        IdentifyPeaks(rows.get(), n, ridges, 3.0, ns - 1, {2, 3, 4, 5, 6, 7}, 25, peaks);
+        IdentifyPeaks(rows.get(), n, ridges, 3.0, ns - 1, { 2, 3, 4, 5, 6, 7 }, 25, peaks);
         auto near = [&](int centre) {
             for (int p : peaks.Positions)
                 if (std::abs(p - centre) <= 2)

@@ -21,7 +21,7 @@ class TestFFT : public QObject
     {
         std::mt19937 gen(seed);
         std::uniform_real_distribution<double> u(-1.0, 1.0);
-        Complex c{std::vector<double>(n), std::vector<double>(n)};
+        Complex c { std::vector<double>(n), std::vector<double>(n) };
         for (size_t i = 0; i < n; ++i) {
             c.re[i] = u(gen);
             c.im[i] = u(gen);
@@ -40,7 +40,7 @@ class TestFFT : public QObject
             cosTable[j] = std::cos(angle);
             sinTable[j] = std::sin(angle);
         }
-        Complex out{std::vector<double>(n), std::vector<double>(n)};
+        Complex out { std::vector<double>(n), std::vector<double>(n) };
         for (size_t k = 0; k < n; ++k) {
             long double sRe = 0, sIm = 0;
             for (size_t t = 0; t < n; ++t) {
@@ -58,7 +58,7 @@ class TestFFT : public QObject
     static Complex directConvolution(const Complex& x, const Complex& y)
     {
         const size_t n = x.re.size();
-        Complex out{std::vector<double>(n), std::vector<double>(n)};
+        Complex out { std::vector<double>(n), std::vector<double>(n) };
         for (size_t k = 0; k < n; ++k) {
             long double sRe = 0, sIm = 0;
             for (size_t t = 0; t < n; ++t) {
@@ -76,12 +76,11 @@ class TestFFT : public QObject
     {
         double worst = 0.0;
         for (size_t i = 0; i < a.re.size(); ++i)
-            worst = std::max({worst, std::fabs(a.re[i] - b.re[i]), std::fabs(a.im[i] - b.im[i])});
+            worst = std::max({ worst, std::fabs(a.re[i] - b.re[i]), std::fabs(a.im[i] - b.im[i]) });
         return worst;
     }
 
-    template <typename F>
-    static QString thrownMessage(F&& f)
+    template <typename F> static QString thrownMessage(F&& f)
     {
         try {
             f();
@@ -94,11 +93,11 @@ class TestFFT : public QObject
     static void addLengths()
     {
         QTest::addColumn<int>("n");
-        for (int n : {1, 2, 4, 8, 64, 1024, 4096})
+        for (int n : { 1, 2, 4, 8, 64, 1024, 4096 })
             QTest::newRow(qPrintable(QStringLiteral("power of two %1").arg(n))) << n;
-        for (int n : {3, 5, 7, 13, 101, 257, 1009, 4093})
+        for (int n : { 3, 5, 7, 13, 101, 257, 1009, 4093 })
             QTest::newRow(qPrintable(QStringLiteral("prime %1").arg(n))) << n;
-        for (int n : {6, 12, 100, 1000})
+        for (int n : { 6, 12, 100, 1000 })
             QTest::newRow(qPrintable(QStringLiteral("composite %1").arg(n))) << n;
     }
 
@@ -147,7 +146,7 @@ private slots:
         const Complex x = randomSequence(size_t(n), 4000u + unsigned(n));
         const Complex y = randomSequence(size_t(n), 5000u + unsigned(n));
         const Complex xCopy = x, yCopy = y;
-        Complex out{std::vector<double>(size_t(n)), std::vector<double>(size_t(n))};
+        Complex out { std::vector<double>(size_t(n)), std::vector<double>(size_t(n)) };
         CircularConvolution(x.re, x.im, y.re, y.im, out.re, out.im);
         const double diff = maxDifference(out, directConvolution(x, y));
         QVERIFY2(diff < 1e-9, qPrintable(QString::number(diff)));
@@ -180,7 +179,7 @@ private slots:
         CircularConvolution(re, im, re, im, outRe, outIm);
         QVERIFY(outRe.empty() && outIm.empty());
 
-        std::vector<double> oneRe{2.5}, oneIm{-1.5};
+        std::vector<double> oneRe { 2.5 }, oneIm { -1.5 };
         FourierTransformRadix2(oneRe, oneIm);
         QCOMPARE(oneRe[0], 2.5);
         QCOMPARE(oneIm[0], -1.5);
@@ -188,22 +187,25 @@ private slots:
 
     void misuseThrowsAndChangesNothing()
     {
-        std::vector<double> re{1, 2, 3, 4}, im{5, 6, 7};
+        std::vector<double> re { 1, 2, 3, 4 }, im { 5, 6, 7 };
         const auto reCopy = re, imCopy = im;
         QCOMPARE(thrownMessage([&] { FourierTransform(re, im); }), QStringLiteral("Mismatched lengths"));
-        QCOMPARE(thrownMessage([&] { InverseFourierTransform(re, im); }), QStringLiteral("Mismatched lengths"));
-        QCOMPARE(thrownMessage([&] { FourierTransformRadix2(re, im); }), QStringLiteral("Mismatched lengths"));
-        QCOMPARE(thrownMessage([&] { FourierTransformBluestein(re, im); }), QStringLiteral("Mismatched lengths"));
+        QCOMPARE(
+            thrownMessage([&] { InverseFourierTransform(re, im); }), QStringLiteral("Mismatched lengths"));
+        QCOMPARE(
+            thrownMessage([&] { FourierTransformRadix2(re, im); }), QStringLiteral("Mismatched lengths"));
+        QCOMPARE(
+            thrownMessage([&] { FourierTransformBluestein(re, im); }), QStringLiteral("Mismatched lengths"));
         QVERIFY(re == reCopy && im == imCopy);
 
         std::vector<double> a(4, 1.0), b(4, 1.0), c(4, 1.0), d(4, 1.0), outRe(4, 7.0), outIm(3, 7.0);
         QCOMPARE(thrownMessage([&] { CircularConvolution(a, b, c, d, outRe, outIm); }),
-                 QStringLiteral("Mismatched lengths"));
+            QStringLiteral("Mismatched lengths"));
         QCOMPARE(outRe, std::vector<double>(4, 7.0));
 
         std::vector<double> six(6, 1.0), sixIm(6, 0.0);
         QCOMPARE(thrownMessage([&] { FourierTransformRadix2(six, sixIm); }),
-                 QStringLiteral("Length is not a power of 2"));
+            QStringLiteral("Length is not a power of 2"));
         QCOMPARE(six, std::vector<double>(6, 1.0));
     }
 
@@ -223,7 +225,7 @@ private slots:
         double worst = 0.0;
         for (size_t k = 0; k < n; ++k) {
             const double expected = k == f ? double(n) : 0.0;
-            worst = std::max({worst, std::fabs(re[k] - expected), std::fabs(im[k])});
+            worst = std::max({ worst, std::fabs(re[k] - expected), std::fabs(im[k]) });
         }
         QVERIFY2(worst < 1e-7, qPrintable(QString::number(worst)));
     }

@@ -22,16 +22,16 @@ class TestNimbroOlderFile : public QObject
         int status = 99;
         QList<unsigned short> bins;
         double out1 = -7, out2 = -7, out3 = -7, threshold = -7, eventPhotons = -7;
-        QList<double> noiseList{1.0};
-        QList<int> events{1};
+        QList<double> noiseList { 1.0 };
+        QList<int> events { 1 };
     };
 
     Result process(const QString& path)
     {
         Result r;
-        r.bins = {9, 9};
-        r.status = m_nimbro.processQuillonRawFile(path, r.bins, r.out1, r.noiseList, r.threshold, r.out2,
-                                                  r.eventPhotons, r.events, r.out3);
+        r.bins = { 9, 9 };
+        r.status = m_nimbro.processQuillonRawFile(
+            path, r.bins, r.out1, r.noiseList, r.threshold, r.out2, r.eventPhotons, r.events, r.out3);
         return r;
     }
 
@@ -41,10 +41,7 @@ class TestNimbroOlderFile : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_nimbro.initialize(NimbroTest::defaultConfigPath(), &m_params, false));
-    }
+    void initTestCase() { QVERIFY(m_nimbro.initialize(NimbroTest::defaultConfigPath(), &m_params, false)); }
 
     void processedFile_data()
     {
@@ -77,7 +74,8 @@ private slots:
         double des = 0, dePhotons = 0, eps = 0, threshold = 0;
         QList<int> positions;
         QList<double> thresholds;
-        m_nimbro.detectMolecules(counts, defects, levels, level, des, dePhotons, eps, positions, threshold, thresholds);
+        m_nimbro.detectMolecules(
+            counts, defects, levels, level, des, dePhotons, eps, positions, threshold, thresholds);
         QCOMPARE(r.threshold, threshold);
         QCOMPARE(r.eventPhotons, dePhotons);
         QVERIFY(r.eventPhotons > 0.0);

@@ -42,10 +42,7 @@ class TestNOVRAXAlgs : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_nimbro.initialize(NimbroTest::defaultConfigPath(), &m_params, false));
-    }
+    void initTestCase() { QVERIFY(m_nimbro.initialize(NimbroTest::defaultConfigPath(), &m_params, false)); }
 
     void figuresOfTheWellCounts()
     {
@@ -53,8 +50,8 @@ private slots:
                     c4 = calibrator(3000, 2, 400);
         double background = -1, slope = -1, lod = -1, cv = -1;
         bool bgPass = false, slopePass = false, lodPass = false, cvPass = false;
-        const int status = NOVRAXAlgs(&m_nimbro).analyzeCalibratorPlateData(
-            c1, c2, c3, c4, 0.0, 1.0, 4.0, 15.0, background, bgPass, slope, slopePass, lod, lodPass, cv, cvPass);
+        const int status = NOVRAXAlgs(&m_nimbro).analyzeCalibratorPlateData(c1, c2, c3, c4, 0.0, 1.0, 4.0,
+            15.0, background, bgPass, slope, slopePass, lod, lodPass, cv, cvPass);
         QCOMPARE(status, 0);
 
         // The same figures from the DE counts of each well, counted one by one.
@@ -63,15 +60,16 @@ private slots:
         spec.slopeDEperfM = 5.0;
         spec.lodfM = 0.5;
         spec.precisionCV = 20.0;
-        const double conc[4] = {0.0, 1.0, 4.0, 15.0};
+        const double conc[4] = { 0.0, 1.0, 4.0, 15.0 };
         CalibratorPlateFigures f;
-        QCOMPARE(qualifyCalibratorPlate(c1, c2, c3, c4, conc, spec,
-                                        [this](const QList<quint16>& scan, double& des) {
-                                            des = wellDEs(scan);
-                                            return 0;
-                                        },
-                                        f),
-                 0);
+        QCOMPARE(qualifyCalibratorPlate(
+                     c1, c2, c3, c4, conc, spec,
+                     [this](const QList<quint16>& scan, double& des) {
+                         des = wellDEs(scan);
+                         return 0;
+                     },
+                     f),
+            0);
         QCOMPARE(background, f.background);
         QCOMPARE(slope, f.slope);
         QCOMPARE(lod, f.lod);
@@ -90,9 +88,9 @@ private slots:
         const Wells two = calibrator(20, 2, 10, 2000), one = calibrator(20, 1, 20, 2000);
         double background = 5, slope = 5, lod = 5, cv = 5;
         bool a = true, b = true, c = true, d = true;
-        QCOMPARE(NOVRAXAlgs(&m_nimbro).analyzeCalibratorPlateData(two, two, one, two, 0, 1, 2, 3, background, a,
-                                                                  slope, b, lod, c, cv, d),
-                 -2);
+        QCOMPARE(NOVRAXAlgs(&m_nimbro).analyzeCalibratorPlateData(
+                     two, two, one, two, 0, 1, 2, 3, background, a, slope, b, lod, c, cv, d),
+            -2);
         QCOMPARE(background + slope + lod + cv, 0.0);
         QVERIFY(!a && !b && !c && !d);
     }
@@ -105,9 +103,9 @@ private slots:
         const Wells other = calibrator(200, 2, 600);
         double background = -1, slope = -1, lod = -1, cv = -1;
         bool a = true, b = true, c = true, d = true;
-        QCOMPARE(NOVRAXAlgs(&m_nimbro).analyzeCalibratorPlateData(c1, other, other, other, 0, 1, 2, 3, background,
-                                                                  a, slope, b, lod, c, cv, d),
-                 -2);
+        QCOMPARE(NOVRAXAlgs(&m_nimbro).analyzeCalibratorPlateData(
+                     c1, other, other, other, 0, 1, 2, 3, background, a, slope, b, lod, c, cv, d),
+            -2);
         COMPARE_DOUBLE(background, (wellDEs(c1[0]) + wellDEs(c1[2])) / 3.0, 1e-12);
         QCOMPARE(slope + lod + cv, 0.0);
         QVERIFY(!b && !c && !d);

@@ -45,21 +45,22 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::addColumn<QList<unsigned short>>("counts");
         // Marker at 6, size 20: (20 - 8 - 2) / 4 = 2 records, at 8 and 12.
-        QTest::newRow("marker at 6")
-            << fromHex("0102030405 06 FFEB 1234 FFEB ABCD 0000 9999") << true << QList<unsigned short>{0x1234, 0xABCD};
+        QTest::newRow("marker at 6") << fromHex("0102030405 06 FFEB 1234 FFEB ABCD 0000 9999") << true
+                                     << QList<unsigned short> { 0x1234, 0xABCD };
         // FF EB at offset 1 is no marker; the pair at 4 is.
         QTest::newRow("odd offset is no marker")
-            << fromHex("00FFEB00 FFEB 0005 0000 0006 0000 0000") << true << QList<unsigned short>{5, 6};
-        QTest::newRow("no marker") << fromHex("00FFEB00 0102 0304") << false << QList<unsigned short>{};
-        QTest::newRow("empty") << QByteArray() << false << QList<unsigned short>{};
-        QTest::newRow("odd length, no whole pair with the marker") << fromHex("0000FF") << false
-                                                                    << QList<unsigned short>{};
+            << fromHex("00FFEB00 FFEB 0005 0000 0006 0000 0000") << true << QList<unsigned short> { 5, 6 };
+        QTest::newRow("no marker") << fromHex("00FFEB00 0102 0304") << false << QList<unsigned short> {};
+        QTest::newRow("empty") << QByteArray() << false << QList<unsigned short> {};
+        QTest::newRow("odd length, no whole pair with the marker")
+            << fromHex("0000FF") << false << QList<unsigned short> {};
         // Fewer than two bytes after the marker: no record, nothing read beyond the end.
-        QTest::newRow("marker last") << fromHex("0000FFEB") << true << QList<unsigned short>{};
-        QTest::newRow("one byte after the marker") << fromHex("FFEB00") << true << QList<unsigned short>{};
-        QTest::newRow("five bytes after the marker") << fromHex("FFEB0102030405") << true << QList<unsigned short>{};
+        QTest::newRow("marker last") << fromHex("0000FFEB") << true << QList<unsigned short> {};
+        QTest::newRow("one byte after the marker") << fromHex("FFEB00") << true << QList<unsigned short> {};
+        QTest::newRow("five bytes after the marker")
+            << fromHex("FFEB0102030405") << true << QList<unsigned short> {};
         QTest::newRow("six bytes after the marker")
-            << fromHex("FFEB010203040506") << true << QList<unsigned short>{0x0102};
+            << fromHex("FFEB010203040506") << true << QList<unsigned short> { 0x0102 };
     }
     void decode()
     {
@@ -67,7 +68,7 @@ private slots:
         QFETCH(bool, found);
         QFETCH(QList<unsigned short>, counts);
         PBCFile file;
-        file.samples = {7, 7, 7};
+        file.samples = { 7, 7, 7 };
         QCOMPARE(Utils().parsePhotonCountBytes(bytes, file), found);
         QCOMPARE(file.samples, counts);
     }
@@ -77,7 +78,7 @@ private slots:
     {
         QTest::addColumn<int>("header");
         QTest::addColumn<int>("tail");
-        for (int header : {0, 2, 64, 510})
+        for (int header : { 0, 2, 64, 510 })
             for (int tail = 2; tail <= 5; ++tail)
                 QTest::addRow("header %d tail %d", header, tail) << header << tail;
     }
@@ -91,7 +92,7 @@ private slots:
         for (auto& c : counts)
             c = (unsigned short)count(gen);
         counts[17] = 0xFFEB; // a count equal to the marker is still a count
-        for (unsigned seed : {1u, 2u}) {
+        for (unsigned seed : { 1u, 2u }) {
             PBCFile file;
             QVERIFY(Utils().parsePhotonCountBytes(build(counts, header, tail, seed), file));
             QCOMPARE(file.samples, counts);
@@ -113,11 +114,12 @@ private slots:
     void readFailures()
     {
         PBCFile file;
-        file.samples = {1, 2};
-        QCOMPARE(readPhotonCountFile(m_dir.filePath(QStringLiteral("missing.pbc")), file), int(PhotonCountFileUnreadable));
+        file.samples = { 1, 2 };
+        QCOMPARE(readPhotonCountFile(m_dir.filePath(QStringLiteral("missing.pbc")), file),
+            int(PhotonCountFileUnreadable));
         QVERIFY(file.samples.isEmpty());
 
-        file.samples = {1, 2};
+        file.samples = { 1, 2 };
         const QString noMarker = write(QStringLiteral("nomarker.pbc"), fromHex("0001000200030004"));
         QCOMPARE(readPhotonCountFile(noMarker, file), int(PhotonCountFileNoMarker));
         QVERIFY(file.samples.isEmpty());
@@ -126,10 +128,10 @@ private slots:
         QCOMPARE(readPhotonCountFile(empty, file), int(PhotonCountFileNoMarker));
 
         // Cut inside the last record: only whole records followed by two more bytes count.
-        const QByteArray whole = build({10, 20, 30, 40}, 4, 2);
+        const QByteArray whole = build({ 10, 20, 30, 40 }, 4, 2);
         const QString cut = write(QStringLiteral("cut.pbc"), whole.left(whole.size() - 3));
         QCOMPARE(readPhotonCountFile(cut, file), 0);
-        QCOMPARE(file.samples, (QList<unsigned short>{10, 20, 30}));
+        QCOMPARE(file.samples, (QList<unsigned short> { 10, 20, 30 }));
     }
 };
 

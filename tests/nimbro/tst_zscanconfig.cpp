@@ -18,10 +18,10 @@ namespace {
 QList<unsigned short> scanFor(const QString& name)
 {
     if (name == QLatin1String("rebin 50"))
-        return ZScanGen::make(30000, 20.0, {{10000, 300}, {16000, 150}}, 125.0, 1);
+        return ZScanGen::make(30000, 20.0, { { 10000, 300 }, { 16000, 150 } }, 125.0, 1);
     if (name == QLatin1String("no configuration"))
-        return ZScanGen::make(600, 20.0, {{200, 300}, {320, 150}}, 3.0, 2);
-    return ZScanGen::make(6000, 20.0, {{2000, 300}, {3200, 150}, {4000, 400}}, 25.0, 3);
+        return ZScanGen::make(600, 20.0, { { 200, 300 }, { 320, 150 } }, 3.0, 2);
+    return ZScanGen::make(6000, 20.0, { { 2000, 300 }, { 3200, 150 }, { 4000, 400 } }, 25.0, 3);
 }
 
 // Runs one case in this process, once bound to the configuration at configPath (none when empty).
@@ -39,8 +39,8 @@ int childMain(int argc, char* argv[])
         params.AnalysisBinTime = 10;
     }
     WellZScanOutput out;
-    const int result = ZScanFocus(&nimbro).detectWellBottoms(scanFor(qEnvironmentVariable("TST_ZSCAN_CHILD_CASE")),
-                                                             10, out);
+    const int result = ZScanFocus(&nimbro).detectWellBottoms(
+        scanFor(qEnvironmentVariable("TST_ZSCAN_CHILD_CASE")), 10, out);
     std::printf("result=%d ob=%d ib=%d\n", result, out.OuterBottom, out.InnerBottom);
     return 0;
 }
@@ -99,8 +99,9 @@ class TestZScanConfig : public QObject
             else if (f.startsWith(QLatin1String("ib=")))
                 o.inner = f.mid(3).toInt();
         }
-        const QDir logs(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs"));
-        for (const QString& file : logs.entryList({QStringLiteral("*--") + logName}, QDir::Files))
+        const QDir logs(
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs"));
+        for (const QString& file : logs.entryList({ QStringLiteral("*--") + logName }, QDir::Files))
             o.log += NimbroTest::readFile(logs.filePath(file));
         return o;
     }
@@ -108,8 +109,9 @@ class TestZScanConfig : public QObject
 private slots:
     void rebinFifty()
     {
-        const Outcome o = runCase(QStringLiteral("rebin 50"), {{QStringLiteral("ZScanReBinNum"), 50}});
-        QVERIFY2(o.log.contains(QStringLiteral("Sample length: 30000, ZS parameters: rebin 50, filter ws 1")), qPrintable(o.log));
+        const Outcome o = runCase(QStringLiteral("rebin 50"), { { QStringLiteral("ZScanReBinNum"), 50 } });
+        QVERIFY2(o.log.contains(QStringLiteral("Sample length: 30000, ZS parameters: rebin 50, filter ws 1")),
+            qPrintable(o.log));
         QCOMPARE(o.result, 0);
         QVERIFY2(std::abs(o.outer - 10000) <= 100, qPrintable(QString::number(o.outer)));
         QVERIFY2(std::abs(o.inner - 16000) <= 100, qPrintable(QString::number(o.inner)));
@@ -118,24 +120,25 @@ private slots:
 
     void rebinZero()
     {
-        const Outcome o = runCase(QStringLiteral("rebin 0"), {{QStringLiteral("ZScanReBinNum"), 0}});
-        QVERIFY(o.log.contains(QStringLiteral("[Warning] APD Bin time : 10, is set larger than 500us for accurate z-scan.")));
+        const Outcome o = runCase(QStringLiteral("rebin 0"), { { QStringLiteral("ZScanReBinNum"), 0 } });
+        QVERIFY(o.log.contains(
+            QStringLiteral("[Warning] APD Bin time : 10, is set larger than 500us for accurate z-scan.")));
         QVERIFY(o.log.contains(QStringLiteral("ZS parameters: rebin 1, ")));
         QVERIFY(o.log.contains(QStringLiteral("ForwardCWT1D parameters: dlen 6000 dt 1 slen 8")));
     }
 
     void invalidSettingsFallBack()
     {
-        const Outcome o = runCase(QStringLiteral("invalid"), {{QStringLiteral("ZScanFilterWS"), -2},
-                                                              {QStringLiteral("SNRThrCoe"), -1.0},
-                                                              {QStringLiteral("SigStrThr"), -3.0},
-                                                              {QStringLiteral("OuterBottomHint"), -5},
-                                                              {QStringLiteral("BottomThicknessHint"), 6000}});
-        QVERIFY2(o.log.contains(QStringLiteral(
-                     "Sample length: 6000, ZS parameters: rebin 10, filter ws 1, Sig strength threshold coe 2, "
-                     "SNR threshold coe 1, ZScale[0] 1 ZScale[end] 15 slen 8, well outer bottom hint 0, "
-                     "COP thickness hint 0")),
-                 qPrintable(o.log));
+        const Outcome o = runCase(QStringLiteral("invalid"),
+            { { QStringLiteral("ZScanFilterWS"), -2 }, { QStringLiteral("SNRThrCoe"), -1.0 },
+                { QStringLiteral("SigStrThr"), -3.0 }, { QStringLiteral("OuterBottomHint"), -5 },
+                { QStringLiteral("BottomThicknessHint"), 6000 } });
+        QVERIFY2(
+            o.log.contains(QStringLiteral(
+                "Sample length: 6000, ZS parameters: rebin 10, filter ws 1, Sig strength threshold coe 2, "
+                "SNR threshold coe 1, ZScale[0] 1 ZScale[end] 15 slen 8, well outer bottom hint 0, "
+                "COP thickness hint 0")),
+            qPrintable(o.log));
         // Without hints the earlier of the two strongest bumps is the outer bottom, and the
         // brightest beyond it the inner one, which is then flagged as brighter.
         QVERIFY(std::abs(o.outer - 2000) <= 20);
@@ -145,7 +148,8 @@ private slots:
 
     void outerHint()
     {
-        const Outcome o = runCase(QStringLiteral("outer hint"), {{QStringLiteral("OuterBottomHint"), 3190}});
+        const Outcome o
+            = runCase(QStringLiteral("outer hint"), { { QStringLiteral("OuterBottomHint"), 3190 } });
         QVERIFY(o.log.contains(QStringLiteral("well outer bottom hint 3190, COP thickness hint 0")));
         QVERIFY2(std::abs(o.outer - 3200) <= 20, qPrintable(QString::number(o.outer)));
         QVERIFY2(std::abs(o.inner - 4000) <= 20, qPrintable(QString::number(o.inner)));
@@ -153,7 +157,8 @@ private slots:
 
     void thicknessHint()
     {
-        const Outcome o = runCase(QStringLiteral("thickness hint"), {{QStringLiteral("BottomThicknessHint"), 1200}});
+        const Outcome o
+            = runCase(QStringLiteral("thickness hint"), { { QStringLiteral("BottomThicknessHint"), 1200 } });
         QVERIFY(std::abs(o.outer - 2000) <= 20);
         QVERIFY2(std::abs(o.inner - 3200) <= 20, qPrintable(QString::number(o.inner)));
         QCOMPARE(o.result, 0);
@@ -161,7 +166,8 @@ private slots:
 
     void noScales()
     {
-        const Outcome o = runCase(QStringLiteral("no scales"), {{QStringLiteral("ZScanScals"), QJsonArray()}});
+        const Outcome o
+            = runCase(QStringLiteral("no scales"), { { QStringLiteral("ZScanScals"), QJsonArray() } });
         QVERIFY2(o.result == -1, qPrintable(o.output));
         QVERIFY(o.log.contains(QStringLiteral("ZScale[0] 0 ZScale[end] 0 slen 0")));
         QVERIFY(o.log.contains(QStringLiteral("[Critical]  IdentifyPeaks failed to identify any peaks.")));

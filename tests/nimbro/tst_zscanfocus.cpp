@@ -27,10 +27,10 @@ public:
 };
 
 // A z-scan of 10 us counts with an outer and an inner bottom on a background of 20.
-QList<unsigned short> makeZScan(int n, double background, ZScanGen::Bump outer, ZScanGen::Bump inner, double sigma,
-                                unsigned seed)
+QList<unsigned short> makeZScan(
+    int n, double background, ZScanGen::Bump outer, ZScanGen::Bump inner, double sigma, unsigned seed)
 {
-    return ZScanGen::make(n, background, {outer, inner}, sigma, seed);
+    return ZScanGen::make(n, background, { outer, inner }, sigma, seed);
 }
 
 WellZScanOutput sentinelOutput()
@@ -101,9 +101,10 @@ private slots:
         QFETCH(int, outerAmp);
         QFETCH(int, innerAmp);
         QFETCH(int, expected);
-        const unsigned seed = unsigned(QString::fromLatin1(QTest::currentDataTag()).section(' ', -1).toUInt());
-        const QList<unsigned short> zscan = makeZScan(6000, 20.0, {2000, double(outerAmp)}, {3200, double(innerAmp)},
-                                                      25.0, seed);
+        const unsigned seed
+            = unsigned(QString::fromLatin1(QTest::currentDataTag()).section(' ', -1).toUInt());
+        const QList<unsigned short> zscan
+            = makeZScan(6000, 20.0, { 2000, double(outerAmp) }, { 3200, double(innerAmp) }, 25.0, seed);
         ZScanFocus focus(&m_nimbro);
         WellZScanOutput out;
         QCOMPARE(focus.detectWellBottoms(zscan, 10, out), expected);
@@ -136,7 +137,9 @@ private slots:
         WellZScanOutput out = sentinelOutput();
         const int result = ZScanFocus(&m_nimbro).detectWellBottoms(QList<unsigned short>(n, 3), 10, out);
         const QString log = NimbroTest::logSince(before);
-        const QString warning = QStringLiteral("Not enough samples based on parameter setting: %1 or change rebinning 10").arg(n);
+        const QString warning
+            = QStringLiteral("Not enough samples based on parameter setting: %1 or change rebinning 10")
+                  .arg(n);
         QCOMPARE(result == -2, tooShort);
         QCOMPARE(log.contains(warning), tooShort);
         if (tooShort)
@@ -153,7 +156,8 @@ private slots:
         const QString log = NimbroTest::logSince(before);
         QVERIFY(log.contains(QStringLiteral("[Critical]  IdentifyPeaks failed to identify any peaks.")));
         QVERIFY(log.contains(QStringLiteral(" IdentifyPeaks done with peaks 0")));
-        QVERIFY(log.contains(QStringLiteral(" Finished with LocalSearchMaxTimeDomain done with ob -7 ib -7")));
+        QVERIFY(
+            log.contains(QStringLiteral(" Finished with LocalSearchMaxTimeDomain done with ob -7 ib -7")));
     }
 
     void logLinesAndRebinFactor_data()
@@ -164,7 +168,8 @@ private slots:
         QTest::newRow("matching bin time")
             << 10
             << "Sample length: 6000, ZS parameters: rebin 10, filter ws 1, Sig strength threshold coe 2, "
-               "SNR threshold coe 1, ZScale[0] 1 ZScale[end] 15 slen 8, well outer bottom hint 0, COP thickness hint 0"
+               "SNR threshold coe 1, ZScale[0] 1 ZScale[end] 15 slen 8, well outer bottom hint 0, COP "
+               "thickness hint 0"
             << QString();
         QTest::newRow("other bin time")
             << 40 << "Sample length: 6000, ZS parameters: rebin 2, filter ws 1"
@@ -178,7 +183,7 @@ private slots:
         QFETCH(int, binTime);
         QFETCH(QString, settings);
         QFETCH(QString, warning);
-        const QList<unsigned short> zscan = makeZScan(6000, 20.0, {2000, 300}, {3200, 150}, 25.0, 9);
+        const QList<unsigned short> zscan = makeZScan(6000, 20.0, { 2000, 300 }, { 3200, 150 }, 25.0, 9);
         const QString before = NimbroTest::readFile(NimbroTest::logPath());
         WellZScanOutput out;
         ZScanFocus(&m_nimbro).detectWellBottoms(zscan, binTime, out);
@@ -190,13 +195,15 @@ private slots:
             QVERIFY(!log.contains(QStringLiteral("[Warning]")));
         if (binTime == 10) {
             QVERIFY(log.contains(QStringLiteral("ForwardCWT1D parameters: dlen 600 dt 1 slen 8")));
-            QVERIFY(log.contains(QStringLiteral(" MatchWellBottoms done with ob %1 ib %2").arg(out.OuterBottom).arg(out.InnerBottom)));
+            QVERIFY(log.contains(QStringLiteral(" MatchWellBottoms done with ob %1 ib %2")
+                                     .arg(out.OuterBottom)
+                                     .arg(out.InnerBottom)));
         }
     }
 
     void retrialLine()
     {
-        const QList<unsigned short> zscan = makeZScan(6000, 20.0, {2000, 200}, {3200, 450}, 25.0, 1);
+        const QList<unsigned short> zscan = makeZScan(6000, 20.0, { 2000, 200 }, { 3200, 450 }, 25.0, 1);
         const QString before = NimbroTest::readFile(NimbroTest::logPath());
         WellZScanOutput out;
         QCOMPARE(ZScanFocus(&m_nimbro).detectWellBottoms(zscan, 10, out), -20);
@@ -212,7 +219,7 @@ private slots:
 
     void peakListsAcrossCalls()
     {
-        const QList<unsigned short> zscan = makeZScan(6000, 20.0, {2000, 300}, {3200, 150}, 25.0, 3);
+        const QList<unsigned short> zscan = makeZScan(6000, 20.0, { 2000, 300 }, { 3200, 150 }, 25.0, 3);
         ZScanFocus focus(&m_nimbro);
         WellZScanOutput out;
         QCOMPARE(focus.detectWellBottoms(zscan, 10, out), 0);
@@ -231,7 +238,7 @@ private slots:
     {
         QList<QList<unsigned short>> scans;
         for (unsigned seed = 20; seed < 28; ++seed)
-            scans.append(makeZScan(6000, 20.0, {2000, 300}, {3200, 150}, 25.0, seed));
+            scans.append(makeZScan(6000, 20.0, { 2000, 300 }, { 3200, 150 }, 25.0, seed));
         ZScanFocus focus(&m_nimbro);
         std::vector<WellZScanOutput> sequential(size_t(scans.size())), parallel(size_t(scans.size()));
         std::vector<int> seqResults(size_t(scans.size())), parResults(size_t(scans.size()));
@@ -239,7 +246,9 @@ private slots:
             seqResults[size_t(i)] = focus.detectWellBottoms(scans[i], 10, sequential[size_t(i)]);
         std::vector<std::thread> threads;
         for (qsizetype i = 0; i < scans.size(); ++i)
-            threads.emplace_back([&, i] { parResults[size_t(i)] = focus.detectWellBottoms(scans[i], 10, parallel[size_t(i)]); });
+            threads.emplace_back([&, i] {
+                parResults[size_t(i)] = focus.detectWellBottoms(scans[i], 10, parallel[size_t(i)]);
+            });
         for (auto& t : threads)
             t.join();
         for (size_t i = 0; i < sequential.size(); ++i) {
@@ -258,7 +267,7 @@ private slots:
         Nimbro bare;
         WellZScanOutput out = sentinelOutput();
         QCOMPARE(ZScanFocus(&bare).detectWellBottoms(QList<unsigned short>(4, 1), 10, out), -2);
-        const QList<unsigned short> zscan = makeZScan(600, 20.0, {200, 300}, {320, 150}, 3.0, 4);
+        const QList<unsigned short> zscan = makeZScan(600, 20.0, { 200, 300 }, { 320, 150 }, 3.0, 4);
         QCOMPARE(ZScanFocus(&bare).detectWellBottoms(zscan, 10, out), 0);
         QVERIFY(std::abs(out.OuterBottom - 200) <= 2);
         QVERIFY(std::abs(out.InnerBottom - 320) <= 2);
@@ -304,11 +313,11 @@ private slots:
         QTest::addColumn<QList<double>>("snrs");
         QTest::addColumn<double>("lower");
         QTest::addColumn<double>("upper");
-        QTest::newRow("three peaks") << QList<double>{5, 9, 1} << 0.0 << 0.0;
+        QTest::newRow("three peaks") << QList<double> { 5, 9, 1 } << 0.0 << 0.0;
         // Median 4, mean 5.
-        QTest::newRow("five peaks") << QList<double>{2, 4, 10, 1, 8} << 4.0 << 5.0;
+        QTest::newRow("five peaks") << QList<double> { 2, 4, 10, 1, 8 } << 4.0 << 5.0;
         // Sorted 1 2 3 4 5 6 7 20: median 4.5; Q1 = [2] = 3, Q3 = [6] = 7, 7 + 1.0 * 4 = 11.
-        QTest::newRow("eight peaks") << QList<double>{20, 1, 2, 3, 4, 5, 6, 7} << 4.5 << 11.0;
+        QTest::newRow("eight peaks") << QList<double> { 20, 1, 2, 3, 4, 5, 6, 7 } << 4.5 << 11.0;
     }
     void thresholds()
     {
@@ -329,14 +338,17 @@ private slots:
         QTest::addColumn<QList<double>>("snrs");
         QTest::addColumn<int>("hint");
         QTest::addColumn<int>("expected");
-        QTest::newRow("hint: nearest") << QList<int>{20, 35, 50} << QList<double>{1, 1, 9} << 30 << 35;
-        QTest::newRow("hint: first on a tie") << QList<int>{25, 35} << QList<double>{1, 9} << 30 << 25;
-        QTest::newRow("strongest") << QList<int>{20, 35, 50} << QList<double>{3, 9, 4} << 0 << 35;
-        QTest::newRow("earlier, more than a third") << QList<int>{20, 35, 50} << QList<double>{3.01, 9, 1} << 0 << 20;
-        QTest::newRow("earlier, exactly a third") << QList<int>{20, 35, 50} << QList<double>{3, 9, 1} << 0 << 35;
-        QTest::newRow("second strongest after") << QList<int>{20, 35, 50} << QList<double>{1, 9, 8} << 0 << 35;
-        QTest::newRow("first of equal SNRs") << QList<int>{40, 60} << QList<double>{5, 5} << 0 << 40;
-        QTest::newRow("none") << QList<int>{} << QList<double>{} << 0 << 0;
+        QTest::newRow("hint: nearest") << QList<int> { 20, 35, 50 } << QList<double> { 1, 1, 9 } << 30 << 35;
+        QTest::newRow("hint: first on a tie") << QList<int> { 25, 35 } << QList<double> { 1, 9 } << 30 << 25;
+        QTest::newRow("strongest") << QList<int> { 20, 35, 50 } << QList<double> { 3, 9, 4 } << 0 << 35;
+        QTest::newRow("earlier, more than a third")
+            << QList<int> { 20, 35, 50 } << QList<double> { 3.01, 9, 1 } << 0 << 20;
+        QTest::newRow("earlier, exactly a third")
+            << QList<int> { 20, 35, 50 } << QList<double> { 3, 9, 1 } << 0 << 35;
+        QTest::newRow("second strongest after")
+            << QList<int> { 20, 35, 50 } << QList<double> { 1, 9, 8 } << 0 << 35;
+        QTest::newRow("first of equal SNRs") << QList<int> { 40, 60 } << QList<double> { 5, 5 } << 0 << 40;
+        QTest::newRow("none") << QList<int> {} << QList<double> {} << 0 << 0;
     }
     void locateOuter()
     {
@@ -344,17 +356,18 @@ private slots:
         QFETCH(QList<double>, snrs);
         QFETCH(int, hint);
         QFETCH(int, expected);
-        QCOMPARE(TestableZScanFocus(&m_nimbro).LocateOuterWellBottom(positions, snrs, positions, snrs, hint), expected);
+        QCOMPARE(TestableZScanFocus(&m_nimbro).LocateOuterWellBottom(positions, snrs, positions, snrs, hint),
+            expected);
     }
 
     // The high list is the working list only when it has two entries or more.
     void locateOuterWorkingList()
     {
         TestableZScanFocus focus(&m_nimbro);
-        const QList<int> low{20, 35, 50};
-        const QList<double> lowSnr{3.5, 9, 1};
-        QCOMPARE(focus.LocateOuterWellBottom(low, lowSnr, {35}, {9}, 0), 20);
-        QCOMPARE(focus.LocateOuterWellBottom(low, lowSnr, {35, 50}, {9, 1}, 0), 35);
+        const QList<int> low { 20, 35, 50 };
+        const QList<double> lowSnr { 3.5, 9, 1 };
+        QCOMPARE(focus.LocateOuterWellBottom(low, lowSnr, { 35 }, { 9 }, 0), 20);
+        QCOMPARE(focus.LocateOuterWellBottom(low, lowSnr, { 35, 50 }, { 9, 1 }, 0), 35);
     }
 
     void locateInner_data()
@@ -364,13 +377,19 @@ private slots:
         QTest::addColumn<int>("outer");
         QTest::addColumn<int>("hint");
         QTest::addColumn<int>("expected");
-        QTest::newRow("hint beyond outer") << QList<int>{20, 35, 50, 70} << QList<double>{9, 1, 1, 1} << 35 << 30 << 50;
-        QTest::newRow("hint, nothing beyond") << QList<int>{20, 35} << QList<double>{9, 1} << 35 << 60 << 0;
-        QTest::newRow("strongest beyond") << QList<int>{20, 50, 70} << QList<double>{99, 2, 8} << 20 << 0 << 70;
-        QTest::newRow("earlier of two strong") << QList<int>{20, 50, 70} << QList<double>{99, 4.01, 8} << 20 << 0 << 50;
-        QTest::newRow("exactly half") << QList<int>{20, 50, 70} << QList<double>{99, 4, 8} << 20 << 0 << 70;
-        QTest::newRow("later of two strong") << QList<int>{20, 50, 70} << QList<double>{99, 8, 5} << 20 << 0 << 50;
-        QTest::newRow("none beyond") << QList<int>{20, 30} << QList<double>{1, 9} << 30 << 0 << 0;
+        QTest::newRow("hint beyond outer")
+            << QList<int> { 20, 35, 50, 70 } << QList<double> { 9, 1, 1, 1 } << 35 << 30 << 50;
+        QTest::newRow("hint, nothing beyond")
+            << QList<int> { 20, 35 } << QList<double> { 9, 1 } << 35 << 60 << 0;
+        QTest::newRow("strongest beyond")
+            << QList<int> { 20, 50, 70 } << QList<double> { 99, 2, 8 } << 20 << 0 << 70;
+        QTest::newRow("earlier of two strong")
+            << QList<int> { 20, 50, 70 } << QList<double> { 99, 4.01, 8 } << 20 << 0 << 50;
+        QTest::newRow("exactly half")
+            << QList<int> { 20, 50, 70 } << QList<double> { 99, 4, 8 } << 20 << 0 << 70;
+        QTest::newRow("later of two strong")
+            << QList<int> { 20, 50, 70 } << QList<double> { 99, 8, 5 } << 20 << 0 << 50;
+        QTest::newRow("none beyond") << QList<int> { 20, 30 } << QList<double> { 1, 9 } << 30 << 0 << 0;
     }
     void locateInner()
     {
@@ -379,8 +398,9 @@ private slots:
         QFETCH(int, outer);
         QFETCH(int, hint);
         QFETCH(int, expected);
-        QCOMPARE(TestableZScanFocus(&m_nimbro).LocateInnerWellBottom(positions, snrs, positions, snrs, outer, hint),
-                 expected);
+        QCOMPARE(TestableZScanFocus(&m_nimbro).LocateInnerWellBottom(
+                     positions, snrs, positions, snrs, outer, hint),
+            expected);
     }
 
     void matchWithHints_data()
@@ -404,11 +424,11 @@ private slots:
         QFETCH(int, outer);
         QFETCH(int, inner);
         std::vector<double> profile(100, 10.0);
-        for (int p : {25, 37, 60, 80})
+        for (int p : { 25, 37, 60, 80 })
             profile[size_t(p)] = 100.0;
-        for (int p : {10, 15, 90})
+        for (int p : { 10, 15, 90 })
             profile[size_t(p)] = 5.0;
-        const IdentifiedPeaks peaks = peaksOf({10, 15, 25, 37, 60, 80, 90}, {0.5, 0.5, 4, 6, 9, 5, 0.5});
+        const IdentifiedPeaks peaks = peaksOf({ 10, 15, 25, 37, 60, 80, 90 }, { 0.5, 0.5, 4, 6, 9, 5, 0.5 });
         ZScanParam param;
         param.ReBinFactor = 10;
         param.OuterBottomHint = outerHint;
@@ -423,7 +443,7 @@ private slots:
         QCOMPARE(out.OuterBottomScale, peaks.ScaleIndices[oi]);
         QCOMPARE(out.InnerBottomSNR, peaks.SNRs[ii]);
         QCOMPARE(out.InnerBottomScale, peaks.ScaleIndices[ii]);
-        QCOMPARE(out.PeakPositions, (QList<int>{105, 155, 255, 375, 605, 805, 905}));
+        QCOMPARE(out.PeakPositions, (QList<int> { 105, 155, 255, 375, 605, 805, 905 }));
         QCOMPARE(out.PeakSNRs, peaks.SNRs);
     }
 
@@ -437,7 +457,7 @@ private slots:
         param.ReBinFactor = 10;
         WellZScanOutput out = sentinelOutput();
         TestableZScanFocus focus(&m_nimbro);
-        QCOMPARE(focus.MatchWellBottoms(profile.data(), 100, peaksOf({30, 60}, {5, 50}), param, out), 0);
+        QCOMPARE(focus.MatchWellBottoms(profile.data(), 100, peaksOf({ 30, 60 }, { 5, 50 }), param, out), 0);
         QCOMPARE(out.OuterBottom, 305);
         QCOMPARE(out.OuterBottomSNR, 5.0);
         QCOMPARE(out.InnerBottom, -7);
@@ -445,9 +465,9 @@ private slots:
 
         // No candidate: no bottom written, the peak lists still are.
         WellZScanOutput none = sentinelOutput();
-        focus.MatchWellBottoms(profile.data(), 100, peaksOf({60}, {50}), param, none);
+        focus.MatchWellBottoms(profile.data(), 100, peaksOf({ 60 }, { 50 }), param, none);
         QCOMPARE(none.OuterBottom, -7);
-        QCOMPARE(none.PeakPositions, QList<int>{605});
+        QCOMPARE(none.PeakPositions, QList<int> { 605 });
     }
 
     void localSearch()

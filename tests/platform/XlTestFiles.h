@@ -38,7 +38,8 @@ inline QByteArray rawDeflate(const QByteArray& data)
     return z.mid(6, z.size() - 10);
 }
 
-struct ZipEntry {
+struct ZipEntry
+{
     QString name;
     QByteArray data;
     bool deflate = true;
@@ -127,8 +128,8 @@ inline QString sheetXml(const QString& sheetData)
 }
 
 // The parts of a one-sheet XLSX package named "Data"; tests replace or break parts.
-inline QList<ZipEntry> minimalXlsxParts(const QString& sheetData, const QString& workbookPr = QString(),
-                                        const QString& sharedStrings = QString())
+inline QList<ZipEntry> minimalXlsxParts(
+    const QString& sheetData, const QString& workbookPr = QString(), const QString& sharedStrings = QString())
 {
     const QString main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
     const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
@@ -136,7 +137,8 @@ inline QList<ZipEntry> minimalXlsxParts(const QString& sheetData, const QString&
     QString types = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Override PartName=\"/xl/workbook.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
@@ -147,42 +149,43 @@ inline QList<ZipEntry> minimalXlsxParts(const QString& sheetData, const QString&
                                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
                                 "sharedStrings+xml\"/>");
     types += QStringLiteral("</Types>");
-    parts.append({QStringLiteral("[Content_Types].xml"), types.toUtf8()});
-    parts.append({QStringLiteral("_rels/.rels"),
-                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                 "<Relationship Id=\"rId1\" Type=\"%1/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                                 "</Relationships>")
-                      .arg(rel)
-                      .toUtf8()});
-    parts.append({QStringLiteral("xl/workbook.xml"),
-                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                                 "<workbook xmlns=\"%1\" xmlns:r=\"%2\"><workbookPr %3/>"
-                                 "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
-                      .arg(main, rel, workbookPr)
-                      .toUtf8()});
+    parts.append({ QStringLiteral("[Content_Types].xml"), types.toUtf8() });
+    parts.append({ QStringLiteral("_rels/.rels"),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"%1/officeDocument\" Target=\"xl/workbook.xml\"/>"
+            "</Relationships>")
+            .arg(rel)
+            .toUtf8() });
+    parts.append({ QStringLiteral("xl/workbook.xml"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                       "<workbook xmlns=\"%1\" xmlns:r=\"%2\"><workbookPr %3/>"
+                       "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
+            .arg(main, rel, workbookPr)
+            .toUtf8() });
     QString workbookRels = QStringLiteral(
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                               "<Relationship Id=\"rId1\" Type=\"%1/worksheet\" Target=\"worksheets/sheet1.xml\"/>")
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"%1/worksheet\" Target=\"worksheets/sheet1.xml\"/>")
                                .arg(rel);
     if (!sharedStrings.isNull())
         workbookRels += QStringLiteral("<Relationship Id=\"rId2\" Type=\"%1/sharedStrings\" "
                                        "Target=\"sharedStrings.xml\"/>")
                             .arg(rel);
     workbookRels += QStringLiteral("</Relationships>");
-    parts.append({QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels.toUtf8()});
-    parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml(sheetData).toUtf8()});
+    parts.append({ QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels.toUtf8() });
+    parts.append({ QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml(sheetData).toUtf8() });
     if (!sharedStrings.isNull())
-        parts.append({QStringLiteral("xl/sharedStrings.xml"),
-                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"%1\">%2</sst>")
-                          .arg(main, sharedStrings)
-                          .toUtf8()});
+        parts.append({ QStringLiteral("xl/sharedStrings.xml"),
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"%1\">%2</sst>")
+                .arg(main, sharedStrings)
+                .toUtf8() });
     return parts;
 }
 
-inline QByteArray minimalXlsx(const QString& sheetData, const QString& workbookPr = QString(),
-                              const QString& sharedStrings = QString())
+inline QByteArray minimalXlsx(
+    const QString& sheetData, const QString& workbookPr = QString(), const QString& sharedStrings = QString())
 {
     return buildZip(minimalXlsxParts(sheetData, workbookPr, sharedStrings));
 }

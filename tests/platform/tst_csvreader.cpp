@@ -29,31 +29,41 @@ void tst_CsvReader::parse_data()
 
     const QString comma = QStringLiteral(",");
     const QString quote = QStringLiteral("\"");
-    QTest::newRow("plain") << "a,b,c\n1,2,3\n" << comma << quote << Rows{{"a", "b", "c"}, {"1", "2", "3"}};
-    QTest::newRow("no final line end") << "a,b\n1,2" << comma << quote << Rows{{"a", "b"}, {"1", "2"}};
-    QTest::newRow("CRLF") << "a,b\r\n1,2\r\n" << comma << quote << Rows{{"a", "b"}, {"1", "2"}};
-    QTest::newRow("CR CR LF is one line end") << "a,b\r\r\n1,2\r\r\n" << comma << quote
-                                              << Rows{{"a", "b"}, {"1", "2"}};
-    QTest::newRow("lone CR ends a line") << "a,b\r1,2" << comma << quote << Rows{{"a", "b"}, {"1", "2"}};
-    QTest::newRow("empty fields kept") << ",a,,\n" << comma << quote << Rows{{"", "a", "", ""}};
-    QTest::newRow("empty line is an empty row") << "a\n\nb\n" << comma << quote << Rows{{"a"}, {}, {"b"}};
-    QTest::newRow("quoted empty field") << "\"\"\n" << comma << quote << Rows{{""}};
-    QTest::newRow("separator inside quotes") << "\"a,b\",c\n" << comma << quote << Rows{{"a,b", "c"}};
-    QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\",x\n" << comma << quote << Rows{{"say \"hi\"", "x"}};
+    QTest::newRow("plain") << "a,b,c\n1,2,3\n"
+                           << comma << quote << Rows { { "a", "b", "c" }, { "1", "2", "3" } };
+    QTest::newRow("no final line end") << "a,b\n1,2" << comma << quote << Rows { { "a", "b" }, { "1", "2" } };
+    QTest::newRow("CRLF") << "a,b\r\n1,2\r\n" << comma << quote << Rows { { "a", "b" }, { "1", "2" } };
+    QTest::newRow("CR CR LF is one line end") << "a,b\r\r\n1,2\r\r\n"
+                                              << comma << quote << Rows { { "a", "b" }, { "1", "2" } };
+    QTest::newRow("lone CR ends a line")
+        << "a,b\r1,2" << comma << quote << Rows { { "a", "b" }, { "1", "2" } };
+    QTest::newRow("empty fields kept") << ",a,,\n" << comma << quote << Rows { { "", "a", "", "" } };
+    QTest::newRow("empty line is an empty row") << "a\n\nb\n"
+                                                << comma << quote << Rows { { "a" }, {}, { "b" } };
+    QTest::newRow("quoted empty field") << "\"\"\n" << comma << quote << Rows { { "" } };
+    QTest::newRow("separator inside quotes") << "\"a,b\",c\n" << comma << quote << Rows { { "a,b", "c" } };
+    QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\",x\n"
+                                    << comma << quote << Rows { { "say \"hi\"", "x" } };
     QTest::newRow("line breaks inside quotes")
-        << "\"one\ntwo\",\"three\r\nfour\"\nnext\n" << comma << quote << Rows{{"one\ntwo", "three\r\nfour"}, {"next"}};
-    QTest::newRow("quote inside unquoted field is text") << "ab\"c,d\n" << comma << quote << Rows{{"ab\"c", "d"}};
-    QTest::newRow("text after closing quote") << "\"ab\"c,d\n" << comma << quote << Rows{{"abc", "d"}};
-    QTest::newRow("unterminated quote runs to the end") << "a,\"b\nc" << comma << quote << Rows{{"a", "b\nc"}};
-    QTest::newRow("spaces kept") << " a , b \n" << comma << quote << Rows{{" a ", " b "}};
-    QTest::newRow("semicolon") << "a;b,c;\"d;e\"\n" << QStringLiteral(";") << quote << Rows{{"a", "b,c", "d;e"}};
+        << "\"one\ntwo\",\"three\r\nfour\"\nnext\n"
+        << comma << quote << Rows { { "one\ntwo", "three\r\nfour" }, { "next" } };
+    QTest::newRow("quote inside unquoted field is text") << "ab\"c,d\n"
+                                                         << comma << quote << Rows { { "ab\"c", "d" } };
+    QTest::newRow("text after closing quote") << "\"ab\"c,d\n" << comma << quote << Rows { { "abc", "d" } };
+    QTest::newRow("unterminated quote runs to the end")
+        << "a,\"b\nc" << comma << quote << Rows { { "a", "b\nc" } };
+    QTest::newRow("spaces kept") << " a , b \n" << comma << quote << Rows { { " a ", " b " } };
+    QTest::newRow("semicolon") << "a;b,c;\"d;e\"\n"
+                               << QStringLiteral(";") << quote << Rows { { "a", "b,c", "d;e" } };
     QTest::newRow("tab without delimiter")
-        << "a\t\"b\"\tc\n" << QStringLiteral("\t") << QString() << Rows{{"a", "\"b\"", "c"}};
-    QTest::newRow("byte order mark dropped") << QString(QChar(0xFEFF)) + "a,b\n" << comma << quote << Rows{{"a", "b"}};
-    QTest::newRow("empty input") << QString() << comma << quote << Rows{};
-    QTest::newRow("only a line end") << "\n" << comma << quote << Rows{{}};
-    QTest::newRow("xPONENT location cell") << "\"1(1,A1)\",\"Standard1\",\"123.5\"\r\n" << comma << quote
-                                          << Rows{{"1(1,A1)", "Standard1", "123.5"}};
+        << "a\t\"b\"\tc\n"
+        << QStringLiteral("\t") << QString() << Rows { { "a", "\"b\"", "c" } };
+    QTest::newRow("byte order mark dropped") << QString(QChar(0xFEFF)) + "a,b\n"
+                                             << comma << quote << Rows { { "a", "b" } };
+    QTest::newRow("empty input") << QString() << comma << quote << Rows {};
+    QTest::newRow("only a line end") << "\n" << comma << quote << Rows { {} };
+    QTest::newRow("xPONENT location cell") << "\"1(1,A1)\",\"Standard1\",\"123.5\"\r\n"
+                                           << comma << quote << Rows { { "1(1,A1)", "Standard1", "123.5" } };
 }
 
 void tst_CsvReader::parse()
@@ -70,7 +80,7 @@ void tst_CsvReader::readsDevicesAndFiles()
     QByteArray bytes = QStringLiteral("\"µ\",b\r\n1,2\r\n").toUtf8();
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
-    const Rows expected{{QStringLiteral("µ"), "b"}, {"1", "2"}};
+    const Rows expected { { QStringLiteral("µ"), "b" }, { "1", "2" } };
     QCOMPARE(QtCSV::Reader::readToList(buffer), expected);
 
     QBuffer closed(&bytes);

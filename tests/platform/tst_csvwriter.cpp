@@ -21,7 +21,7 @@ private slots:
 
 namespace {
 QByteArray written(const QtCSV::StringData& data, const QString& separator, const QString& delimiter,
-                   const QStringList& header = {}, const QStringList& footer = {})
+    const QStringList& header = {}, const QStringList& footer = {})
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -39,19 +39,21 @@ void tst_CsvWriter::write_data()
     QTest::addColumn<QByteArray>("expected");
     const QString comma = QStringLiteral(",");
     const QString quote = QStringLiteral("\"");
-    QTest::newRow("plain") << Rows{{"a", "b"}, {"1", "2"}} << comma << quote << QByteArray("a,b\r\n1,2\r\n");
+    QTest::newRow("plain") << Rows { { "a", "b" }, { "1", "2" } } << comma << quote
+                           << QByteArray("a,b\r\n1,2\r\n");
     QTest::newRow("quotes only where needed")
-        << Rows{{"a,b", "say \"hi\"", "two\nlines", "cr\rhere", "plain"}} << comma << quote
+        << Rows { { "a,b", "say \"hi\"", "two\nlines", "cr\rhere", "plain" } } << comma << quote
         << QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\"cr\rhere\",plain\r\n");
-    QTest::newRow("title and empty rows") << Rows{{"Analytes"}, {}, {"x", ""}} << comma << quote
-                                          << QByteArray("Analytes\r\n\r\nx,\r\n");
-    QTest::newRow("one empty field differs from an empty row") << Rows{{""}, {}} << comma << quote
-                                                               << QByteArray("\"\"\r\n\r\n");
-    QTest::newRow("semicolon without delimiter")
-        << Rows{{"1,5", "a;b", "q\"x"}} << QStringLiteral(";") << QString() << QByteArray("1,5;a;b;q\"x\r\n");
-    QTest::newRow("tab without delimiter") << Rows{{"a b", "c"}, {"d"}} << QStringLiteral("\t") << QString()
-                                           << QByteArray("a b\tc\r\nd\r\n");
-    QTest::newRow("UTF-8") << Rows{{QStringLiteral("µg/mL")}} << comma << quote << QByteArray("\xC2\xB5g/mL\r\n");
+    QTest::newRow("title and empty rows")
+        << Rows { { "Analytes" }, {}, { "x", "" } } << comma << quote << QByteArray("Analytes\r\n\r\nx,\r\n");
+    QTest::newRow("one empty field differs from an empty row")
+        << Rows { { "" }, {} } << comma << quote << QByteArray("\"\"\r\n\r\n");
+    QTest::newRow("semicolon without delimiter") << Rows { { "1,5", "a;b", "q\"x" } } << QStringLiteral(";")
+                                                 << QString() << QByteArray("1,5;a;b;q\"x\r\n");
+    QTest::newRow("tab without delimiter") << Rows { { "a b", "c" }, { "d" } } << QStringLiteral("\t")
+                                           << QString() << QByteArray("a b\tc\r\nd\r\n");
+    QTest::newRow("UTF-8") << Rows { { QStringLiteral("µg/mL") } } << comma << quote
+                           << QByteArray("\xC2\xB5g/mL\r\n");
 }
 
 void tst_CsvWriter::write()
@@ -77,16 +79,13 @@ void tst_CsvWriter::roundTrip_data()
 {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<QString>("separator");
-    QTest::newRow("awkward fields") << Rows{{"a,b", "\"", "\"\"", "x\r\ny", "\r", "\n", " ", ""},
-                                            {},
-                                            {""},
-                                            {"end"}}
-                                    << QStringLiteral(",");
-    QTest::newRow("semicolon with quotes") << Rows{{"1;2", "\"q\"", "3,4"}} << QStringLiteral(";");
+    QTest::newRow("awkward fields") << Rows { { "a,b", "\"", "\"\"", "x\r\ny", "\r", "\n", " ", "" }, {},
+        { "" }, { "end" } } << QStringLiteral(",");
+    QTest::newRow("semicolon with quotes") << Rows { { "1;2", "\"q\"", "3,4" } } << QStringLiteral(";");
     QTest::newRow("many rows") << [] {
         Rows rows;
         for (int i = 0; i < 500; ++i)
-            rows.append({QString::number(i), QStringLiteral("v\"%1\",\n").arg(i), QString()});
+            rows.append({ QString::number(i), QStringLiteral("v\"%1\",\n").arg(i), QString() });
         return rows;
     }() << QStringLiteral(",");
 }
@@ -105,9 +104,9 @@ void tst_CsvWriter::roundTrip()
 void tst_CsvWriter::headerFooterAndDevices()
 {
     QtCSV::StringData data;
-    data.addRow(QStringList{"1", "2"});
-    QCOMPARE(written(data, QStringLiteral(","), QStringLiteral("\""), {"h1", "h,2"}, {"f"}),
-             QByteArray("h1,\"h,2\"\r\n1,2\r\nf\r\n"));
+    data.addRow(QStringList { "1", "2" });
+    QCOMPARE(written(data, QStringLiteral(","), QStringLiteral("\""), { "h1", "h,2" }, { "f" }),
+        QByteArray("h1,\"h,2\"\r\n1,2\r\nf\r\n"));
 
     QBuffer closed;
     QVERIFY(!QtCSV::Writer::write(closed, data));

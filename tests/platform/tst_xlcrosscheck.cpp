@@ -39,8 +39,9 @@ private:
 bool tst_XlCrossCheck::run(const QStringList& arguments, QJsonObject* json)
 {
     QProcess process;
-    process.start(m_python, QStringList{m_script} + arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    process.start(m_python, QStringList { m_script } + arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
         qWarning().noquote() << process.readAllStandardError();
         return false;
     }
@@ -55,11 +56,12 @@ bool tst_XlCrossCheck::run(const QStringList& arguments, QJsonObject* json)
 void tst_XlCrossCheck::initTestCase()
 {
     // Debian's interpreter first: a python3 earlier on PATH may lack the packages.
-    for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+    for (const QString& candidate :
+        { QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3")) }) {
         if (candidate.isEmpty() || !QFile::exists(candidate))
             continue;
         m_python = candidate;
-        if (run({QStringLiteral("check")}))
+        if (run({ QStringLiteral("check") }))
             return;
     }
     QSKIP("python3 with openpyxl and xlrd is not installed (Debian packages python3-openpyxl, python3-xlrd)");
@@ -81,7 +83,8 @@ void tst_XlCrossCheck::compare(const QJsonObject& dump, const XlWorkbook& book, 
             const int c = cell.value(QLatin1String("c")).toInt();
             const QString type = cell.value(QLatin1String("t")).toString();
             const QJsonValue v = cell.value(QLatin1String("v"));
-            const QByteArray where = QStringLiteral("%1!R%2C%3").arg(sheet->name()).arg(r + 1).arg(c + 1).toUtf8();
+            const QByteArray where
+                = QStringLiteral("%1!R%2C%3").arg(sheet->name()).arg(r + 1).arg(c + 1).toUtf8();
             if (type == QLatin1String("f")) {
                 // A formula never calculated has no value to read.
                 QVERIFY2(sheet->cellType(r, c) == XlCellType::Empty, where);
@@ -93,7 +96,8 @@ void tst_XlCrossCheck::compare(const QJsonObject& dump, const XlWorkbook& book, 
                 QCOMPARE(sheet->readStr(r, c), v.toString());
             } else if (type == QLatin1String("n") || type == QLatin1String("d")) {
                 QVERIFY2(sheet->cellType(r, c) == XlCellType::Number, where);
-                QVERIFY2(qAbs(sheet->readNum(r, c) - v.toDouble()) <= 1e-9 * qMax(1.0, qAbs(v.toDouble())), where);
+                QVERIFY2(
+                    qAbs(sheet->readNum(r, c) - v.toDouble()) <= 1e-9 * qMax(1.0, qAbs(v.toDouble())), where);
                 QVERIFY2(sheet->isDate(r, c) == (type == QLatin1String("d")), where);
             } else if (type == QLatin1String("b")) {
                 QVERIFY2(sheet->cellType(r, c) == XlCellType::Boolean, where);
@@ -129,8 +133,9 @@ void tst_XlCrossCheck::compare(const QJsonObject& dump, const XlWorkbook& book, 
             QCOMPARE(other.value(QLatin1String("cx")).toInteger(), picture.width * 9525LL);
             QCOMPARE(other.value(QLatin1String("cy")).toInteger(), picture.height * 9525LL);
             QCOMPARE(other.value(QLatin1String("md5")).toString(),
-                     QString::fromLatin1(
-                         QCryptographicHash::hash(book.picture(picture.pictureId), QCryptographicHash::Md5).toHex()));
+                QString::fromLatin1(
+                    QCryptographicHash::hash(book.picture(picture.pictureId), QCryptographicHash::Md5)
+                        .toHex()));
         }
     }
     QCOMPARE(expected, int(pictures.size()));
@@ -147,13 +152,14 @@ void tst_XlCrossCheck::layerWorkbookReadsAlikeInOpenpyxl()
     const int percent = book.addCustomNumFormat(QStringLiteral("0.0%"));
 
     XlWorksheet* summary = book.addSheet(QStringLiteral("Summary"));
-    const QStringList headings = {QStringLiteral("Plate"), QStringLiteral("Well ID"), QStringLiteral("Result"),
-                                  QStringLiteral("Recovery"), QStringLiteral("Flag")};
+    const QStringList headings = { QStringLiteral("Plate"), QStringLiteral("Well ID"),
+        QStringLiteral("Result"), QStringLiteral("Recovery"), QStringLiteral("Flag") };
     for (int c = 0; c < headings.size(); ++c)
         QVERIFY(summary->writeStr(0, c, headings.at(c), header));
     for (int r = 1; r <= 24; ++r) {
         QVERIFY(summary->writeStr(r, 0, QStringLiteral("Plate 1")));
-        QVERIFY(summary->writeStr(r, 1, QStringLiteral("%1%2").arg(QChar(u'A' + (r - 1) / 12)).arg((r - 1) % 12 + 1)));
+        QVERIFY(summary->writeStr(
+            r, 1, QStringLiteral("%1%2").arg(QChar(u'A' + (r - 1) / 12)).arg((r - 1) % 12 + 1)));
         XlFormat* number = book.addFormat(); // one format per numeric cell, as the report writers do
         number->setNumFormat(decimals);
         if (r % 7 == 0)
@@ -177,7 +183,7 @@ void tst_XlCrossCheck::layerWorkbookReadsAlikeInOpenpyxl()
     QVERIFY2(book.save(path), qPrintable(book.errorMessage()));
 
     QJsonObject dump;
-    QVERIFY(run({QStringLiteral("dump-xlsx"), path}, &dump));
+    QVERIFY(run({ QStringLiteral("dump-xlsx"), path }, &dump));
     compare(dump, book, true);
 }
 
@@ -192,11 +198,12 @@ void tst_XlCrossCheck::openpyxlWorkbookReadsAlikeInLayer()
 {
     QFETCH(bool, date1904);
     const QString path = m_dir.filePath(QStringLiteral("openpyxl%1.xlsx").arg(date1904));
-    QVERIFY(run({QStringLiteral("write-xlsx"), path, date1904 ? QStringLiteral("1") : QStringLiteral("0")}));
+    QVERIFY(
+        run({ QStringLiteral("write-xlsx"), path, date1904 ? QStringLiteral("1") : QStringLiteral("0") }));
     XlWorkbook book;
     QVERIFY2(book.load(path), qPrintable(book.errorMessage()));
     QJsonObject dump;
-    QVERIFY(run({QStringLiteral("dump-xlsx"), path}, &dump));
+    QVERIFY(run({ QStringLiteral("dump-xlsx"), path }, &dump));
     compare(dump, book, true);
     int y, m, d, h, mi, s;
     QVERIFY(book.dateUnpack(book.getSheet(1)->readNum(1, 1), &y, &m, &d, &h, &mi, &s));
@@ -217,7 +224,7 @@ void tst_XlCrossCheck::legacyWorkbookReadsAlikeInXlrd()
     XlWorkbook book(XlWorkbook::Kind::Xls);
     QVERIFY2(book.load(path), qPrintable(book.errorMessage()));
     QJsonObject dump;
-    QVERIFY(run({QStringLiteral("dump-xls"), path}, &dump));
+    QVERIFY(run({ QStringLiteral("dump-xls"), path }, &dump));
     compare(dump, book, false);
 }
 

@@ -28,7 +28,7 @@ private slots:
 private:
     static QByteArray fixture(const QString& name);
     QByteArray m_values;
-    XlWorkbook m_book{XlWorkbook::Kind::Xls};
+    XlWorkbook m_book { XlWorkbook::Kind::Xls };
 };
 
 QByteArray tst_XlsLoader::fixture(const QString& name)

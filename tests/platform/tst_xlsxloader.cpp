@@ -33,11 +33,11 @@ QByteArray withSheet(const QString& sheetData, const QString& sharedStrings = QS
 }
 
 QByteArray replacePart(const QString& name, const QByteArray& data, bool deflate = true, qint64 declared = -1,
-                       quint16 flags = 0, int method = -1)
+    quint16 flags = 0, int method = -1)
 {
-    QList<xltest::ZipEntry> parts =
-        xltest::minimalXlsxParts(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), QString(),
-                                 QStringLiteral("<si><t>s</t></si>"));
+    QList<xltest::ZipEntry> parts
+        = xltest::minimalXlsxParts(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), QString(),
+            QStringLiteral("<si><t>s</t></si>"));
     for (xltest::ZipEntry& part : parts) {
         if (part.name == name) {
             part.data = data;
@@ -55,7 +55,8 @@ QByteArray replacePart(const QString& name, const QByteArray& data, bool deflate
 const QByteArray& bombWorkbook()
 {
     static const QByteArray zip = [] {
-        QByteArray xml = xltest::sheetXml(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")).toUtf8();
+        QByteArray xml
+            = xltest::sheetXml(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")).toUtf8();
         xml.insert(xml.indexOf("<sheetData>"), QByteArray((257 << 20), ' '));
         return replacePart(QStringLiteral("xl/worksheets/sheet1.xml"), xml);
     }();
@@ -105,7 +106,8 @@ void tst_XlsxLoader::refused_data()
         c = char(random.bounded(256));
     QTest::newRow("garbage") << garbage << "zip";
     QTest::newRow("zip signature then garbage") << QByteArray("PK\x03\x04", 4) + garbage << "zip";
-    QTest::newRow("legacy file given as XLSX") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + garbage << "zip";
+    QTest::newRow("legacy file given as XLSX")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + garbage << "zip";
 
     QByteArray corrupt = m_valid;
     const qsizetype sheetAt = corrupt.indexOf("xl/worksheets/sheet1.xml");
@@ -116,19 +118,20 @@ void tst_XlsxLoader::refused_data()
 
     const QByteArray sheetName("xl/worksheets/sheet1.xml");
     QTest::newRow("bomb, size declared") << bombWorkbook() << "too large";
-    QTest::newRow("bomb, small size declared") << withDeclaredSize(bombWorkbook(), sheetName, 1000) << "damaged";
+    QTest::newRow("bomb, small size declared")
+        << withDeclaredSize(bombWorkbook(), sheetName, 1000) << "damaged";
     QTest::newRow("bomb, size within bound declared")
         << withDeclaredSize(bombWorkbook(), sheetName, 200u << 20) << "damaged";
-    QTest::newRow("encrypted entry") << replacePart(QStringLiteral("xl/workbook.xml"), QByteArray("<workbook/>"),
-                                                    false, -1, 1)
+    QTest::newRow("encrypted entry") << replacePart(
+        QStringLiteral("xl/workbook.xml"), QByteArray("<workbook/>"), false, -1, 1)
                                      << "encrypted";
-    QTest::newRow("unknown compression") << replacePart(QStringLiteral("xl/workbook.xml"), QByteArray("<workbook/>"),
-                                                        false, -1, 0, 12)
-                                         << "compression";
+    QTest::newRow("unknown compression")
+        << replacePart(QStringLiteral("xl/workbook.xml"), QByteArray("<workbook/>"), false, -1, 0, 12)
+        << "compression";
     {
         QList<xltest::ZipEntry> entries;
         for (int i = 0; i <= XlLimits::maxZipEntries; ++i)
-            entries.append({QStringLiteral("e%1").arg(i), QByteArray(), false});
+            entries.append({ QStringLiteral("e%1").arg(i), QByteArray(), false });
         QTest::newRow("too many entries") << xltest::buildZip(entries) << "too many entries";
     }
     {
@@ -143,31 +146,31 @@ void tst_XlsxLoader::refused_data()
         QString sheets;
         for (int i = 0; i <= XlLimits::maxSheets; ++i)
             sheets += QStringLiteral("<sheet name=\"S%1\" sheetId=\"%1\" r:id=\"rId1\"/>").arg(i);
-        const QByteArray workbook =
-            QStringLiteral("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                           "<sheets>%1</sheets></workbook>")
-                .arg(sheets)
-                .toUtf8();
-        QTest::newRow("too many sheets") << replacePart(QStringLiteral("xl/workbook.xml"), workbook)
-                                         << "too many sheets";
+        const QByteArray workbook = QStringLiteral(
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<sheets>%1</sheets></workbook>")
+                                        .arg(sheets)
+                                        .toUtf8();
+        QTest::newRow("too many sheets")
+            << replacePart(QStringLiteral("xl/workbook.xml"), workbook) << "too many sheets";
     }
 
-    QTest::newRow("unclosed element") << withSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"))
-                                      << "not well-formed";
-    QTest::newRow("shared string past the end")
-        << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>1</v></c></row>"), QStringLiteral("<si><t>a</t></si>"))
-        << "out of range";
-    QTest::newRow("negative shared string")
-        << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>-1</v></c></row>"), QStringLiteral("<si><t>a</t></si>"))
-        << "out of range";
-    QTest::newRow("shared string without table") << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>"))
-                                                 << "out of range";
-    for (const char* ref : {"A0", "XFE1", "A1048577", "1A", "ABCD1", "A", "a1", "A1x", "A99999999999"})
+    QTest::newRow("unclosed element")
+        << withSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></row>")) << "not well-formed";
+    QTest::newRow("shared string past the end") << withSheet(
+        QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>1</v></c></row>"), QStringLiteral("<si><t>a</t></si>"))
+                                                << "out of range";
+    QTest::newRow("negative shared string") << withSheet(
+        QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>-1</v></c></row>"), QStringLiteral("<si><t>a</t></si>"))
+                                            << "out of range";
+    QTest::newRow("shared string without table")
+        << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>")) << "out of range";
+    for (const char* ref : { "A0", "XFE1", "A1048577", "1A", "ABCD1", "A", "a1", "A1x", "A99999999999" })
         QTest::newRow(qPrintable(QStringLiteral("reference %1").arg(QLatin1String(ref))))
             << withSheet(QStringLiteral("<row><c r=\"%1\"><v>1</v></c></row>").arg(QLatin1String(ref)))
             << "invalid cell reference";
-    for (const char* row : {"0", "1048577", "abc", "-3"})
+    for (const char* row : { "0", "1048577", "abc", "-3" })
         QTest::newRow(qPrintable(QStringLiteral("row %1").arg(QLatin1String(row))))
             << withSheet(QStringLiteral("<row r=\"%1\"><c><v>1</v></c></row>").arg(QLatin1String(row)))
             << "out of range";
@@ -177,13 +180,14 @@ void tst_XlsxLoader::refused_data()
             cells += QStringLiteral("<c><v>1</v></c>");
         return withSheet(QStringLiteral("<row>%1</row>").arg(cells));
     }() << "too many columns";
-    QTest::newRow("too many rows without numbers") << withSheet(QStringLiteral("<row r=\"1048576\"/><row/>"))
-                                                   << "too many rows";
+    QTest::newRow("too many rows without numbers")
+        << withSheet(QStringLiteral("<row r=\"1048576\"/><row/>")) << "too many rows";
     QTest::newRow("text as number") << withSheet(QStringLiteral("<row><c r=\"A1\"><v>abc</v></c></row>"))
                                     << "invalid number";
-    QTest::newRow("number out of range") << withSheet(QStringLiteral("<row><c r=\"A1\"><v>1e999</v></c></row>"))
-                                         << "invalid number";
-    QTest::newRow("bad ISO date") << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"d\"><v>yesterday</v></c></row>"))
+    QTest::newRow("number out of range")
+        << withSheet(QStringLiteral("<row><c r=\"A1\"><v>1e999</v></c></row>")) << "invalid number";
+    QTest::newRow("bad ISO date") << withSheet(
+        QStringLiteral("<row><c r=\"A1\" t=\"d\"><v>yesterday</v></c></row>"))
                                   << "invalid date";
     QTest::newRow("too many shared strings") << [] {
         QString strings;
@@ -192,14 +196,20 @@ void tst_XlsxLoader::refused_data()
             strings += QStringLiteral("<si/>");
         return withSheet(QString(), strings);
     }() << "too many shared strings";
-    QTest::newRow("entity expansion") << replacePart(
-        QStringLiteral("xl/sharedStrings.xml"),
-        QByteArray("<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
-                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                   "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                   "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-                   "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-                   "]><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&e;</t></si></sst>"))
+    QTest::newRow("entity expansion") << replacePart(QStringLiteral("xl/sharedStrings.xml"),
+        QByteArray(
+            "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a "
+            "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+            "<!ENTITY b "
+            "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+            "<!ENTITY c "
+            "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+            "<!ENTITY d "
+            "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+            "<!ENTITY e "
+            "\"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+            "]><sst "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&e;</t></si></sst>"))
                                       << "not well-formed";
 }
 

@@ -37,13 +37,11 @@ private:
 void tst_XlWorkbook::roundTripValues()
 {
     const QString path = m_dir.filePath(QStringLiteral("values.xlsx"));
-    const QStringList texts = {QStringLiteral("IL-6 (19)"),        QStringLiteral("µg/mL Ω ✓"),
-                               QStringLiteral("two\nlines"),        QStringLiteral("  padded  "),
-                               QStringLiteral("tab\there"),         QStringLiteral("<&>\"'"),
-                               QStringLiteral("ctrl\x01char"),      QStringLiteral("_x0041_ literal"),
-                               QString(XlLimits::maxStringLength, u'x')};
-    const QList<double> numbers = {0.0, -1.5, 12.3456, 1e-300, 1e308, 123456789012345.0,
-                                   0.1 + 0.2};
+    const QStringList texts = { QStringLiteral("IL-6 (19)"), QStringLiteral("µg/mL Ω ✓"),
+        QStringLiteral("two\nlines"), QStringLiteral("  padded  "), QStringLiteral("tab\there"),
+        QStringLiteral("<&>\"'"), QStringLiteral("ctrl\x01char"), QStringLiteral("_x0041_ literal"),
+        QString(XlLimits::maxStringLength, u'x') };
+    const QList<double> numbers = { 0.0, -1.5, 12.3456, 1e-300, 1e308, 123456789012345.0, 0.1 + 0.2 };
     {
         XlWorkbook book(XlWorkbook::Kind::Xlsx);
         XlWorksheet* first = book.addSheet(QStringLiteral("Summary"));
@@ -268,10 +266,10 @@ void tst_XlWorkbook::dateUnpack_data()
     QTest::newRow("1900: noon") << 44927.5 << false << true << QDate(2023, 1, 1) << QTime(12, 0);
     QTest::newRow("1900: 10:35") << 43790.0 + (10 * 60 + 35) / 1440.0 << false << true << QDate(2019, 11, 21)
                                  << QTime(10, 35);
-    QTest::newRow("1900: one ms before midnight") << 43831.0 + 86399999.0 / 86400000.0 << false << true
-                                                  << QDate(2020, 1, 1) << QTime(23, 59, 59, 999);
-    QTest::newRow("1900: rounds into next day") << 43831.0 + (86400000.0 - 0.4) / 86400000.0 << false << true
-                                                << QDate(2020, 1, 2) << QTime(0, 0);
+    QTest::newRow("1900: one ms before midnight")
+        << 43831.0 + 86399999.0 / 86400000.0 << false << true << QDate(2020, 1, 1) << QTime(23, 59, 59, 999);
+    QTest::newRow("1900: rounds into next day")
+        << 43831.0 + (86400000.0 - 0.4) / 86400000.0 << false << true << QDate(2020, 1, 2) << QTime(0, 0);
     QTest::newRow("1900: last day") << 2958465.0 << false << true << QDate(9999, 12, 31) << QTime(0, 0);
     QTest::newRow("1900: past the last day") << 2958466.0 << false << false << QDate() << QTime();
     QTest::newRow("1904: day 0") << 0.0 << true << true << QDate(1904, 1, 1) << QTime(0, 0);
@@ -279,7 +277,8 @@ void tst_XlWorkbook::dateUnpack_data()
     QTest::newRow("1904: last day") << 2957003.0 << true << true << QDate(9999, 12, 31) << QTime(0, 0);
     QTest::newRow("negative") << -1.0 << false << false << QDate() << QTime();
     QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false << false << QDate() << QTime();
-    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << true << false << QDate() << QTime();
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << true << false << QDate()
+                              << QTime();
 }
 
 void tst_XlWorkbook::dateUnpack()
@@ -304,8 +303,9 @@ void tst_XlWorkbook::dateUnpack()
 
 void tst_XlWorkbook::date1904FromFile()
 {
-    const QByteArray data = xltest::minimalXlsx(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>42369.25</v></c></row>"),
-                                                QStringLiteral("date1904=\"1\""));
+    const QByteArray data
+        = xltest::minimalXlsx(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>42369.25</v></c></row>"),
+            QStringLiteral("date1904=\"1\""));
     XlWorkbook book;
     QVERIFY2(book.loadRaw(data), qPrintable(book.errorMessage()));
     QVERIFY(book.isDate1904());
@@ -316,7 +316,8 @@ void tst_XlWorkbook::date1904FromFile()
     QCOMPARE(mi, 0);
 
     XlWorkbook book1900;
-    QVERIFY(book1900.loadRaw(xltest::minimalXlsx(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))));
+    QVERIFY(
+        book1900.loadRaw(xltest::minimalXlsx(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))));
     QVERIFY(!book1900.isDate1904());
     // Loading again forgets the date system of the previous file.
     QVERIFY(book.loadRaw(xltest::minimalXlsx(QString())));
@@ -326,8 +327,9 @@ void tst_XlWorkbook::date1904FromFile()
 
 void tst_XlWorkbook::sparseFarCorner()
 {
-    const QByteArray data = xltest::minimalXlsx(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-                                                               "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"));
+    const QByteArray data
+        = xltest::minimalXlsx(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                             "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"));
     XlWorkbook book;
     QElapsedTimer timer;
     timer.start();
@@ -341,7 +343,8 @@ void tst_XlWorkbook::sparseFarCorner()
     QCOMPARE(sheet->readNum(500000, 8000), 0.0);
 
     // A declared dimension is not trusted: the used range comes from the cells.
-    QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(QStringLiteral("<row r=\"2\"><c r=\"B2\"><v>3</v></c></row>"));
+    QList<xltest::ZipEntry> parts
+        = xltest::minimalXlsxParts(QStringLiteral("<row r=\"2\"><c r=\"B2\"><v>3</v></c></row>"));
     for (xltest::ZipEntry& part : parts) {
         if (part.name.endsWith(QLatin1String("sheet1.xml")))
             part.data.replace("<sheetData>", "<dimension ref=\"A1:XFD1048576\"/><sheetData>");
@@ -369,7 +372,8 @@ void tst_XlWorkbook::handWrittenCells()
         "<c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c s=\"0\"/><c><v>1.5E3</v></c></row>"
         "<row r=\"5\"><c r=\"C5\" t=\"d\"><v>2020-01-01T12:00:00</v></c></row>");
     XlWorkbook book;
-    QVERIFY2(book.loadRaw(xltest::minimalXlsx(rows, QString(), sharedStrings)), qPrintable(book.errorMessage()));
+    QVERIFY2(
+        book.loadRaw(xltest::minimalXlsx(rows, QString(), sharedStrings)), qPrintable(book.errorMessage()));
     const XlWorksheet* sheet = book.getSheet(0);
     QCOMPARE(sheet->readStr(0, 0), QStringLiteral("plain"));
     QCOMPARE(sheet->readStr(0, 1), QStringLiteral("rich text"));

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QByteArray stream;
     QString error;
-    if (XlCompoundFile::readStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")}, &stream, &error)) {
+    if (XlCompoundFile::readStream(
+            file, { QStringLiteral("Workbook"), QStringLiteral("Book") }, &stream, &error)) {
         if (stream.size() > file.size())
             __builtin_trap();
     } else if (error.isEmpty()) {

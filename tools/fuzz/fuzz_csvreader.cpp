@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buffer.open(QIODevice::WriteOnly);
     if (!QtCSV::Writer::write(buffer, table, separator, QStringLiteral("\"")))
         std::abort();
-    const QList<QStringList> again =
-        QtCSV::Reader::parse(QString::fromUtf8(buffer.data()), separator, QStringLiteral("\""));
+    const QList<QStringList> again
+        = QtCSV::Reader::parse(QString::fromUtf8(buffer.data()), separator, QStringLiteral("\""));
     if (again != rows)
         std::abort();
     return 0;

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 1) {
         const QList<QByteArray> pieces = bytes.split('\x01');
         QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(QString(), QString(), QString());
-        const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+        const QString rel
+            = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
         for (xltest::ZipEntry& part : parts) {
             part.deflate = false;
             if (part.name == QLatin1String("xl/worksheets/sheet1.xml"))
@@ -24,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 part.data = pieces.value(3);
             else if (part.name == QLatin1String("xl/_rels/workbook.xml.rels"))
                 part.data.replace("</Relationships>",
-                                  QStringLiteral("<Relationship Id=\"rId2\" Type=\"%1/sharedStrings\" "
-                                                 "Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" "
-                                                 "Type=\"%1/styles\" Target=\"styles.xml\"/></Relationships>")
-                                      .arg(rel)
-                                      .toUtf8());
+                    QStringLiteral("<Relationship Id=\"rId2\" Type=\"%1/sharedStrings\" "
+                                   "Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" "
+                                   "Type=\"%1/styles\" Target=\"styles.xml\"/></Relationships>")
+                        .arg(rel)
+                        .toUtf8());
         }
-        parts.append({QStringLiteral("xl/sharedStrings.xml"), pieces.value(1), false});
-        parts.append({QStringLiteral("xl/styles.xml"), pieces.value(2), false});
+        parts.append({ QStringLiteral("xl/sharedStrings.xml"), pieces.value(1), false });
+        parts.append({ QStringLiteral("xl/styles.xml"), pieces.value(2), false });
         bytes = xltest::buildZip(parts);
     }
 
@@ -43,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int s = 0; s < book.sheetCount(); ++s) {
         const XlWorksheet* sheet = book.getSheet(s);
-        const int rows[] = {sheet->firstRow(), sheet->lastRow() - 1, 0};
-        const int cols[] = {sheet->firstCol(), sheet->lastCol() - 1, 0};
+        const int rows[] = { sheet->firstRow(), sheet->lastRow() - 1, 0 };
+        const int cols[] = { sheet->firstCol(), sheet->lastCol() - 1, 0 };
         for (const int r : rows) {
             for (const int c : cols) {
                 (void)sheet->readStr(r, c);
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 (void)sheet->readError(r, c);
             }
         }
-        if (sheet->cellCount() > 0 && (sheet->lastRow() <= sheet->firstRow() || sheet->lastCol() <= sheet->firstCol()))
+        if (sheet->cellCount() > 0
+            && (sheet->lastRow() <= sheet->firstRow() || sheet->lastCol() <= sheet->firstCol()))
             __builtin_trap();
     }
     return 0;

@@ -6,7 +6,8 @@ AddExperimentCommand::AddExperimentCommand(CTestDataManager* experiments, int ty
     : QAddDataCommand(experiments, QString(), parent)
     , m_type(type)
 {
-    setText(QStringLiteral("Add Experiment (") + (type < 2 ? QStringLiteral("Quantitative") : QStringLiteral("Relative Potency"))
+    setText(QStringLiteral("Add Experiment (")
+        + (type < 2 ? QStringLiteral("Quantitative") : QStringLiteral("Relative Potency"))
         + QLatin1Char(')'));
 }
 

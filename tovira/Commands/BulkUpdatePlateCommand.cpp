@@ -19,18 +19,21 @@ BulkUpdatePlateCommand::BulkUpdatePlateCommand(
     if (!plate)
         return;
     // The paste spreads every value over the replicate set, so each set-mate keeps its own old value.
-    auto reached = [&](const QList<CWellLocation>& wells) { return m_plates->withReplicateWells(plateId, wells); };
+    auto reached
+        = [&](const QList<CWellLocation>& wells) { return m_plates->withReplicateWells(plateId, wells); };
     const QList<CWellLocation> idWells = reached(m_newValues.sampleIds().keys());
     for (const CWellLocation& location : idWells)
         m_oldValues.setSampleId(location, plate->well(location).sampleId());
     for (int analyteId : std::as_const(m_analyteIds)) {
-        const QList<CWellLocation> concentrationWells = reached(m_newValues.expectedConcentrations(analyteId).keys());
+        const QList<CWellLocation> concentrationWells
+            = reached(m_newValues.expectedConcentrations(analyteId).keys());
         for (const CWellLocation& location : concentrationWells)
             m_oldValues.setExpectedConcentration(
                 analyteId, location, plate->well(location).expectedConcentration(analyteId));
         const QList<CWellLocation> factorWells = reached(m_newValues.dilutionFactors(analyteId).keys());
         for (const CWellLocation& location : factorWells)
-            m_oldValues.setDilutionFactor(analyteId, location, plate->well(location).dilutionFactor(analyteId));
+            m_oldValues.setDilutionFactor(
+                analyteId, location, plate->well(location).dilutionFactor(analyteId));
     }
 }
 

@@ -17,7 +17,8 @@ class BulkUpdatePlateCommand : public QUndoCommand, public ICommandPermission
 {
 public:
     // The test is used here only, to reach its managers; the command keeps no hold on it.
-    BulkUpdatePlateCommand(int plateId, PlateValueMaps values, QSharedPointer<CTest> test, QUndoCommand* parent = nullptr);
+    BulkUpdatePlateCommand(
+        int plateId, PlateValueMaps values, QSharedPointer<CTest> test, QUndoCommand* parent = nullptr);
 
     void redo() override;
     void undo() override;

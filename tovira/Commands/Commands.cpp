@@ -40,15 +40,17 @@ namespace Commands {
 
 namespace {
 
-// The colour a curve (or, with a group name, a sample group on it) has now; invalid when unknown.
-QColor currentColour(CTestDataManager* experiments, int experimentId, int curveIndex, const QString* groupName)
-{
-    const auto* manager = qobject_cast<CExperiments*>(experiments);
-    const CExperimentData* experiment = manager ? manager->byId(experimentId) : nullptr;
-    if (!experiment || curveIndex < 0 || curveIndex >= experiment->curveCount())
-        return QColor();
-    return groupName ? experiment->sampleGroupColor(curveIndex, *groupName) : experiment->curveColor(curveIndex);
-}
+    // The colour a curve (or, with a group name, a sample group on it) has now; invalid when unknown.
+    QColor currentColour(
+        CTestDataManager* experiments, int experimentId, int curveIndex, const QString* groupName)
+    {
+        const auto* manager = qobject_cast<CExperiments*>(experiments);
+        const CExperimentData* experiment = manager ? manager->byId(experimentId) : nullptr;
+        if (!experiment || curveIndex < 0 || curveIndex >= experiment->curveCount())
+            return QColor();
+        return groupName ? experiment->sampleGroupColor(curveIndex, *groupName)
+                         : experiment->curveColor(curveIndex);
+    }
 
 } // namespace
 
@@ -66,8 +68,8 @@ QUndoCommand* groupWells(int plateId, const QString& groupName, CGroupData::Grou
     return new QGroupWellsCommand(plateId, groupName, type, wells, replicates, test, parent);
 }
 
-QUndoCommand* renameGroup(
-    int plateId, const QString& oldName, const QString& newName, CTestDataManager* plates, QUndoCommand* parent)
+QUndoCommand* renameGroup(int plateId, const QString& oldName, const QString& newName,
+    CTestDataManager* plates, QUndoCommand* parent)
 {
     if (oldName == newName)
         return nullptr;
@@ -79,8 +81,8 @@ QUndoCommand* removePlate(int plateId, CTestDataManager* plates, QUndoCommand* p
     return new QRemovePlateCommand(plateId, plates, parent);
 }
 
-QUndoCommand* selectOutliers(int plateId, const QMap<CWellLocation, bool>& selection, CTestDataManager* plates,
-    int analyte, QUndoCommand* parent)
+QUndoCommand* selectOutliers(int plateId, const QMap<CWellLocation, bool>& selection,
+    CTestDataManager* plates, int analyte, QUndoCommand* parent)
 {
     if (selection.isEmpty())
         return nullptr;
@@ -106,14 +108,14 @@ QUndoCommand* setExpectedConcentration(int plateId, double concentration, const 
     return new QSetExpectedConcentrationCommand(plateId, concentration, well, plates, analyte, parent);
 }
 
-QUndoCommand* setDilutionFactor(int plateId, double factor, const CWellLocation& well, CTestDataManager* plates,
-    int analyte, QUndoCommand* parent)
+QUndoCommand* setDilutionFactor(int plateId, double factor, const CWellLocation& well,
+    CTestDataManager* plates, int analyte, QUndoCommand* parent)
 {
     return new QSetDilutionFactorCommand(plateId, factor, well, plates, analyte, parent);
 }
 
-QUndoCommand* setSampleId(
-    int plateId, const QString& sampleId, const CWellLocation& well, CTestDataManager* plates, QUndoCommand* parent)
+QUndoCommand* setSampleId(int plateId, const QString& sampleId, const CWellLocation& well,
+    CTestDataManager* plates, QUndoCommand* parent)
 {
     return new QSetSampleIdCommand(plateId, sampleId, well, plates, parent);
 }
@@ -162,13 +164,15 @@ QUndoCommand* removeExperiment(int experimentId, CTestDataManager* experiments, 
 QUndoCommand* addStandardCurve(int experimentId, CTestDataManager* experiments, const QString& standardName,
     const CCurveFitMap& fit, bool standardAsSampleGroup, QUndoCommand* parent)
 {
-    return new QAddStandardCurveCommand(experimentId, experiments, standardName, fit, standardAsSampleGroup, parent);
+    return new QAddStandardCurveCommand(
+        experimentId, experiments, standardName, fit, standardAsSampleGroup, parent);
 }
 
 QUndoCommand* addStandardCurve(int experimentId, CTestDataManager* experiments, const QString& standardName,
     bool standardAsSampleGroup, QUndoCommand* parent)
 {
-    return new QAddStandardCurveCommand(experimentId, experiments, standardName, standardAsSampleGroup, parent);
+    return new QAddStandardCurveCommand(
+        experimentId, experiments, standardName, standardAsSampleGroup, parent);
 }
 
 QUndoCommand* replaceStandardCurve(int experimentId, CTestDataManager* experiments, int curveIndex,
@@ -179,7 +183,8 @@ QUndoCommand* replaceStandardCurve(int experimentId, CTestDataManager* experimen
         experimentId, experiments, curveIndex, standardName, fit, color, standardAsSampleGroup, parent);
 }
 
-QUndoCommand* removeStandardCurve(int experimentId, CTestDataManager* experiments, int curveIndex, QUndoCommand* parent)
+QUndoCommand* removeStandardCurve(
+    int experimentId, CTestDataManager* experiments, int curveIndex, QUndoCommand* parent)
 {
     return new QRemoveStandardCurveCommand(experimentId, experiments, curveIndex, parent);
 }
@@ -196,8 +201,8 @@ QUndoCommand* removeSampleGroup(int experimentId, CTestDataManager* experiments,
     return new QRemoveSampleGroupCommand(experimentId, experiments, curveIndex, groupName, parent);
 }
 
-QUndoCommand* changeCurveColor(
-    int experimentId, CTestDataManager* experiments, int curveIndex, const QColor& color, QUndoCommand* parent)
+QUndoCommand* changeCurveColor(int experimentId, CTestDataManager* experiments, int curveIndex,
+    const QColor& color, QUndoCommand* parent)
 {
     if (currentColour(experiments, experimentId, curveIndex, nullptr) == color)
         return nullptr;
@@ -218,14 +223,14 @@ QUndoCommand* autoFitCurve(int experimentId, const QSharedPointer<CTest>& test, 
     return new QAutoFitCurveCommand(experimentId, test, standardName, fit, analyte, parent);
 }
 
-QUndoCommand* optimizeCurveFit(int experimentId, const QSharedPointer<CTest>& test, const QString& standardName,
-    const CCurveFitMap& fit, int analyte, QUndoCommand* parent)
+QUndoCommand* optimizeCurveFit(int experimentId, const QSharedPointer<CTest>& test,
+    const QString& standardName, const CCurveFitMap& fit, int analyte, QUndoCommand* parent)
 {
     return new QOptimizeCurveFitCommand(experimentId, test, standardName, fit, analyte, parent);
 }
 
-QUndoCommand* optimizeOutliers(int experimentId, const QSharedPointer<CTest>& test, const QString& standardName,
-    const CCurveFitMap& fit, int analyte, QUndoCommand* parent)
+QUndoCommand* optimizeOutliers(int experimentId, const QSharedPointer<CTest>& test,
+    const QString& standardName, const CCurveFitMap& fit, int analyte, QUndoCommand* parent)
 {
     return new QOptimizeOutliersCommand(experimentId, test, standardName, fit, analyte, parent);
 }
@@ -265,12 +270,14 @@ QUndoCommand* setUnits(int analyteId, CTestDataManager* analytes, const QString&
     return new QSetUnitsCommand(analyteId, analytes, units, parent);
 }
 
-QUndoCommand* setAnalytePrecision(int analyteId, int precision, CTestDataManager* analytes, QUndoCommand* parent)
+QUndoCommand* setAnalytePrecision(
+    int analyteId, int precision, CTestDataManager* analytes, QUndoCommand* parent)
 {
     return new ChangeAnalytePrecisionCommand(analyteId, precision, analytes, parent);
 }
 
-QUndoCommand* renameAnalyte(const QString& oldName, const QString& newName, int analyteId, CTestDataManager* analytes)
+QUndoCommand* renameAnalyte(
+    const QString& oldName, const QString& newName, int analyteId, CTestDataManager* analytes)
 {
     if (oldName == newName)
         return nullptr;

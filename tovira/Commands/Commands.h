@@ -34,20 +34,20 @@ QUndoCommand* compositeEdit(const QString& text);
 QUndoCommand* groupWells(int plateId, const QString& groupName, CGroupData::GroupType type,
     const QList<CWellLocation>& wells, const CReplicateData& replicates, const QSharedPointer<CTest>& test,
     QUndoCommand* parent = nullptr);
-QUndoCommand* renameGroup(int plateId, const QString& oldName, const QString& newName, CTestDataManager* plates,
-    QUndoCommand* parent = nullptr);
+QUndoCommand* renameGroup(int plateId, const QString& oldName, const QString& newName,
+    CTestDataManager* plates, QUndoCommand* parent = nullptr);
 QUndoCommand* removePlate(int plateId, CTestDataManager* plates, QUndoCommand* parent = nullptr);
-QUndoCommand* selectOutliers(int plateId, const QMap<CWellLocation, bool>& selection, CTestDataManager* plates,
-    int analyte, QUndoCommand* parent = nullptr);
+QUndoCommand* selectOutliers(int plateId, const QMap<CWellLocation, bool>& selection,
+    CTestDataManager* plates, int analyte, QUndoCommand* parent = nullptr);
 QUndoCommand* renumberReplicates(int plateId, CTestDataManager* plates, QUndoCommand* parent = nullptr);
 QUndoCommand* clearWells(int plateId, const QList<CWellLocation>& wells, const QSharedPointer<CTest>& test,
     QUndoCommand* parent = nullptr);
 QUndoCommand* setExpectedConcentration(int plateId, double concentration, const CWellLocation& well,
     CTestDataManager* plates, int analyte, QUndoCommand* parent = nullptr);
-QUndoCommand* setDilutionFactor(int plateId, double factor, const CWellLocation& well, CTestDataManager* plates,
-    int analyte, QUndoCommand* parent = nullptr);
-QUndoCommand* setSampleId(int plateId, const QString& sampleId, const CWellLocation& well, CTestDataManager* plates,
-    QUndoCommand* parent = nullptr);
+QUndoCommand* setDilutionFactor(int plateId, double factor, const CWellLocation& well,
+    CTestDataManager* plates, int analyte, QUndoCommand* parent = nullptr);
+QUndoCommand* setSampleId(int plateId, const QString& sampleId, const CWellLocation& well,
+    CTestDataManager* plates, QUndoCommand* parent = nullptr);
 QUndoCommand* setOutlierReason(int plateId, const CWellLocation& well, const QString& reason,
     CTestDataManager* plates, int analyte, QUndoCommand* parent = nullptr);
 QUndoCommand* renameQuadrant(int plateId, CTestDataManager* plates, int quadrant, const QString& newName,
@@ -56,11 +56,12 @@ QUndoCommand* pasteWells(int plateId, const QMap<CWellLocation, CWellData>& well
     QUndoCommand* parent = nullptr);
 QUndoCommand* pasteValues(int plateId, const PlateValueMaps& values, const QSharedPointer<CTest>& test,
     QUndoCommand* parent = nullptr);
-QUndoCommand* selectOutliersOnPlates(const QMap<int, QList<ExcludedWell>>& wells, CPlates* plates, bool select,
-    QUndoCommand* parent = nullptr);
+QUndoCommand* selectOutliersOnPlates(const QMap<int, QList<ExcludedWell>>& wells, CPlates* plates,
+    bool select, QUndoCommand* parent = nullptr);
 
 // Experiments and their curves.
-QUndoCommand* removeExperiment(int experimentId, CTestDataManager* experiments, QUndoCommand* parent = nullptr);
+QUndoCommand* removeExperiment(
+    int experimentId, CTestDataManager* experiments, QUndoCommand* parent = nullptr);
 QUndoCommand* addStandardCurve(int experimentId, CTestDataManager* experiments, const QString& standardName,
     const CCurveFitMap& fit, bool standardAsSampleGroup, QUndoCommand* parent = nullptr);
 // The experiment offers the fit map for the standard.
@@ -75,18 +76,18 @@ QUndoCommand* addSampleGroup(int experimentId, CTestDataManager* experiments, in
     const QString& groupName, const QColor& color, QUndoCommand* parent = nullptr);
 QUndoCommand* removeSampleGroup(int experimentId, CTestDataManager* experiments, int curveIndex,
     const QString& groupName, QUndoCommand* parent = nullptr);
-QUndoCommand* changeCurveColor(int experimentId, CTestDataManager* experiments, int curveIndex, const QColor& color,
-    QUndoCommand* parent = nullptr);
+QUndoCommand* changeCurveColor(int experimentId, CTestDataManager* experiments, int curveIndex,
+    const QColor& color, QUndoCommand* parent = nullptr);
 QUndoCommand* changeSampleGroupColor(int experimentId, CTestDataManager* experiments, int curveIndex,
     const QString& groupName, const QColor& color, QUndoCommand* parent = nullptr);
 
 // Curve optimisation by the engine, for one analyte or (below 0) every analyte.
 QUndoCommand* autoFitCurve(int experimentId, const QSharedPointer<CTest>& test, const QString& standardName,
     const CCurveFitMap& fit, int analyte = -1, QUndoCommand* parent = nullptr);
-QUndoCommand* optimizeCurveFit(int experimentId, const QSharedPointer<CTest>& test, const QString& standardName,
-    const CCurveFitMap& fit, int analyte = -1, QUndoCommand* parent = nullptr);
-QUndoCommand* optimizeOutliers(int experimentId, const QSharedPointer<CTest>& test, const QString& standardName,
-    const CCurveFitMap& fit, int analyte = -1, QUndoCommand* parent = nullptr);
+QUndoCommand* optimizeCurveFit(int experimentId, const QSharedPointer<CTest>& test,
+    const QString& standardName, const CCurveFitMap& fit, int analyte = -1, QUndoCommand* parent = nullptr);
+QUndoCommand* optimizeOutliers(int experimentId, const QSharedPointer<CTest>& test,
+    const QString& standardName, const CCurveFitMap& fit, int analyte = -1, QUndoCommand* parent = nullptr);
 
 // Items of any manager, and analytes.
 QUndoCommand* addItem(CTestDataManager* manager, const QString& itemKind, QUndoCommand* parent = nullptr);
@@ -95,9 +96,11 @@ QUndoCommand* renameItem(int id, const QString& oldName, const QString& newName,
     QUndoCommand* parent = nullptr);
 QUndoCommand* changeDescription(int id, const QString& oldDescription, const QString& newDescription,
     CTestDataManager* manager, QUndoCommand* parent = nullptr);
-QUndoCommand* setUnits(int analyteId, CTestDataManager* analytes, const QString& units, QUndoCommand* parent = nullptr);
+QUndoCommand* setUnits(
+    int analyteId, CTestDataManager* analytes, const QString& units, QUndoCommand* parent = nullptr);
 QUndoCommand* setAnalytePrecision(
     int analyteId, int precision, CTestDataManager* analytes, QUndoCommand* parent = nullptr);
-QUndoCommand* renameAnalyte(const QString& oldName, const QString& newName, int analyteId, CTestDataManager* analytes);
+QUndoCommand* renameAnalyte(
+    const QString& oldName, const QString& newName, int analyteId, CTestDataManager* analytes);
 
 } // namespace Commands

@@ -3,10 +3,10 @@
 #include "CCurveFit.h"
 #include "CPlates.h"
 #include "CWellLocation.h"
+#include "CurveFittingApi.h"
 #include "ExcludedWell.h"
 #include "QExperimentCommand.h"
 #include "StandardCurve.h"
-#include "CurveFittingApi.h"
 
 #include <QList>
 #include <QMap>
@@ -62,7 +62,8 @@ private:
     CPlates::CurveCache m_cacheBeforeRedo;
 };
 
-template <typename FindOutliers> QMap<int, QList<ExcludedWell>> OptimizeCurveCommand::findOutliers(FindOutliers find)
+template <typename FindOutliers>
+QMap<int, QList<ExcludedWell>> OptimizeCurveCommand::findOutliers(FindOutliers find)
 {
     m_selectedWells.clear();
     QMap<int, QList<ExcludedWell>> byPlate;

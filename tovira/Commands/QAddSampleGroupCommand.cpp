@@ -2,15 +2,16 @@
 
 #include "CExperiments.h"
 
-QAddSampleGroupCommand::QAddSampleGroupCommand(int experimentId, CTestDataManager* experiments, int curveIndex,
-    const QString& groupName, const QColor& color, QUndoCommand* parent)
+QAddSampleGroupCommand::QAddSampleGroupCommand(int experimentId, CTestDataManager* experiments,
+    int curveIndex, const QString& groupName, const QColor& color, QUndoCommand* parent)
     : QExperimentCommand(experimentId, experiments, parent)
     , m_curveIndex(curveIndex)
     , m_groupName(groupName)
     , m_colour(color)
 {
     setText(QStringLiteral("Add Sample Group"));
-    const CExperimentData* experiment = this->experiments() ? this->experiments()->byId(experimentId) : nullptr;
+    const CExperimentData* experiment
+        = this->experiments() ? this->experiments()->byId(experimentId) : nullptr;
     if (experiment && curveIndex >= 0 && curveIndex < experiment->curveCount())
         m_standardName = experiment->curves().at(curveIndex).standardName();
 }

@@ -9,8 +9,8 @@
 class QAddSampleGroupCommand : public QExperimentCommand
 {
 public:
-    QAddSampleGroupCommand(int experimentId, CTestDataManager* experiments, int curveIndex, const QString& groupName,
-        const QColor& color, QUndoCommand* parent = nullptr);
+    QAddSampleGroupCommand(int experimentId, CTestDataManager* experiments, int curveIndex,
+        const QString& groupName, const QColor& color, QUndoCommand* parent = nullptr);
 
     void redo() override;
     void undo() override;

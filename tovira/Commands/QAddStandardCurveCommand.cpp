@@ -31,7 +31,8 @@ void QAddStandardCurveCommand::redo()
     if (experiment) {
         m_curveIndex = experiment->curveCount();
         if (m_fitKnown) {
-            m_added = manager->appendCurve(m_experimentId, m_standardName, m_fit, m_colour, m_standardAsSampleGroup);
+            m_added = manager->appendCurve(
+                m_experimentId, m_standardName, m_fit, m_colour, m_standardAsSampleGroup);
         } else if (manager->addCurve(m_experimentId, m_standardName, m_standardAsSampleGroup)) {
             m_added = true;
             m_fit = experiment->curves().constLast().fitMap();

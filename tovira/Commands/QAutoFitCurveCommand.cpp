@@ -13,14 +13,15 @@ QAutoFitCurveCommand::QAutoFitCurveCommand(int experimentId, QSharedPointer<CTes
 
 void QAutoFitCurveCommand::buildChildren()
 {
-    const auto byPlate = findOutliers([this](CurveFittingApi& api, int analyteId, const StandardCurve& curve) {
-        CCurveFit::FitOption option = currentOption(analyteId);
-        QList<int> outliers;
-        api.autoFitStandardCurve(
-            curve.responses(), curve.concentrations(), curve.replicateCounts(), option, outliers);
-        m_newFit.insert(analyteId, option);
-        return outliers;
-    });
+    const auto byPlate
+        = findOutliers([this](CurveFittingApi& api, int analyteId, const StandardCurve& curve) {
+              CCurveFit::FitOption option = currentOption(analyteId);
+              QList<int> outliers;
+              api.autoFitStandardCurve(
+                  curve.responses(), curve.concentrations(), curve.replicateCounts(), option, outliers);
+              m_newFit.insert(analyteId, option);
+              return outliers;
+          });
     addReplaceChild(m_newFit);
     addSelectChild(byPlate);
 }

@@ -2,8 +2,8 @@
 
 #include "CExperiments.h"
 
-QChangeCurveColorCommand::QChangeCurveColorCommand(
-    int experimentId, CTestDataManager* experiments, int curveIndex, const QColor& color, QUndoCommand* parent)
+QChangeCurveColorCommand::QChangeCurveColorCommand(int experimentId, CTestDataManager* experiments,
+    int curveIndex, const QColor& color, QUndoCommand* parent)
     : QExperimentCommand(experimentId, experiments, parent)
     , m_curveIndex(curveIndex)
     , m_newColour(color)

@@ -8,8 +8,8 @@
 class QChangeCurveColorCommand : public QExperimentCommand
 {
 public:
-    QChangeCurveColorCommand(int experimentId, CTestDataManager* experiments, int curveIndex, const QColor& color,
-        QUndoCommand* parent = nullptr);
+    QChangeCurveColorCommand(int experimentId, CTestDataManager* experiments, int curveIndex,
+        const QColor& color, QUndoCommand* parent = nullptr);
 
     void redo() override;
     void undo() override;

@@ -70,7 +70,8 @@ void QExperimentGroupRemovalListener::restoreRemovedItems()
             m_experiments->insertCurve(
                 removal.experimentId, removal.curveIndex, removal.name, removal.fit, removal.colour, false);
         } else {
-            m_experiments->addSampleGroup(removal.experimentId, removal.curveIndex, removal.name, removal.colour);
+            m_experiments->addSampleGroup(
+                removal.experimentId, removal.curveIndex, removal.name, removal.colour);
         }
     }
 }

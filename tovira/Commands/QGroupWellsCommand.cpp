@@ -4,8 +4,9 @@
 #include "CTest.h"
 #include "QExperimentGroupRemovalListener.h"
 
-QGroupWellsCommand::QGroupWellsCommand(int plateId, const QString& groupName, const CGroupData::GroupType& type,
-    const QList<CWellLocation>& wells, CReplicateData replicates, QSharedPointer<CTest> test, QUndoCommand* parent)
+QGroupWellsCommand::QGroupWellsCommand(int plateId, const QString& groupName,
+    const CGroupData::GroupType& type, const QList<CWellLocation>& wells, CReplicateData replicates,
+    QSharedPointer<CTest> test, QUndoCommand* parent)
     : QPlateCommand(plateId, test ? test->plates() : nullptr, parent)
     , m_groupName(groupName)
     , m_groupType(type)

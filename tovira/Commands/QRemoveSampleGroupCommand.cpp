@@ -9,7 +9,8 @@ QRemoveSampleGroupCommand::QRemoveSampleGroupCommand(int experimentId, CTestData
     , m_groupName(groupName)
 {
     setText(QStringLiteral("Remove Sample Group"));
-    const CExperimentData* experiment = this->experiments() ? this->experiments()->byId(experimentId) : nullptr;
+    const CExperimentData* experiment
+        = this->experiments() ? this->experiments()->byId(experimentId) : nullptr;
     if (experiment && curveIndex >= 0 && curveIndex < experiment->curveCount())
         m_standardName = experiment->curves().at(curveIndex).standardName();
 }

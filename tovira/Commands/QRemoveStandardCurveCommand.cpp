@@ -8,7 +8,8 @@ QRemoveStandardCurveCommand::QRemoveStandardCurveCommand(
     , m_curveIndex(curveIndex)
 {
     setText(QStringLiteral("Remove Standard Curve"));
-    const CExperimentData* experiment = this->experiments() ? this->experiments()->byId(experimentId) : nullptr;
+    const CExperimentData* experiment
+        = this->experiments() ? this->experiments()->byId(experimentId) : nullptr;
     if (experiment && curveIndex >= 0 && curveIndex < experiment->curveCount()) {
         const ExperimentCurve curve = experiment->curves().at(curveIndex);
         m_standardName = curve.standardName();
@@ -33,5 +34,6 @@ void QRemoveStandardCurveCommand::undo()
     CExperiments* manager = experiments();
     manager->insertCurve(m_experimentId, m_curveIndex, m_standardName, m_fit, m_colour, false);
     for (int i = 0; i < m_sampleGroups.size(); ++i)
-        manager->addSampleGroup(m_experimentId, m_curveIndex, m_sampleGroups.at(i), m_sampleGroupColours.value(i));
+        manager->addSampleGroup(
+            m_experimentId, m_curveIndex, m_sampleGroups.at(i), m_sampleGroupColours.value(i));
 }

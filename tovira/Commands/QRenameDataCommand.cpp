@@ -14,7 +14,8 @@ QRenameDataCommand::QRenameDataCommand(
 
 bool QRenameDataCommand::isValid()
 {
-    return manager() && CTestDataManager::isAcceptableNameLength(m_newName) && !manager()->names().contains(m_newName);
+    return manager() && CTestDataManager::isAcceptableNameLength(m_newName)
+        && !manager()->names().contains(m_newName);
 }
 
 void QRenameDataCommand::redo()

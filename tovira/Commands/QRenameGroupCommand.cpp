@@ -1,7 +1,7 @@
 #include "QRenameGroupCommand.h"
 
-QRenameGroupCommand::QRenameGroupCommand(
-    int plateId, const QString& oldName, const QString& newName, CTestDataManager* plates, QUndoCommand* parent)
+QRenameGroupCommand::QRenameGroupCommand(int plateId, const QString& oldName, const QString& newName,
+    CTestDataManager* plates, QUndoCommand* parent)
     : QPlateCommand(plateId, plates, parent)
     , m_oldName(oldName)
     , m_newName(newName)

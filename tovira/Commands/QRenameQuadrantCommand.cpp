@@ -11,11 +11,20 @@ QRenameQuadrantCommand::QRenameQuadrantCommand(
     if (!plate)
         return;
     switch (quadrant) {
-    case 1: m_oldName = plate->quad1Name(); break;
-    case 2: m_oldName = plate->quad2Name(); break;
-    case 3: m_oldName = plate->quad3Name(); break;
-    case 4: m_oldName = plate->quad4Name(); break;
-    default: break;
+    case 1:
+        m_oldName = plate->quad1Name();
+        break;
+    case 2:
+        m_oldName = plate->quad2Name();
+        break;
+    case 3:
+        m_oldName = plate->quad3Name();
+        break;
+    case 4:
+        m_oldName = plate->quad4Name();
+        break;
+    default:
+        break;
     }
 }
 
@@ -29,18 +38,28 @@ bool QRenameQuadrantCommand::isValid()
     const CPlateData* plate = plates() ? plates()->byId(m_plateId) : nullptr;
     if (!plate || !changesSomething())
         return false;
-    const QStringList names { plate->quad1Name(), plate->quad2Name(), plate->quad3Name(), plate->quad4Name() };
+    const QStringList names { plate->quad1Name(), plate->quad2Name(), plate->quad3Name(),
+        plate->quad4Name() };
     return !names.contains(m_newName);
 }
 
 void QRenameQuadrantCommand::setName(const QString& name)
 {
     switch (m_quadrant) {
-    case 1: plates()->setQuad1Name(m_plateId, name); break;
-    case 2: plates()->setQuad2Name(m_plateId, name); break;
-    case 3: plates()->setQuad3Name(m_plateId, name); break;
-    case 4: plates()->setQuad4Name(m_plateId, name); break;
-    default: break;
+    case 1:
+        plates()->setQuad1Name(m_plateId, name);
+        break;
+    case 2:
+        plates()->setQuad2Name(m_plateId, name);
+        break;
+    case 3:
+        plates()->setQuad3Name(m_plateId, name);
+        break;
+    case 4:
+        plates()->setQuad4Name(m_plateId, name);
+        break;
+    default:
+        break;
     }
 }
 

@@ -13,7 +13,8 @@ QReplaceStandardCurveCommand::QReplaceStandardCurveCommand(int experimentId, CTe
     , m_standardAsSampleGroup(standardAsSampleGroup)
 {
     setText(QStringLiteral("Change Curve Parameters"));
-    const CExperimentData* experiment = this->experiments() ? this->experiments()->byId(experimentId) : nullptr;
+    const CExperimentData* experiment
+        = this->experiments() ? this->experiments()->byId(experimentId) : nullptr;
     if (experiment && curveIndex >= 0 && curveIndex < experiment->curveCount()) {
         const ExperimentCurve curve = experiment->curves().at(curveIndex);
         m_oldStandardName = curve.standardName();

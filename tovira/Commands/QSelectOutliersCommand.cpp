@@ -40,7 +40,8 @@ void QSelectOutliersCommand::undo()
         return;
     // Per analyte, so that an edit of every analyte gives each analyte its own flag back.
     for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it)
-        WellValueRestore::restoreOutlierState(plates(), plate, it.key(), m_oldWells.value(it.key()), m_analyte);
+        WellValueRestore::restoreOutlierState(
+            plates(), plate, it.key(), m_oldWells.value(it.key()), m_analyte);
     plates()->refreshCurvesOfPlate(m_plateId);
     emit plates()->dataChanged(m_plateId);
 }
@@ -58,6 +59,7 @@ QString QSelectOutliersCommand::selectionText(const QMap<CWellLocation, bool>& s
     QStringList items;
     items.reserve(selection.size());
     for (auto it = selection.cbegin(); it != selection.cend(); ++it)
-        items.append(it.key().toString() + QLatin1Char('=') + (it.value() ? QStringLiteral("true") : QStringLiteral("false")));
+        items.append(it.key().toString() + QLatin1Char('=')
+            + (it.value() ? QStringLiteral("true") : QStringLiteral("false")));
     return items.join(QStringLiteral(", "));
 }

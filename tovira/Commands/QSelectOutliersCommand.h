@@ -11,8 +11,8 @@
 class QSelectOutliersCommand : public QPlateCommand
 {
 public:
-    QSelectOutliersCommand(int plateId, QMap<CWellLocation, bool> selection, CTestDataManager* plates, int analyte,
-        QUndoCommand* parent = nullptr);
+    QSelectOutliersCommand(int plateId, QMap<CWellLocation, bool> selection, CTestDataManager* plates,
+        int analyte, QUndoCommand* parent = nullptr);
 
     void redo() override;
     void undo() override;

@@ -2,8 +2,8 @@
 
 #include "WellValueRestore.h"
 
-QSetDilutionFactorCommand::QSetDilutionFactorCommand(int plateId, const double& factor, const CWellLocation& well,
-    CTestDataManager* plates, int analyte, QUndoCommand* parent)
+QSetDilutionFactorCommand::QSetDilutionFactorCommand(int plateId, const double& factor,
+    const CWellLocation& well, CTestDataManager* plates, int analyte, QUndoCommand* parent)
     : WellValueCommand(plateId, factor, well, plates, analyte, WellValueRestore::DilutionFactor, parent)
 {
     setText(QStringLiteral("Change Dilution Factor"));

@@ -6,8 +6,8 @@
 class QSetDilutionFactorCommand : public WellValueCommand
 {
 public:
-    QSetDilutionFactorCommand(int plateId, const double& factor, const CWellLocation& well, CTestDataManager* plates,
-        int analyte, QUndoCommand* parent = nullptr);
+    QSetDilutionFactorCommand(int plateId, const double& factor, const CWellLocation& well,
+        CTestDataManager* plates, int analyte, QUndoCommand* parent = nullptr);
 
     void redo() override;
 };

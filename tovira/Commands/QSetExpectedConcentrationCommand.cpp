@@ -2,9 +2,10 @@
 
 #include "WellValueRestore.h"
 
-QSetExpectedConcentrationCommand::QSetExpectedConcentrationCommand(int plateId, double concentration, const CWellLocation& well,
-    CTestDataManager* plates, int analyte, QUndoCommand* parent)
-    : WellValueCommand(plateId, concentration, well, plates, analyte, WellValueRestore::ExpectedConcentration, parent)
+QSetExpectedConcentrationCommand::QSetExpectedConcentrationCommand(int plateId, double concentration,
+    const CWellLocation& well, CTestDataManager* plates, int analyte, QUndoCommand* parent)
+    : WellValueCommand(
+        plateId, concentration, well, plates, analyte, WellValueRestore::ExpectedConcentration, parent)
 {
     setText(QStringLiteral("Change Expected Concentration"));
 }

@@ -1,7 +1,7 @@
 #include "QSetOutlierReasonCommand.h"
 
-QSetOutlierReasonCommand::QSetOutlierReasonCommand(int plateId, const CWellLocation& well, const QString& reason,
-    CTestDataManager* plates, int analyte, QUndoCommand* parent)
+QSetOutlierReasonCommand::QSetOutlierReasonCommand(int plateId, const CWellLocation& well,
+    const QString& reason, CTestDataManager* plates, int analyte, QUndoCommand* parent)
     : QPlateCommand(plateId, plates, parent)
     , m_well(well)
     , m_newReason(reason)

@@ -13,8 +13,8 @@ class QSetOutlierReasonCommand : public QPlateCommand, public Fallible
 public:
     static constexpr int maxReasonLength = 100;
 
-    QSetOutlierReasonCommand(int plateId, const CWellLocation& well, const QString& reason, CTestDataManager* plates,
-        int analyte, QUndoCommand* parent = nullptr);
+    QSetOutlierReasonCommand(int plateId, const CWellLocation& well, const QString& reason,
+        CTestDataManager* plates, int analyte, QUndoCommand* parent = nullptr);
 
     bool isValid() override { return m_newReason.size() <= maxReasonLength; }
     void redo() override;

@@ -8,8 +8,8 @@ namespace {
 const QRegularExpression lineBreaks(QStringLiteral("[\n\r]+"));
 }
 
-QSetSampleIdCommand::QSetSampleIdCommand(
-    int plateId, const QString& sampleId, const CWellLocation& well, CTestDataManager* plates, QUndoCommand* parent)
+QSetSampleIdCommand::QSetSampleIdCommand(int plateId, const QString& sampleId, const CWellLocation& well,
+    CTestDataManager* plates, QUndoCommand* parent)
     : QPlateCommand(plateId, plates, parent)
     , m_well(well)
     , m_newSampleId(QString(sampleId).replace(lineBreaks, QStringLiteral(" ")))

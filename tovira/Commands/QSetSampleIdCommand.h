@@ -8,8 +8,8 @@
 class QSetSampleIdCommand : public QPlateCommand
 {
 public:
-    QSetSampleIdCommand(int plateId, const QString& sampleId, const CWellLocation& well, CTestDataManager* plates,
-        QUndoCommand* parent = nullptr);
+    QSetSampleIdCommand(int plateId, const QString& sampleId, const CWellLocation& well,
+        CTestDataManager* plates, QUndoCommand* parent = nullptr);
 
     void redo() override;
     void undo() override;

@@ -2,7 +2,8 @@
 
 #include "CAnalytes.h"
 
-QSetUnitsCommand::QSetUnitsCommand(int analyteId, CTestDataManager* analytes, const QString& units, QUndoCommand* parent)
+QSetUnitsCommand::QSetUnitsCommand(
+    int analyteId, CTestDataManager* analytes, const QString& units, QUndoCommand* parent)
     : QManagerCommand(analytes, parent)
     , m_analyteId(analyteId)
     , m_newUnits(units)

@@ -8,7 +8,8 @@ class CAnalytes;
 class QSetUnitsCommand : public QManagerCommand
 {
 public:
-    QSetUnitsCommand(int analyteId, CTestDataManager* analytes, const QString& units, QUndoCommand* parent = nullptr);
+    QSetUnitsCommand(
+        int analyteId, CTestDataManager* analytes, const QString& units, QUndoCommand* parent = nullptr);
 
     void redo() override;
     void undo() override;

@@ -10,7 +10,8 @@ class CTestDataManager;
 class RenameAnalyteCommand : public QUndoCommand, public ICommandPermission
 {
 public:
-    RenameAnalyteCommand(const QString& oldName, const QString& newName, int analyteId, CTestDataManager* analytes);
+    RenameAnalyteCommand(
+        const QString& oldName, const QString& newName, int analyteId, CTestDataManager* analytes);
 
     void redo() override;
     void undo() override;

@@ -2,8 +2,8 @@
 
 #include "WellValueRestore.h"
 
-WellValueCommand::WellValueCommand(int plateId, double value, const CWellLocation& well, CTestDataManager* plates,
-    int analyte, int field, QUndoCommand* parent)
+WellValueCommand::WellValueCommand(int plateId, double value, const CWellLocation& well,
+    CTestDataManager* plates, int analyte, int field, QUndoCommand* parent)
     : QPlateCommand(plateId, plates, parent)
     , m_well(well)
     , m_newValue(value)
@@ -14,7 +14,8 @@ WellValueCommand::WellValueCommand(int plateId, double value, const CWellLocatio
     if (!plate)
         return;
     const CWellData old = plate->well(well);
-    m_oldValues = field == WellValueRestore::ExpectedConcentration ? old.expectedConcentrations() : old.dilutionFactors();
+    m_oldValues = field == WellValueRestore::ExpectedConcentration ? old.expectedConcentrations()
+                                                                   : old.dilutionFactors();
     m_analyteIds = manager->analyteIds(analyte);
     m_oldWellValues
         = WellValueRestore::read(*plate, manager->withReplicateWells(plateId, { well }), m_analyteIds, field);

@@ -22,8 +22,8 @@ public:
 
 protected:
     // field: one of WellValueRestore::Field.
-    WellValueCommand(int plateId, double value, const CWellLocation& well, CTestDataManager* plates, int analyte,
-        int field, QUndoCommand* parent);
+    WellValueCommand(int plateId, double value, const CWellLocation& well, CTestDataManager* plates,
+        int analyte, int field, QUndoCommand* parent);
 
     CWellLocation m_well;
     QMap<int, double> m_oldValues;

@@ -5,8 +5,8 @@
 
 namespace WellValueRestore {
 
-PlateValueMaps read(const CPlateData& plate, const QList<CWellLocation>& wells, const QList<int>& analyteIds,
-    int fields)
+PlateValueMaps read(
+    const CPlateData& plate, const QList<CWellLocation>& wells, const QList<int>& analyteIds, int fields)
 {
     PlateValueMaps values;
     for (const CWellLocation& location : wells) {
@@ -46,8 +46,8 @@ void write(CPlates* plates, int plateId, const PlateValueMaps& values, const QLi
     emit plates->dataChanged(plateId);
 }
 
-void restoreOutlierState(CPlates* plates, CPlateData* plate, const CWellLocation& location, const CWellData& old,
-    int analyte)
+void restoreOutlierState(
+    CPlates* plates, CPlateData* plate, const CWellLocation& location, const CWellData& old, int analyte)
 {
     const QList<int> analyteIds = analyte < 0 ? plates->analyteIds(analyte) : QList<int> { analyte };
     for (int analyteId : analyteIds) {

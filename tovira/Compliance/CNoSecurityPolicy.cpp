@@ -1,15 +1,15 @@
 #include "CNoSecurityPolicy.h"
 
-#include <QFile>
-#include <QThread>
-#include <QFileInfo>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <lmcons.h>
+#include <windows.h>
 #else
 #include <pwd.h>
 #include <unistd.h>
@@ -30,7 +30,8 @@ QString summarised(const QString& value)
     return QStringLiteral("<%1 characters>").arg(value.size());
 }
 
-QUrl runDialog(QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter, bool save)
+QUrl runDialog(
+    QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter, bool save)
 {
     if (!fileDialog()) {
         qWarning() << "No file dialog is available in this process";
@@ -52,43 +53,81 @@ CNoSecurityPolicy::CNoSecurityPolicy(QObject* parent)
 {
 }
 
-bool CNoSecurityPolicy::isLoginRequired() { return false; }
-bool CNoSecurityPolicy::isSecure() { return false; }
-void CNoSecurityPolicy::setServerUrl(const QString&) {}
-QString CNoSecurityPolicy::serverUrl() { return QString(); }
-bool CNoSecurityPolicy::login(const QString&, const QString&) { return false; }
-bool CNoSecurityPolicy::logout() { return false; }
-QString CNoSecurityPolicy::userInfo() { return QString(); }
-QString CNoSecurityPolicy::userName() { return operatingSystemUserName(); }
-bool CNoSecurityPolicy::hasPermission(int) { return true; }
-QString CNoSecurityPolicy::firstName() { return QString(); }
-QString CNoSecurityPolicy::lastName() { return QString(); }
-QString CNoSecurityPolicy::middleName() { return QString(); }
-QString CNoSecurityPolicy::computerName() { return QString(); }
-int CNoSecurityPolicy::screenTimeoutMinutes() { return 0; }
+bool CNoSecurityPolicy::isLoginRequired()
+{
+    return false;
+}
+bool CNoSecurityPolicy::isSecure()
+{
+    return false;
+}
+void CNoSecurityPolicy::setServerUrl(const QString&) { }
+QString CNoSecurityPolicy::serverUrl()
+{
+    return QString();
+}
+bool CNoSecurityPolicy::login(const QString&, const QString&)
+{
+    return false;
+}
+bool CNoSecurityPolicy::logout()
+{
+    return false;
+}
+QString CNoSecurityPolicy::userInfo()
+{
+    return QString();
+}
+QString CNoSecurityPolicy::userName()
+{
+    return operatingSystemUserName();
+}
+bool CNoSecurityPolicy::hasPermission(int)
+{
+    return true;
+}
+QString CNoSecurityPolicy::firstName()
+{
+    return QString();
+}
+QString CNoSecurityPolicy::lastName()
+{
+    return QString();
+}
+QString CNoSecurityPolicy::middleName()
+{
+    return QString();
+}
+QString CNoSecurityPolicy::computerName()
+{
+    return QString();
+}
+int CNoSecurityPolicy::screenTimeoutMinutes()
+{
+    return 0;
+}
 
 bool CNoSecurityPolicy::fileExists(const QUrl& url)
 {
     return QFileInfo::exists(url.toLocalFile());
 }
 
-bool CNoSecurityPolicy::postAuditMessage(const QString& message, const QString& source, const QString& before,
-                                         const QString& after)
+bool CNoSecurityPolicy::postAuditMessage(
+    const QString& message, const QString& source, const QString& before, const QString& after)
 {
     qInfo().noquote() << message + QStringLiteral(" (source: ") + source + QStringLiteral(" before: ")
-                             + summarised(before) + QStringLiteral(" after: ") + summarised(after)
-                             + QStringLiteral(")");
+            + summarised(before) + QStringLiteral(" after: ") + summarised(after) + QStringLiteral(")");
     return true;
 }
 
-QUrl CNoSecurityPolicy::getSaveFileUrl(QWidget* parent, const QString& caption, const QUrl& directory,
-                                       const QString& filter)
+QUrl CNoSecurityPolicy::getSaveFileUrl(
+    QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter)
 {
     return runDialog(parent, caption, directory, filter, true);
 }
 
-QUrl CNoSecurityPolicy::getOpenFileUrl(QWidget* parent, const QString& caption, const QUrl& directory,
-                                       const QString& filter)
+QUrl CNoSecurityPolicy::getOpenFileUrl(
+    QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter)
 {
     return runDialog(parent, caption, directory, filter, false);
 }
@@ -113,7 +152,8 @@ bool CNoSecurityPolicy::copyFile(const QUrl& destination, QFile& source)
 
 QByteArray CNoSecurityPolicy::readFile(const QUrl& url)
 {
-    const QString path = url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toLocalFile();
+    const QString path
+        = url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toLocalFile();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();

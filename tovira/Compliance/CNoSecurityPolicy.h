@@ -15,8 +15,8 @@ class CNoSecurityPolicy : public QObject, public SecurityPolicy
 
 public:
     // The model library has no widgets; the widget library installs the real file dialogs.
-    using FileDialog = std::function<QUrl(QWidget* parent, const QString& caption, const QUrl& directory,
-                                          const QString& filter, bool save)>;
+    using FileDialog = std::function<QUrl(
+        QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter, bool save)>;
     static void setFileDialog(FileDialog dialog);
 
     explicit CNoSecurityPolicy(QObject* parent = nullptr);
@@ -36,19 +36,19 @@ public:
     QString computerName() override;
     int screenTimeoutMinutes() override;
     bool fileExists(const QUrl& url) override;
-    bool postAuditMessage(const QString& message, const QString& source, const QString& before,
-                          const QString& after) override;
-    QUrl getSaveFileUrl(QWidget* parent, const QString& caption, const QUrl& directory,
-                        const QString& filter) override;
-    QUrl getOpenFileUrl(QWidget* parent, const QString& caption, const QUrl& directory,
-                        const QString& filter) override;
+    bool postAuditMessage(
+        const QString& message, const QString& source, const QString& before, const QString& after) override;
+    QUrl getSaveFileUrl(
+        QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter) override;
+    QUrl getOpenFileUrl(
+        QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter) override;
     QUrl defaultSaveLocation() override;
     bool writeFile(const QUrl& url, const QByteArray& data) override;
     bool copyFile(const QUrl& destination, QFile& source) override;
     QByteArray readFile(const QUrl& url) override;
     QFile* openFile(const QUrl& url) override;
     bool signFile(const QString& user, const QString& password, const QString& filePath,
-                  const QString& reason) override;
+        const QString& reason) override;
 
     // The account name of the running process, as the operating system knows it.
     static QString operatingSystemUserName();

@@ -41,15 +41,24 @@ QVariant QAuditTrailTableModel::headerData(int section, Qt::Orientation orientat
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     switch (section) {
-    case Signature: return QStringLiteral("Signature");
-    case Time: return QStringLiteral("Time");
-    case User: return QStringLiteral("User");
-    case Computer: return QStringLiteral("Computer");
-    case Description: return QStringLiteral("Description");
-    case Entity: return QStringLiteral("Entity");
-    case Before: return QStringLiteral("Before");
-    case After: return QStringLiteral("After");
-    default: return QVariant();
+    case Signature:
+        return QStringLiteral("Signature");
+    case Time:
+        return QStringLiteral("Time");
+    case User:
+        return QStringLiteral("User");
+    case Computer:
+        return QStringLiteral("Computer");
+    case Description:
+        return QStringLiteral("Description");
+    case Entity:
+        return QStringLiteral("Entity");
+    case Before:
+        return QStringLiteral("Before");
+    case After:
+        return QStringLiteral("After");
+    default:
+        return QVariant();
     }
 }
 
@@ -62,14 +71,22 @@ QVariant QAuditTrailTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         switch (index.column()) {
-        case Signature: return entry.isSigned() ? QStringLiteral("SIGNED") : QString();
-        case Time: return entry.time();
-        case User: return entry.user();
-        case Computer: return entry.computer();
-        case Description: return entry.description();
-        case Entity: return entry.entity();
-        case Before: return entry.before();
-        case After: return entry.after();
+        case Signature:
+            return entry.isSigned() ? QStringLiteral("SIGNED") : QString();
+        case Time:
+            return entry.time();
+        case User:
+            return entry.user();
+        case Computer:
+            return entry.computer();
+        case Description:
+            return entry.description();
+        case Entity:
+            return entry.entity();
+        case Before:
+            return entry.before();
+        case After:
+            return entry.after();
         }
         break;
     case Qt::DecorationRole:

@@ -37,19 +37,23 @@ public:
     virtual QString computerName() = 0;
     virtual int screenTimeoutMinutes() = 0;
     virtual bool fileExists(const QUrl& url) = 0;
-    virtual bool postAuditMessage(const QString& message, const QString& source, const QString& before,
-                                  const QString& after) = 0;
-    virtual QUrl getSaveFileUrl(QWidget* parent, const QString& caption, const QUrl& directory,
-                                const QString& filter) = 0;
-    virtual QUrl getOpenFileUrl(QWidget* parent, const QString& caption, const QUrl& directory,
-                                const QString& filter) = 0;
+    virtual bool postAuditMessage(
+        const QString& message, const QString& source, const QString& before, const QString& after)
+        = 0;
+    virtual QUrl getSaveFileUrl(
+        QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter)
+        = 0;
+    virtual QUrl getOpenFileUrl(
+        QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter)
+        = 0;
     virtual QUrl defaultSaveLocation() = 0;
     virtual bool writeFile(const QUrl& url, const QByteArray& data) = 0;
     virtual bool copyFile(const QUrl& destination, QFile& source) = 0;
     virtual QByteArray readFile(const QUrl& url) = 0;
     virtual QFile* openFile(const QUrl& url) = 0;
-    virtual bool signFile(const QString& user, const QString& password, const QString& filePath,
-                          const QString& reason) = 0;
+    virtual bool signFile(
+        const QString& user, const QString& password, const QString& filePath, const QString& reason)
+        = 0;
 };
 
 #define SecurityPolicy_iid "com.tavik.interfaces.SecurityPolicy"

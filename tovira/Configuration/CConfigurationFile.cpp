@@ -3,10 +3,11 @@
 #include <QDebug>
 #include <QFileInfo>
 
-CConfigurationFile::CConfigurationFile(QObject* parent, const QString& applicationName, QSettings::Scope scope)
+CConfigurationFile::CConfigurationFile(
+    QObject* parent, const QString& applicationName, QSettings::Scope scope)
     : QObject(parent)
-    , m_settings(new QSettings(QSettings::IniFormat, scope, QCoreApplication::organizationName(), applicationName,
-                               this))
+    , m_settings(new QSettings(
+          QSettings::IniFormat, scope, QCoreApplication::organizationName(), applicationName, this))
 {
 }
 
@@ -24,9 +25,10 @@ void CConfigurationFile::writeSettings(const QString& path)
     if (path.isEmpty())
         return;
     if (QFileInfo(path).absoluteFilePath() != QFileInfo(m_settings->fileName()).absoluteFilePath()) {
-        qWarning().noquote() << QStringLiteral("CConfigurationFile::writeSettings: refusing to write outside the "
-                                               "settings file: ")
-                                    + path;
+        qWarning().noquote() << QStringLiteral(
+                                    "CConfigurationFile::writeSettings: refusing to write outside the "
+                                    "settings file: ")
+                + path;
     }
 }
 
@@ -35,6 +37,6 @@ QString CConfigurationFile::fileName() const
     return m_settings->fileName();
 }
 
-void CConfigurationFile::readConfigurationSettings() {}
+void CConfigurationFile::readConfigurationSettings() { }
 
-void CConfigurationFile::storeConfigurationSettings() {}
+void CConfigurationFile::storeConfigurationSettings() { }

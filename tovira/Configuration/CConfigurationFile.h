@@ -12,8 +12,8 @@ class CConfigurationFile : public QObject
 
 public:
     explicit CConfigurationFile(QObject* parent = nullptr,
-                                const QString& applicationName = QCoreApplication::applicationName(),
-                                QSettings::Scope scope = QSettings::UserScope);
+        const QString& applicationName = QCoreApplication::applicationName(),
+        QSettings::Scope scope = QSettings::UserScope);
 
     void loadSettings();
     // Stores and flushes the settings file. Only the settings file itself is ever

@@ -45,13 +45,13 @@ void CInstrumentConfigurationFile::readConfigurationSettings()
 {
     QSettings* s = settings();
     m_serverLocation = s->value(QStringLiteral("ServerLocation"), m_serverLocation).toString();
-    m_algorithmConfigFileLocation =
-        s->value(QStringLiteral("AlgorithmConfigFileLocation"), m_algorithmConfigFileLocation).toString();
+    m_algorithmConfigFileLocation
+        = s->value(QStringLiteral("AlgorithmConfigFileLocation"), m_algorithmConfigFileLocation).toString();
     m_instrumentExists = s->value(QStringLiteral("InstrumentExists"), m_instrumentExists).toString();
     m_logMessagesToFile = s->value(QStringLiteral("LogMessagesToFile"), m_logMessagesToFile).toString();
-    m_focusAndWellScanConfigFileLocation =
-        s->value(QStringLiteral("FocusAndWellScanConfigFileLocation"), m_focusAndWellScanConfigFileLocation)
-            .toString();
+    m_focusAndWellScanConfigFileLocation
+        = s->value(QStringLiteral("FocusAndWellScanConfigFileLocation"), m_focusAndWellScanConfigFileLocation)
+              .toString();
     m_writeQuadrantFiles = s->value(QStringLiteral("WriteQuadrantFiles"), m_writeQuadrantFiles).toBool();
     m_quadrantFileType = s->value(QStringLiteral("QuadrantFileType"), m_quadrantFileType).toString();
     m_allow96WellPlate = s->value(QStringLiteral("Allow96WellPlate"), m_allow96WellPlate).toBool();

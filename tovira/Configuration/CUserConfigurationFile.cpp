@@ -14,16 +14,14 @@ const QString askForAnalyteSettingsGroup = QStringLiteral("AskForAnalyteSettings
 const QString darkModeKey = QStringLiteral("DarkMode");
 const QString nimbroLogKey = QStringLiteral("EnableNimbroLogFile");
 
-template <typename Enum>
-Enum enumFromName(const QString& name)
+template <typename Enum> Enum enumFromName(const QString& name)
 {
     bool ok = false;
     const int value = QMetaEnum::fromType<Enum>().keyToValue(name.toLatin1().constData(), &ok);
     return Enum(ok ? value : -1);
 }
 
-template <typename Enum>
-QString enumName(Enum value)
+template <typename Enum> QString enumName(Enum value)
 {
     return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
 }
@@ -50,17 +48,17 @@ FlagRuleMap CUserConfigurationFile::builtInAutoFlagRules()
     const QString recovery = QStringLiteral("Recovery");
     FlagRuleMap rules;
     rules.insert(QStringLiteral("Luminex"),
-                 {FlagDataRule(QStringLiteral("Count"), FlagDataRule::LessThan, 35),
-                  FlagDataRule(QStringLiteral("Result CV"), FlagDataRule::GreaterThan, 0.2),
-                  FlagDataRule(recovery, FlagDataRule::LessThan, 0.7),
-                  FlagDataRule(recovery, FlagDataRule::GreaterThan, 1.3)});
+        { FlagDataRule(QStringLiteral("Count"), FlagDataRule::LessThan, 35),
+            FlagDataRule(QStringLiteral("Result CV"), FlagDataRule::GreaterThan, 0.2),
+            FlagDataRule(recovery, FlagDataRule::LessThan, 0.7),
+            FlagDataRule(recovery, FlagDataRule::GreaterThan, 1.3) });
     rules.insert(QStringLiteral("RovurIRI"),
-                 {FlagDataRule(recovery, FlagDataRule::LessThan, 0.8),
-                  FlagDataRule(recovery, FlagDataRule::GreaterThan, 1.2),
-                  FlagDataRule(QStringLiteral("Noise"), FlagDataRule::LessThan, 5)});
+        { FlagDataRule(recovery, FlagDataRule::LessThan, 0.8),
+            FlagDataRule(recovery, FlagDataRule::GreaterThan, 1.2),
+            FlagDataRule(QStringLiteral("Noise"), FlagDataRule::LessThan, 5) });
     rules.insert(QStringLiteral("Generic"),
-                 {FlagDataRule(recovery, FlagDataRule::LessThan, 0.8),
-                  FlagDataRule(recovery, FlagDataRule::GreaterThan, 1.2)});
+        { FlagDataRule(recovery, FlagDataRule::LessThan, 0.8),
+            FlagDataRule(recovery, FlagDataRule::GreaterThan, 1.2) });
     return rules;
 }
 
@@ -166,7 +164,8 @@ void CUserConfigurationFile::setShowUnitsInResultsTable(bool show)
     emit showUnitsInResultsChanged(show);
 }
 
-void CUserConfigurationFile::setAnalysisParameters(int recoveryBias, int cvLimit, double loDCoeff, double mddCoeff)
+void CUserConfigurationFile::setAnalysisParameters(
+    int recoveryBias, int cvLimit, double loDCoeff, double mddCoeff)
 {
     if (recoveryBias == m_defaultLLoQRecoveryBias && cvLimit == m_defaultLLoQCVLimit && loDCoeff == m_loDCoeff
         && mddCoeff == m_mddCoeff)
@@ -202,7 +201,8 @@ void CUserConfigurationFile::setConnectionString(const QString& connection)
 void CUserConfigurationFile::setLastUsedSaveUrl(const QUrl& url)
 {
     if (!url.isValid()) {
-        qWarning().noquote() << QString::fromLatin1(Q_FUNC_INFO) + QStringLiteral(" Invalid Url: ") + url.toString();
+        qWarning().noquote() << QString::fromLatin1(Q_FUNC_INFO) + QStringLiteral(" Invalid Url: ")
+                + url.toString();
         return;
     }
     if (url != m_lastUsedDataDirectory)
@@ -239,8 +239,8 @@ void CUserConfigurationFile::readConfigurationSettings()
     }
 
     m_reportTableState = s->value(QStringLiteral("ReportTableState"), QByteArray()).toByteArray();
-    m_defaultOzdName =
-        enumFromName<DataFileName>(s->value(QStringLiteral("DefaultOzdName"), QStringLiteral("UseDate")).toString());
+    m_defaultOzdName = enumFromName<DataFileName>(
+        s->value(QStringLiteral("DefaultOzdName"), QStringLiteral("UseDate")).toString());
 
     const QString storedConnection = s->value(QStringLiteral("ConnectionString"), QString()).toString();
     setConnectionString(storedConnection);
@@ -257,8 +257,9 @@ void CUserConfigurationFile::readConfigurationSettings()
         rules.clear();
         const QVariantList stored = s->value(dataType + QLatin1Char('/') + rulesKey).toList();
         for (const QVariant& element : stored) {
-            rules.append(element.metaType() == QMetaType::fromType<FlagDataRule>() ? element.value<FlagDataRule>()
-                                                                                    : FlagDataRule());
+            rules.append(element.metaType() == QMetaType::fromType<FlagDataRule>()
+                    ? element.value<FlagDataRule>()
+                    : FlagDataRule());
         }
     }
     s->endGroup();
@@ -270,9 +271,9 @@ void CUserConfigurationFile::readConfigurationSettings()
         // allKeys, not childKeys: a column name such as "RP/sec" is stored as a nested key.
         for (const QString& column : s->allKeys()) {
             const QVariant stored = s->value(column);
-            columns.insert(column, stored.metaType() == QMetaType::fromType<ColumnSetting>()
-                                       ? stored.value<ColumnSetting>()
-                                       : ColumnSetting());
+            columns.insert(column,
+                stored.metaType() == QMetaType::fromType<ColumnSetting>() ? stored.value<ColumnSetting>()
+                                                                          : ColumnSetting());
         }
         s->endGroup();
     }
@@ -318,8 +319,9 @@ void CUserConfigurationFile::readConfigurationSettings()
 
 void CUserConfigurationFile::storeConfigurationSettings()
 {
-    qDebug().nospace().noquote() << "CUserConfigurationFile::storeConfigurationSettings - m_recentlyUsedTemplates:  "
-                       << m_recentlyUsedTemplates;
+    qDebug().nospace().noquote()
+        << "CUserConfigurationFile::storeConfigurationSettings - m_recentlyUsedTemplates:  "
+        << m_recentlyUsedTemplates;
     QSettings* s = settings();
     s->setValue(QStringLiteral("RecentlyUsedTemplateCount"), m_recentlyUsedTemplateCount);
     s->setValue(QStringLiteral("RecentlyUsedTemplates"), m_recentlyUsedTemplates);
@@ -359,7 +361,7 @@ void CUserConfigurationFile::storeConfigurationSettings()
     s->endGroup();
 
     s->beginGroup(reportColumnOptionsGroup);
-    for (const QString& kind : {reportKindExcel, reportKindText})
+    for (const QString& kind : { reportKindExcel, reportKindText })
         s->setValue(kind, enumName(m_reportColumnOptions.value(kind, AskMe)));
     s->endGroup();
 
@@ -367,7 +369,7 @@ void CUserConfigurationFile::storeConfigurationSettings()
     s->setValue(QStringLiteral("PdfIncludeReplicates"), m_pdfIncludeReplicates);
 
     s->beginGroup(askForAnalyteSettingsGroup);
-    for (const QString& kind : {reportKindExcel, reportKindPdf})
+    for (const QString& kind : { reportKindExcel, reportKindPdf })
         s->setValue(kind, m_askForAnalyteSettings.value(kind, true));
     s->endGroup();
 

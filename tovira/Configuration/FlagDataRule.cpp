@@ -6,18 +6,19 @@
 
 namespace {
 
-struct RuleText {
+struct RuleText
+{
     const char* words;
     const char16_t* symbol;
 };
 
 constexpr RuleText ruleTexts[] = {
-    {"less than", u"<"},
-    {"less than or equal to", u"<="},
-    {"greater than", u">"},
-    {"greater than or equal to", u">="},
-    {"equal to", u"="},
-    {"does not equal", u"\u2260"},
+    { "less than", u"<" },
+    { "less than or equal to", u"<=" },
+    { "greater than", u">" },
+    { "greater than or equal to", u">=" },
+    { "equal to", u"=" },
+    { "does not equal", u"\u2260" },
 };
 
 constexpr int ruleCount = int(sizeof(ruleTexts) / sizeof(ruleTexts[0]));
@@ -58,13 +59,20 @@ void FlagDataRule::setRuleSymbol(const QString& symbol)
 bool FlagDataRule::matches(double value) const
 {
     switch (m_rule) {
-    case LessThan: return value < m_limit;
-    case LessOrEqual: return value <= m_limit;
-    case GreaterThan: return value > m_limit;
-    case GreaterOrEqual: return value >= m_limit;
-    case Equal: return value == m_limit;
-    case NotEqual: return value != m_limit;
-    default: return false;
+    case LessThan:
+        return value < m_limit;
+    case LessOrEqual:
+        return value <= m_limit;
+    case GreaterThan:
+        return value > m_limit;
+    case GreaterOrEqual:
+        return value >= m_limit;
+    case Equal:
+        return value == m_limit;
+    case NotEqual:
+        return value != m_limit;
+    default:
+        return false;
     }
 }
 

@@ -15,7 +15,7 @@ public:
     enum Rule { LessThan = 0, LessOrEqual = 1, GreaterThan = 2, GreaterOrEqual = 3, Equal = 4, NotEqual = 5 };
 
     explicit FlagDataRule(const QString& parameter = QStringLiteral("Recovery"), int rule = LessThan,
-                          double limit = 0.7, bool active = true);
+        double limit = 0.7, bool active = true);
 
     QString parameter() const { return m_parameter; }
     int rule() const { return m_rule; }

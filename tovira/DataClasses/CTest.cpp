@@ -21,7 +21,8 @@ namespace {
 const QString displayRulesResource = QStringLiteral(":/configFiles/dataDisplayRules.json");
 }
 
-CTest::CTest(QSharedPointer<SecurityPolicy> policy, QSharedPointer<CInstrumentConfigurationFile> instrumentConfiguration,
+CTest::CTest(QSharedPointer<SecurityPolicy> policy,
+    QSharedPointer<CInstrumentConfigurationFile> instrumentConfiguration,
     QSharedPointer<CUserConfigurationFile> userConfiguration, bool isTemplate)
     : QObject(nullptr)
     , m_isTemplate(isTemplate)
@@ -47,7 +48,8 @@ CTest::CTest(QSharedPointer<SecurityPolicy> policy, QSharedPointer<CInstrumentCo
     m_auditTrail->setUserName(m_securityPolicy->userName());
     m_auditTrail->setComputerName(m_securityPolicy->computerName());
 
-    m_curveFittingApi = QSharedPointer<CurveFittingApi>::create(m_instrumentConfiguration, m_userConfiguration);
+    m_curveFittingApi
+        = QSharedPointer<CurveFittingApi>::create(m_instrumentConfiguration, m_userConfiguration);
 
     m_analytes = new CAnalytes(this);
     m_analytes->setSecurityPolicy(m_securityPolicy);
@@ -118,7 +120,8 @@ void CTest::setDataType(const QString& dataType)
 {
     m_dataType = dataType;
     reloadDisplayRules();
-    m_responseLabel = dataType == QLatin1String("Luminex") ? QStringLiteral("MFI") : QStringLiteral("Response");
+    m_responseLabel
+        = dataType == QLatin1String("Luminex") ? QStringLiteral("MFI") : QStringLiteral("Response");
 }
 
 void CTest::reloadDisplayRules()
@@ -162,8 +165,8 @@ AutoFlagResult CTest::autoFlag(double value, const QString& parameterName) const
 bool CTest::hasAutoFlagRule(const QString& parameterName) const
 {
     const QList<FlagDataRule> rules = m_userConfiguration->autoFlagRules().value(m_dataType);
-    return std::any_of(
-        rules.cbegin(), rules.cend(), [&](const FlagDataRule& rule) { return rule.parameter() == parameterName; });
+    return std::any_of(rules.cbegin(), rules.cend(),
+        [&](const FlagDataRule& rule) { return rule.parameter() == parameterName; });
 }
 
 QStringList CTest::unusedStandardGroups(int experimentId) const

@@ -101,7 +101,10 @@ public:
     QAuditTrail* auditTrail() const { return m_auditTrail; }
     QSharedPointer<CurveFittingApi> curveFittingApi() const { return m_curveFittingApi; }
     QSharedPointer<CUserConfigurationFile> userConfiguration() const { return m_userConfiguration; }
-    QSharedPointer<CInstrumentConfigurationFile> instrumentConfiguration() const { return m_instrumentConfiguration; }
+    QSharedPointer<CInstrumentConfigurationFile> instrumentConfiguration() const
+    {
+        return m_instrumentConfiguration;
+    }
     QSharedPointer<SecurityPolicy> securityPolicy() const { return m_securityPolicy; }
 
     // True when the file was written. askForName: always show the save dialog; asResults: with the

@@ -53,7 +53,8 @@ template <typename Manager, typename Get> QVariantList perItem(const Manager* ma
     return values;
 }
 
-QVariantList curveValues(int experimentIndex, int curveIndex, const ExperimentCurve& curve, const CAnalytes* analytes)
+QVariantList curveValues(
+    int experimentIndex, int curveIndex, const ExperimentCurve& curve, const CAnalytes* analytes)
 {
     QVariantList values { experimentIndex, curveIndex, curve.standardName(), curve.color() };
     const CCurveFitMap fit = curve.fitMap();
@@ -211,9 +212,10 @@ bool BinaryFileWriter::write(CTest* test, bool withWellResults)
     chunks.write(AnalyteNames, perItem(analytes, [](const CTestData* a) { return a->name(); }));
     chunks.write(AnalyteUnits, perItem(analytes, [&](const CTestData* a) { return analyte(a)->units(); }));
     chunks.write(AnalyteBeadIds, perItem(analytes, [&](const CTestData* a) { return analyte(a)->beadId(); }));
-    chunks.write(AnalytePrecisions, perItem(analytes, [&](const CTestData* a) { return analyte(a)->precision(); }));
     chunks.write(
-        AnalyteOriginalNames, perItem(analytes, [&](const CTestData* a) { return analyte(a)->originalName(); }));
+        AnalytePrecisions, perItem(analytes, [&](const CTestData* a) { return analyte(a)->precision(); }));
+    chunks.write(AnalyteOriginalNames,
+        perItem(analytes, [&](const CTestData* a) { return analyte(a)->originalName(); }));
 
     chunks.write(PlateNames, perItem(plates, [](const CTestData* p) { return p->name(); }));
     chunks.write(PlateCreators, perItem(plates, [](const CTestData* p) { return p->createdBy(); }));
@@ -246,10 +248,13 @@ bool BinaryFileWriter::write(CTest* test, bool withWellResults)
 
     chunks.write(ExperimentNames, perItem(experiments, [](const CTestData* e) { return e->name(); }));
     chunks.write(ExperimentCreators, perItem(experiments, [](const CTestData* e) { return e->createdBy(); }));
-    chunks.write(ExperimentCreationTimes, perItem(experiments, [](const CTestData* e) { return e->createdOn(); }));
-    chunks.write(ExperimentDescriptions, perItem(experiments, [](const CTestData* e) { return e->description(); }));
-    chunks.write(ExperimentTypes,
-        perItem(experiments, [](const CTestData* e) { return static_cast<const CExperimentData*>(e)->type(); }));
+    chunks.write(
+        ExperimentCreationTimes, perItem(experiments, [](const CTestData* e) { return e->createdOn(); }));
+    chunks.write(
+        ExperimentDescriptions, perItem(experiments, [](const CTestData* e) { return e->description(); }));
+    chunks.write(ExperimentTypes, perItem(experiments, [](const CTestData* e) {
+        return static_cast<const CExperimentData*>(e)->type();
+    }));
 
     // Curves on a plate group keep their gapless numbering; curves on an imported standard follow in
     // their own chunk with their position in the experiment.

@@ -245,7 +245,8 @@ bool TestLoader::perItem(const QVariantList& list, const CTestDataManager* manag
     return true;
 }
 
-template <typename T, typename Get, typename Set> bool TestLoader::single(const QVariantList& list, Get get, Set set)
+template <typename T, typename Get, typename Set>
+bool TestLoader::single(const QVariantList& list, Get get, Set set)
 {
     Values values(list);
     const T value = get(values, 0);
@@ -292,8 +293,8 @@ bool TestLoader::restoreNames(const QVariantList& list, CTestDataManager* manage
     QSet<QString> taken;
     for (int i = 0; i < n; ++i) {
         const QString name = stored.value(i);
-        const bool usable = i < stored.size() && CTestDataManager::isAcceptableNameLength(name)
-            && !taken.contains(name);
+        const bool usable
+            = i < stored.size() && CTestDataManager::isAcceptableNameLength(name) && !taken.contains(name);
         finalNames.append(usable ? name : QString());
         if (usable)
             taken.insert(name);
@@ -344,7 +345,8 @@ bool TestLoader::sampleGroup(const QVariantList& list)
     if (wells.isEmpty())
         return true;
     const int plateId = m_plates->idAt(plate);
-    m_plates->groupWells(plateId, wells, CGroupData::GroupType(type), CReplicateData(1, 0, 0.0, 1, 1.0, false), name);
+    m_plates->groupWells(
+        plateId, wells, CGroupData::GroupType(type), CReplicateData(1, 0, 0.0, 1, 1.0, false), name);
     for (int j = 0; j < wells.size(); ++j)
         m_plates->setReplicateGroup(plateId, wells.at(j), replicates.at(j));
     return true;
@@ -372,7 +374,8 @@ bool TestLoader::rawSignals(const QVariantList& list)
     if (!values.ok())
         return false;
     const int analyteId = m_analytes->idAt(m_analyte);
-    return perWell<double>(list, 3, [](Values& v, qsizetype k) { return v.number(k); },
+    return perWell<double>(
+        list, 3, [](Values& v, qsizetype k) { return v.number(k); },
         [&](int plateId, const CWellLocation& well, double value) {
             m_plates->setRawSignalValue(plateId, well, name, value, analyteId);
         });
@@ -510,8 +513,8 @@ bool TestLoader::externalStandard(const QVariantList& list)
         return true;
     const QString prefix = QStringLiteral("Ext: ");
     const QString baseName = storedName.startsWith(prefix) ? storedName.mid(prefix.size()) : storedName;
-    const QString groupName
-        = scratch.groupWells(plateId, wells, CGroupData::Standard, CReplicateData(1, 0, 0.0, 1, 1.0, false), baseName);
+    const QString groupName = scratch.groupWells(
+        plateId, wells, CGroupData::Standard, CReplicateData(1, 0, 0.0, 1, 1.0, false), baseName);
     if (groupName.isEmpty())
         return true;
     for (qsizetype w = 0; w < wells.size(); ++w) {
@@ -577,25 +580,30 @@ bool TestLoader::apply(qint32 id, const QVariantList& list)
     default:
         break;
     }
-    const int analyteId = m_analyte >= 0 && m_analyte < m_analytes->count() ? m_analytes->idAt(m_analyte) : -1;
+    const int analyteId
+        = m_analyte >= 0 && m_analyte < m_analytes->count() ? m_analytes->idAt(m_analyte) : -1;
 
     switch (id) {
     case AnalyteNames:
         return perItem<QString>(
             list, m_analytes, text, [&](int item, const QString& v) { m_analytes->rename(item, v, true); });
     case AnalyteUnits:
-        return perItem<QString>(list, m_analytes, text, [&](int item, const QString& v) { m_analytes->setUnits(item, v); });
-    case AnalyteBeadIds:
-        return perItem<int>(list, m_analytes, integer, [&](int item, int v) { m_analytes->setBeadId(item, v); });
-    case AnalytePrecisions:
-        return perItem<int>(list, m_analytes, integer, [&](int item, int v) { m_analytes->setPrecision(item, v); });
-    case AnalyteOriginalNames:
         return perItem<QString>(
-            list, m_analytes, text, [&](int item, const QString& v) { m_analytes->setOriginalName(item, v); });
+            list, m_analytes, text, [&](int item, const QString& v) { m_analytes->setUnits(item, v); });
+    case AnalyteBeadIds:
+        return perItem<int>(
+            list, m_analytes, integer, [&](int item, int v) { m_analytes->setBeadId(item, v); });
+    case AnalytePrecisions:
+        return perItem<int>(
+            list, m_analytes, integer, [&](int item, int v) { m_analytes->setPrecision(item, v); });
+    case AnalyteOriginalNames:
+        return perItem<QString>(list, m_analytes, text,
+            [&](int item, const QString& v) { m_analytes->setOriginalName(item, v); });
     case PlateNames:
         return restoreNames(list, m_plates);
     case PlateCreators:
-        return perItem<QString>(list, m_plates, text, [&](int item, const QString& v) { m_plates->setCreatedBy(item, v); });
+        return perItem<QString>(
+            list, m_plates, text, [&](int item, const QString& v) { m_plates->setCreatedBy(item, v); });
     case PlateCreationTimes:
         return perItem<QDateTime>(
             list, m_plates, time, [&](int item, const QDateTime& v) { m_plates->setCreatedOn(item, v); });
@@ -633,25 +641,26 @@ bool TestLoader::apply(qint32 id, const QVariantList& list)
     case RawSignalValues:
         return rawSignals(list);
     case SampleIds:
-        return perWell<QString>(list, 1, text,
-            [&](int plate, const CWellLocation& well, const QString& v) { m_plates->setSampleId(plate, well, v); });
+        return perWell<QString>(list, 1, text, [&](int plate, const CWellLocation& well, const QString& v) {
+            m_plates->setSampleId(plate, well, v);
+        });
     case RunStatus:
         return perWell<int>(list, 1, integer,
             [&](int plate, const CWellLocation& well, int v) { m_plates->setRunStatus(plate, well, v); });
     case ExperimentNames:
         return restoreNames(list, m_experiments);
     case ExperimentCreators:
-        return perItem<QString>(
-            list, m_experiments, text, [&](int item, const QString& v) { m_experiments->setCreatedBy(item, v); });
+        return perItem<QString>(list, m_experiments, text,
+            [&](int item, const QString& v) { m_experiments->setCreatedBy(item, v); });
     case ExperimentCreationTimes:
-        return perItem<QDateTime>(
-            list, m_experiments, time, [&](int item, const QDateTime& v) { m_experiments->setCreatedOn(item, v); });
+        return perItem<QDateTime>(list, m_experiments, time,
+            [&](int item, const QDateTime& v) { m_experiments->setCreatedOn(item, v); });
     case ExperimentDescriptions:
-        return perItem<QString>(
-            list, m_experiments, text, [&](int item, const QString& v) { m_experiments->setDescription(item, v); });
+        return perItem<QString>(list, m_experiments, text,
+            [&](int item, const QString& v) { m_experiments->setDescription(item, v); });
     case ExperimentTypes:
-        return perItem<int>(
-            list, m_experiments, integer, [&](int item, int v) { m_experiments->setExperimentType(item, v); });
+        return perItem<int>(list, m_experiments, integer,
+            [&](int item, int v) { m_experiments->setExperimentType(item, v); });
     case PlateStandardCurve:
         return curve(list, false);
     case ExternalStandardCurve:
@@ -693,8 +702,9 @@ void BinaryResultsFactory::cancel() { }
 QString BinaryResultsFactory::readErrorText()
 {
     return QGuiApplication::applicationDisplayName()
-        + QStringLiteral(" encountered an error reading this file. The file may have been modified outside of the "
-                         "application, or the data has been corrupted. Please try again with a different file.");
+        + QStringLiteral(
+            " encountered an error reading this file. The file may have been modified outside of the "
+            "application, or the data has been corrupted. Please try again with a different file.");
 }
 
 QString BinaryResultsFactory::parseErrorText()
@@ -749,12 +759,14 @@ void BinaryResultsFactory::extractResults(const QUrl& url)
     };
     if (chunkOffset < headerEnd || chunkOffset > size || !plausible(analyteCount, maxAnalytes)
         || !plausible(plateCount, maxPlates) || !plausible(experimentCount, maxExperiments)) {
-        qWarning().noquote() << QStringLiteral("Test file refused: chunk offset or item counts out of bounds");
+        qWarning().noquote() << QStringLiteral(
+            "Test file refused: chunk offset or item counts out of bounds");
         m_message = parseErrorText();
         return;
     }
 
-    auto test = QSharedPointer<CTest>::create(m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, isTemplate);
+    auto test = QSharedPointer<CTest>::create(
+        m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, isTemplate);
     test->setSecure(secure);
     test->setDataType(dataType);
     for (qint32 i = 0; i < analyteCount; ++i)

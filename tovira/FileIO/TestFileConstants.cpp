@@ -7,5 +7,5 @@ const QString kTestFileExtension = QStringLiteral("tovira");
 const QString kTemplateExtension = QStringLiteral("template");
 const QString kDottedTestFileExtension = QLatin1Char('.') + kTestFileExtension;
 const QString kDottedTemplateExtension = QLatin1Char('.') + kTemplateExtension;
-const QString kResultFileDialogFilter = QGuiApplication::applicationDisplayName() + QStringLiteral(" Result Files (*")
-    + kDottedTestFileExtension + QLatin1Char(')');
+const QString kResultFileDialogFilter = QGuiApplication::applicationDisplayName()
+    + QStringLiteral(" Result Files (*") + kDottedTestFileExtension + QLatin1Char(')');

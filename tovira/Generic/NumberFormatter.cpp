@@ -48,7 +48,8 @@ bool NumberFormatter::loadRulesFromJsonFile(const QString& filePath, const QStri
         return false;
     }
     if (!document.isObject()) {
-        qWarning().noquote() << QStringLiteral("Error parsing number format file, offset 0 error not an object");
+        qWarning().noquote() << QStringLiteral(
+            "Error parsing number format file, offset 0 error not an object");
         return false;
     }
     const QJsonObject root = document.object();

@@ -32,8 +32,9 @@ GenericInputExcelReader::GenericInputExcelReader(QByteArray data)
 
 QString GenericInputExcelReader::notTemplateText()
 {
-    return QStringLiteral("This workbook doesn't seem to be in the correct format. Please enter your data into the "
-                          "template included with this software and try again.");
+    return QStringLiteral(
+        "This workbook doesn't seem to be in the correct format. Please enter your data into the "
+        "template included with this software and try again.");
 }
 
 bool GenericInputExcelReader::load(CTest& test)

@@ -22,7 +22,8 @@ void GenericInputFactory::extractResults(const QUrl& url)
         return;
     qInfo() << qPrintable(QStringLiteral("Reading file ") + url.toString());
 
-    auto test = QSharedPointer<CTest>::create(m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, false);
+    auto test = QSharedPointer<CTest>::create(
+        m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, false);
     GenericInputExcelReader reader(m_securityPolicy->readFile(url));
     const bool loaded = reader.load(*test);
     m_message = reader.errorText();

@@ -22,7 +22,8 @@ const QString typeHeading = QStringLiteral("Type");
 // More analytes than a bead panel holds; a wider table is refused.
 constexpr int maxAnalytes = 1000;
 
-struct WellRow {
+struct WellRow
+{
     CWellLocation well { 0, 0 };
     QString typeText;
     QList<double> values;
@@ -30,7 +31,8 @@ struct WellRow {
 
 // Where the well table of a sheet "FI" lies: header lines above the first "Type" row, analyte
 // names above the second, which heads the table.
-struct WellTable {
+struct WellTable
+{
     QList<int> headerRows;
     int analyteRow = -1;
     int headingRow = -1;
@@ -76,8 +78,9 @@ BioPlexExcelReader::BioPlexExcelReader(QByteArray data, bool isXlsx)
 
 QString BioPlexExcelReader::refusedText()
 {
-    return QStringLiteral("Couldn't read workbook file. In BioPlex manager, please make sure that Show Replicates "
-                          "is selected and that you choose the Multi Analyte Layout export option.");
+    return QStringLiteral(
+        "Couldn't read workbook file. In BioPlex manager, please make sure that Show Replicates "
+        "is selected and that you choose the Multi Analyte Layout export option.");
 }
 
 int BioPlexExcelReader::groupTypeOfSampleType(const QString& type)
@@ -113,7 +116,8 @@ bool BioPlexExcelReader::load(CTest& test)
 
     // Everything is read and checked before the test is touched, so a refused sheet leaves it as it was.
     static const QRegularExpression beadPattern(QStringLiteral("\\((?<bead>[^)]+)\\)"));
-    struct Analyte {
+    struct Analyte
+    {
         QString name;
         int beadId;
     };
@@ -137,8 +141,8 @@ bool BioPlexExcelReader::load(CTest& test)
         const QString heading = sheet->readStr(table.headingRow, column);
         columns.append(heading == QLatin1String("Well") ? Column::Well
                 : heading == QLatin1String("FI")        ? Column::Fi
-                : heading == typeHeading                 ? Column::Type
-                                                         : Column::Other);
+                : heading == typeHeading                ? Column::Type
+                                                        : Column::Other);
     }
 
     QList<WellRow> wellRows;

@@ -5,9 +5,9 @@
 #include "SecurityPolicy.h"
 #include "XPonentCsvReader.h"
 
-#include <QGuiApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 LuminexFactory::LuminexFactory(QObject* parent)
     : ResultsFactory(parent)
@@ -23,7 +23,8 @@ void LuminexFactory::extractResults(const QUrl& url)
         return;
     const QString suffix = QFileInfo(url.fileName(QUrl::FullyDecoded)).suffix().toLower();
 
-    auto test = QSharedPointer<CTest>::create(m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, false);
+    auto test = QSharedPointer<CTest>::create(
+        m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, false);
     test->setDataType(QStringLiteral("Luminex"));
     const QByteArray data = m_securityPolicy->readFile(url);
 
@@ -45,7 +46,7 @@ void LuminexFactory::extractResults(const QUrl& url)
     test->setFileName(QString());
     test->setUrl(QUrl());
     test->setSourceFileName(url.toString(QUrl::PreferLocalFile));
-    test->setAnalysisVersion(QGuiApplication::applicationDisplayName() + QLatin1Char(' ')
-        + QGuiApplication::applicationVersion());
+    test->setAnalysisVersion(
+        QGuiApplication::applicationDisplayName() + QLatin1Char(' ') + QGuiApplication::applicationVersion());
     m_test = test;
 }

@@ -76,7 +76,8 @@ XPonentCsvReader::XPonentCsvReader(QByteArray data)
 
 int XPonentCsvReader::groupTypeOfSample(const QString& sampleName)
 {
-    if (sampleName.startsWith(QLatin1String("Background")) || sampleName.startsWith(QLatin1String("Standard")))
+    if (sampleName.startsWith(QLatin1String("Background"))
+        || sampleName.startsWith(QLatin1String("Standard")))
         return CGroupData::Standard;
     if (sampleName.startsWith(QLatin1String("QC")) || sampleName.startsWith(QLatin1String("Control"))
         || sampleName.startsWith(QLatin1String("Quality Control")))
@@ -256,7 +257,8 @@ bool XPonentCsvReader::processMedian(QListIterator<QStringList>& rows, CTest& te
             plates->setPlateSize(record->plateId, CPlateData::Plate96);
         }
         const int plateId = record->plateId;
-        if (plates->byId(plateId)->plateSize() == CPlateData::Plate96 && (well.row() >= 8 || well.column() >= 12))
+        if (plates->byId(plateId)->plateSize() == CPlateData::Plate96
+            && (well.row() >= 8 || well.column() >= 12))
             plates->setPlateSize(plateId, CPlateData::Plate384);
 
         const QString& sampleName = row.at(1);
@@ -288,7 +290,8 @@ void XPonentCsvReader::finishPlates(CTest& test)
         QMap<int, QString> groupNames;
         for (auto it = record.wellsByType.cbegin(); it != record.wellsByType.cend(); ++it)
             groupNames.insert(it.key(),
-                plates->groupWells(record.plateId, it.value(), CGroupData::GroupType(it.key()), layout, QString()));
+                plates->groupWells(
+                    record.plateId, it.value(), CGroupData::GroupType(it.key()), layout, QString()));
 
         for (int i = 0; i < record.sampleNames.size(); ++i) {
             const QString& sampleName = record.sampleNames.at(i);
@@ -304,8 +307,8 @@ void XPonentCsvReader::finishPlates(CTest& test)
                 test.analytes()->defaultFitMap(), QColor(), true);
         for (const int type : { int(CGroupData::Control), int(CGroupData::Unknown) }) {
             if (groupNames.contains(type))
-                experiments->addSampleGroupToAllCurves(experimentId, groupNames.value(type),
-                    CGroupData::colorForType(type));
+                experiments->addSampleGroupToAllCurves(
+                    experimentId, groupNames.value(type), CGroupData::colorForType(type));
         }
         // A later median section starts the plate's wells afresh.
         record.sampleNames.clear();
@@ -314,7 +317,8 @@ void XPonentCsvReader::finishPlates(CTest& test)
     }
 }
 
-bool XPonentCsvReader::processRawData(QListIterator<QStringList>& rows, CTest& test, const QString& name) const
+bool XPonentCsvReader::processRawData(
+    QListIterator<QStringList>& rows, CTest& test, const QString& name) const
 {
     skipHeading(rows);
     CPlates* plates = test.plates();
@@ -355,7 +359,8 @@ void XPonentCsvReader::processExpectedConcentrations(QListIterator<QStringList>&
             const QList<CWellLocation> wells = wellsOf.value(row.at(0));
             for (const CWellLocation& well : wells) {
                 for (int j = 1; j <= columns; ++j)
-                    plates->setExpectedConcentration(plateId, well, row.at(j).toDouble(), analyteIds.at(j - 1));
+                    plates->setExpectedConcentration(
+                        plateId, well, row.at(j).toDouble(), analyteIds.at(j - 1));
             }
         }
     }

@@ -42,7 +42,8 @@ public:
     static bool locateRow(const QStringList& row, int* plateNumber, CWellLocation* well);
 
 private:
-    struct PlateRecord {
+    struct PlateRecord
+    {
         int plateId = -1;
         QStringList sampleNames;
         QMap<int, QList<CWellLocation>> wellsByType;
@@ -50,7 +51,8 @@ private:
     };
 
     // A header row, and whether a blank line of the file stood before it.
-    struct HeaderRow {
+    struct HeaderRow
+    {
         QStringList cells;
         bool afterBlank = false;
     };

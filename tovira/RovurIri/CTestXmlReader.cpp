@@ -73,7 +73,11 @@ int groupTypeOf(const QString& text)
 class DocumentParser
 {
 public:
-    DocumentParser(QXmlStreamReader& xml, CTest& test) : m_xml(xml), m_test(test) { }
+    DocumentParser(QXmlStreamReader& xml, CTest& test)
+        : m_xml(xml)
+        , m_test(test)
+    {
+    }
 
     bool parseTest();
     QString error() const { return m_error; }
@@ -277,7 +281,8 @@ void DocumentParser::parsePlate()
         if (parseRecordField(plates, id))
             continue;
         if (nameIs("size")) {
-            plates->setPlateSize(id, text() == QLatin1String("384") ? CPlateData::Plate384 : CPlateData::Plate96);
+            plates->setPlateSize(
+                id, text() == QLatin1String("384") ? CPlateData::Plate384 : CPlateData::Plate96);
         } else if (nameIs("groups")) {
             parseGroups(id);
         } else if (nameIs("wells")) {
@@ -328,8 +333,8 @@ void DocumentParser::parseGroups(int plateId)
         }
         if (!ok())
             return;
-        plates->groupWells(plateId, locations, CGroupData::GroupType(type), CReplicateData(1, 0, 0.0, 1, 1.0, false),
-            name);
+        plates->groupWells(
+            plateId, locations, CGroupData::GroupType(type), CReplicateData(1, 0, 0.0, 1, 1.0, false), name);
         for (const CWellLocation& well : std::as_const(locations))
             plates->setReplicateGroup(plateId, well, 0);
     }
@@ -481,7 +486,8 @@ void colourUncolouredSampleGroups(CTest& test)
                 if (colors.value(i).isValid())
                     continue;
                 const int plateId = plates->plateIdOfGroup(names.at(i));
-                const int type = plateId < 0 ? int(CGroupData::Blank) : plates->byId(plateId)->group(names.at(i)).type();
+                const int type
+                    = plateId < 0 ? int(CGroupData::Blank) : plates->byId(plateId)->group(names.at(i)).type();
                 experiments->setSampleGroupColor(id, curve, names.at(i), CGroupData::colorForType(type));
             }
         }
@@ -490,7 +496,8 @@ void colourUncolouredSampleGroups(CTest& test)
 
 QStringList novraxTable(const QString& value)
 {
-    QStringList cells { QStringLiteral("Test"), QStringLiteral("Time"), QStringLiteral("Result"), QStringLiteral("\n") };
+    QStringList cells { QStringLiteral("Test"), QStringLiteral("Time"), QStringLiteral("Result"),
+        QStringLiteral("\n") };
     if (value.isEmpty())
         return cells;
     const QStringList blocks = value.split(QStringLiteral("\n\n"));

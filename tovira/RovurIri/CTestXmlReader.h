@@ -34,7 +34,10 @@ private:
 class CTestXmlStringReader : public CTestXmlReader
 {
 public:
-    explicit CTestXmlStringReader(const QString& document) : m_document(document) { }
+    explicit CTestXmlStringReader(const QString& document)
+        : m_document(document)
+    {
+    }
 
 protected:
     QXmlStreamReader* createReader() override;

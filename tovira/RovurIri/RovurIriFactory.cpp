@@ -1,9 +1,9 @@
 #include "RovurIriFactory.h"
 
 #include "CAnalytes.h"
-#include "CTest.h"
 #include "CRawDataBinaryFile.h"
 #include "CRawDataFileUrlWrapper.h"
+#include "CTest.h"
 #include "CTestXmlReader.h"
 #include "OzdRawDataAnalyzer.h"
 #include "RovurIriLimits.h"
@@ -71,7 +71,8 @@ CTest* RovurIriFactory::readResultOrTemplateFile(const QUrl& url, bool isTemplat
         return nullptr;
     }
     CTestXmlByteArrayReader reader(bytes, plainXml);
-    auto test = std::make_unique<CTest>(m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, isTemplate);
+    auto test = std::make_unique<CTest>(
+        m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, isTemplate);
     addDefaultAnalyte(*test);
     if (!reader.read(*test)) {
         qCCritical(lcRovurIri) << "Could not load test from file " << url << reader.errorText();
@@ -93,7 +94,8 @@ void RovurIriFactory::readRawDataFile(const QUrl& url)
         file.close();
         return;
     }
-    m_test = QSharedPointer<CTest>::create(m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, false);
+    m_test = QSharedPointer<CTest>::create(
+        m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, false);
     CTestXmlStringReader reader(templateText);
     addDefaultAnalyte(*m_test);
     // A template that does not parse whole is refused rather than analysed half-built.
@@ -103,8 +105,8 @@ void RovurIriFactory::readRawDataFile(const QUrl& url)
         file.close();
         return;
     }
-    const QMetaObject::Connection connection
-        = connect(m_analyzer, &OzdRawDataAnalyzer::progress, this, &ResultsFactory::progress, Qt::DirectConnection);
+    const QMetaObject::Connection connection = connect(
+        m_analyzer, &OzdRawDataAnalyzer::progress, this, &ResultsFactory::progress, Qt::DirectConnection);
     const bool ok = m_analyzer->loadRawDataIntoTemplate(m_test, file);
     disconnect(connection);
     m_message = m_analyzer->statusText();

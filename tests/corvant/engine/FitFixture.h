@@ -20,15 +20,16 @@ struct StandardSet
     QList<unsigned char> reps;
 };
 
-inline double logistic4(double x, double bottom = 50.0, double top = 30000.0, double ec50 = 80.0, double slope = 1.1)
+inline double logistic4(
+    double x, double bottom = 50.0, double top = 30000.0, double ec50 = 80.0, double slope = 1.1)
 {
     return bottom + (top - bottom) / (1.0 + std::pow(ec50 / (x + 1e-10), slope));
 }
 
 // groups from the highest concentration down; each point is curve(conc) times (1 + noise * N(0, 1)).
 template <typename Curve>
-StandardSet makeSet(const QList<double>& groupConcs, int replicates, Curve curve, double noise = 0.03,
-                    unsigned seed = 2024)
+StandardSet makeSet(
+    const QList<double>& groupConcs, int replicates, Curve curve, double noise = 0.03, unsigned seed = 2024)
 {
     std::mt19937 gen(seed);
     std::normal_distribution<double> normal(0.0, 1.0);
@@ -48,7 +49,7 @@ StandardSet makeSet(const QList<double>& groupConcs, int replicates, Curve curve
 // Eight groups, a 1:3 series from 1000 down and a blank at 0 last.
 inline QList<double> eightGroupsWithBlank()
 {
-    return {1000, 1000 / 3.0, 1000 / 9.0, 1000 / 27.0, 1000 / 81.0, 1000 / 243.0, 1000 / 729.0, 0.0};
+    return { 1000, 1000 / 3.0, 1000 / 9.0, 1000 / 27.0, 1000 / 81.0, 1000 / 243.0, 1000 / 729.0, 0.0 };
 }
 
 // Sixteen groups, a 1:2 series from 4000 down and a blank at 0 last.
@@ -71,13 +72,12 @@ struct FitOutputs
     int result = -99;
 };
 
-inline FitOutputs fit(QuantitativeAnalysis& qa, const QString& id, const StandardSet& s, SCTypes type,
-                      int nPoints = 50)
+inline FitOutputs fit(
+    QuantitativeAnalysis& qa, const QString& id, const StandardSet& s, SCTypes type, int nPoints = 50)
 {
     FitOutputs o;
     o.result = qa.fitStandardCurve(id, s.DEs, s.EPs, s.concs, s.reps, type, nPoints, o.sortedDEs, o.sortedEPs,
-                                   o.sortCs, o.DEPs, o.xCEs, o.points, o.rSquared, o.LLOQ, o.slope, o.LOD, o.cv,
-                                   o.recovery);
+        o.sortCs, o.DEPs, o.xCEs, o.points, o.rSquared, o.LLOQ, o.slope, o.LOD, o.cv, o.recovery);
     return o;
 }
 
@@ -91,18 +91,19 @@ struct Estimates
 };
 
 inline Estimates estimate(QuantitativeAnalysis& qa, const QString& id, const QList<double>& DEs,
-                          const QList<double>& EPs, const QList<double>& expected)
+    const QList<double>& EPs, const QList<double>& expected)
 {
     Estimates e;
-    e.result = qa.estimateConcentration(id, DEs, EPs, expected, 0.05, e.blended, e.xCEs, e.intervals, e.fc, e.bc);
+    e.result
+        = qa.estimateConcentration(id, DEs, EPs, expected, 0.05, e.blended, e.xCEs, e.intervals, e.fc, e.bc);
     return e;
 }
 
 // Types served by the single-curve fit.
 inline QList<int> fittedTypes()
 {
-    return {SCLinear, SCCubicSpline, SCUni4PL, SCUni5PL, SCTwoComp4PL, SCTwoComp5PL, SCRobust4PL, SCRobust5PL,
-            SCStdFormula4PL, SCStdFormula5PL};
+    return { SCLinear, SCCubicSpline, SCUni4PL, SCUni5PL, SCTwoComp4PL, SCTwoComp5PL, SCRobust4PL,
+        SCRobust5PL, SCStdFormula4PL, SCStdFormula5PL };
 }
 
 } // namespace FitFixture

@@ -17,14 +17,14 @@ public:
     using QuantitativeAnalysis::FindAcceptableLLOQ;
     using QuantitativeAnalysis::FindLinearIndexFromConc;
     using QuantitativeAnalysis::FindLinearIndexFromRepIndex;
+    using QuantitativeAnalysis::findNextOutlier;
     using QuantitativeAnalysis::FindRepsIndexFromLinearIndex;
     using QuantitativeAnalysis::GetOutlierIndex;
     using QuantitativeAnalysis::IsOutlierVisited;
-    using QuantitativeAnalysis::ReverseXConsYRespsReps;
-    using QuantitativeAnalysis::UpdateOutlierIndex;
-    using QuantitativeAnalysis::findNextOutlier;
     using QuantitativeAnalysis::pruneReplicatesAroundCurrentLLOQ;
     using QuantitativeAnalysis::pruneReplicatesAtTOC;
+    using QuantitativeAnalysis::ReverseXConsYRespsReps;
+    using QuantitativeAnalysis::UpdateOutlierIndex;
 
     using QuantitativeAnalysis::autoFitStandardCurveCIA;
     using QuantitativeAnalysis::bestCurveFitCIA;
@@ -48,16 +48,16 @@ public:
         QList<double> cv, recovery;
     };
     FitValues fitAs(const QString& id, const QList<double>& y, const QList<double>& x,
-                    const QList<unsigned char>& reps, SCTypes type)
+        const QList<unsigned char>& reps, SCTypes type)
     {
         FitValues f;
         QList<double> a, b, c, d, e;
         if (type >= SCCIALogistic4PL)
-            f.code = fitStandardCurveCIA(id, y, x, reps, type, 50, a, f.points, f.rSquared, f.LLOQ, f.slope, f.LOD,
-                                         f.cv, f.recovery);
+            f.code = fitStandardCurveCIA(
+                id, y, x, reps, type, 50, a, f.points, f.rSquared, f.LLOQ, f.slope, f.LOD, f.cv, f.recovery);
         else
-            f.code = fitStandardCurve(id, y, y, x, reps, type, 50, a, b, c, d, e, f.points, f.rSquared, f.LLOQ,
-                                      f.slope, f.LOD, f.cv, f.recovery);
+            f.code = fitStandardCurve(id, y, y, x, reps, type, 50, a, b, c, d, e, f.points, f.rSquared,
+                f.LLOQ, f.slope, f.LOD, f.cv, f.recovery);
         return f;
     }
 

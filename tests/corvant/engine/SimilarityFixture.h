@@ -32,7 +32,7 @@ struct Standards
 // groups groups of `replicates` points at concentrations lowest * 2^g, responses a * x^b times
 // (1 + relNoise * normal) from a seeded generator; every concentration divided by `shift`.
 inline Standards powerLaw(int groups, int replicates, double a, double b, double relNoise, unsigned seed,
-                          double shift = 1.0, double lowest = 1.0)
+    double shift = 1.0, double lowest = 1.0)
 {
     std::mt19937 gen(seed);
     std::normal_distribution<double> normal(0.0, 1.0);
@@ -61,8 +61,8 @@ inline void store(Engine& qa, const QString& id, const Standards& s, int type = 
 
 struct Line
 {
-    double a0 = 0, a1 = 0;           // intercept, slope
-    double varA0 = 0, varA1 = 0;     // from (X'X)^-1 s^2
+    double a0 = 0, a1 = 0; // intercept, slope
+    double varA0 = 0, varA1 = 0; // from (X'X)^-1 s^2
     double covariance = 0;
     int n = 0;
 };
@@ -97,9 +97,9 @@ inline Line ols(const std::vector<double>& x, const std::vector<double>& y)
 // Two-sided 95 % Student-t quantiles (the 0.975 quantile) for even degrees of freedom 4 .. 40.
 inline double t975(int df)
 {
-    static const double table[] = {2.776445, 2.446912, 2.306004, 2.228139, 2.178813, 2.144787, 2.119905,
-                                   2.100922, 2.085963, 2.073873, 2.063899, 2.055529, 2.048407, 2.042272,
-                                   2.036933, 2.032245, 2.028094, 2.024394, 2.021075};
+    static const double table[] = { 2.776445, 2.446912, 2.306004, 2.228139, 2.178813, 2.144787, 2.119905,
+        2.100922, 2.085963, 2.073873, 2.063899, 2.055529, 2.048407, 2.042272, 2.036933, 2.032245, 2.028094,
+        2.024394, 2.021075 };
     return df >= 4 && df <= 40 && df % 2 == 0 ? table[(df - 4) / 2] : NAN;
 }
 
@@ -118,7 +118,8 @@ inline Potency fieller(const Line& ref, const Line& test)
     const double t = t975(ref.n + test.n - 2);
     const double v11 = ref.varA0 + test.varA0, v22 = ref.varA1, v12 = v22 * theta1 / theta2;
     const double t2 = t * t;
-    const double f0 = theta1 * theta1 - t2 * v11, f1 = theta2 * theta1 - t2 * v12, f2 = theta2 * theta2 - t2 * v22;
+    const double f0 = theta1 * theta1 - t2 * v11, f1 = theta2 * theta1 - t2 * v12,
+                 f2 = theta2 * theta2 - t2 * v22;
     const double D = f1 * f1 - f0 * f2;
     p.lower = std::exp((f1 - std::sqrt(D)) / f2);
     p.upper = std::exp((f1 + std::sqrt(D)) / f2);

@@ -23,8 +23,8 @@ struct StandardSet
 };
 
 // Rising (or, with rising false, falling) four-parameter logistic with an asymmetry exponent.
-inline double logisticResponse(double conc, bool rising, double asymmetry = 1.0, double ec50 = 200.0,
-                               double hill = 1.0)
+inline double logisticResponse(
+    double conc, bool rising, double asymmetry = 1.0, double ec50 = 200.0, double hill = 1.0)
 {
     const double low = 100.0, high = 50000.0;
     if (conc <= 0)
@@ -53,8 +53,7 @@ private:
 
 // Groups at levels (highest first, 0 for the blank), reps[g] replicates each.
 inline StandardSet logisticSet(const QList<double>& levels, const QList<unsigned char>& reps, bool rising,
-                               uint32_t seed = 1, double spread = 0.015, double asymmetry = 1.0,
-                               double ec50 = 200.0, double hill = 1.0)
+    uint32_t seed = 1, double spread = 0.015, double asymmetry = 1.0, double ec50 = 200.0, double hill = 1.0)
 {
     StandardSet set;
     set.reps = reps;
@@ -72,7 +71,8 @@ inline StandardSet logisticSet(const QList<double>& levels, const QList<unsigned
 // Eight groups of three: seven standards in threefold steps and the blank.
 inline StandardSet eightByThree(bool rising, uint32_t seed = 1)
 {
-    return logisticSet({3000, 1000, 333.3, 111.1, 37.04, 12.35, 4.115, 0}, {3, 3, 3, 3, 3, 3, 3, 3}, rising, seed);
+    return logisticSet(
+        { 3000, 1000, 333.3, 111.1, 37.04, 12.35, 4.115, 0 }, { 3, 3, 3, 3, 3, 3, 3, 3 }, rising, seed);
 }
 
 // The levels of eightByThree(true) and of fallingEightByThree, highest first.
@@ -81,19 +81,19 @@ inline const QList<double>& fallingLevels();
 
 inline const QList<double>& risingLevels()
 {
-    static const QList<double> levels{3000, 1000, 333.3, 111.1, 37.04, 12.35, 4.115, 0};
+    static const QList<double> levels { 3000, 1000, 333.3, 111.1, 37.04, 12.35, 4.115, 0 };
     return levels;
 }
 inline const QList<double>& fallingLevels()
 {
-    static const QList<double> levels{10000, 2500, 625, 156, 39, 9.8, 2.4, 0};
+    static const QList<double> levels { 10000, 2500, 625, 156, 39, 9.8, 2.4, 0 };
     return levels;
 }
 
 // Eight groups of three falling with the concentration, the blank last.
 inline StandardSet fallingEightByThree(uint32_t seed = 1)
 {
-    return logisticSet(fallingLevels(), {3, 3, 3, 3, 3, 3, 3, 3}, false, seed, 0.005, 1.0, 20.0, 1.0);
+    return logisticSet(fallingLevels(), { 3, 3, 3, 3, 3, 3, 3, 3 }, false, seed, 0.005, 1.0, 20.0, 1.0);
 }
 
 // The same set without the given input points, groups shrunk accordingly.

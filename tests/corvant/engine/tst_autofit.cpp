@@ -64,21 +64,22 @@ void tst_AutoFit::plantedOutlier()
     QVERIFY(qa.start());
     SCTypes type = SCLinear;
     QList<QPointF> points;
-    QList<int> outliers{77};
+    QList<int> outliers { 77 };
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-    QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("7"), set.resps, set.concs, set.reps, 50, type, points, outliers,
-                                     rSquared, lloq, slope, lod),
-             0);
-    QCOMPARE(outliers, QList<int>{outlier});
+    QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("7"), set.resps, set.concs, set.reps, 50, type, points,
+                 outliers, rSquared, lloq, slope, lod),
+        0);
+    QCOMPARE(outliers, QList<int> { outlier });
     QVERIFY2(reachesTarget(lloq, targetOf(set)), qPrintable(QString::number(lloq)));
-    const QList<SCTypes> table = rising ? QList<SCTypes>{SCUni4PL, SCUni5PL}
-                                        : QList<SCTypes>{SCCIALogistic4PL, SCCIALogistic5PL};
+    const QList<SCTypes> table = rising ? QList<SCTypes> { SCUni4PL, SCUni5PL }
+                                        : QList<SCTypes> { SCCIALogistic4PL, SCCIALogistic5PL };
     QVERIFY(table.contains(type));
-    QCOMPARE(qa.idsBesidesCheck(), QStringList{QStringLiteral("7")});
+    QCOMPARE(qa.idsBesidesCheck(), QStringList { QStringLiteral("7") });
 
     // The kept curve is the fit of the chosen type to the points that remain.
     const StandardSet kept = without(set, outliers);
-    const SearchProbe::FitValues refit = qa.fitAs(QStringLiteral("refit"), kept.resps, kept.concs, kept.reps, type);
+    const SearchProbe::FitValues refit
+        = qa.fitAs(QStringLiteral("refit"), kept.resps, kept.concs, kept.reps, type);
     QCOMPARE(refit.code, 0);
     COMPARE_DOUBLE(lloq, refit.LLOQ, 1e-9);
     COMPARE_DOUBLE(rSquared, refit.rSquared, 1e-9);
@@ -106,17 +107,18 @@ void tst_AutoFit::cleanSetReturnsAtOnce()
     QVERIFY(qa.start());
     SCTypes type = SCLinear;
     QList<QPointF> points;
-    QList<int> outliers{77, 78};
+    QList<int> outliers { 77, 78 };
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-    QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("c"), set.resps, set.concs, set.reps, 50, type, points, outliers,
-                                     rSquared, lloq, slope, lod),
-             0);
+    QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("c"), set.resps, set.concs, set.reps, 50, type, points,
+                 outliers, rSquared, lloq, slope, lod),
+        0);
     // Nothing removed: the caller's list is left as it was.
-    QCOMPARE(outliers, (QList<int>{77, 78}));
+    QCOMPARE(outliers, (QList<int> { 77, 78 }));
     QVERIFY(reachesTarget(lloq, targetOf(set)));
-    QCOMPARE(qa.idsBesidesCheck(), QStringList{QStringLiteral("c")});
+    QCOMPARE(qa.idsBesidesCheck(), QStringList { QStringLiteral("c") });
 
-    const SearchProbe::FitValues refit = qa.fitAs(QStringLiteral("refit"), set.resps, set.concs, set.reps, type);
+    const SearchProbe::FitValues refit
+        = qa.fitAs(QStringLiteral("refit"), set.resps, set.concs, set.reps, type);
     COMPARE_DOUBLE(lloq, refit.LLOQ, 1e-9);
     COMPARE_DOUBLE(rSquared, refit.rSquared, 1e-9);
 }
@@ -131,19 +133,19 @@ void tst_AutoFit::repeatedSearchesKeepOnlyTheirCurves()
     QList<QPointF> points;
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
     for (int round = 0; round < 3; ++round) {
-        for (const StandardSet* set : {&rising, &falling}) {
+        for (const StandardSet* set : { &rising, &falling }) {
             QList<int> outliers;
-            QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("same"), set->resps, set->concs, set->reps, 50, type,
-                                             points, outliers, rSquared, lloq, slope, lod),
-                     0);
-            QCOMPARE(outliers, QList<int>{19});
+            QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("same"), set->resps, set->concs, set->reps, 50,
+                         type, points, outliers, rSquared, lloq, slope, lod),
+                0);
+            QCOMPARE(outliers, QList<int> { 19 });
             QList<int> found;
             const SCTypes fixed = set == &rising ? SCUni4PL : SCCIALogistic4PL;
             QCOMPARE(qa.identifyCurveOutliers(set->resps, set->concs, set->reps, fixed, found), 0);
-            QCOMPARE(qa.bestCurveFit(QStringLiteral("best"), set->resps, set->concs, set->reps, 50, type, points,
-                                     rSquared, lloq, slope, lod),
-                     0);
-            QCOMPARE(qa.idsBesidesCheck(), (QStringList{QStringLiteral("best"), QStringLiteral("same")}));
+            QCOMPARE(qa.bestCurveFit(QStringLiteral("best"), set->resps, set->concs, set->reps, 50, type,
+                         points, rSquared, lloq, slope, lod),
+                0);
+            QCOMPARE(qa.idsBesidesCheck(), (QStringList { QStringLiteral("best"), QStringLiteral("same") }));
         }
     }
 }
@@ -152,7 +154,7 @@ void tst_AutoFit::staleTemporaryCurvesAreDestroyed()
 {
     // Curves left under the temporary prefix by an interrupted search go with the next one, both on
     // the early return of an acceptable first fit and at the end of a full search.
-    for (const StandardSet& set : {eightByThree(true, 1), planted(eightByThree(true, 1), 19, 1.6)}) {
+    for (const StandardSet& set : { eightByThree(true, 1), planted(eightByThree(true, 1), 19, 1.6) }) {
         SearchProbe qa;
         QVERIFY(qa.start());
         const QString stale = QStringLiteral("sautoInternalTemp$@!-stale");
@@ -162,28 +164,28 @@ void tst_AutoFit::staleTemporaryCurvesAreDestroyed()
         QList<QPointF> points;
         QList<int> outliers;
         double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-        QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("s"), set.resps, set.concs, set.reps, 50, type, points,
-                                         outliers, rSquared, lloq, slope, lod),
-                 0);
-        QCOMPARE(qa.idsBesidesCheck(), QStringList{QStringLiteral("s")});
+        QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("s"), set.resps, set.concs, set.reps, 50, type,
+                     points, outliers, rSquared, lloq, slope, lod),
+            0);
+        QCOMPARE(qa.idsBesidesCheck(), QStringList { QStringLiteral("s") });
     }
 }
 
 void tst_AutoFit::singleGroup()
 {
     // No second-lowest group: nothing is acceptable and nothing may be removed.
-    const StandardSet set = logisticSet({100}, {4}, true, 3, 0.05);
+    const StandardSet set = logisticSet({ 100 }, { 4 }, true, 3, 0.05);
     SearchProbe qa;
     QVERIFY(qa.start());
     SCTypes type = SCLinear;
     QList<QPointF> points;
-    QList<int> outliers{5};
+    QList<int> outliers { 5 };
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-    const int code = qa.autoFitStandardCurve(QStringLiteral("one"), set.resps, set.concs, set.reps, 50, type, points,
-                                             outliers, rSquared, lloq, slope, lod);
+    const int code = qa.autoFitStandardCurve(QStringLiteral("one"), set.resps, set.concs, set.reps, 50, type,
+        points, outliers, rSquared, lloq, slope, lod);
     QVERIFY(outliers.isEmpty());
     const QStringList ids = qa.idsBesidesCheck();
-    QCOMPARE(ids, code == 0 ? QStringList{QStringLiteral("one")} : QStringList{});
+    QCOMPARE(ids, code == 0 ? QStringList { QStringLiteral("one") } : QStringList {});
 }
 
 void tst_AutoFit::topStandardUnreadable()
@@ -197,19 +199,20 @@ void tst_AutoFit::topStandardUnreadable()
     QVERIFY(qa.start());
     SCTypes type = SCLinear;
     QList<QPointF> points;
-    QList<int> outliers{77};
+    QList<int> outliers { 77 };
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-    QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("u"), set.resps, set.concs, set.reps, 50, type, points, outliers,
-                                     rSquared, lloq, slope, lod),
-             0);
-    QCOMPARE(qa.idsBesidesCheck(), QStringList{QStringLiteral("u")});
+    QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("u"), set.resps, set.concs, set.reps, 50, type, points,
+                 outliers, rSquared, lloq, slope, lod),
+        0);
+    QCOMPARE(qa.idsBesidesCheck(), QStringList { QStringLiteral("u") });
     // Still no LLOQ after the global stage, whose fit (with its removal of the farthest top
     // replicate) is kept; the local removals that found nothing either are not returned.
     QCOMPARE(lloq, -1.0);
     QCOMPARE(type, SCUni4PL);
-    QCOMPARE(outliers, QList<int>{2});
+    QCOMPARE(outliers, QList<int> { 2 });
     const StandardSet kept = without(set, outliers);
-    const SearchProbe::FitValues refit = qa.fitAs(QStringLiteral("refit"), kept.resps, kept.concs, kept.reps, type);
+    const SearchProbe::FitValues refit
+        = qa.fitAs(QStringLiteral("refit"), kept.resps, kept.concs, kept.reps, type);
     COMPARE_DOUBLE(lloq, refit.LLOQ, 1e-9);
     COMPARE_DOUBLE(rSquared, refit.rSquared, 1e-9);
 }

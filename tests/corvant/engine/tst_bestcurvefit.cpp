@@ -18,7 +18,7 @@ struct Expected
 {
     int index = -1;
     QString rule; // what decided: "lloq", "accuracy", "rsquared" or "none"
-    int first = -1;   // the lowest LLOQ first in table order
+    int first = -1; // the lowest LLOQ first in table order
     int partner = -1; // the first other candidate with that LLOQ
 };
 
@@ -72,7 +72,8 @@ Expected expectedChoice(const QList<SearchProbe::FitValues>& fits, const QList<d
 
 // The walk that moves down by the counts in input order (highest group first) while the lists run
 // in ascending order: it scores other groups than those above the LLOQ when the counts differ.
-int inputOrderWalkChoice(const QList<SearchProbe::FitValues>& fits, const StandardSet& set, int best, int partner)
+int inputOrderWalkChoice(
+    const QList<SearchProbe::FitValues>& fits, const StandardSet& set, int best, int partner)
 {
     QList<double> sorted = set.concs;
     std::sort(sorted.begin(), sorted.end());
@@ -140,21 +141,21 @@ void tst_BestCurveFit::choice_data()
     QTest::addColumn<StandardSet>("set");
     QTest::addColumn<bool>("rising");
     QTest::addColumn<bool>("countOrderMatters");
-    for (uint32_t seed : {1u, 2u, 3u})
+    for (uint32_t seed : { 1u, 2u, 3u })
         QTest::addRow("rising 8x3, seed %u", seed) << eightByThree(true, seed) << true << false;
-    for (uint32_t seed : {1u, 2u, 3u})
+    for (uint32_t seed : { 1u, 2u, 3u })
         QTest::addRow("rising, unequal groups, seed %u", seed)
-            << logisticSet(risingLevels(), {2, 3, 4, 3, 2, 4, 3, 3}, true, seed) << true << false;
-    QTest::newRow("rising, blank of six") << logisticSet(risingLevels(), {2, 2, 2, 2, 2, 2, 2, 6}, true, 2) << true
-                                          << false;
+            << logisticSet(risingLevels(), { 2, 3, 4, 3, 2, 4, 3, 3 }, true, seed) << true << false;
+    QTest::newRow("rising, blank of six")
+        << logisticSet(risingLevels(), { 2, 2, 2, 2, 2, 2, 2, 6 }, true, 2) << true << false;
     // Groups of unequal size where walking by the counts in input order scores the wrong groups.
-    QTest::newRow("falling, blank of six")
-        << logisticSet(fallingLevels(), {2, 2, 2, 2, 2, 2, 2, 6}, false, 3, 0.005, 1.0, 20.0) << false << true;
+    QTest::newRow("falling, blank of six") << logisticSet(fallingLevels(), { 2, 2, 2, 2, 2, 2, 2, 6 }, false,
+        3, 0.005, 1.0, 20.0) << false << true;
     // The second standard spoilt: every type stops at the top standard, no group lies above it.
-    for (uint32_t seed : {1u, 2u})
+    for (uint32_t seed : { 1u, 2u })
         QTest::addRow("rising, LLOQ at the top, seed %u", seed)
             << planted(eightByThree(true, seed), 3, 1.5) << true << false;
-    for (uint32_t seed : {1u, 2u})
+    for (uint32_t seed : { 1u, 2u })
         QTest::addRow("falling 8x3, seed %u", seed) << fallingEightByThree(seed) << false << false;
 }
 
@@ -163,9 +164,9 @@ void tst_BestCurveFit::choice()
     QFETCH(StandardSet, set);
     QFETCH(bool, rising);
     QFETCH(bool, countOrderMatters);
-    const QList<SCTypes> table = rising
-        ? QList<SCTypes>{SCUni4PL, SCUni5PL, SCRobust4PL, SCRobust5PL}
-        : QList<SCTypes>{SCCIALogistic4PL, SCCIALogistic5PL, SCCIARobustLogistic4PL, SCCIARobustLogistic5PL};
+    const QList<SCTypes> table = rising ? QList<SCTypes> { SCUni4PL, SCUni5PL, SCRobust4PL, SCRobust5PL }
+                                        : QList<SCTypes> { SCCIALogistic4PL, SCCIALogistic5PL,
+                                              SCCIARobustLogistic4PL, SCCIARobustLogistic5PL };
 
     SearchProbe qa;
     QVERIFY(qa.start());
@@ -182,11 +183,11 @@ void tst_BestCurveFit::choice()
     SCTypes type = SCLinear;
     QList<QPointF> points;
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-    QCOMPARE(qa.bestCurveFit(QStringLiteral("17"), set.resps, set.concs, set.reps, 50, type, points, rSquared, lloq,
-                             slope, lod),
-             0);
-    QVERIFY2(type == table[expected.index], qPrintable(expected.rule + QStringLiteral(": chose ")
-                                                       + QString::number(type)));
+    QCOMPARE(qa.bestCurveFit(QStringLiteral("17"), set.resps, set.concs, set.reps, 50, type, points, rSquared,
+                 lloq, slope, lod),
+        0);
+    QVERIFY2(type == table[expected.index],
+        qPrintable(expected.rule + QStringLiteral(": chose ") + QString::number(type)));
     const SearchProbe::FitValues& chosen = fits[expected.index];
     COMPARE_DOUBLE(lloq, chosen.LLOQ, 1e-12);
     COMPARE_DOUBLE(rSquared, chosen.rSquared, 1e-12);
@@ -194,7 +195,7 @@ void tst_BestCurveFit::choice()
     COMPARE_DOUBLE(lod, chosen.LOD, 1e-12);
     QCOMPARE(points, chosen.points);
     // Only the chosen curve stays, under the caller's id.
-    QCOMPARE(qa.idsBesidesCheck(), QStringList{QStringLiteral("17")});
+    QCOMPARE(qa.idsBesidesCheck(), QStringList { QStringLiteral("17") });
 }
 
 void tst_BestCurveFit::everyRuleDecidedOnce()
@@ -220,23 +221,25 @@ void tst_BestCurveFit::noWinner()
     SearchProbe qa;
     QVERIFY(qa.start());
     // The caller's earlier curve under the id stays when nothing is chosen.
-    QCOMPARE(qa.fitAs(QStringLiteral("9"), set.resps, set.concs, set.reps, rising ? SCUni4PL : SCCIALogistic4PL).code,
-             0);
+    QCOMPARE(
+        qa.fitAs(QStringLiteral("9"), set.resps, set.concs, set.reps, rising ? SCUni4PL : SCCIALogistic4PL)
+            .code,
+        0);
     CurveFit* earlier = qa.curve(QStringLiteral("9"));
 
     SCTypes type = SCLinear;
-    QList<QPointF> points{QPointF(1, 2)};
+    QList<QPointF> points { QPointF(1, 2) };
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-    QCOMPARE(qa.bestCurveFit(QStringLiteral("9"), set.resps, set.concs, set.reps, 50, type, points, rSquared, lloq,
-                             slope, lod),
-             -1);
+    QCOMPARE(qa.bestCurveFit(QStringLiteral("9"), set.resps, set.concs, set.reps, 50, type, points, rSquared,
+                 lloq, slope, lod),
+        -1);
     QCOMPARE(rSquared, -1.0);
     QCOMPARE(lloq, -1.0);
     QCOMPARE(slope, -1.0);
     QCOMPARE(lod, -1.0);
     QCOMPARE(type, SCLinear);
-    QCOMPARE(points, QList<QPointF>{QPointF(1, 2)});
-    QCOMPARE(qa.idsBesidesCheck(), QStringList{QStringLiteral("9")});
+    QCOMPARE(points, QList<QPointF> { QPointF(1, 2) });
+    QCOMPARE(qa.idsBesidesCheck(), QStringList { QStringLiteral("9") });
     QCOMPARE(qa.curve(QStringLiteral("9")), earlier);
 }
 
@@ -255,12 +258,12 @@ void tst_BestCurveFit::noWinnerIgnoresCurveUnderEmptyId()
     SCTypes type = SCLinear;
     QList<QPointF> points;
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-    QCOMPARE(qa.bestCurveFitCIA(QStringLiteral("z"), set.resps, set.concs, set.reps, 50, type, points, rSquared, lloq,
-                                slope, lod),
-             -1);
+    QCOMPARE(qa.bestCurveFitCIA(QStringLiteral("z"), set.resps, set.concs, set.reps, 50, type, points,
+                 rSquared, lloq, slope, lod),
+        -1);
     QVERIFY(!qa.curves().contains(QStringLiteral("z")));
     QCOMPARE(qa.curve(QString()), underEmptyId);
-    QCOMPARE(qa.ids(), QStringList{QString()});
+    QCOMPARE(qa.ids(), QStringList { QString() });
 }
 
 void tst_BestCurveFit::optimisingFit_data()
@@ -279,8 +282,8 @@ void tst_BestCurveFit::optimisingFit()
     // curve left under its candidate id and the other one destroyed.
     QFETCH(StandardSet, set);
     QFETCH(bool, rising);
-    const QList<SCTypes> table = rising ? QList<SCTypes>{SCUni4PL, SCUni5PL}
-                                        : QList<SCTypes>{SCCIALogistic4PL, SCCIALogistic5PL};
+    const QList<SCTypes> table = rising ? QList<SCTypes> { SCUni4PL, SCUni5PL }
+                                        : QList<SCTypes> { SCCIALogistic4PL, SCCIALogistic5PL };
     SearchProbe qa;
     QVERIFY(qa.start());
     const QList<SearchProbe::FitValues> fits = fitEach(qa, set, table);
@@ -290,10 +293,10 @@ void tst_BestCurveFit::optimisingFit()
     SCTypes type = SCLinear;
     QList<QPointF> points;
     double rSquared = 0, lloq = 0, slope = 0, lod = 0;
-    const int code = rising ? qa.optFitWLS(QStringLiteral("o"), set.resps, set.concs, set.reps, 50, fittedId, type,
-                                           points, rSquared, lloq, slope, lod)
-                            : qa.optFitWLSCIA(QStringLiteral("o"), set.resps, set.concs, set.reps, 50, fittedId,
-                                              type, points, rSquared, lloq, slope, lod);
+    const int code = rising ? qa.optFitWLS(QStringLiteral("o"), set.resps, set.concs, set.reps, 50, fittedId,
+                         type, points, rSquared, lloq, slope, lod)
+                            : qa.optFitWLSCIA(QStringLiteral("o"), set.resps, set.concs, set.reps, 50,
+                                fittedId, type, points, rSquared, lloq, slope, lod);
     QCOMPARE(code, fits.last().code);
     if (expected.index < 0) {
         QCOMPARE(fittedId, QStringLiteral("unchanged"));
@@ -303,12 +306,12 @@ void tst_BestCurveFit::optimisingFit()
         QVERIFY(qa.ids().isEmpty());
         return;
     }
-    const QString candidateId = QStringLiteral("o_") + QString::number(expected.index) + QStringLiteral("_type_")
-        + QString::number(table[expected.index]);
+    const QString candidateId = QStringLiteral("o_") + QString::number(expected.index)
+        + QStringLiteral("_type_") + QString::number(table[expected.index]);
     QCOMPARE(fittedId, candidateId);
     QCOMPARE(type, table[expected.index]);
     COMPARE_DOUBLE(lloq, fits[expected.index].LLOQ, 1e-12);
-    QCOMPARE(qa.ids(), QStringList{candidateId});
+    QCOMPARE(qa.ids(), QStringList { candidateId });
 }
 
 QTEST_GUILESS_MAIN(tst_BestCurveFit)

@@ -3,17 +3,17 @@
 // objective, concentrations read back, the drawn curve, and failures that change nothing.
 // Runs with the library log open, so the diagnostic lines are exercised too.
 
+#include "../models/ModelTestSupport.h"
 #include "AlgLogger.h"
 #include "FuzzyCompare.h"
 #include "InitializeFixture.h"
 #include "QuantitativeAnalysisProbe.h"
-#include "../models/ModelTestSupport.h"
 
 #include <QtTest>
 
 #include <cmath>
-#include <numeric>
 #include <cstring>
+#include <numeric>
 #include <random>
 #include <unistd.h>
 
@@ -46,7 +46,7 @@ Set fallingSet(double relNoise, unsigned seed, bool rising = false)
     std::mt19937 gen(seed);
     std::normal_distribution<double> normal(0.0, 1.0);
     Set s;
-    for (double c : {1000.0, 250.0, 62.5, 15.625, 3.90625, 0.9765625, 0.244140625, 0.0}) {
+    for (double c : { 1000.0, 250.0, 62.5, 15.625, 3.90625, 0.9765625, 0.244140625, 0.0 }) {
         for (int k = 0; k < 3; ++k) {
             const double y = rising ? falling(c, 20000, 200, 50, -1.2) : falling(c, 200, 20000, 50, -1.2);
             s.concs << c;
@@ -69,8 +69,8 @@ struct FitOut
 FitOut fit(QuantitativeAnalysis& qa, const QString& id, const Set& s, SCTypes type, int points = 50)
 {
     FitOut o;
-    o.result = qa.fitStandardCurveCIA(id, s.responses, s.concs, s.reps, type, points, o.fitted, o.points, o.rSquared,
-                                      o.lloq, o.slope, o.lod, o.cvs, o.recoveries);
+    o.result = qa.fitStandardCurveCIA(id, s.responses, s.concs, s.reps, type, points, o.fitted, o.points,
+        o.rSquared, o.lloq, o.slope, o.lod, o.cvs, o.recoveries);
     return o;
 }
 
@@ -125,34 +125,34 @@ void tst_CiaFit::ordersStandards()
 {
     Engine qa;
     QList<double> responses, concs;
-    QList<unsigned char> counts{9};
+    QList<unsigned char> counts { 9 };
     double lowest = 0;
-    QCOMPARE(qa.DetectFirstNonBlankConc({1, 2, 3, 4, 5, 6, 7, 8}, {10, 10, 1, 1, 0.1, 0.1, 0, 0}, {2, 3, 4}, responses,
-                                        concs, counts, lowest),
-             0);
-    QCOMPARE(concs, (QList<double>{0.001, 0.001, 0.1, 0.1, 1, 1, 10, 10}));
+    QCOMPARE(qa.DetectFirstNonBlankConc({ 1, 2, 3, 4, 5, 6, 7, 8 }, { 10, 10, 1, 1, 0.1, 0.1, 0, 0 },
+                 { 2, 3, 4 }, responses, concs, counts, lowest),
+        0);
+    QCOMPARE(concs, (QList<double> { 0.001, 0.001, 0.1, 0.1, 1, 1, 10, 10 }));
     QCOMPARE(lowest, 0.1);
     // Responses travel with their concentrations; the counts are reversed in front of what was there.
-    QCOMPARE(responses, (QList<double>{7, 8, 5, 6, 3, 4, 1, 2}));
-    QCOMPARE(counts, (QList<unsigned char>{4, 3, 2, 9}));
+    QCOMPARE(responses, (QList<double> { 7, 8, 5, 6, 3, 4, 1, 2 }));
+    QCOMPARE(counts, (QList<unsigned char> { 4, 3, 2, 9 }));
 
     // No positive concentration: the lowest stays 100000 and blanks go to 0.001.
     responses.clear();
     concs.clear();
     counts.clear();
-    qa.DetectFirstNonBlankConc({5, 6}, {0, 0}, {2}, responses, concs, counts, lowest);
+    qa.DetectFirstNonBlankConc({ 5, 6 }, { 0, 0 }, { 2 }, responses, concs, counts, lowest);
     QCOMPARE(lowest, 100000.0);
-    QCOMPARE(concs, (QList<double>{0.001, 0.001}));
+    QCOMPARE(concs, (QList<double> { 0.001, 0.001 }));
 
     // A small lowest standard moves the blank to a hundredth of it.
     concs.clear();
-    qa.DetectFirstNonBlankConc({5, 6, 7}, {0.02, 0, 0.5}, {1, 1, 1}, responses, concs, counts, lowest);
-    QCOMPARE(concs, (QList<double>{0.0002, 0.02, 0.5}));
+    qa.DetectFirstNonBlankConc({ 5, 6, 7 }, { 0.02, 0, 0.5 }, { 1, 1, 1 }, responses, concs, counts, lowest);
+    QCOMPARE(concs, (QList<double> { 0.0002, 0.02, 0.5 }));
 
-    QList<double> sortedC{-1}, sortedR{-2};
-    qa.sortConsResps({3, 1, 2}, {30, 10, 20}, sortedC, sortedR);
-    QCOMPARE(sortedC, (QList<double>{-1, 1, 2, 3}));
-    QCOMPARE(sortedR, (QList<double>{-2, 10, 20, 30}));
+    QList<double> sortedC { -1 }, sortedR { -2 };
+    qa.sortConsResps({ 3, 1, 2 }, { 30, 10, 20 }, sortedC, sortedR);
+    QCOMPARE(sortedC, (QList<double> { -1, 1, 2, 3 }));
+    QCOMPARE(sortedR, (QList<double> { -2, 10, 20, 30 }));
 }
 
 void tst_CiaFit::recognisesFallingStandards()
@@ -176,8 +176,9 @@ void tst_CiaFit::recognisesFallingStandards()
     QVERIFY(log.contains(" g_lowestBottom="));
     QVERIFY(log.contains("CurveFitCIARobustLogistic::FitLogisticCurves fitted min value "));
     // The statistics line is written before the slope is handed out, so its curve slope reads 0.
-    QVERIFY(log.contains("fitStandardCurveCIA:: Stat for fitted scType: 18 for scID=checkCompetitativeAssay_18 "
-                         "RSquared="));
+    QVERIFY(
+        log.contains("fitStandardCurveCIA:: Stat for fitted scType: 18 for scID=checkCompetitativeAssay_18 "
+                     "RSquared="));
     QVERIFY(log.contains(" slopeCurve=0\n"));
 
     // A check whose fit fails (no positive concentration) answers no and stores nothing new.
@@ -222,10 +223,12 @@ void tst_CiaFit::fitReachesTheOptimum()
         return v[0] <= lowestB || v[2] <= 0 ? 1e300 : objectiveAt(v[0], v[1], v[2], v[3]);
     };
     double best = 0;
-    const std::vector<double> optimum = ModelTest::minimiseThoroughly(
-        f, {{200, 20000, 50, -1.2}, {300, 15000, 20, -0.8}, {150, 25000, 120, -1.8}, {400, 19000, 5, -1}}, &best);
+    const std::vector<double> optimum = ModelTest::minimiseThoroughly(f,
+        { { 200, 20000, 50, -1.2 }, { 300, 15000, 20, -0.8 }, { 150, 25000, 120, -1.8 },
+            { 400, 19000, 5, -1 } },
+        &best);
     QVERIFY2(library <= best * (1 + 1e-4) && library >= best * (1 - 1e-9),
-             qPrintable(QStringLiteral("library %1, optimum %2").arg(library, 0, 'g', 12).arg(best, 0, 'g', 12)));
+        qPrintable(QStringLiteral("library %1, optimum %2").arg(library, 0, 'g', 12).arg(best, 0, 'g', 12)));
     COMPARE_DOUBLE(sum.bottom, optimum[0], 2e-2);
     COMPARE_DOUBLE(sum.top, optimum[1], 2e-3);
     COMPARE_DOUBLE(sum.EC50, optimum[2], 1e-2);
@@ -251,7 +254,7 @@ void tst_CiaFit::fitReachesTheOptimum()
 
     // Mid-curve responses of the fitted curve return their concentrations; those of the true
     // curve land near theirs (3 % noise on the standards).
-    const QList<double> mid{2.0, 10.0, 50.0, 200.0};
+    const QList<double> mid { 2.0, 10.0, 50.0, 200.0 };
     QList<double> onFitted, onTrue;
     for (double x : mid) {
         onFitted << falling(x, sum.bottom, sum.top, sum.EC50, sum.slope);
@@ -261,7 +264,8 @@ void tst_CiaFit::fitReachesTheOptimum()
     QList<std::pair<double, double>> ranges;
     QList<FittedConcFlag> fc;
     QList<BackCalcFlag> bc;
-    QCOMPARE(qa.estimateConcentrationCIA(QStringLiteral("curve"), onFitted, mid, 0.05, concs, ranges, fc, bc), 0);
+    QCOMPARE(
+        qa.estimateConcentrationCIA(QStringLiteral("curve"), onFitted, mid, 0.05, concs, ranges, fc, bc), 0);
     for (int i = 0; i < mid.size(); ++i) {
         COMPARE_DOUBLE(concs[i], mid[i], 1e-6);
         QCOMPARE(bc[i], BackCalcNone);
@@ -292,8 +296,8 @@ void tst_CiaFit::curvePointGrid()
 {
     QFETCH(int, type);
     Set s;
-    const double concs[] = {1000, 100, 10, 1, 0};
-    const double responses[] = {50, 200, 800, 1500, 1800};
+    const double concs[] = { 1000, 100, 10, 1, 0 };
+    const double responses[] = { 50, 200, 800, 1500, 1800 };
     for (int g = 0; g < 5; ++g) {
         s.concs << concs[g] << concs[g];
         s.responses << responses[g] << responses[g] * 1.02;
@@ -313,7 +317,8 @@ void tst_CiaFit::curvePointGrid()
     }
     if (type != SCLinear) {
         const CurveSummary& sum = qa.m_summary;
-        COMPARE_DOUBLE(o.points[7].y(), falling(o.points[7].x(), sum.bottom, sum.top, sum.EC50, sum.slope), 1e-12);
+        COMPARE_DOUBLE(
+            o.points[7].y(), falling(o.points[7].x(), sum.bottom, sum.top, sum.EC50, sum.slope), 1e-12);
     }
     QCOMPARE(o.fitted.size(), 10);
 }
@@ -358,7 +363,7 @@ void tst_CiaFit::failedFitChangesNothing()
     QVERIFY(sameSummary(qa.m_summary, before));
     if (expected == -2)
         QVERIFY(logText().contains(QByteArray("fitStandardCurveCIA: Not supported standard curve type ")
-                                   + QByteArray::number(type) + " for scID=kept"));
+            + QByteArray::number(type) + " for scID=kept"));
 }
 
 void tst_CiaFit::estimateLooksUpTheCurve()
@@ -372,22 +377,26 @@ void tst_CiaFit::estimateLooksUpTheCurve()
     QCOMPARE(fit(qa, QStringLiteral("b"), other, SCCIALogistic4PL).result, 0);
     QVERIFY(!sameSummary(qa.m_summary, first));
 
-    QList<double> concs{1}, expectedConcs{1};
-    QList<std::pair<double, double>> ranges{{1, 1}};
-    QList<FittedConcFlag> fc{FitConcBelowLOD};
-    QList<BackCalcFlag> bc{BackCalcAboveCurve};
+    QList<double> concs { 1 }, expectedConcs { 1 };
+    QList<std::pair<double, double>> ranges { { 1, 1 } };
+    QList<FittedConcFlag> fc { FitConcBelowLOD };
+    QList<BackCalcFlag> bc { BackCalcAboveCurve };
     const CurveSummary beforeMissing = qa.m_summary;
-    QCOMPARE(qa.estimateConcentrationCIA(QStringLiteral("c"), {500}, expectedConcs, 0.05, concs, ranges, fc, bc), -2);
-    QCOMPARE(concs, QList<double>{1});
+    QCOMPARE(
+        qa.estimateConcentrationCIA(QStringLiteral("c"), { 500 }, expectedConcs, 0.05, concs, ranges, fc, bc),
+        -2);
+    QCOMPARE(concs, QList<double> { 1 });
     QCOMPARE(fc.size(), 1);
     QVERIFY(sameSummary(qa.m_summary, beforeMissing));
-    QVERIFY(logText().contains("estimateConcentrationCIA: No standard curve object associated with ID for scID=c"));
+    QVERIFY(logText().contains(
+        "estimateConcentrationCIA: No standard curve object associated with ID for scID=c"));
 
     // A known id, whatever the responses, puts that curve's summary in place.
-    QCOMPARE(qa.estimateConcentrationCIA(QStringLiteral("a"), {1e9, 5000, -3}, {1, 2, 3}, 0.05, concs, ranges, fc, bc),
-             0);
+    QCOMPARE(qa.estimateConcentrationCIA(
+                 QStringLiteral("a"), { 1e9, 5000, -3 }, { 1, 2, 3 }, 0.05, concs, ranges, fc, bc),
+        0);
     QVERIFY(sameSummary(qa.m_summary, first));
-    QCOMPARE(bc, (QList<BackCalcFlag>{BackCalcAboveCurve, BackCalcNone, BackCalcBelowCurve}));
+    QCOMPARE(bc, (QList<BackCalcFlag> { BackCalcAboveCurve, BackCalcNone, BackCalcBelowCurve }));
     // Far above the top the low-concentration line gives a value below its range: the limit.
     QCOMPARE(concs[0], 1e-5);
 }
@@ -396,10 +405,10 @@ void tst_CiaFit::estimateWithoutResponses()
 {
     Engine qa;
     QCOMPARE(fit(qa, QStringLiteral("e"), fallingSet(0.02, 3), SCCIALogistic4PL).result, 0);
-    QList<double> concs{4, 4};
-    QList<std::pair<double, double>> ranges{{1, 1}};
-    QList<FittedConcFlag> fc{FitConcBelowLOD};
-    QList<BackCalcFlag> bc{BackCalcAboveCurve};
+    QList<double> concs { 4, 4 };
+    QList<std::pair<double, double>> ranges { { 1, 1 } };
+    QList<FittedConcFlag> fc { FitConcBelowLOD };
+    QList<BackCalcFlag> bc { BackCalcAboveCurve };
     QCOMPARE(qa.estimateConcentrationCIA(QStringLiteral("e"), {}, {}, 0.05, concs, ranges, fc, bc), 0);
     QVERIFY(concs.isEmpty() && ranges.isEmpty() && fc.isEmpty() && bc.isEmpty());
     // The information line has no first or last entries to show.

@@ -75,7 +75,7 @@ void TestEstimateConcentration::inverseReproducesResponse()
     for (int i = 0; i <= 40; ++i)
         xs.append(std::pow(10.0, std::log10(1000.0 / 729.0) + i * (3.0 - std::log10(1000.0 / 729.0)) / 40.0));
     QCOMPARE(m_qa.evaluateFittedModel(id, xs, responses), 0);
-    estimate(m_qa, id, {1.0}, {1.0}, {-1.0}); // the summary now describes this curve
+    estimate(m_qa, id, { 1.0 }, { 1.0 }, { -1.0 }); // the summary now describes this curve
     const CurveSummary curve = m_qa.m_summary;
     QList<double> inside;
     for (double r : responses)
@@ -111,7 +111,8 @@ void TestEstimateConcentration::regions_data()
     QTest::newRow("near the top, unknown: the overflow line")
         << 0.95 << true << -1.0 << int(BackCalcNearTopExtrapolated) << NaN;
     QTest::newRow("above the top") << 1.2 << true << -1.0 << int(BackCalcAboveCurve) << NaN;
-    QTest::newRow("far above the top: the upper limit") << 1e12 << false << -1.0 << int(BackCalcAboveCurve) << 1e7;
+    QTest::newRow("far above the top: the upper limit")
+        << 1e12 << false << -1.0 << int(BackCalcAboveCurve) << 1e7;
     QTest::newRow("response not a number") << NaN << false << -1.0 << int(BackCalcNone) << NaN;
     QTest::newRow("response not a number, known sample") << NaN << false << 100.0 << int(BackCalcNone) << NaN;
 }
@@ -129,7 +130,7 @@ void TestEstimateConcentration::regions()
     QCOMPARE(m_qa.getFittedCurveParameters(QStringLiteral("4"), typeCode, parameters), 0);
     if (ofTop)
         response *= parameters[0][1];
-    const Estimates e = estimate(m_qa, QStringLiteral("4"), {response}, {response}, {expected});
+    const Estimates e = estimate(m_qa, QStringLiteral("4"), { response }, { response }, { expected });
     QCOMPARE(e.result, 0);
     const CurveSummary curve = m_qa.m_summary;
     QCOMPARE(curve.top, parameters[0][1]);
@@ -152,11 +153,11 @@ void TestEstimateConcentration::regions()
 
 void TestEstimateConcentration::summaryFollowsTheCurveRead()
 {
-    estimate(m_qa, QStringLiteral("2"), {100}, {100}, {-1});
+    estimate(m_qa, QStringLiteral("2"), { 100 }, { 100 }, { -1 });
     const CurveSummary linear = m_qa.m_summary;
-    estimate(m_qa, QStringLiteral("5"), {100}, {100}, {-1});
+    estimate(m_qa, QStringLiteral("5"), { 100 }, { 100 }, { -1 });
     QVERIFY(m_qa.m_summary.asymmetry != linear.asymmetry);
-    estimate(m_qa, QStringLiteral("2"), {100}, {100}, {-1});
+    estimate(m_qa, QStringLiteral("2"), { 100 }, { 100 }, { -1 });
     QCOMPARE(m_qa.m_summary.top, linear.top);
     QCOMPARE(m_qa.m_summary.bottom, linear.bottom);
     QCOMPARE(m_qa.m_summary.EC50, 0.0);
@@ -165,23 +166,23 @@ void TestEstimateConcentration::summaryFollowsTheCurveRead()
 void TestEstimateConcentration::blendedListIsReplaced()
 {
     Estimates e;
-    e.blended = {1, 2, 3};
-    e.result = m_qa.estimateConcentration(QStringLiteral("4"), {100, 200}, {100, 200}, {-1, -1}, 0.05, e.blended,
-                                          e.xCEs, e.intervals, e.fc, e.bc);
+    e.blended = { 1, 2, 3 };
+    e.result = m_qa.estimateConcentration(QStringLiteral("4"), { 100, 200 }, { 100, 200 }, { -1, -1 }, 0.05,
+        e.blended, e.xCEs, e.intervals, e.fc, e.bc);
     QCOMPARE(e.result, 0);
-    QCOMPARE(e.blended, (QList<double>{100, 200}));
+    QCOMPARE(e.blended, (QList<double> { 100, 200 }));
     QCOMPARE(e.xCEs.size(), 2);
 }
 
 void TestEstimateConcentration::significanceHasNoEffect()
 {
-    const QList<double> r{20, 300, 5000, 28000, 50000};
-    const QList<double> expected{-1, 1, -1, 1000, -1};
+    const QList<double> r { 20, 300, 5000, 28000, 50000 };
+    const QList<double> expected { -1, 1, -1, 1000, -1 };
     Estimates a, b;
-    a.result = m_qa.estimateConcentration(QStringLiteral("5"), r, r, expected, 0.05, a.blended, a.xCEs, a.intervals,
-                                          a.fc, a.bc);
-    b.result = m_qa.estimateConcentration(QStringLiteral("5"), r, r, expected, 0.9, b.blended, b.xCEs, b.intervals,
-                                          b.fc, b.bc);
+    a.result = m_qa.estimateConcentration(
+        QStringLiteral("5"), r, r, expected, 0.05, a.blended, a.xCEs, a.intervals, a.fc, a.bc);
+    b.result = m_qa.estimateConcentration(
+        QStringLiteral("5"), r, r, expected, 0.9, b.blended, b.xCEs, b.intervals, b.fc, b.bc);
     QCOMPARE(a.xCEs, b.xCEs);
     QCOMPARE(a.intervals, b.intervals);
     QCOMPARE(a.fc, b.fc);
@@ -192,7 +193,8 @@ void TestEstimateConcentration::noSamples()
 {
     const Estimates e = estimate(m_qa, QStringLiteral("4"), {}, {}, {});
     QCOMPARE(e.result, 0);
-    QVERIFY(e.blended.isEmpty() && e.xCEs.isEmpty() && e.intervals.isEmpty() && e.fc.isEmpty() && e.bc.isEmpty());
+    QVERIFY(
+        e.blended.isEmpty() && e.xCEs.isEmpty() && e.intervals.isEmpty() && e.fc.isEmpty() && e.bc.isEmpty());
     const Estimates direct = estimate(m_qa, QStringLiteral("2"), {}, {}, {});
     QCOMPARE(direct.result, 0);
     QVERIFY(direct.xCEs.isEmpty());
@@ -200,8 +202,8 @@ void TestEstimateConcentration::noSamples()
 
 void TestEstimateConcentration::shortListsRefused()
 {
-    QCOMPARE(estimate(m_qa, QStringLiteral("4"), {100, 200}, {100}, {-1, -1}).result, -1);
-    QCOMPARE(estimate(m_qa, QStringLiteral("2"), {100, 200}, {100, 200}, {-1}).result, -1);
+    QCOMPARE(estimate(m_qa, QStringLiteral("4"), { 100, 200 }, { 100 }, { -1, -1 }).result, -1);
+    QCOMPARE(estimate(m_qa, QStringLiteral("2"), { 100, 200 }, { 100, 200 }, { -1 }).result, -1);
 }
 
 QTEST_GUILESS_MAIN(TestEstimateConcentration)

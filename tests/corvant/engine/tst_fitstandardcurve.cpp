@@ -78,8 +78,9 @@ void TestFitStandardCurve::everyType()
 {
     QFETCH(int, type);
     QFETCH(bool, sixteenGroups);
-    const StandardSet s = sixteenGroups ? makeSet(sixteenGroupsWithBlank(), 3, [](double x) { return logistic4(x); })
-                                        : makeSet(eightGroupsWithBlank(), 2, [](double x) { return logistic4(x); });
+    const StandardSet s = sixteenGroups
+        ? makeSet(sixteenGroupsWithBlank(), 3, [](double x) { return logistic4(x); })
+        : makeSet(eightGroupsWithBlank(), 2, [](double x) { return logistic4(x); });
     const QString id = QStringLiteral("every-%1-%2").arg(type).arg(sixteenGroups);
     const FitOutputs o = fit(m_qa, id, s, SCTypes(type));
     QCOMPARE(o.result, 0);
@@ -185,8 +186,9 @@ void TestFitStandardCurve::everyType()
         QCOMPARE(parameters[0].size(), 4);
     } else {
         QCOMPARE(typeCode, 1);
-        QCOMPARE(parameters, (QList<QList<double>>{{0.0, summary.top, summary.bottom, summary.EC50, summary.slope,
-                                                     summary.asymmetry}}));
+        QCOMPARE(parameters,
+            (QList<QList<double>> {
+                { 0.0, summary.top, summary.bottom, summary.EC50, summary.slope, summary.asymmetry } }));
     }
 
     // Back-calculated standards: the standards read back as samples of known concentration
@@ -202,7 +204,8 @@ void TestFitStandardCurve::everyType()
 void TestFitStandardCurve::curvePointsFromTheLowestStandard()
 {
     // With the fixed-ratio blending the first non-blank concentration is known: 0.5.
-    const StandardSet s{{900, 910, 300, 310, 50, 52}, {900, 910, 300, 310, 50, 52}, {1000, 1000, 0.5, 0.5, 0, 0}, {2, 2, 2}};
+    const StandardSet s { { 900, 910, 300, 310, 50, 52 }, { 900, 910, 300, 310, 50, 52 },
+        { 1000, 1000, 0.5, 0.5, 0, 0 }, { 2, 2, 2 } };
     const FitOutputs o = fit(m_qa, QStringLiteral("points"), s, SCUni4PL);
     QCOMPARE(o.result, 0);
     QCOMPARE(o.sortCs.first(), 0.001);
@@ -212,19 +215,21 @@ void TestFitStandardCurve::curvePointsFromTheLowestStandard()
 
 void TestFitStandardCurve::linearCurvePoints()
 {
-    const StandardSet s{{200, 210, 20, 21, 2, 2.2}, {200, 210, 20, 21, 2, 2.2}, {100, 100, 10, 10, 1, 1}, {2, 2, 2}};
+    const StandardSet s { { 200, 210, 20, 21, 2, 2.2 }, { 200, 210, 20, 21, 2, 2.2 },
+        { 100, 100, 10, 10, 1, 1 }, { 2, 2, 2 } };
     const FitOutputs o = fit(m_qa, QStringLiteral("linear points"), s, SCLinear, 5);
     QCOMPARE(o.result, 0);
     QList<double> xs;
     for (const QPointF& p : o.points)
         xs.append(p.x());
-    COMPARE_DOUBLE_VECTORS(xs, (QList<double>{0.75, 29.5, 58, 86.5, 115}), 1e-12);
+    COMPARE_DOUBLE_VECTORS(xs, (QList<double> { 0.75, 29.5, 58, 86.5, 115 }), 1e-12);
 }
 
 void TestFitStandardCurve::refitReplacesTheCurve()
 {
     const StandardSet a = makeSet(eightGroupsWithBlank(), 2, [](double x) { return logistic4(x); });
-    const StandardSet b = makeSet(eightGroupsWithBlank(), 2, [](double x) { return logistic4(x, 80, 20000, 30, 0.9); });
+    const StandardSet b
+        = makeSet(eightGroupsWithBlank(), 2, [](double x) { return logistic4(x, 80, 20000, 30, 0.9); });
     QCOMPARE(fit(m_qa, QStringLiteral("twice"), a, SCUni4PL).result, 0);
     QCOMPARE(fit(m_qa, QStringLiteral("twice"), b, SCLinear).result, 0);
     QCOMPARE(m_qa.curves().count(QStringLiteral("twice")), 1);
@@ -258,7 +263,7 @@ void TestFitStandardCurve::unsupportedTypes()
     QVERIFY(m_qa.curves().contains(id));
     QVERIFY(m_qa.curves().value(id) == nullptr);
     QCOMPARE(m_qa.m_summary.rSquared, before.rSquared);
-    QCOMPARE(estimate(m_qa, id, {100}, {100}, {-1}).result, -2);
+    QCOMPARE(estimate(m_qa, id, { 100 }, { 100 }, { -1 }).result, -2);
 }
 
 void TestFitStandardCurve::inconsistentStandards_data()
@@ -268,18 +273,19 @@ void TestFitStandardCurve::inconsistentStandards_data()
     QTest::addColumn<QList<double>>("concs");
     QTest::addColumn<QList<unsigned char>>("reps");
 
-    QTest::newRow("no points") << QList<double>{} << QList<double>{} << QList<double>{} << QList<unsigned char>{};
+    QTest::newRow("no points") << QList<double> {} << QList<double> {} << QList<double> {}
+                               << QList<unsigned char> {};
     QTest::newRow("counts short of the points")
-        << QList<double>{1, 2, 3, 4} << QList<double>{1, 2, 3, 4} << QList<double>{4, 3, 2, 1}
-        << QList<unsigned char>{1, 1, 1};
-    QTest::newRow("counts beyond the points")
-        << QList<double>{1, 2, 3} << QList<double>{1, 2, 3} << QList<double>{3, 2, 1} << QList<unsigned char>{2, 2};
-    QTest::newRow("a group of no points")
-        << QList<double>{1, 2, 3} << QList<double>{1, 2, 3} << QList<double>{3, 2, 1} << QList<unsigned char>{2, 0, 1};
-    QTest::newRow("fewer EPs") << QList<double>{1, 2, 3} << QList<double>{1, 2} << QList<double>{3, 2, 1}
-                               << QList<unsigned char>{1, 1, 1};
-    QTest::newRow("fewer concentrations") << QList<double>{1, 2, 3} << QList<double>{1, 2, 3} << QList<double>{3, 2}
-                                          << QList<unsigned char>{1, 1, 1};
+        << QList<double> { 1, 2, 3, 4 } << QList<double> { 1, 2, 3, 4 } << QList<double> { 4, 3, 2, 1 }
+        << QList<unsigned char> { 1, 1, 1 };
+    QTest::newRow("counts beyond the points") << QList<double> { 1, 2, 3 } << QList<double> { 1, 2, 3 }
+                                              << QList<double> { 3, 2, 1 } << QList<unsigned char> { 2, 2 };
+    QTest::newRow("a group of no points") << QList<double> { 1, 2, 3 } << QList<double> { 1, 2, 3 }
+                                          << QList<double> { 3, 2, 1 } << QList<unsigned char> { 2, 0, 1 };
+    QTest::newRow("fewer EPs") << QList<double> { 1, 2, 3 } << QList<double> { 1, 2 }
+                               << QList<double> { 3, 2, 1 } << QList<unsigned char> { 1, 1, 1 };
+    QTest::newRow("fewer concentrations") << QList<double> { 1, 2, 3 } << QList<double> { 1, 2, 3 }
+                                          << QList<double> { 3, 2 } << QList<unsigned char> { 1, 1, 1 };
 }
 
 void TestFitStandardCurve::inconsistentStandards()
@@ -288,7 +294,7 @@ void TestFitStandardCurve::inconsistentStandards()
     QFETCH(QList<double>, EPs);
     QFETCH(QList<double>, concs);
     QFETCH(QList<unsigned char>, reps);
-    const FitOutputs o = fit(m_qa, QStringLiteral("inconsistent"), {DEs, EPs, concs, reps}, SCUni4PL);
+    const FitOutputs o = fit(m_qa, QStringLiteral("inconsistent"), { DEs, EPs, concs, reps }, SCUni4PL);
     QCOMPARE(o.result, -1);
     QCOMPARE(o.slope, 0.0);
     QCOMPARE(o.rSquared, -99.0); // untouched
@@ -316,43 +322,43 @@ void TestFitStandardCurve::failedSplineIsNotUsable()
     QList<QList<double>> parameters;
     QCOMPARE(m_qa.getFittedCurveParameters(id, typeCode, parameters), -1);
 
-    const Estimates e = estimate(m_qa, id, {500, 5000}, {500, 5000}, {-1, -1});
+    const Estimates e = estimate(m_qa, id, { 500, 5000 }, { 500, 5000 }, { -1, -1 });
     QCOMPARE(e.result, -1);
     QCOMPARE(e.xCEs.size(), 2);
     QVERIFY(std::isnan(e.xCEs[0]) && std::isnan(e.xCEs[1]));
-    QCOMPARE(e.fc, (QList<FittedConcFlag>{FitConcNoValue, FitConcNoValue}));
+    QCOMPARE(e.fc, (QList<FittedConcFlag> { FitConcNoValue, FitConcNoValue }));
 
     QList<double> responses;
-    QCOMPARE(m_qa.evaluateFittedModel(id, {1.0, 10.0}, responses), 0);
+    QCOMPARE(m_qa.evaluateFittedModel(id, { 1.0, 10.0 }, responses), 0);
     QVERIFY(std::isnan(responses[0]) && std::isnan(responses[1]));
 }
 
 void TestFitStandardCurve::degenerateLine()
 {
-    const StandardSet s{{10, 11, 12, 13}, {10, 11, 12, 13}, {5, 5, 5, 5}, {2, 2}};
+    const StandardSet s { { 10, 11, 12, 13 }, { 10, 11, 12, 13 }, { 5, 5, 5, 5 }, { 2, 2 } };
     const QString id = QStringLiteral("degenerate line");
     QCOMPARE(fit(m_qa, id, s, SCLinear).result, -1);
-    const Estimates e = estimate(m_qa, id, {12}, {12}, {-1});
-    QCOMPARE(e.fc, QList<FittedConcFlag>{FitConcNoValue});
+    const Estimates e = estimate(m_qa, id, { 12 }, { 12 }, { -1 });
+    QCOMPARE(e.fc, QList<FittedConcFlag> { FitConcNoValue });
 }
 
 void TestFitStandardCurve::lookupsOfMissingIds()
 {
     const CurveSummary before = m_qa.m_summary;
     int typeCode = 77;
-    QList<QList<double>> parameters{{1.0}};
+    QList<QList<double>> parameters { { 1.0 } };
     QCOMPARE(m_qa.getFittedCurveParameters(QStringLiteral("never fitted"), typeCode, parameters), -2);
     QCOMPARE(typeCode, 77);
-    QList<double> responses{1.0};
-    QCOMPARE(m_qa.evaluateFittedModel(QStringLiteral("never fitted"), {1.0}, responses), -2);
+    QList<double> responses { 1.0 };
+    QCOMPARE(m_qa.evaluateFittedModel(QStringLiteral("never fitted"), { 1.0 }, responses), -2);
     QVERIFY(responses.isEmpty());
 
     Estimates e;
-    e.xCEs = {42.0};
-    e.result = m_qa.estimateConcentration(QStringLiteral("never fitted"), {1}, {1}, {-1}, 0.05, e.blended, e.xCEs,
-                                          e.intervals, e.fc, e.bc);
+    e.xCEs = { 42.0 };
+    e.result = m_qa.estimateConcentration(QStringLiteral("never fitted"), { 1 }, { 1 }, { -1 }, 0.05,
+        e.blended, e.xCEs, e.intervals, e.fc, e.bc);
     QCOMPARE(e.result, -2);
-    QCOMPARE(e.xCEs, QList<double>{42.0});
+    QCOMPARE(e.xCEs, QList<double> { 42.0 });
     QCOMPARE(m_qa.m_summary.rSquared, before.rSquared);
     QCOMPARE(m_qa.m_summary.LLOQ, before.LLOQ);
 

@@ -54,13 +54,15 @@ void TestFitStandardCurveLog::fitLines()
     // The fixed-ratio blending: crossover at the highest standard, DE unscaled, and the
     // largest DE as the crossover response.
     const double largestDE = *std::max_element(m_set.DEs.cbegin(), m_set.DEs.cend());
-    const QString blending = QStringLiteral("[Info] Blending scID=log-4 and scType=4 mConc=1000 mRatio=1 mDEP=")
-        + num(largestDE) + QStringLiteral(" sortCs[0]=0.001 sortCs[end]=1000 firstNonblankConc=")
-        + num(1000.0 / 729.0) + QLatin1Char('\n');
-    const QString stat = QStringLiteral("[Info] Stat for fitted scType: 4 for scID=log-4 RSquared=") + num(o.rSquared)
-        + QStringLiteral(" LLOQ=") + num(o.LLOQ) + QStringLiteral(" LOD=") + num(o.LOD) + QStringLiteral(" slopeDEs=")
-        + num(o.slope) + QStringLiteral(" slopeCurve=0\n");
-    const qsizetype b = log.indexOf(blending), f = log.indexOf(QStringLiteral("CurveFitUni4PL::FitLogisticCurves")),
+    const QString blending
+        = QStringLiteral("[Info] Blending scID=log-4 and scType=4 mConc=1000 mRatio=1 mDEP=") + num(largestDE)
+        + QStringLiteral(" sortCs[0]=0.001 sortCs[end]=1000 firstNonblankConc=") + num(1000.0 / 729.0)
+        + QLatin1Char('\n');
+    const QString stat = QStringLiteral("[Info] Stat for fitted scType: 4 for scID=log-4 RSquared=")
+        + num(o.rSquared) + QStringLiteral(" LLOQ=") + num(o.LLOQ) + QStringLiteral(" LOD=") + num(o.LOD)
+        + QStringLiteral(" slopeDEs=") + num(o.slope) + QStringLiteral(" slopeCurve=0\n");
+    const qsizetype b = log.indexOf(blending),
+                    f = log.indexOf(QStringLiteral("CurveFitUni4PL::FitLogisticCurves")),
                     s = log.indexOf(stat);
     QVERIFY2(b >= 0 && s >= 0, qPrintable(log));
     // Blending, then the model's fit, then the statistics.
@@ -75,13 +77,16 @@ void TestFitStandardCurveLog::failureLines_data()
     QTest::addColumn<bool>("zeroBlank");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("unsupported type") << 7 << true << false
-                                      << QStringLiteral("[Fatal] Not supported standard curve type: 7 for scID=fail\n");
-    QTest::newRow("competitive type") << 16 << true << false
-                                      << QStringLiteral("[Fatal] Not supported standard curve type: 16 for scID=fail\n");
+    QTest::newRow("unsupported type")
+        << 7 << true << false
+        << QStringLiteral("[Fatal] Not supported standard curve type: 7 for scID=fail\n");
+    QTest::newRow("competitive type")
+        << 16 << true << false
+        << QStringLiteral("[Fatal] Not supported standard curve type: 16 for scID=fail\n");
     QTest::newRow("standards that do not line up")
         << 4 << false << false
-        << QStringLiteral("[Fatal] Fail to calulate blended DEPs from DEs and EPs for scID=fail and scType=4\n");
+        << QStringLiteral(
+               "[Fatal] Fail to calulate blended DEPs from DEs and EPs for scID=fail and scType=4\n");
     QTest::newRow("spline that cannot be fitted")
         << 3 << true << true << QStringLiteral("[Fatal] Fail to fit the model for scType: 3 for scID=fail\n");
 }
@@ -107,30 +112,32 @@ void TestFitStandardCurveLog::failureLines()
 
 void TestFitStandardCurveLog::missingIdLines()
 {
-    const QString line = QStringLiteral("[Fatal] No standard curve object associated with ID for scID=missing\n");
+    const QString line
+        = QStringLiteral("[Fatal] No standard curve object associated with ID for scID=missing\n");
     int typeCode = 0;
     QList<QList<double>> parameters;
     QList<double> responses;
     m_log.mark();
     QCOMPARE(m_qa.getFittedCurveParameters(QStringLiteral("missing"), typeCode, parameters), -2);
-    QCOMPARE(m_qa.evaluateFittedModel(QStringLiteral("missing"), {1.0}, responses), -2);
-    QCOMPARE(estimate(m_qa, QStringLiteral("missing"), {1}, {1}, {-1}).result, -2);
+    QCOMPARE(m_qa.evaluateFittedModel(QStringLiteral("missing"), { 1.0 }, responses), -2);
+    QCOMPARE(estimate(m_qa, QStringLiteral("missing"), { 1 }, { 1 }, { -1 }).result, -2);
     QCOMPARE(m_log.since().count(line), 3);
 }
 
 void TestFitStandardCurveLog::negativeResponses()
 {
     // A line with a negative intercept gives negative responses at low concentrations.
-    const StandardSet s{{100, 101, 40, 41, -20, -19}, {100, 101, 40, 41, -20, -19}, {20, 20, 10, 10, 0.5, 0.5}, {2, 2, 2}};
+    const StandardSet s { { 100, 101, 40, 41, -20, -19 }, { 100, 101, 40, 41, -20, -19 },
+        { 20, 20, 10, 10, 0.5, 0.5 }, { 2, 2, 2 } };
     QCOMPARE(fit(m_qa, QStringLiteral("negative"), s, SCLinear).result, 0);
     QList<double> responses;
     m_log.mark();
-    QCOMPARE(m_qa.evaluateFittedModel(QStringLiteral("negative"), {0.1, 15.0}, responses), 0);
+    QCOMPARE(m_qa.evaluateFittedModel(QStringLiteral("negative"), { 0.1, 15.0 }, responses), 0);
     const QString log = m_log.since();
     QVERIFY(responses[0] < 0 && responses[1] > 0);
     QVERIFY2(log.contains(QStringLiteral("[Warning] Negative response=") + num(responses[0])
-                          + QStringLiteral(" for conc=0.1\n")),
-             qPrintable(log));
+                 + QStringLiteral(" for conc=0.1\n")),
+        qPrintable(log));
     QCOMPARE(log.count(QStringLiteral("Negative response=")), 1);
 }
 
@@ -143,22 +150,23 @@ void TestFitStandardCurveLog::estimateLineLimiter()
 
     m_log.mark();
     for (int i = 0; i < 10; ++i)
-        QCOMPARE(estimate(m_qa, QStringLiteral("7"), {5000.0 + i}, {5000.0 + i}, {-1}).result, 0);
+        QCOMPARE(estimate(m_qa, QStringLiteral("7"), { 5000.0 + i }, { 5000.0 + i }, { -1 }).result, 0);
     QCOMPARE(m_log.since().count(prefix7), 6);
 
     m_log.mark();
-    const Estimates e8 = estimate(m_qa, QStringLiteral("8"), {700, 800}, {700, 800}, {5, 6});
+    const Estimates e8 = estimate(m_qa, QStringLiteral("8"), { 700, 800 }, { 700, 800 }, { 5, 6 });
     QString log = m_log.since();
     const CurveSummary curve = m_qa.m_summary;
     const QString line8 = prefix8 + QStringLiteral("top=") + num(curve.top) + QStringLiteral(" bot=")
         + num(curve.bottom) + QStringLiteral(" expectedConcs=5 dePs=700 blendedDEPs=") + num(e8.blended[0])
-        + QStringLiteral(" xCEs=") + num(e8.xCEs[0]) + QStringLiteral(" FCFlags=") + QString::number(int(e8.fc[0]))
-        + QStringLiteral(" BCFlags=") + QString::number(int(e8.bc[0])) + QLatin1Char('\n');
+        + QStringLiteral(" xCEs=") + num(e8.xCEs[0]) + QStringLiteral(" FCFlags=")
+        + QString::number(int(e8.fc[0])) + QStringLiteral(" BCFlags=") + QString::number(int(e8.bc[0]))
+        + QLatin1Char('\n');
     QVERIFY2(log.contains(line8), qPrintable(log));
 
     // Coming back to curve 7 starts a new run.
     m_log.mark();
-    estimate(m_qa, QStringLiteral("7"), {5000}, {5000}, {-1});
+    estimate(m_qa, QStringLiteral("7"), { 5000 }, { 5000 }, { -1 });
     QCOMPARE(m_log.since().count(prefix7), 1);
 
     // Without samples there is nothing to describe.
@@ -171,17 +179,18 @@ void TestFitStandardCurveLog::estimateWarningsAndFailures()
 {
     QCOMPARE(fit(m_qa, QStringLiteral("warn"), m_set, SCUni4PL).result, 0);
     Estimates e;
-    e.blended = {1, 2, 3};
+    e.blended = { 1, 2, 3 };
     m_log.mark();
-    m_qa.estimateConcentration(QStringLiteral("warn"), {100, 200}, {100, 200}, {-1, -1}, 0.05, e.blended, e.xCEs,
-                               e.intervals, e.fc, e.bc);
-    QVERIFY(m_log.since().contains(QStringLiteral("[Warning] Call with non-empty blended sig vector=3 for scID=warn\n")));
+    m_qa.estimateConcentration(QStringLiteral("warn"), { 100, 200 }, { 100, 200 }, { -1, -1 }, 0.05,
+        e.blended, e.xCEs, e.intervals, e.fc, e.bc);
+    QVERIFY(m_log.since().contains(
+        QStringLiteral("[Warning] Call with non-empty blended sig vector=3 for scID=warn\n")));
 
     m_log.mark();
-    QCOMPARE(estimate(m_qa, QStringLiteral("warn"), {100, 200}, {100}, {-1, -1}).result, -1);
+    QCOMPARE(estimate(m_qa, QStringLiteral("warn"), { 100, 200 }, { 100 }, { -1, -1 }).result, -1);
     const QString log = m_log.since();
     QVERIFY2(log.contains(QStringLiteral("[Fatal] Fail to compute LC fitted concentration for scID=warn\n")),
-             qPrintable(log));
+        qPrintable(log));
     QVERIFY(!log.contains(QStringLiteral("estimateConcentration for scID=warn")));
 }
 

@@ -33,7 +33,7 @@ private slots:
 
 private:
     QuantitativeAnalysisParams m_params;
-    Unconfigured m_qa{&m_params};
+    Unconfigured m_qa { &m_params };
 };
 
 void TestFitStandardCurveNoConfig::initTestCase()
@@ -45,10 +45,11 @@ void TestFitStandardCurveNoConfig::initTestCase()
 void TestFitStandardCurveNoConfig::defaultBlending()
 {
     // DE and EP alike: every positive ratio lies just below 1.
-    const StandardSet s{{900, 910, 300, 310, 50, 52}, {900, 910, 300, 310, 50, 52}, {1000, 1000, 0.5, 0.5, 0, 0}, {2, 2, 2}};
+    const StandardSet s { { 900, 910, 300, 310, 50, 52 }, { 900, 910, 300, 310, 50, 52 },
+        { 1000, 1000, 0.5, 0.5, 0, 0 }, { 2, 2, 2 } };
     const FitOutputs o = fit(m_qa, QStringLiteral("default"), s, SCUni4PL);
     QCOMPARE(o.result, 0);
-    QCOMPARE(o.sortCs, (QList<double>{0.001, 0.001, 0.5, 0.5, 1000, 1000}));
+    QCOMPARE(o.sortCs, (QList<double> { 0.001, 0.001, 0.5, 0.5, 1000, 1000 }));
     // The first non-blank concentration is not determined: the curve starts at the blank's
     // decade, and neither the MDC nor the LOD is available.
     COMPARE_DOUBLE(o.points.first().x(), 0.00075, 1e-12);
@@ -77,7 +78,7 @@ void TestFitStandardCurveNoConfig::everyTypeFits()
     QCOMPARE(o.cv.size(), 8);
     // The estimates read the same curve back.
     const Estimates e = estimate(m_qa, QStringLiteral("type %1").arg(type), o.sortedDEs.mid(4, 2),
-                                 o.sortedEPs.mid(4, 2), o.sortCs.mid(4, 2));
+        o.sortedEPs.mid(4, 2), o.sortCs.mid(4, 2));
     QCOMPARE(e.result, 0);
     QCOMPARE(e.xCEs.size(), 2);
 }
@@ -94,19 +95,19 @@ void TestFitStandardCurveNoConfig::standardErrorLines()
     }
     {
         StreamCapture err(stderr);
-        QCOMPARE(m_qa.evaluateFittedModel(QStringLiteral("missing"), {1.0}, responses), -2);
+        QCOMPARE(m_qa.evaluateFittedModel(QStringLiteral("missing"), { 1.0 }, responses), -2);
         QCOMPARE(err.text(), QByteArray());
     }
     {
         StreamCapture err(stderr);
-        QCOMPARE(estimate(m_qa, QStringLiteral("missing"), {1}, {1}, {-1}).result, -2);
+        QCOMPARE(estimate(m_qa, QStringLiteral("missing"), { 1 }, { 1 }, { -1 }).result, -2);
         QCOMPARE(err.text(), QByteArray("No standard curve object associated with ID:.\n"));
     }
     const StandardSet s = makeSet(eightGroupsWithBlank(), 2, [](double x) { return logistic4(x); });
     QCOMPARE(fit(m_qa, QStringLiteral("present"), s, SCUni4PL).result, 0);
     {
         StreamCapture err(stderr);
-        QCOMPARE(estimate(m_qa, QStringLiteral("present"), {1, 2}, {1}, {-1, -1}).result, -1);
+        QCOMPARE(estimate(m_qa, QStringLiteral("present"), { 1, 2 }, { 1 }, { -1, -1 }).result, -1);
         QCOMPARE(err.text(), QByteArray("Fail to compute LC fitted concentration.\n"));
     }
     {

@@ -1,9 +1,9 @@
 // Initialisation refused: log folder, missing or edited configuration. A failed initialisation
 // leaves no configuration behind, so the last case loads the good one in the same process.
 
+#include "../numeric/StreamCapture.h"
 #include "InitializeFixture.h"
 #include "QuantitativeAnalysisProbe.h"
-#include "../numeric/StreamCapture.h"
 
 #include <QtTest>
 
@@ -39,7 +39,8 @@ void tst_QaInitBadConfig::initTestCase()
     QVERIFY(edited.open(QIODevice::WriteOnly));
     edited.write(text);
     edited.close();
-    QVERIFY(QFile::copy(QStringLiteral(TOVIRA_BIN_DIR "/alg_config.sig"), m_dir.filePath(QStringLiteral("alg_config.sig"))));
+    QVERIFY(QFile::copy(
+        QStringLiteral(TOVIRA_BIN_DIR "/alg_config.sig"), m_dir.filePath(QStringLiteral("alg_config.sig"))));
 }
 
 void tst_QaInitBadConfig::logFolderCannotBeCreated()
@@ -96,7 +97,7 @@ void tst_QaInitBadConfig::refusedConfiguration()
     QVERIFY(qa.GetAlgConfig() == nullptr);
     QVERIFY(qa.GetAlgLogger() == nullptr);
     QVERIFY2(text.endsWith("Critical: Failed to get configuration instance for " + path.toUtf8() + "\n"),
-             text.constData());
+        text.constData());
     if (edited)
         QVERIFY(text.startsWith("Failed to check signature for config file: " + path.toUtf8()));
     else
@@ -113,8 +114,9 @@ void tst_QaInitBadConfig::refusedConfiguration()
     QVERIFY2(all.startsWith(before), "the critical file is appended to");
     const QByteArray added = all.mid(before.size());
     QCOMPARE(added.count('\n'), 1);
-    const QByteArray tail =
-        ":  Critical error in creating alg config obj, locating or parssing alg config file, " + path.toUtf8() + "\n";
+    const QByteArray tail
+        = ":  Critical error in creating alg config obj, locating or parssing alg config file, "
+        + path.toUtf8() + "\n";
     QVERIFY2(added.endsWith(tail), added.constData());
     // Qt's text date, a blank and the text time before ": ".
     const QByteArray when = added.left(added.size() - tail.size());

@@ -1,10 +1,10 @@
 // Initialisation with logging, in a fresh process: the library log is opened once.
 
+#include "../numeric/StreamCapture.h"
 #include "AlgLogger.h"
 #include "FuzzyCompare.h"
 #include "InitializeFixture.h"
 #include "QuantitativeAnalysisProbe.h"
-#include "../numeric/StreamCapture.h"
 
 #include <QtTest>
 

@@ -14,15 +14,18 @@ class CountedCurve : public CurveFit
 {
 public:
     ~CountedCurve() override { ++g_destroyed; }
-    int FitLogisticCurves(const QList<double>&, const QList<double>&, double, double, double) override { return 0; }
+    int FitLogisticCurves(const QList<double>&, const QList<double>&, double, double, double) override
+    {
+        return 0;
+    }
     int ConcentrationByFittedCurve(double, double& conc) override
     {
         conc = 0.0;
         return 0;
     }
     double EvaluateFittedModel(double) override { return 0.0; }
-    void GetFitStatistics(double*, double*, double*, double*, double*) override {}
-    void GetModelParameters(double*, double*, double*, double*, double*) override {}
+    void GetFitStatistics(double*, double*, double*, double*, double*) override { }
+    void GetModelParameters(double*, double*, double*, double*, double*) override { }
 };
 
 } // namespace
@@ -90,11 +93,11 @@ void tst_QuantitativeAnalysis::curveTypeTables()
     QCOMPARE(QuantitativeAnalysis::BestFitCurvesNum, 4);
     QCOMPARE(QuantitativeAnalysis::AutoFitCurvesNum, 2);
     const QList<int> best(QuantitativeAnalysis::BestFitCurves,
-                          QuantitativeAnalysis::BestFitCurves + QuantitativeAnalysis::BestFitCurvesNum);
+        QuantitativeAnalysis::BestFitCurves + QuantitativeAnalysis::BestFitCurvesNum);
     const QList<int> autoFit(QuantitativeAnalysis::AutoFitCurves,
-                             QuantitativeAnalysis::AutoFitCurves + QuantitativeAnalysis::AutoFitCurvesNum);
-    QCOMPARE(best, (QList<int>{4, 5, 9, 10}));
-    QCOMPARE(autoFit, (QList<int>{4, 5}));
+        QuantitativeAnalysis::AutoFitCurves + QuantitativeAnalysis::AutoFitCurvesNum);
+    QCOMPARE(best, (QList<int> { 4, 5, 9, 10 }));
+    QCOMPARE(autoFit, (QList<int> { 4, 5 }));
     QCOMPARE(int(SCLinear), 2);
     QCOMPARE(int(SCTwoComp5PL), 8);
     QCOMPARE(int(SCStdFormula4PL), 14);

@@ -27,15 +27,15 @@ void fitAsProgramDoes(Engine& qa, const QString& id, const Standards& s)
         reps << s.reps[g];
     QList<QPointF> points;
     double r2 = 0, lloq = 0, slope = 0, lod = 0;
-    QCOMPARE(qa.fitStandardCurveCIA(id, responses, concs, reps, SCCIALogistic4PL, 50, fitted, points, r2, lloq, slope,
-                                    lod, cvs, recoveries),
-             0);
+    QCOMPARE(qa.fitStandardCurveCIA(id, responses, concs, reps, SCCIALogistic4PL, 50, fitted, points, r2,
+                 lloq, slope, lod, cvs, recoveries),
+        0);
 }
 
 // A record and an output the library should leave as they are.
 struct Sentinels
 {
-    SuitabilityTesting record{true, 6.0, 7.0, 8.0, 9.0};
+    SuitabilityTesting record { true, 6.0, 7.0, 8.0, 9.0 };
     double relativePotency = 5.0;
 };
 
@@ -70,7 +70,8 @@ void tst_Similarity::shiftedPowerLaw()
     COMPARE_DOUBLE(rp, k, 1e-6);
     COMPARE_DOUBLE(result.relativePotency, k, 1e-6);
     COMPARE_DOUBLE(result.parallelism, 1.0, 1e-9);
-    QVERIFY2(result.rp_ll < k && k < result.rp_ul, qPrintable(QStringLiteral("%1 .. %2").arg(result.rp_ll).arg(result.rp_ul)));
+    QVERIFY2(result.rp_ll < k && k < result.rp_ul,
+        qPrintable(QStringLiteral("%1 .. %2").arg(result.rp_ll).arg(result.rp_ul)));
 
     // The limits are Fieller's for one of the common windows (at least 4 of the 7 middle groups).
     bool matched = false;
@@ -88,10 +89,11 @@ void tst_Similarity::shiftedPowerLaw()
                 || (std::fabs(std::log(result.rp_ll / k) / std::log(p.lower / k) - 1) < 2e-3
                     && std::fabs(std::log(result.rp_ul / k) / std::log(p.upper / k) - 1) < 2e-3);
         }
-    QVERIFY2(matched, qPrintable(QStringLiteral("%1 .. %2 not among %3")
-                                     .arg(result.rp_ll, 0, 'g', 8)
-                                     .arg(result.rp_ul, 0, 'g', 8)
-                                     .arg(candidates.join(' '))));
+    QVERIFY2(matched,
+        qPrintable(QStringLiteral("%1 .. %2 not among %3")
+                       .arg(result.rp_ll, 0, 'g', 8)
+                       .arg(result.rp_ul, 0, 'g', 8)
+                       .arg(candidates.join(' '))));
 }
 
 void tst_Similarity::varianceOfEstimators()
@@ -107,8 +109,9 @@ void tst_Similarity::varianceOfEstimators()
     double vr0 = 0, vr1 = 0, cr = 0, vt0 = 0, vt1 = 0, ct = 0;
     const QList<double> qrx(rx.begin(), rx.end()), qry(ry.begin(), ry.end()), qtx(tx.begin(), tx.end()),
         qty(ty.begin(), ty.end());
-    QCOMPARE(qa.CalculateVarianceOfEstimators(qrx, qry, r.a0, r.a1, qtx, qty, t.a0, t.a1, vr0, vr1, cr, vt0, vt1, ct),
-             0);
+    QCOMPARE(qa.CalculateVarianceOfEstimators(
+                 qrx, qry, r.a0, r.a1, qtx, qty, t.a0, t.a1, vr0, vr1, cr, vt0, vt1, ct),
+        0);
     COMPARE_DOUBLE(vr0, r.varA0, 1e-9);
     COMPARE_DOUBLE(vr1, r.varA1, 1e-9);
     COMPARE_DOUBLE(cr, r.covariance, 1e-9);
@@ -196,8 +199,8 @@ void tst_Similarity::notTestable()
         test.responses[16] = 0.0; // in a group every common window holds
     } else if (variant == 2) {
         // One point in each of groups 2 and 3, none in group 4.
-        for (Standards* s : {&ref, &test}) {
-            s->reps = {3, 3, 1, 1, 0};
+        for (Standards* s : { &ref, &test }) {
+            s->reps = { 3, 3, 1, 1, 0 };
             s->concs = s->concs.mid(0, 8);
             s->responses = s->responses.mid(0, 8);
             s->concs[7] = s->concs[6] * 2;
@@ -208,7 +211,9 @@ void tst_Similarity::notTestable()
     store(qa, QStringLiteral("test"), test, testType);
 
     Sentinels s;
-    QCOMPARE(qa.assessCurvesSimilarity(QStringLiteral("ref"), QStringLiteral("test"), s.relativePotency, s.record), -1);
+    QCOMPARE(
+        qa.assessCurvesSimilarity(QStringLiteral("ref"), QStringLiteral("test"), s.relativePotency, s.record),
+        -1);
     // Not carried out: the presets, nothing else.
     QCOMPARE(s.record.suitable, false);
     QCOMPARE(s.record.parallelism, -1.0);
@@ -222,11 +227,11 @@ void tst_Similarity::unknownCurve()
 {
     Engine qa;
     store(qa, QStringLiteral("ref"), powerLaw(8, 2, 10.0, 1.0, 0.0, 1));
-    for (const auto& [refId, testId] : {std::pair{"ref", "missing"}, std::pair{"missing", "ref"}}) {
+    for (const auto& [refId, testId] : { std::pair { "ref", "missing" }, std::pair { "missing", "ref" } }) {
         Sentinels s;
-        QCOMPARE(qa.assessCurvesSimilarity(QString::fromLatin1(refId), QString::fromLatin1(testId),
-                                           s.relativePotency, s.record),
-                 -2);
+        QCOMPARE(qa.assessCurvesSimilarity(
+                     QString::fromLatin1(refId), QString::fromLatin1(testId), s.relativePotency, s.record),
+            -2);
         QCOMPARE(s.relativePotency, 5.0);
         QCOMPARE(s.record.suitable, true);
         QCOMPARE(s.record.parallelism, 6.0);

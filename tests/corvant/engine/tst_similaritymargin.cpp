@@ -47,8 +47,9 @@ void tst_SimilarityMargin::initTestCase()
 {
     QuantitativeAnalysis qa;
     QVERIFY(qa.initialize(InitializeFixture::signedConfigPath(), &m_params, true));
-    const QJsonObject fitting =
-        InitializeFixture::readConfig(InitializeFixture::signedConfigPath()).value("CurveFitting Parameters").toObject();
+    const QJsonObject fitting = InitializeFixture::readConfig(InitializeFixture::signedConfigPath())
+                                    .value("CurveFitting Parameters")
+                                    .toObject();
     QCOMPARE(fitting.value("ParallelEquivForRP").toDouble(), 0.9);
 }
 
@@ -66,8 +67,9 @@ void tst_SimilarityMargin::parallelPair()
     COMPARE_DOUBLE(rp, 3.0, 1e-6);
     QVERIFY(result.rp_ll < 3.0 && result.rp_ul > 3.0);
     // The concentrations differ by the shift, which the test notes and goes past.
-    QVERIFY(logText().contains("testEquivalenceSimilarity:: different dilution sequence or replicate pattern.\n"
-                               "ref samples=27,test samples=27\n"));
+    QVERIFY(
+        logText().contains("testEquivalenceSimilarity:: different dilution sequence or replicate pattern.\n"
+                           "ref samples=27,test samples=27\n"));
     QVERIFY(logText().contains("parallelEquivCoef=0.9 adjustedLL=-0.06 adjustedUL=0.06"));
 }
 
@@ -76,7 +78,7 @@ void tst_SimilarityMargin::steeperTestIsNotParallel()
     Engine qa;
     store(qa, QStringLiteral("ref"), powerLaw(9, 3, 50.0, 0.8, 0.01, 42));
     store(qa, QStringLiteral("test"), powerLaw(9, 3, 50.0, 1.2, 0.01, 43));
-    SuitabilityTesting result{true, 6.0, 7.0, 8.0, 9.0};
+    SuitabilityTesting result { true, 6.0, 7.0, 8.0, 9.0 };
     double rp = 5;
     QCOMPARE(qa.assessCurvesSimilarity(QStringLiteral("ref"), QStringLiteral("test"), rp, result), 0);
     QVERIFY(!result.suitable);
@@ -114,16 +116,20 @@ void tst_SimilarityMargin::refusalsAreLogged()
     SuitabilityTesting result;
     double rp = 0;
     QCOMPARE(qa.assessCurvesSimilarity(QStringLiteral("four"), QStringLiteral("four"), rp, result), -1);
-    QCOMPARE(qa.assessCurvesSimilarity(QStringLiteral("ref"), QStringLiteral("five-parameter"), rp, result), -1);
+    QCOMPARE(
+        qa.assessCurvesSimilarity(QStringLiteral("ref"), QStringLiteral("five-parameter"), rp, result), -1);
     QCOMPARE(qa.assessCurvesSimilarity(QStringLiteral("ref"), QStringLiteral("absent"), rp, result), -2);
     const QByteArray log = logText();
-    QVERIFY(log.contains("[Critical] testEquivalenceSimilarity:: Not suitable because no. of parallel groups from two "
-                         "curves is too low.\nei_rep=4,si_rep=2 shorterGrps=4 Min groups=3 para groups=2\n"));
-    QVERIFY(log.contains("[Warning] accessCurvesSimilarity:: Failed to test for similarity between refID=four "
-                         "testID=four\n"));
+    QVERIFY(log.contains(
+        "[Critical] testEquivalenceSimilarity:: Not suitable because no. of parallel groups from two "
+        "curves is too low.\nei_rep=4,si_rep=2 shorterGrps=4 Min groups=3 para groups=2\n"));
+    QVERIFY(
+        log.contains("[Warning] accessCurvesSimilarity:: Failed to test for similarity between refID=four "
+                     "testID=four\n"));
     QVERIFY(log.contains(
         "[Warning] testEquivalenceSimilarity:: Not suitable due to different curve types: ref=16 test=17\n"));
-    QVERIFY(log.contains("[Critical] accessCurvesSimilarity:: No standard curve object found for scID=absent\n"));
+    QVERIFY(
+        log.contains("[Critical] accessCurvesSimilarity:: No standard curve object found for scID=absent\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_SimilarityMargin)

@@ -13,10 +13,13 @@ class FixedCurveModel : public CurveFit
 public:
     double top = 1000.0, bottom = 10.0, ec50 = 50.0, hill = 1.2, asymmetry = 1.0;
     double mConc = 0.0, mDEP = 0.0, mRatio = 1.0;
-    bool identity = false;              // conc = response, response = conc
+    bool identity = false; // conc = response, response = conc
     std::optional<double> fixedInverse; // every inverse gives this value
 
-    int FitLogisticCurves(const QList<double>&, const QList<double>&, double, double, double) override { return 0; }
+    int FitLogisticCurves(const QList<double>&, const QList<double>&, double, double, double) override
+    {
+        return 0;
+    }
     int ConcentrationByFittedCurve(double response, double& conc) override
     {
         if (fixedInverse)
@@ -28,7 +31,9 @@ public:
         else if (response >= top)
             conc = 1e7;
         else
-            conc = ec50 * std::pow(std::pow((top - bottom) / (response - bottom), 1.0 / asymmetry) - 1.0, -1.0 / hill);
+            conc = ec50
+                * std::pow(
+                    std::pow((top - bottom) / (response - bottom), 1.0 / asymmetry) - 1.0, -1.0 / hill);
         return 0;
     }
     using CurveFit::ConcentrationByFittedCurve;

@@ -19,9 +19,10 @@ public:
     {
         if (!engine.initialize(QStringLiteral(TOVIRA_BIN_DIR "/alg_config.json"), params, true))
             return false;
-        const QDir logs(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                        + QStringLiteral("/Logs"));
-        const QStringList files = logs.entryList({QStringLiteral("*--algorithms.log")}, QDir::Files, QDir::Time);
+        const QDir logs(
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs"));
+        const QStringList files
+            = logs.entryList({ QStringLiteral("*--algorithms.log") }, QDir::Files, QDir::Time);
         if (files.isEmpty())
             return false;
         m_path = logs.filePath(files.first());

@@ -100,14 +100,14 @@ private slots:
 void tst_CiaLogistic::startValues()
 {
     double top = 0, bottom = 0, lowestB = 0, p0 = 0;
-    estimateCompetitiveStart({80, 40, 20, 10}, top, bottom, lowestB, p0);
+    estimateCompetitiveStart({ 80, 40, 20, 10 }, top, bottom, lowestB, p0);
     QCOMPARE(top, 80.0);
     QCOMPARE(bottom, 10.0);
     COMPARE_DOUBLE(lowestB, 6.0, 1e-15);
     COMPARE_DOUBLE(p0, std::log10(4.0), 1e-15);
 
     // Responses all below 0: the largest of them is the top, not 0.
-    estimateCompetitiveStart({-5, -2, -9}, top, bottom, lowestB, p0);
+    estimateCompetitiveStart({ -5, -2, -9 }, top, bottom, lowestB, p0);
     QCOMPARE(top, -2.0);
     QCOMPARE(bottom, -9.0);
     COMPARE_DOUBLE(lowestB, -5.4, 1e-15);
@@ -124,20 +124,22 @@ void tst_CiaLogistic::startEC50_data()
     // The straight line through the decimal logarithms, computed by hand:
     // X = 0, 1, 2, 3; Y = log10(80, 40, 20, 10); m = Sxy / (Sxx + 1e-7) with Sxx = 5.
     {
-        const double Y[] = {std::log10(80.0), std::log10(40.0), std::log10(20.0), std::log10(10.0)};
+        const double Y[] = { std::log10(80.0), std::log10(40.0), std::log10(20.0), std::log10(10.0) };
         const double yMean = (Y[0] + Y[1] + Y[2] + Y[3]) / 4.0;
-        const double sxy = -1.5 * (Y[0] - yMean) - 0.5 * (Y[1] - yMean) + 0.5 * (Y[2] - yMean) + 1.5 * (Y[3] - yMean);
+        const double sxy
+            = -1.5 * (Y[0] - yMean) - 0.5 * (Y[1] - yMean) + 0.5 * (Y[2] - yMean) + 1.5 * (Y[3] - yMean);
         const double m = sxy / (5.0 + 1e-7);
         const double b = yMean - m * 1.5;
-        QTest::newRow("line") << QList<double>{1, 10, 100, 1000} << QList<double>{80, 40, 20, 10} << 45.0
-                              << std::pow(10.0, (std::log10(45.0) - b) / m);
+        QTest::newRow("line") << QList<double> { 1, 10, 100, 1000 } << QList<double> { 80, 40, 20, 10 }
+                              << 45.0 << std::pow(10.0, (std::log10(45.0) - b) / m);
     }
     // A flat line: the first point whose response is nearest (here all at distance 0).
-    QTest::newRow("flat") << QList<double>{3, 30, 300, 3000, 30000} << QList<double>{7, 7, 7, 7, 7} << 7.0 << 3.0;
+    QTest::newRow("flat") << QList<double> { 3, 30, 300, 3000, 30000 } << QList<double> { 7, 7, 7, 7, 7 }
+                          << 7.0 << 3.0;
     // A zero concentration enters as 1e-5 and a response of 0 as 0.3.
     {
-        const double X[] = {-5.0, 1.0, 2.0};
-        const double Y[] = {std::log10(0.3), std::log10(5.0), 0.0};
+        const double X[] = { -5.0, 1.0, 2.0 };
+        const double Y[] = { std::log10(0.3), std::log10(5.0), 0.0 };
         const double xMean = (X[0] + X[1] + X[2]) / 3.0, yMean = (Y[0] + Y[1] + Y[2]) / 3.0;
         double sxy = 0, sxx = 0;
         for (int i = 0; i < 3; ++i) {
@@ -145,7 +147,7 @@ void tst_CiaLogistic::startEC50_data()
             sxx += (X[i] - xMean) * (X[i] - xMean);
         }
         const double m = sxy / (sxx + 1e-7), b = yMean - m * xMean;
-        QTest::newRow("zeros") << QList<double>{0, 10, 100} << QList<double>{0, 5, 1} << 2.0
+        QTest::newRow("zeros") << QList<double> { 0, 10, 100 } << QList<double> { 0, 5, 1 } << 2.0
                                << std::pow(10.0, (std::log10(2.0) - b) / m);
     }
 }
@@ -176,7 +178,7 @@ void tst_CiaLogistic::curveAndInverse()
     model.place(10, 100, 50, -1, asymmetry);
     if (asymmetry == 1.0)
         COMPARE_DOUBLE(model.EvaluateFittedModel(50), 55.0, 1e-15);
-    for (double x : {0.3, 4.0, 50.0, 700.0, 9000.0}) {
+    for (double x : { 0.3, 4.0, 50.0, 700.0, 9000.0 }) {
         const double y = model.EvaluateFittedModel(x);
         COMPARE_DOUBLE(y, falling(x, 10, 100, 50, -1, asymmetry), 1e-14);
         double back = 0;
@@ -193,11 +195,11 @@ void tst_CiaLogistic::inverseOutsideTheRange()
     model.init(1, SCCIARobustLogistic4PL, 2000, 1e-5);
     model.place(10, 100, 50, -1, 1);
     double conc = 0;
-    for (double r : {100.0, 150.0}) {
+    for (double r : { 100.0, 150.0 }) {
         model.ConcentrationByFittedCurve(r, conc);
         QCOMPARE(conc, 1e-5);
     }
-    for (double r : {10.0, 2.0, -1.0}) {
+    for (double r : { 10.0, 2.0, -1.0 }) {
         model.ConcentrationByFittedCurve(r, conc);
         QCOMPARE(conc, 1e7);
     }
@@ -221,16 +223,18 @@ void tst_CiaLogistic::fitReachesTheOptimum()
 
     // The highest group lies below 0.3, so its points are weighted by their group's mean or median.
     const double A = 0.15, D = 40, C = 20, S = -1.5;
-    const Standards s =
-        makeStandards(eightGroups(), 3, [&](double x) { return falling(x, A, D, C, S, trueAsymmetry); }, 0.03, 777);
+    const Standards s = makeStandards(
+        eightGroups(), 3, [&](double x) { return falling(x, A, D, C, S, trueAsymmetry); }, 0.03, 777);
     QVERIFY(s.responses.last() < 0.3);
 
     const Fit fit = fitModel(type, s);
     const std::vector<double> w = competitiveWeights(s, robust);
     auto objectiveAt = [&](double a, double d, double c, double sl, double g) {
-        return objective(s, w, [&](double x) { return falling(x, a, d, c, sl, g); }, robust);
+        return objective(
+            s, w, [&](double x) { return falling(x, a, d, c, sl, g); }, robust);
     };
-    const double libraryValue = objectiveAt(fit.p.bottom, fit.p.top, fit.p.EC50, fit.p.slope, fit.p.asymmetry);
+    const double libraryValue
+        = objectiveAt(fit.p.bottom, fit.p.top, fit.p.EC50, fit.p.slope, fit.p.asymmetry);
     // The minimum the model reports is its objective at the parameters it reports.
     COMPARE_DOUBLE(fit.fitMin, libraryValue, 1e-9);
     if (!five)
@@ -247,36 +251,38 @@ void tst_CiaLogistic::fitReachesTheOptimum()
         return objectiveAt(v[0], v[1], v[2], v[3], five ? v[4] : 1.0);
     };
     std::vector<std::vector<double>> starts;
-    for (double k : {1.0, 0.7, 1.4}) {
-        std::vector<double> start{std::max(A * k, lowestB * 1.01), D * k, C / k, S * k};
+    for (double k : { 1.0, 0.7, 1.4 }) {
+        std::vector<double> start { std::max(A * k, lowestB * 1.01), D * k, C / k, S * k };
         if (five)
             start.push_back(trueAsymmetry * k);
         starts.push_back(start);
     }
     {
-        std::vector<double> fromLibrary{fit.p.bottom, fit.p.top, fit.p.EC50, fit.p.slope};
+        std::vector<double> fromLibrary { fit.p.bottom, fit.p.top, fit.p.EC50, fit.p.slope };
         if (five)
             fromLibrary.push_back(fit.p.asymmetry);
         starts.push_back(fromLibrary);
     }
     double best = 0;
     const std::vector<double> optimum = minimiseThoroughly(f, starts, &best);
-    QVERIFY2(libraryValue >= best * (1.0 - 1e-9), qPrintable(QStringLiteral("%1 < %2").arg(libraryValue).arg(best)));
+    QVERIFY2(libraryValue >= best * (1.0 - 1e-9),
+        qPrintable(QStringLiteral("%1 < %2").arg(libraryValue).arg(best)));
 
     // The fit improves on its start: top and bottom at the extreme responses, slope -1, and
     // the EC50 from the line through the logarithms.
     const double largest = *std::max_element(s.responses.cbegin(), s.responses.cend());
     const double startBottom = smallest > 0.3 ? smallest : 0.3 + lowestB;
     const double startValue = objectiveAt(startBottom, largest,
-                                          estimateCompetitiveEC50(s.responses, s.concs, (largest + smallest) / 2.0),
-                                          -1.0, 1.0);
+        estimateCompetitiveEC50(s.responses, s.concs, (largest + smallest) / 2.0), -1.0, 1.0);
     QVERIFY(libraryValue < startValue);
 
     // A single simplex run on the sum of absolute residuals comes to rest at a kink, often short
     // of the optimum, so a margin is held only to the least-squares fits.
     if (!robust) {
         QVERIFY2(libraryValue <= best * (1.0 + (five ? 2e-3 : 1e-4)),
-                 qPrintable(QStringLiteral("library %1, optimum %2").arg(libraryValue, 0, 'g', 12).arg(best, 0, 'g', 12)));
+            qPrintable(QStringLiteral("library %1, optimum %2")
+                           .arg(libraryValue, 0, 'g', 12)
+                           .arg(best, 0, 'g', 12)));
         COMPARE_DOUBLE(fit.p.top, optimum[1], five ? 2e-2 : 2e-3);
         COMPARE_DOUBLE(fit.p.EC50, optimum[2], five ? 5e-2 : 1e-2);
         COMPARE_DOUBLE(fit.p.slope, optimum[3], five ? 5e-2 : 1e-2);
@@ -286,7 +292,8 @@ void tst_CiaLogistic::fitReachesTheOptimum()
 
 void tst_CiaLogistic::reportsTheCrossoverGiven()
 {
-    const Standards s = makeStandards(eightGroups(), 2, [](double x) { return falling(x, 1, 30, 10, -1, 1); });
+    const Standards s
+        = makeStandards(eightGroups(), 2, [](double x) { return falling(x, 1, 30, 10, -1, 1); });
     Probe<CurveFitCIALogistic> model;
     prepare(model, SCCIALogistic4PL, 2, s, 2000, 1e-5);
     model.FitLogisticCurves(s.responses, s.concs, 1.5, 2.5, 3.5);

@@ -30,15 +30,15 @@ struct Probe : CurveFitCIALogistic
 };
 
 // Six groups of uneven size in ascending concentration, falling responses.
-const QList<double> Concs{1, 1, 3, 3, 3, 10, 10, 30, 30, 100, 100, 100, 300, 300};
-const QList<double> Responses{98, 96, 90, 91, 89, 75, 77, 20, 22, 10, 11, 9, 6, 6.5};
-const QList<unsigned char> Reps{2, 3, 2, 2, 3, 2};
+const QList<double> Concs { 1, 1, 3, 3, 3, 10, 10, 30, 30, 100, 100, 100, 300, 300 };
+const QList<double> Responses { 98, 96, 90, 91, 89, 75, 77, 20, 22, 10, 11, 9, 6, 6.5 };
+const QList<unsigned char> Reps { 2, 3, 2, 2, 3, 2 };
 
 // Curve placed by hand: bottom 5, top 96, EC50 20, slope -1.2.
 constexpr double Bottom = 5, Top = 96, EC50 = 20, Slope = -1.2;
 
 void setUp(Probe& curve, const QList<double>& concs = Concs, const QList<double>& responses = Responses,
-           const QList<unsigned char>& reps = Reps)
+    const QList<unsigned char>& reps = Reps)
 {
     curve.init(2, SCCIALogistic4PL, 2000, 1e-5);
     curve.setStandardsData(responses, responses, responses, concs, reps);
@@ -95,7 +95,8 @@ Outputs estimate(CurveFit& curve, const QList<double>& responses, const QList<do
 {
     Outputs out;
     const QList<double> expectedConcs = expected.isEmpty() ? QList<double>(responses.size(), -1.0) : expected;
-    curve.ConcentrationByFittedCurveCIA(responses, expectedConcs, 0.05, out.xCEs, out.intervals, out.fc, out.bc);
+    curve.ConcentrationByFittedCurveCIA(
+        responses, expectedConcs, 0.05, out.xCEs, out.intervals, out.fc, out.bc);
     return out;
 }
 
@@ -126,11 +127,16 @@ void tst_CompetitiveConcentration::sampleForm_data()
     // LOD 0.5 and LLOQ 2 throughout.
     QTest::newRow("inside") << 50.0 << inverse(50.0) << int(BackCalcNone) << int(FitConcNone);
     QTest::newRow("inside below LLOQ") << 93.0 << inverse(93.0) << int(BackCalcNone) << int(FitConcBelowLLOQ);
-    QTest::newRow("at top, low line") << Top << lowLine(Top) << int(BackCalcAboveCurve) << int(FitConcBelowLLOQ);
-    QTest::newRow("above top, low line") << 96.5 << lowLine(96.5) << int(BackCalcAboveCurve) << int(FitConcBelowLLOQ);
-    QTest::newRow("far above top, below range") << 120.0 << 1e-5 << int(BackCalcAboveCurve) << int(FitConcBelowLOD);
-    QTest::newRow("at bottom, high line") << Bottom << highLine(Bottom) << int(BackCalcBelowCurve) << int(FitConcNone);
-    QTest::newRow("below bottom, high line") << -20.0 << highLine(-20.0) << int(BackCalcBelowCurve) << int(FitConcNone);
+    QTest::newRow("at top, low line")
+        << Top << lowLine(Top) << int(BackCalcAboveCurve) << int(FitConcBelowLLOQ);
+    QTest::newRow("above top, low line")
+        << 96.5 << lowLine(96.5) << int(BackCalcAboveCurve) << int(FitConcBelowLLOQ);
+    QTest::newRow("far above top, below range")
+        << 120.0 << 1e-5 << int(BackCalcAboveCurve) << int(FitConcBelowLOD);
+    QTest::newRow("at bottom, high line")
+        << Bottom << highLine(Bottom) << int(BackCalcBelowCurve) << int(FitConcNone);
+    QTest::newRow("below bottom, high line")
+        << -20.0 << highLine(-20.0) << int(BackCalcBelowCurve) << int(FitConcNone);
     // The line's estimate lies beyond 1e7: the limit stands in, and the flag marks it as one.
     QTest::newRow("far below bottom, over range")
         << -1e6 << 1e7 << int(BackCalcBelowCurve) << int(FitConcAboveMax);
@@ -150,7 +156,7 @@ void tst_CompetitiveConcentration::sampleForm()
     Probe curve;
     setUp(curve);
     curve.limits(0.5, 2.0);
-    const Outputs out = estimate(curve, {response});
+    const Outputs out = estimate(curve, { response });
     QCOMPARE(out.xCEs.size(), 1);
     COMPARE_DOUBLE(out.xCEs[0], expected, 1e-6);
     QCOMPARE(int(out.bc[0]), bc);
@@ -162,7 +168,7 @@ void tst_CompetitiveConcentration::intervalsAndInsideReadings()
     Probe curve;
     setUp(curve);
     curve.limits(2.0, 5.0);
-    const QList<double> responses{94.0, 90.0, 40.0};
+    const QList<double> responses { 94.0, 90.0, 40.0 };
     const Outputs out = estimate(curve, responses);
     QCOMPARE(out.intervals.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -176,7 +182,7 @@ void tst_CompetitiveConcentration::intervalsAndInsideReadings()
     }
     // The concentrations rise as the responses fall; the flags follow LOD 2 and LLOQ 5.
     QVERIFY(out.xCEs[0] < 2.0 && out.xCEs[1] > 2.0 && out.xCEs[1] < 5.0 && out.xCEs[2] > 5.0);
-    QCOMPARE(out.fc, (QList<FittedConcFlag>{FitConcBelowLOD, FitConcBelowLLOQ, FitConcNone}));
+    QCOMPARE(out.fc, (QList<FittedConcFlag> { FitConcBelowLOD, FitConcBelowLLOQ, FitConcNone }));
 }
 
 void tst_CompetitiveConcentration::tooFewGroupsGiveTheLimits_data()
@@ -196,10 +202,11 @@ void tst_CompetitiveConcentration::tooFewGroupsGiveTheLimits()
     Probe curve;
     setUp(curve, Concs.mid(0, 7), Responses.mid(0, 7), Reps.mid(0, 3));
     curve.limits(lod, lloq);
-    const Outputs out = estimate(curve, {Top, 200.0, Bottom, 1.0});
-    QCOMPARE(out.xCEs, (QList<double>{1e-5, 1e-5, 1e7, 1e7}));
-    QCOMPARE(out.bc, (QList<BackCalcFlag>{BackCalcAboveCurve, BackCalcAboveCurve, BackCalcBelowCurve,
-                                          BackCalcBelowCurve}));
+    const Outputs out = estimate(curve, { Top, 200.0, Bottom, 1.0 });
+    QCOMPARE(out.xCEs, (QList<double> { 1e-5, 1e-5, 1e7, 1e7 }));
+    QCOMPARE(out.bc,
+        (QList<BackCalcFlag> {
+            BackCalcAboveCurve, BackCalcAboveCurve, BackCalcBelowCurve, BackCalcBelowCurve }));
     // The 1e7 stand-in is a limit, never a reading, whatever the LLOQ.
     QCOMPARE(int(out.fc[0]), fcAbove);
     QCOMPARE(out.fc[2], FitConcAboveMax);
@@ -219,9 +226,10 @@ void tst_CompetitiveConcentration::inverseCurveHasNoInside()
     Probe curve;
     setUp(curve);
     curve.place(60, 40, EC50, Slope);
-    const Outputs out = estimate(curve, {8.0, 40.0, 50.0, 70.0});
-    QCOMPARE(out.bc, (QList<BackCalcFlag>{BackCalcBelowCurve, BackCalcAboveCurve, BackCalcAboveCurve,
-                                          BackCalcAboveCurve}));
+    const Outputs out = estimate(curve, { 8.0, 40.0, 50.0, 70.0 });
+    QCOMPARE(out.bc,
+        (QList<BackCalcFlag> {
+            BackCalcBelowCurve, BackCalcAboveCurve, BackCalcAboveCurve, BackCalcAboveCurve }));
     COMPARE_DOUBLE(out.xCEs[0], highLine(8.0), 1e-6);
 }
 
@@ -229,9 +237,9 @@ void tst_CompetitiveConcentration::expectedConcentrationsChangeNothing()
 {
     Probe curve;
     setUp(curve);
-    const QList<double> responses{99.0, 96.0, 60.0, 5.0, 1.0};
-    const Outputs a = estimate(curve, responses, {-1, -1, -1, -1, -1});
-    const Outputs b = estimate(curve, responses, {300, 1, 10, 1000, 0});
+    const QList<double> responses { 99.0, 96.0, 60.0, 5.0, 1.0 };
+    const Outputs a = estimate(curve, responses, { -1, -1, -1, -1, -1 });
+    const Outputs b = estimate(curve, responses, { 300, 1, 10, 1000, 0 });
     QCOMPARE(a.xCEs, b.xCEs);
     QCOMPARE(a.fc, b.fc);
     QCOMPARE(a.bc, b.bc);
@@ -242,8 +250,8 @@ void tst_CompetitiveConcentration::standardsFormMatchesSampleForm()
 {
     Probe curve;
     setUp(curve);
-    const QList<double> responses{120.0, 96.0, 93.0, 50.0, 5.0, -3.0};
-    QList<double> standards{7, 7}; // resized, not appended to
+    const QList<double> responses { 120.0, 96.0, 93.0, 50.0, 5.0, -3.0 };
+    QList<double> standards { 7, 7 }; // resized, not appended to
     QCOMPARE(curve.ConcentrationByFittedCurveCIA(responses, standards), 0);
     QCOMPARE(standards, estimate(curve, responses).xCEs);
 }
@@ -251,7 +259,7 @@ void tst_CompetitiveConcentration::standardsFormMatchesSampleForm()
 void tst_CompetitiveConcentration::straightLineCurve()
 {
     // y = 2 + 3x exactly: read straight off the line, no end lines, intervals (0, 0), flag 0.
-    const QList<double> concs{0.5, 1, 2, 4, 8};
+    const QList<double> concs { 0.5, 1, 2, 4, 8 };
     QList<double> responses;
     for (double c : concs)
         responses << 2 + 3 * c;
@@ -260,7 +268,7 @@ void tst_CompetitiveConcentration::straightLineCurve()
     curve.setStandardsData(responses, responses, responses, concs, QList<unsigned char>(5, 1));
     QCOMPARE(curve.FitLogisticCurves(responses, concs, 0, 0, 0), 0);
 
-    const QList<double> samples{1.0, 8.0, 50.0};
+    const QList<double> samples { 1.0, 8.0, 50.0 };
     const Outputs out = estimate(curve, samples);
     QList<double> standards;
     curve.ConcentrationByFittedCurveCIA(samples, standards);

@@ -27,7 +27,7 @@ Stored sixGroups(const FixedCurveModel& shape)
 {
     FixedCurveModel curve = shape;
     Stored s;
-    for (double c : {1.0, 3.0, 10.0, 30.0, 100.0, 300.0}) {
+    for (double c : { 1.0, 3.0, 10.0, 30.0, 100.0, 300.0 }) {
         s.concs << c << c;
         s.responses << curve.EvaluateFittedModel(c) * 0.98 << curve.EvaluateFittedModel(c) * 1.02;
         s.reps << 2;
@@ -73,14 +73,14 @@ double overflowLine(const Stored& s, double response)
 {
     const int G = int(s.reps.size());
     double b = 0, m = 0;
-    groupLine(s, {G - 1, G - 2, G - 3}, true, b, m);
+    groupLine(s, { G - 1, G - 2, G - 3 }, true, b, m);
     return std::clamp((response - b) / (m < 0 ? m - 1e-7 : m + 1e-7), 1e-5, 1e7);
 }
 
 double underflowLine(const Stored& s, double response)
 {
     double b = 0, m = 0;
-    groupLine(s, {0, 1, 2}, false, b, m);
+    groupLine(s, { 0, 1, 2 }, false, b, m);
     const double e = (response - b) / m;
     return m > 0 && e >= 1e-5 && e < 1e7 ? e : 1e-5;
 }
@@ -130,42 +130,51 @@ void TestConcentration::endLines_data()
     QTest::addColumn<QString>("line");
 
     const Stored s = sixGroups(FixedCurveModel());
-    QTest::newRow("overflow, extrapolated") << s.concs << s.responses << s.reps << true << 990.0 << 0 << NaN
-                                            << QStringLiteral("[Info] ConcentrationByOverflowMeasurement extrop: ");
-    QTest::newRow("overflow, over max") << s.concs << s.responses << s.reps << true << 1e10 << 0 << 1e7
-                                        << QStringLiteral("[Warning] ConcentrationByOverflowMeasurement over max: ");
-    QTest::newRow("overflow, under min") << s.concs << s.responses << s.reps << true << -1e6 << 0 << 1e-5
-                                         << QStringLiteral("[Warning] ConcentrationByOverflowMeasurement under min: ");
+    QTest::newRow("overflow, extrapolated")
+        << s.concs << s.responses << s.reps << true << 990.0 << 0 << NaN
+        << QStringLiteral("[Info] ConcentrationByOverflowMeasurement extrop: ");
+    QTest::newRow("overflow, over max")
+        << s.concs << s.responses << s.reps << true << 1e10 << 0 << 1e7
+        << QStringLiteral("[Warning] ConcentrationByOverflowMeasurement over max: ");
+    QTest::newRow("overflow, under min")
+        << s.concs << s.responses << s.reps << true << -1e6 << 0 << 1e-5
+        << QStringLiteral("[Warning] ConcentrationByOverflowMeasurement under min: ");
     QTest::newRow("overflow, three groups")
         << s.concs.mid(0, 6) << s.responses.mid(0, 6) << s.reps.mid(0, 3) << true << 990.0 << -1 << 1e7
-        << QStringLiteral("[Info] CurveFit::ConcentrationByOverflowMeasurement not enough points: 3 less than required 4");
+        << QStringLiteral("[Info] CurveFit::ConcentrationByOverflowMeasurement not enough points: 3 less "
+                          "than required 4");
     // A flat top: slope 0, so the divisor is 1e-7.
-    const QList<double> flat{1, 2, 8, 8, 8, 8, 8, 8};
-    const QList<double> flatConcs{1, 1, 2, 2, 3, 3, 4, 4};
+    const QList<double> flat { 1, 2, 8, 8, 8, 8, 8, 8 };
+    const QList<double> flatConcs { 1, 1, 2, 2, 3, 3, 4, 4 };
     QTest::newRow("overflow, flat top, within range")
-        << flatConcs << flat << QList<unsigned char>{2, 2, 2, 2} << true << 8.5 << 0 << 5e6
-        << QStringLiteral("[Info] ConcentrationByOverflowMeasurement extrop: 5e+06 for yDEP: 8.5 with slope: 0 "
-                          "intercept: 8\n");
+        << flatConcs << flat << QList<unsigned char> { 2, 2, 2, 2 } << true << 8.5 << 0 << 5e6
+        << QStringLiteral(
+               "[Info] ConcentrationByOverflowMeasurement extrop: 5e+06 for yDEP: 8.5 with slope: 0 "
+               "intercept: 8\n");
     QTest::newRow("overflow, flat top, more than 1 above")
-        << flatConcs << flat << QList<unsigned char>{2, 2, 2, 2} << true << 9.5 << 0 << 1e7
+        << flatConcs << flat << QList<unsigned char> { 2, 2, 2, 2 } << true << 9.5 << 0 << 1e7
         << QStringLiteral("[Warning] ConcentrationByOverflowMeasurement over max: 1.5e+07 for yDEP: 9.5");
     // Uneven groups at the top: each group's mean over its own count.
     QTest::newRow("overflow, uneven top groups")
-        << QList<double>{1, 1, 2, 2, 5, 5, 5, 10, 10, 20, 20}
-        << QList<double>{1, 1.2, 2, 2.1, 4, 4.5, 5.5, 9, 9.8, 15, 16} << QList<unsigned char>{2, 2, 3, 2, 2} << true
-        << 30.0 << 0 << NaN << QStringLiteral("[Info] ConcentrationByOverflowMeasurement extrop: ");
+        << QList<double> { 1, 1, 2, 2, 5, 5, 5, 10, 10, 20, 20 }
+        << QList<double> { 1, 1.2, 2, 2.1, 4, 4.5, 5.5, 9, 9.8, 15, 16 }
+        << QList<unsigned char> { 2, 2, 3, 2, 2 } << true << 30.0 << 0 << NaN
+        << QStringLiteral("[Info] ConcentrationByOverflowMeasurement extrop: ");
 
-    QTest::newRow("underflow, extrapolated") << s.concs << s.responses << s.reps << false << 20.0 << 0 << NaN
-                                             << QStringLiteral("[Info] ConcentrationByUnderflowMeasurement extrop: ");
+    QTest::newRow("underflow, extrapolated")
+        << s.concs << s.responses << s.reps << false << 20.0 << 0 << NaN
+        << QStringLiteral("[Info] ConcentrationByUnderflowMeasurement extrop: ");
     QTest::newRow("underflow, below min")
         << s.concs << s.responses << s.reps << false << -50.0 << 0 << 1e-5
         << QStringLiteral("[Warning] ConcentrationByUnderflowMeasurement under min or over max: ");
     QTest::newRow("underflow, falling line")
-        << QList<double>{1, 2, 3, 4} << QList<double>{9, 7, 5, 3} << QList<unsigned char>{1, 1, 1, 1} << false << 8.0
-        << 0 << 1e-5 << QStringLiteral("[Info] ConcentrationByUnderflowMeasurement extrop: 1e-05 for yDEP: 8");
+        << QList<double> { 1, 2, 3, 4 } << QList<double> { 9, 7, 5, 3 } << QList<unsigned char> { 1, 1, 1, 1 }
+        << false << 8.0 << 0 << 1e-5
+        << QStringLiteral("[Info] ConcentrationByUnderflowMeasurement extrop: 1e-05 for yDEP: 8");
     QTest::newRow("underflow, three groups")
         << s.concs.mid(0, 6) << s.responses.mid(0, 6) << s.reps.mid(0, 3) << false << 20.0 << -1 << 1e-5
-        << QStringLiteral("[Info] CurveFit::ConcentrationByUnderflowMeasurement not enough points: 3 less than required 4");
+        << QStringLiteral("[Info] CurveFit::ConcentrationByUnderflowMeasurement not enough points: 3 less "
+                          "than required 4");
 }
 
 void TestConcentration::endLines()
@@ -180,7 +189,7 @@ void TestConcentration::endLines()
     QFETCH(QString, line);
 
     FixedCurveModel model;
-    const Stored s{concs, responses, reps};
+    const Stored s { concs, responses, reps };
     store(model, s);
     double out = 0;
     m_log.mark();
@@ -230,14 +239,14 @@ void TestConcentration::flags()
     QList<std::pair<double, double>> intervals;
     QList<FittedConcFlag> fc;
     QList<BackCalcFlag> bc;
-    QCOMPARE(model.ConcentrationByFittedCurve({conc, 3.0}, {-7.0, -7.0}, {-1.0, 4.0}, 0.05, blended, xCEs, intervals,
-                                              fc, bc),
-             0);
+    QCOMPARE(model.ConcentrationByFittedCurve(
+                 { conc, 3.0 }, { -7.0, -7.0 }, { -1.0, 4.0 }, 0.05, blended, xCEs, intervals, fc, bc),
+        0);
     QCOMPARE(int(fc[0]), flag);
     COMPARE_DOUBLE(xCEs[0], conc, 0.0);
-    COMPARE_DOUBLE_VECTORS(blended, (QList<double>{conc, 3.0}), 0.0);
-    QCOMPARE(intervals, (QList<std::pair<double, double>>{{0.0, 0.0}, {0.0, 0.0}}));
-    QCOMPARE(bc, (QList<BackCalcFlag>{BackCalcNone, BackCalcNone}));
+    COMPARE_DOUBLE_VECTORS(blended, (QList<double> { conc, 3.0 }), 0.0);
+    QCOMPARE(intervals, (QList<std::pair<double, double>> { { 0.0, 0.0 }, { 0.0, 0.0 } }));
+    QCOMPARE(bc, (QList<BackCalcFlag> { BackCalcNone, BackCalcNone }));
 }
 
 void TestConcentration::samples_data()
@@ -250,15 +259,16 @@ void TestConcentration::samples_data()
     const FixedCurveModel shape;
     const Stored s = sixGroups(shape);
     FixedCurveModel curve;
-    QTest::newRow("inside the curve") << curve.EvaluateFittedModel(12.0) << 10.0 << int(BackCalcNone)
-                                      << QStringLiteral("curve");
+    QTest::newRow("inside the curve")
+        << curve.EvaluateFittedModel(12.0) << 10.0 << int(BackCalcNone) << QStringLiteral("curve");
     QTest::newRow("at the bottom") << 10.0 << 1.0 << int(BackCalcBelowCurve) << QStringLiteral("under");
     QTest::newRow("below the bottom") << 5.0 << -1.0 << int(BackCalcBelowCurve) << QStringLiteral("under");
-    QTest::newRow("above the top, unknown") << 1100.0 << -1.0 << int(BackCalcAboveCurve) << QStringLiteral("over");
-    QTest::newRow("top part, unknown sample: the line") << 950.0 << -1.0 << int(BackCalcNearTopExtrapolated)
-                                                        << QStringLiteral("over");
-    QTest::newRow("top part, blank sample: the line") << 950.0 << 0.0 << int(BackCalcNearTopExtrapolated)
-                                                      << QStringLiteral("over");
+    QTest::newRow("above the top, unknown")
+        << 1100.0 << -1.0 << int(BackCalcAboveCurve) << QStringLiteral("over");
+    QTest::newRow("top part, unknown sample: the line")
+        << 950.0 << -1.0 << int(BackCalcNearTopExtrapolated) << QStringLiteral("over");
+    QTest::newRow("top part, blank sample: the line")
+        << 950.0 << 0.0 << int(BackCalcNearTopExtrapolated) << QStringLiteral("over");
     QTest::newRow("top standard concentration, response mid-curve")
         << curve.EvaluateFittedModel(40.0) << 300.0 << -1 << QStringLiteral("top");
     QTest::newRow("top part, known sample") << 920.0 << 300.0 << -1 << QStringLiteral("top");
@@ -266,7 +276,8 @@ void TestConcentration::samples_data()
         << s.responses[10] << -1.0 << -1 << QStringLiteral("top");
     QTest::newRow("response not a number") << NaN << -1.0 << int(BackCalcNone) << QStringLiteral("curve");
     // Below the bottom both estimates are the lower limit: on the tie the line wins.
-    QTest::newRow("top standard concentration below the bottom: tie") << 5.0 << 300.0 << -1 << QStringLiteral("top");
+    QTest::newRow("top standard concentration below the bottom: tie")
+        << 5.0 << 300.0 << -1 << QStringLiteral("top");
 }
 
 void TestConcentration::samples()
@@ -289,8 +300,9 @@ void TestConcentration::samples()
     QList<std::pair<double, double>> intervals;
     QList<FittedConcFlag> fc;
     QList<BackCalcFlag> bc;
-    QCOMPARE(model.ConcentrationByFittedCurve({123.0}, {response}, {expected}, 0.05, blended, xCEs, intervals, fc, bc),
-             0);
+    QCOMPARE(model.ConcentrationByFittedCurve(
+                 { 123.0 }, { response }, { expected }, 0.05, blended, xCEs, intervals, fc, bc),
+        0);
     QCOMPARE(blended.size(), 1);
     COMPARE_DOUBLE(blended[0], response, 0.0);
 
@@ -314,8 +326,8 @@ void TestConcentration::samples()
         const double curveEstimate = response < model.top ? inverse(response) : 1e7;
         const double lineEstimate = overflowLine(s, response);
         const double reference = expected > 0 ? expected : s.concs.last();
-        const bool line
-            = !(std::fabs(lineEstimate * 100 / reference - 100) > std::fabs(curveEstimate * 100 / reference - 100));
+        const bool line = !(std::fabs(lineEstimate * 100 / reference - 100)
+            > std::fabs(curveEstimate * 100 / reference - 100));
         conc = line ? lineEstimate : curveEstimate;
         flag = response >= model.top ? BackCalcAboveCurve : line ? BackCalcNearTopExtrapolated : BackCalcNone;
     }
@@ -351,12 +363,12 @@ void TestConcentration::topPartWithoutOverflowLine()
     model.init(2, SCUni4PL, 2000, 1e-5);
     model.mConc = model.mDEP = -1.0;
     const Stored six = sixGroups(model);
-    store(model, {six.concs.mid(0, 6), six.responses.mid(0, 6), six.reps.mid(0, 3)});
+    store(model, { six.concs.mid(0, 6), six.responses.mid(0, 6), six.reps.mid(0, 3) });
     QList<double> blended, xCEs;
     QList<std::pair<double, double>> intervals;
     QList<FittedConcFlag> fc;
     QList<BackCalcFlag> bc;
-    model.ConcentrationByFittedCurve({0.0}, {response}, {-1.0}, 0.05, blended, xCEs, intervals, fc, bc);
+    model.ConcentrationByFittedCurve({ 0.0 }, { response }, { -1.0 }, 0.05, blended, xCEs, intervals, fc, bc);
     double curve = 1e7;
     if (response < model.top)
         model.ConcentrationByFittedCurve(response, curve);
@@ -377,7 +389,8 @@ void TestConcentration::blending_data()
     QTest::newRow("one component, known, above the crossover") << int(SCUni4PL) << 10.5 << 300.0 << false;
     QTest::newRow("two components, known, below the crossover") << int(SCTwoComp5PL) << 9.5 << 300.0 << true;
     QTest::newRow("one component, unknown, EP at the crossover") << int(SCUni4PL) << -1.0 << 500.0 << true;
-    QTest::newRow("two components, unknown, EP at the crossover") << int(SCTwoComp4PL) << -1.0 << 500.0 << false;
+    QTest::newRow("two components, unknown, EP at the crossover")
+        << int(SCTwoComp4PL) << -1.0 << 500.0 << false;
     QTest::newRow("unknown, EP above the crossover") << int(SCRobust4PL) << -1.0 << 600.0 << false;
     QTest::newRow("expected concentration not a number, EP below") << int(SCUni5PL) << NaN << 400.0 << true;
 }
@@ -399,8 +412,8 @@ void TestConcentration::blending()
     QList<std::pair<double, double>> intervals;
     QList<FittedConcFlag> fc;
     QList<BackCalcFlag> bc;
-    model.ConcentrationByFittedCurve({40.0}, {ep}, {expected}, 0.05, blended, xCEs, intervals, fc, bc);
-    QCOMPARE(blended, QList<double>{scaledDE ? 200.0 : ep});
+    model.ConcentrationByFittedCurve({ 40.0 }, { ep }, { expected }, 0.05, blended, xCEs, intervals, fc, bc);
+    QCOMPARE(blended, QList<double> { scaledDE ? 200.0 : ep });
 }
 
 void TestConcentration::standardsForm()
@@ -409,9 +422,9 @@ void TestConcentration::standardsForm()
     model.init(2, SCUni4PL, 2000, 1e-5);
     Stored s = sixGroups(model);
     s.responses[11] = 5.0; // the top standard below the bottom still goes through the top part
-    s.responses[0] = 5.0;  // a low standard below the bottom takes the underflow line
+    s.responses[0] = 5.0; // a low standard below the bottom takes the underflow line
     store(model, s);
-    QList<double> xCEs{99.0};
+    QList<double> xCEs { 99.0 };
     m_log.mark();
     QCOMPARE(model.ConcentrationByFittedCurve(s.responses, xCEs), 0);
     const QString log = m_log.since();
@@ -421,9 +434,10 @@ void TestConcentration::standardsForm()
             COMPARE_DOUBLE(model.EvaluateFittedModel(xCEs[i]), s.responses[i], 1e-9);
     COMPARE_DOUBLE(xCEs[0], underflowLine(s, 5.0), 1e-9);
     QCOMPARE(xCEs[11], 1e-5);
-    QVERIFY2(log.contains(QStringLiteral("[Info] CurveFit::ConcentrationByFittedCurve(Internal) LE VS SC for ci=300 "
-                                         "bc conc= 1e-05 topBFConc=1e-05")),
-             qPrintable(log));
+    QVERIFY2(log.contains(
+                 QStringLiteral("[Info] CurveFit::ConcentrationByFittedCurve(Internal) LE VS SC for ci=300 "
+                                "bc conc= 1e-05 topBFConc=1e-05")),
+        qPrintable(log));
 
     // Curves read directly take the inverse of every response, with no end lines.
     FixedCurveModel direct;
@@ -454,7 +468,7 @@ void TestConcentration::sameAsStandardResponse()
     QFETCH(int, index);
     QFETCH(bool, same);
     FixedCurveModel model;
-    store(model, {{1, 1, 1, 2, 2, 3, 3}, {1, 2, 3, 4, 5, 6, 7}, {3, 2, 2}});
+    store(model, { { 1, 1, 1, 2, 2, 3, 3 }, { 1, 2, 3, 4, 5, 6, 7 }, { 3, 2, 2 } });
     QCOMPARE(model.IsSameAsStandardResponse(response, index), same);
 }
 
@@ -468,10 +482,12 @@ void TestConcentration::shortListsRefused()
     QList<std::pair<double, double>> intervals;
     QList<FittedConcFlag> fc;
     QList<BackCalcFlag> bc;
-    QCOMPARE(model.ConcentrationByFittedCurve({100, 200}, {100}, {-1, -1}, 0.05, blended, xCEs, intervals, fc, bc),
-             -1);
-    QCOMPARE(model.ConcentrationByFittedCurve({100, 200}, {100, 200}, {-1}, 0.05, blended, xCEs, intervals, fc, bc),
-             -1);
+    QCOMPARE(model.ConcentrationByFittedCurve(
+                 { 100, 200 }, { 100 }, { -1, -1 }, 0.05, blended, xCEs, intervals, fc, bc),
+        -1);
+    QCOMPARE(model.ConcentrationByFittedCurve(
+                 { 100, 200 }, { 100, 200 }, { -1 }, 0.05, blended, xCEs, intervals, fc, bc),
+        -1);
     QVERIFY(blended.isEmpty() && xCEs.isEmpty() && fc.isEmpty());
 }
 

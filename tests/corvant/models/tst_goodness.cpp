@@ -19,7 +19,8 @@ struct GroupStats
 };
 
 // CV = sample SD * 100 / mean and recovery = mean * 100 / expected, per group.
-GroupStats statsOf(const QList<double>& groupConcs, const QList<unsigned char>& reps, const QList<double>& fitted)
+GroupStats statsOf(
+    const QList<double>& groupConcs, const QList<unsigned char>& reps, const QList<double>& fitted)
 {
     GroupStats s;
     qsizetype first = 0;
@@ -89,10 +90,10 @@ void TestGoodness::lloqSearch_data()
     QTest::addColumn<double>("lloq");
     QTest::addColumn<QString>("warning");
 
-    const QList<double> concs{0.001, 1, 3, 10, 30};
-    const QList<unsigned char> reps{2, 2, 2, 3, 2};
+    const QList<double> concs { 0.001, 1, 3, 10, 30 };
+    const QList<unsigned char> reps { 2, 2, 2, 3, 2 };
     // Group 3 has a CV of exactly 20 %.
-    const QList<double> good{0.001, 0.001, 1.02, 0.98, 3.1, 2.9, 8, 10, 12, 31, 29};
+    const QList<double> good { 0.001, 0.001, 1.02, 0.98, 3.1, 2.9, 8, 10, 12, 31, 29 };
 
     QTest::newRow("top-down, all accepted, blank below the first standard")
         << concs << reps << good << true << 1.0 << -1.0 << 1.0 << QString();
@@ -113,39 +114,44 @@ void TestGoodness::lloqSearch_data()
     QTest::newRow("top-down, all-zero group rejected")
         << concs << reps << zeros << true << 1.0 << -1.0 << 3.0 << QString();
     QTest::newRow("top-down, group without wells stops the walk")
-        << concs << QList<unsigned char>{2, 2, 0, 3, 2} << (good.mid(0, 4) + good.mid(6)) << true << 1.0 << -1.0
-        << -1.0 << QString();
+        << concs << QList<unsigned char> { 2, 2, 0, 3, 2 } << (good.mid(0, 4) + good.mid(6)) << true << 1.0
+        << -1.0 << -1.0 << QString();
     QTest::newRow("top-down, recoveries of exactly 80 and 120 and CV 20 accepted")
-        << QList<double>{0.001, 10, kLow80, kHigh120} << QList<unsigned char>{2, 3, 2, 2}
-        << QList<double>{0.001, 0.001, 8, 10, 12, 0.8 * kLow80, 0.8 * kLow80, 1.2 * kHigh120, 1.2 * kHigh120}
+        << QList<double> { 0.001, 10, kLow80, kHigh120 } << QList<unsigned char> { 2, 3, 2, 2 }
+        << QList<double> { 0.001, 0.001, 8, 10, 12, 0.8 * kLow80, 0.8 * kLow80, 1.2 * kHigh120,
+               1.2 * kHigh120 }
         << true << 10.0 << -1.0 << 10.0 << QString();
     QTest::newRow("top-down, one group only")
-        << QList<double>{5} << QList<unsigned char>{2} << QList<double>{5, 5} << true << 1.0 << -1.0 << 5.0
-        << QString();
+        << QList<double> { 5 } << QList<unsigned char> { 2 } << QList<double> { 5, 5 } << true << 1.0 << -1.0
+        << 5.0 << QString();
     QTest::newRow("top-down, blank only")
-        << QList<double>{0.001} << QList<unsigned char>{2} << QList<double>{0.001, 0.001} << true << 1.0 << -1.0
-        << -1.0 << QString();
+        << QList<double> { 0.001 } << QList<unsigned char> { 2 } << QList<double> { 0.001, 0.001 } << true
+        << 1.0 << -1.0 << -1.0 << QString();
 
     QTest::newRow("lowest accepted: groups 1 and 3 accepted, 2 rejected")
-        << concs.mid(0, 4) << reps.mid(0, 4) << lowRecovery.mid(0, 9) << false << 1.0 << -1.0 << 1.0 << QString();
+        << concs.mid(0, 4) << reps.mid(0, 4) << lowRecovery.mid(0, 9) << false << 1.0 << -1.0 << 1.0
+        << QString();
     QTest::newRow("lowest accepted: blank never counts")
         << concs << reps << good << false << -1.0 << -1.0 << 1.0 << QString();
     QTest::newRow("lowest accepted: none accepted")
         << concs << reps << QList<double>(11, 0.0) << false << 1.0 << -1.0 << -1.0 << QString();
-    QTest::newRow("lowest accepted: one group") << QList<double>{5} << QList<unsigned char>{2}
-                                                << QList<double>{5, 5} << false << 1.0 << -1.0 << -1.0 << QString();
+    QTest::newRow("lowest accepted: one group")
+        << QList<double> { 5 } << QList<unsigned char> { 2 } << QList<double> { 5, 5 } << false << 1.0 << -1.0
+        << -1.0 << QString();
 
-    const QList<double> lodConcs{0.001, 0.1, 0.3, 0.9};
-    const QList<unsigned char> lodReps{2, 2, 2, 2};
-    const QList<double> lodFitted{0.001, 0.001, 0.05, 0.05, 0.3, 0.3, 0.9, 0.9};
+    const QList<double> lodConcs { 0.001, 0.1, 0.3, 0.9 };
+    const QList<unsigned char> lodReps { 2, 2, 2, 2 };
+    const QList<double> lodFitted { 0.001, 0.001, 0.05, 0.05, 0.3, 0.3, 0.9, 0.9 };
     QTest::newRow("LLOQ below the LOD raised")
         << lodConcs << lodReps << lodFitted << true << 0.1 << 0.5 << 0.9
-        << QStringLiteral("CurveFit::CalculateStdGoF with LLOQ < LOD:  pre LLOQ=0.3 m_xLOD=0.5 new LLOQ=0.9 at i=6");
+        << QStringLiteral(
+               "CurveFit::CalculateStdGoF with LLOQ < LOD:  pre LLOQ=0.3 m_xLOD=0.5 new LLOQ=0.9 at i=6");
     QTest::newRow("LOD above every standard")
         << lodConcs << lodReps << lodFitted << true << 0.1 << 100.0 << 0.3
-        << QStringLiteral("CurveFit::CalculateStdGoF with LLOQ < LOD:  pre LLOQ=0.3 m_xLOD=100 new LLOQ=0.3 at i=8");
-    QTest::newRow("LOD below the LLOQ") << lodConcs << lodReps << lodFitted << true << 0.1 << 0.2 << 0.3
-                                        << QString();
+        << QStringLiteral(
+               "CurveFit::CalculateStdGoF with LLOQ < LOD:  pre LLOQ=0.3 m_xLOD=100 new LLOQ=0.3 at i=8");
+    QTest::newRow("LOD below the LLOQ")
+        << lodConcs << lodReps << lodFitted << true << 0.1 << 0.2 << 0.3 << QString();
 }
 
 void TestGoodness::lloqSearch()
@@ -173,9 +179,9 @@ void TestGoodness::lloqSearch()
     double rSquared = 0, found = 0;
     QList<double> cv, recovery;
     m_log.mark();
-    QCOMPARE(model.CalculateStdGoF(responses, concs, fitted, reps, topDown, firstNonblank, rSquared, found, cv,
-                                   recovery),
-             0);
+    QCOMPARE(model.CalculateStdGoF(
+                 responses, concs, fitted, reps, topDown, firstNonblank, rSquared, found, cv, recovery),
+        0);
     const QString log = m_log.since();
 
     QCOMPARE(found, lloq);
@@ -261,9 +267,9 @@ void TestGoodness::competitiveLines()
     FixedCurveModel model;
     model.init(1, SCCIARobustLogistic4PL, 2000, 1e-5);
     model.setLimits(0.2, 0.0);
-    const QList<double> concs{0.001, 0.001, 1, 1, 3, 3};
-    const QList<double> fitted{0.001, 0.001, 1.1, 0.9, 3, 3};
-    const QList<unsigned char> reps{2, 2, 2};
+    const QList<double> concs { 0.001, 0.001, 1, 1, 3, 3 };
+    const QList<double> fitted { 0.001, 0.001, 1.1, 0.9, 3, 3 };
+    const QList<unsigned char> reps { 2, 2, 2 };
     double rSquared = 0, lloq = 0;
     QList<double> cv, recovery;
     m_log.mark();
@@ -271,24 +277,26 @@ void TestGoodness::competitiveLines()
     const QString log = m_log.since();
     QCOMPARE(lloq, 1.0);
     const QString cv1 = QString::number(cv[1], 'g', 6);
-    const QString expected = QStringLiteral("[Info] CurveFit::CalculateStdGoFCIA: nonBlankIdx=1, nbc=1\n"
-                                            "i=2 rsp=5 xConc[rsp]=3 xFitedc[rsp]=3 CV=0 StdRecv=100 numReps[i]=2\n"
-                                            "i=1 rsp=3 xConc[rsp]=1 xFitedc[rsp]=0.9 CV=")
+    const QString expected
+        = QStringLiteral("[Info] CurveFit::CalculateStdGoFCIA: nonBlankIdx=1, nbc=1\n"
+                         "i=2 rsp=5 xConc[rsp]=3 xFitedc[rsp]=3 CV=0 StdRecv=100 numReps[i]=2\n"
+                         "i=1 rsp=3 xConc[rsp]=1 xFitedc[rsp]=0.9 CV=")
         + cv1 + QStringLiteral(" StdRecv=100 numReps[i]=2\n\n");
     QVERIFY2(log.contains(expected), qPrintable(log));
-    QVERIFY2(log.contains(
-                 QStringLiteral("[Info] CurveFit::CalculateStdGoFCIA with LLOQ >= LOD:  pre LLOQ=1 m_xLOD=0.2 new LLOQ=1\n")),
-             qPrintable(log));
+    QVERIFY2(
+        log.contains(QStringLiteral(
+            "[Info] CurveFit::CalculateStdGoFCIA with LLOQ >= LOD:  pre LLOQ=1 m_xLOD=0.2 new LLOQ=1\n")),
+        qPrintable(log));
 }
 
 void TestGoodness::cvAndRecoveryPerWell()
 {
     FixedCurveModel model;
-    const QList<double> expected{1, 1, 1, 4, 4};
-    const QList<double> fitted{0.9, 1.0, 1.4, 4.0, 3.0};
+    const QList<double> expected { 1, 1, 1, 4, 4 };
+    const QList<double> fitted { 0.9, 1.0, 1.4, 4.0, 3.0 };
     QList<double> cv, recovery;
-    QCOMPARE(model.CalculateCVAndRecovery(expected, fitted, {3, 2}, cv, recovery), 0);
-    const GroupStats groups = statsOf({1, 4}, {3, 2}, fitted);
+    QCOMPARE(model.CalculateCVAndRecovery(expected, fitted, { 3, 2 }, cv, recovery), 0);
+    const GroupStats groups = statsOf({ 1, 4 }, { 3, 2 }, fitted);
     COMPARE_DOUBLE_VECTORS(cv, groups.cv, 1e-12);
     QList<double> perWell;
     for (qsizetype i = 0; i < fitted.size(); ++i)

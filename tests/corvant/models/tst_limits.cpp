@@ -34,7 +34,7 @@ Line ols(const QList<double>& x, const QList<double>& y, qsizetype first, qsizet
         sxy += (x[i] - mx) * (y[i] - my);
         sxx += (x[i] - mx) * (x[i] - mx);
     }
-    return {my - sxy / sxx * mx, sxy / sxx};
+    return { my - sxy / sxx * mx, sxy / sxx };
 }
 
 double meanOf(const QList<double>& v, qsizetype first, qsizetype count)
@@ -54,9 +54,9 @@ double sdOf(const QList<double>& v, qsizetype first, qsizetype count)
 }
 
 // Six groups: a blank (0 moved to 0.001) and five standards, two wells each.
-const QList<double> kConcs{0.001, 0.001, 1, 1, 3, 3, 10, 10, 30, 30, 100, 100};
-const QList<double> kResponses{10, 12, 30, 34, 70, 74, 200, 210, 560, 580, 900, 940};
-const QList<unsigned char> kReps{2, 2, 2, 2, 2, 2};
+const QList<double> kConcs { 0.001, 0.001, 1, 1, 3, 3, 10, 10, 30, 30, 100, 100 };
+const QList<double> kResponses { 10, 12, 30, 34, 70, 74, 200, 210, 560, 580, 900, 940 };
+const QList<unsigned char> kReps { 2, 2, 2, 2, 2, 2 };
 
 } // namespace
 
@@ -108,10 +108,11 @@ void TestLimits::plateLod_data()
                           "replicates less than required 2");
     QTest::newRow("three groups") << kConcs.mid(0, 6) << kResponses.mid(0, 6) << kReps.mid(0, 3) << 1.0 << -1
                                   << true << false << 0 << -1
-                                  << QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough standard points=3");
+                                  << QStringLiteral(
+                                         "CurveFit::CalculatePlateLoDSlope: not enough standard points=3");
     QTest::newRow("single-well blank")
-        << kConcs.mid(1) << kResponses.mid(1) << QList<unsigned char>{1, 2, 2, 2, 2, 2} << 1.0 << -1 << true
-        << false << 1 << 10
+        << kConcs.mid(1) << kResponses.mid(1) << QList<unsigned char> { 1, 2, 2, 2, 2, 2 } << 1.0 << -1
+        << true << false << 1 << 10
         << QStringLiteral("The blank standard has nonzero concentration 0.001 and/or the blank group has 1 "
                           "replicates less than required 2");
     QTest::newRow("threshold leaves two groups")
@@ -153,7 +154,8 @@ void TestLimits::plateLod()
 
     double lod = 0, slopeDEs = 0;
     m_log.mark();
-    QCOMPARE(model.CalculatePlateLoDSlope(responses, concs, reps, firstNonblank, threshold, lod, slopeDEs), 0);
+    QCOMPARE(
+        model.CalculatePlateLoDSlope(responses, concs, reps, firstNonblank, threshold, lod, slopeDEs), 0);
     const QString log = m_log.since();
 
     if (hasMdc) {
@@ -185,8 +187,8 @@ void TestLimits::plateLod()
         QVERIFY2(log.contains(QStringLiteral("[Warning] ") + warning), qPrintable(log));
     if (slopeCount >= 0) {
         QVERIFY2(log.contains(QStringLiteral("[Info]  CurveFit::CalculatePlateLoDSlope: tol_stds=")
-                              + QString::number(reps.size())),
-                 qPrintable(log));
+                     + QString::number(reps.size())),
+            qPrintable(log));
         QVERIFY(log.contains(QStringLiteral(" slope_rep_pts=") + QString::number(slopeCount)));
         QVERIFY(log.contains(QStringLiteral(" LOD=") + QString::number(lod, 'g', 6)));
     }
@@ -221,13 +223,14 @@ void TestLimits::competitivePlateLod_data()
     QTest::addColumn<bool>("hasLod");
     QTest::addColumn<QString>("warning");
 
-    const QList<double> falling{1000, 1010, 800, 820, 500, 520, 200, 210};
-    QTest::newRow("falling standards") << falling << QList<unsigned char>{2, 2, 2, 2} << true << QString();
+    const QList<double> falling { 1000, 1010, 800, 820, 500, 520, 200, 210 };
+    QTest::newRow("falling standards") << falling << QList<unsigned char> { 2, 2, 2, 2 } << true << QString();
     QTest::newRow("rising low standards")
-        << QList<double>{10, 12, 30, 34, 70, 74, 200, 210} << QList<unsigned char>{2, 2, 2, 2} << false
+        << QList<double> { 10, 12, 30, 34, 70, 74, 200, 210 } << QList<unsigned char> { 2, 2, 2, 2 } << false
         << QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA: LOD Slope is non-negative=");
-    QTest::newRow("three groups") << falling.mid(0, 6) << QList<unsigned char>{2, 2, 2} << false
-                                  << QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA: not enough standard points=3");
+    QTest::newRow("three groups") << falling.mid(0, 6) << QList<unsigned char> { 2, 2, 2 } << false
+                                  << QStringLiteral(
+                                         "CurveFit::CalculatePlateLoDSlopeCIA: not enough standard points=3");
 }
 
 void TestLimits::competitivePlateLod()
@@ -275,11 +278,12 @@ void TestLimits::anchorLod_data()
                                   << QString();
     QList<double> notBlank = kConcs.mid(0, 8);
     notBlank[0] = notBlank[1] = 0.5;
-    QTest::newRow("anchor not blank") << notBlank << kResponses.mid(0, 8) << kReps.mid(0, 4) << false
-                                      << QStringLiteral(" The first anchor standard pt is not blank with concentration 0.5");
-    QTest::newRow("one-well anchor") << kConcs.mid(1, 7) << kResponses.mid(1, 7) << QList<unsigned char>{1, 2, 2, 2}
-                                     << false
-                                     << QStringLiteral(" The first anchor standard pt has  1 replicates less than required 2");
+    QTest::newRow("anchor not blank")
+        << notBlank << kResponses.mid(0, 8) << kReps.mid(0, 4) << false
+        << QStringLiteral(" The first anchor standard pt is not blank with concentration 0.5");
+    QTest::newRow("one-well anchor")
+        << kConcs.mid(1, 7) << kResponses.mid(1, 7) << QList<unsigned char> { 1, 2, 2, 2 } << false
+        << QStringLiteral(" The first anchor standard pt has  1 replicates less than required 2");
 }
 
 void TestLimits::anchorLod()
@@ -318,9 +322,9 @@ void TestLimits::anchorLod()
     QCOMPARE(model.lod(), -1.0); // the overload keeps its results to itself
 
     lod = lodSlope = 0;
-    QCOMPARE(model.CalculatePlateLoDSlope(responses.mid(0, 6), concs.mid(0, 6), reps.mid(0, 3), lod, lodSlope,
-                                          curveSlope),
-             0);
+    QCOMPARE(model.CalculatePlateLoDSlope(
+                 responses.mid(0, 6), concs.mid(0, 6), reps.mid(0, 3), lod, lodSlope, curveSlope),
+        0);
     QCOMPARE(lod, -1.0);
     QCOMPARE(lodSlope, -1.0);
 }
@@ -338,8 +342,7 @@ void TestLimits::curveSlope_data()
     QTest::newRow("two-component 5PL") << int(SCTwoComp5PL) << 0.8 << 1.7 << true;
     QTest::newRow("robust 5PL") << int(SCRobust5PL) << 2.0 << 3.0 << true;
     QTest::newRow("standard-formula 5PL") << int(SCStdFormula5PL) << 1.2 << 0.5 << false;
-    QTest::newRow("negative asymmetry: power of a negative number")
-        << int(SCUni5PL) << 1.2 << -0.5 << false;
+    QTest::newRow("negative asymmetry: power of a negative number") << int(SCUni5PL) << 1.2 << -0.5 << false;
 }
 
 void TestLimits::curveSlope()

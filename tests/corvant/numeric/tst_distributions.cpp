@@ -31,9 +31,9 @@ void tst_Distributions::tQuantileTable_data()
     QTest::addColumn<double>("n");
     QTest::addColumn<double>("quantile");
     // Hill's approximation of the 0.975 quantile.
-    const double n[] = {3, 4, 5, 6, 8, 10, 15, 20, 30, 60, 120};
-    const double q[] = {3.18742, 2.77699, 2.57069, 2.44694, 2.30601, 2.22814,
-                        2.13145, 2.08596, 2.04227, 2.00030, 1.97993};
+    const double n[] = { 3, 4, 5, 6, 8, 10, 15, 20, 30, 60, 120 };
+    const double q[] = { 3.18742, 2.77699, 2.57069, 2.44694, 2.30601, 2.22814, 2.13145, 2.08596, 2.04227,
+        2.00030, 1.97993 };
     for (int i = 0; i < 11; ++i)
         QTest::newRow(qPrintable(QStringLiteral("n=%1").arg(n[i]))) << n[i] << q[i];
 }
@@ -89,7 +89,7 @@ void tst_Distributions::lnValues_data()
     QTest::newRow("0.3") << 0.3 << std::log(3.0) - std::log(10.0);
     QTest::newRow("NaN") << qQNaN() << qQNaN();
     QTest::newRow("inf") << qInf() << qInf();
-    for (double x : {1e-12, 0.0031, 0.5, 0.75, 1.5, 1.51, 2.0, 7.3, 10.0, 10.5, 99.0, 12345.678, 3.5e250})
+    for (double x : { 1e-12, 0.0031, 0.5, 0.75, 1.5, 1.51, 2.0, 7.3, 10.0, 10.5, 99.0, 12345.678, 3.5e250 })
         QTest::newRow(qPrintable(QString::number(x))) << x << std::log(x);
 }
 
@@ -107,7 +107,8 @@ void tst_Distributions::expValues_data()
     QTest::newRow("tiny") << 1e-17 << 1.0;
     QTest::newRow("-tiny") << -2e-16 << 1.0;
     QTest::newRow("5.5") << 5.5 << 244.69193226422036;
-    for (double x : {-700.0, -30.2, -5.5, -2.0, -1.9, -0.3, 0.001, 1.0, 1.99, 2.0, 2.6, 17.49, 100.0, 700.0})
+    for (double x :
+        { -700.0, -30.2, -5.5, -2.0, -1.9, -0.3, 0.001, 1.0, 1.99, 2.0, 2.6, 17.49, 100.0, 700.0 })
         QTest::newRow(qPrintable(QString::number(x))) << x << std::exp(x);
 }
 
@@ -144,8 +145,9 @@ void tst_Distributions::powIntegerValues()
 
 void tst_Distributions::tanAgainstLibrary()
 {
-    for (double x : {-1.2, -0.3, 0.0, 0.1, 0.9, 1.0, 1.3, 1.55, 2.0, 3.0, 3.5, 7.0, 100.0})
-        COMPARE_DOUBLE_ABS(tanContinuedFraction(x, 0), std::tan(x), 1e-12 * std::max(1.0, std::fabs(std::tan(x))));
+    for (double x : { -1.2, -0.3, 0.0, 0.1, 0.9, 1.0, 1.3, 1.55, 2.0, 3.0, 3.5, 7.0, 100.0 })
+        COMPARE_DOUBLE_ABS(
+            tanContinuedFraction(x, 0), std::tan(x), 1e-12 * std::max(1.0, std::fabs(std::tan(x))));
     // Two reductions are allowed; a third gives NaN.
     QVERIFY(std::isnan(tanContinuedFraction(10.0, 2)));
 }
@@ -161,7 +163,7 @@ void tst_Distributions::erfAgainstLibrary()
 
 void tst_Distributions::erfInvRoundTrip()
 {
-    for (double a : {-0.999, -0.9, -0.5, -0.01, 0.001, 0.3, 0.7, 0.95, 0.99, 0.99999})
+    for (double a : { -0.999, -0.9, -0.5, -0.01, 0.001, 0.3, 0.7, 0.95, 0.99, 0.99999 })
         COMPARE_DOUBLE_ABS(std::erf(erfInvGiles(a)), a, 2e-13);
 }
 

@@ -44,16 +44,17 @@ void tst_FitData::groupBases_data()
     QTest::addColumn<QList<unsigned char>>("reps");
     QTest::addColumn<QList<double>>("means");
     QTest::addColumn<QList<double>>("medians");
-    QTest::newRow("3 and 2") << QList<double>{1, 2, 6, 4, 4} << QList<unsigned char>{3, 2}
-                             << QList<double>{3, 3, 3, 4, 4} << QList<double>{2, 2, 2, 4, 4};
-    QTest::newRow("even group") << QList<double>{9, 1, 5, 3} << QList<unsigned char>{4}
-                                << QList<double>{4.5, 4.5, 4.5, 4.5} << QList<double>{4, 4, 4, 4};
-    QTest::newRow("singles") << QList<double>{7, 8} << QList<unsigned char>{1, 1} << QList<double>{7, 8}
-                             << QList<double>{7, 8};
-    QTest::newRow("no points") << QList<double>{} << QList<unsigned char>{} << QList<double>{} << QList<double>{};
+    QTest::newRow("3 and 2") << QList<double> { 1, 2, 6, 4, 4 } << QList<unsigned char> { 3, 2 }
+                             << QList<double> { 3, 3, 3, 4, 4 } << QList<double> { 2, 2, 2, 4, 4 };
+    QTest::newRow("even group") << QList<double> { 9, 1, 5, 3 } << QList<unsigned char> { 4 }
+                                << QList<double> { 4.5, 4.5, 4.5, 4.5 } << QList<double> { 4, 4, 4, 4 };
+    QTest::newRow("singles") << QList<double> { 7, 8 } << QList<unsigned char> { 1, 1 }
+                             << QList<double> { 7, 8 } << QList<double> { 7, 8 };
+    QTest::newRow("no points") << QList<double> {} << QList<unsigned char> {} << QList<double> {}
+                               << QList<double> {};
     // Counts that fall short of the points must not read past the lists.
-    QTest::newRow("short counts") << QList<double>{2, 4, 10} << QList<unsigned char>{2}
-                                  << QList<double>{3, 3, 10} << QList<double>{3, 3, 10};
+    QTest::newRow("short counts") << QList<double> { 2, 4, 10 } << QList<unsigned char> { 2 }
+                                  << QList<double> { 3, 3, 10 } << QList<double> { 3, 3, 10 };
 }
 
 void tst_FitData::groupBases()
@@ -62,7 +63,7 @@ void tst_FitData::groupBases()
     QFETCH(QList<unsigned char>, reps);
     QFETCH(QList<double>, means);
     QFETCH(QList<double>, medians);
-    QList<double> bases{99.0}; // cleared first
+    QList<double> bases { 99.0 }; // cleared first
     computeGroupMeans(responses, reps, bases);
     COMPARE_DOUBLE_VECTORS(bases, means, 1e-15);
     computeGroupMedians(responses, reps, bases);
@@ -77,9 +78,10 @@ void tst_FitData::logisticStart_data()
     QTest::addColumn<double>("yBot");
     QTest::addColumn<double>("lowestB");
     QTest::addColumn<double>("p0");
-    QTest::newRow("first max wins") << QList<double>{0.2, 5, 5, 1} << 5.0 << 1 << 0.2 << 0.12 << std::log10(0.3);
-    QTest::newRow("two") << QList<double>{10, 20} << 20.0 << 1 << 10.0 << 6.0 << std::log10(4.0);
-    QTest::newRow("no positive") << QList<double>{-1, -3} << 0.0 << 0 << -3.0 << -1.8 << std::log10(0.3);
+    QTest::newRow("first max wins") << QList<double> { 0.2, 5, 5, 1 } << 5.0 << 1 << 0.2 << 0.12
+                                    << std::log10(0.3);
+    QTest::newRow("two") << QList<double> { 10, 20 } << 20.0 << 1 << 10.0 << 6.0 << std::log10(4.0);
+    QTest::newRow("no positive") << QList<double> { -1, -3 } << 0.0 << 0 << -3.0 << -1.8 << std::log10(0.3);
 }
 
 void tst_FitData::logisticStart()

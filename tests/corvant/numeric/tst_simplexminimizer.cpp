@@ -58,8 +58,9 @@ void tst_SimplexMinimizer::reachesMinimum_data()
     QTest::addColumn<QList<double>>("start");
     QTest::addColumn<QList<double>>("minimum");
     QTest::addColumn<double>("value");
-    QTest::newRow("rosenbrock+3") << 0 << QList<double>{-1.2, 1.0} << QList<double>{1.0, 1.0} << 3.0;
-    QTest::newRow("bowl 7.5") << 1 << QList<double>{0.0, 0.0, 0.0} << QList<double>{2.0, -1.0, 0.5} << 7.5;
+    QTest::newRow("rosenbrock+3") << 0 << QList<double> { -1.2, 1.0 } << QList<double> { 1.0, 1.0 } << 3.0;
+    QTest::newRow("bowl 7.5") << 1 << QList<double> { 0.0, 0.0, 0.0 } << QList<double> { 2.0, -1.0, 0.5 }
+                              << 7.5;
 }
 
 void tst_SimplexMinimizer::reachesMinimum()
@@ -69,7 +70,8 @@ void tst_SimplexMinimizer::reachesMinimum()
     QFETCH(QList<double>, minimum);
     QFETCH(double, value);
 
-    SimplexMinimizer simplex(int(start.size()), start.constData(), which == 0 ? shiftedRosenbrock : shiftedBowl);
+    SimplexMinimizer simplex(
+        int(start.size()), start.constData(), which == 0 ? shiftedRosenbrock : shiftedBowl);
     StreamCapture out(stdout);
     QCOMPARE(simplex.minimize(1e-14, 20000), 0);
     QVERIFY2(out.text().isEmpty(), "converged runs print nothing");
@@ -91,19 +93,19 @@ void tst_SimplexMinimizer::startingSimplex()
 {
     g_calls.clear();
     g_dimension = 2;
-    const double start[2] = {0.0, 2.0};
+    const double start[2] = { 0.0, 2.0 };
     SimplexMinimizer simplex(2, start, recordingConstant);
     QCOMPARE(g_calls.size(), size_t(3));
-    QCOMPARE(g_calls[0], (std::vector<double>{0.0, 2.0}));
-    QCOMPARE(g_calls[1], (std::vector<double>{0.00025, 2.0}));
-    QCOMPARE(g_calls[2], (std::vector<double>{0.0, 2.0 * 1.05}));
+    QCOMPARE(g_calls[0], (std::vector<double> { 0.0, 2.0 }));
+    QCOMPARE(g_calls[1], (std::vector<double> { 0.00025, 2.0 }));
+    QCOMPARE(g_calls[2], (std::vector<double> { 0.0, 2.0 * 1.05 }));
 }
 
 void tst_SimplexMinimizer::constantObjectiveStopsAtOnce()
 {
     g_calls.clear();
     g_dimension = 2;
-    const double start[2] = {1.5, -3.0};
+    const double start[2] = { 1.5, -3.0 };
     SimplexMinimizer simplex(2, start, recordingConstant);
     QCOMPARE(simplex.minimize(1e-300, 100), 0);
     QCOMPARE(g_calls.size(), size_t(3)); // no iteration evaluated anything
@@ -119,7 +121,7 @@ void tst_SimplexMinimizer::constantObjectiveStopsAtOnce()
 
 void tst_SimplexMinimizer::iterationLimitLine()
 {
-    const double start[2] = {-1.2, 1.0};
+    const double start[2] = { -1.2, 1.0 };
     SimplexMinimizer simplex(2, start, shiftedRosenbrock);
     StreamCapture out(stdout);
     QCOMPARE(simplex.minimize(0.0, 37), 0);
@@ -135,7 +137,7 @@ void tst_SimplexMinimizer::limitReportsBestOfLastIterationStart()
 {
     // Vertices 1 (81) and 1.05 (80.1025); the one iteration reflects to 1.1 and expands to 1.2
     // (77.44), which replaces vertex 0, yet the vertex best at the iteration's start is reported.
-    const double start[1] = {1.0};
+    const double start[1] = { 1.0 };
     SimplexMinimizer simplex(1, start, parabolaAtTen);
     StreamCapture out(stdout);
     simplex.minimize(1e-12, 1);

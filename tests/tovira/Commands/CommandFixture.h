@@ -50,10 +50,11 @@ inline QList<CWellLocation> wells(int firstRow, int lastRow, int firstColumn, in
 }
 
 // Groups wells as one replicate each, without a dilution layout, and returns the group's name.
-inline QString group(CTest& test, int plateId, const QList<CWellLocation>& locations, CGroupData::GroupType type,
-    const QString& name)
+inline QString group(CTest& test, int plateId, const QList<CWellLocation>& locations,
+    CGroupData::GroupType type, const QString& name)
 {
-    return test.plates()->groupWells(plateId, locations, type, CReplicateData(0, 0, 0.0, 1, 1.0, false), name);
+    return test.plates()->groupWells(
+        plateId, locations, type, CReplicateData(0, 0, 0.0, 1, 1.0, false), name);
 }
 
 // Four-parameter logistic rising from a (zero dose) to d.
@@ -64,7 +65,8 @@ inline double logistic(double x, double a = 40.0, double d = 25000.0, double ec5
 
 // Eight standard levels of three replicates (wells A1..H3, one level a row), 1000 down by threefold,
 // responses on a logistic with a small fixed scatter between replicates.
-inline QString standardGroup(CTest& test, int plateId, int analyteId, const QString& name = QStringLiteral("Std"))
+inline QString standardGroup(
+    CTest& test, int plateId, int analyteId, const QString& name = QStringLiteral("Std"))
 {
     const QList<CWellLocation> locations = wells(0, 7, 0, 2);
     const QString created = group(test, plateId, locations, CGroupData::Standard, name);

@@ -29,18 +29,22 @@ void tst_CommandFacade::editsThatChangeNothingAreNotPushed()
     const int plate = test->plates()->add(QStringLiteral("Plate 1"));
     const int analyte = test->analytes()->add(QStringLiteral("IL-6"));
     test->analytes()->setUnits(analyte, QStringLiteral("pg/mL"));
-    QVERIFY(!Commands::groupWells(plate, QStringLiteral("G"), CGroupData::Unknown, {}, CReplicateData(), test));
+    QVERIFY(
+        !Commands::groupWells(plate, QStringLiteral("G"), CGroupData::Unknown, {}, CReplicateData(), test));
     QVERIFY(!Commands::clearWells(plate, {}, test));
     QVERIFY(!Commands::selectOutliers(plate, {}, test->plates(), analyte));
     QVERIFY(!Commands::pasteWells(plate, {}, test->plates()));
     QVERIFY(!Commands::selectOutliersOnPlates({}, test->plates(), true));
-    QVERIFY(!Commands::renameItem(plate, QStringLiteral("Plate 1"), QStringLiteral("Plate 1"), test->plates()));
+    QVERIFY(
+        !Commands::renameItem(plate, QStringLiteral("Plate 1"), QStringLiteral("Plate 1"), test->plates()));
     QVERIFY(!Commands::setUnits(analyte, test->analytes(), QStringLiteral("pg/mL")));
-    QVERIFY(!Commands::renameAnalyte(QStringLiteral("IL-6"), QStringLiteral("IL-6"), analyte, test->analytes()));
+    QVERIFY(
+        !Commands::renameAnalyte(QStringLiteral("IL-6"), QStringLiteral("IL-6"), analyte, test->analytes()));
     QVERIFY(!test->executeCommand(nullptr));
     QCOMPARE(test->undoStack()->count(), 0);
 
-    std::unique_ptr<QUndoCommand> units(Commands::setUnits(analyte, test->analytes(), QStringLiteral("ng/mL")));
+    std::unique_ptr<QUndoCommand> units(
+        Commands::setUnits(analyte, test->analytes(), QStringLiteral("ng/mL")));
     QVERIFY(units);
     QCOMPARE(units->text(), QStringLiteral("Change Units of Measure"));
 }
@@ -53,8 +57,8 @@ void tst_CommandFacade::permissionPerEdit_data()
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<int>("needs");
     QTest::newRow("group wells") << Edit([](const QSharedPointer<CTest>& test, int plate, int) {
-        return Commands::groupWells(plate, QStringLiteral("G"), CGroupData::Unknown, { CWellLocation(0, 0) },
-            CReplicateData(), test);
+        return Commands::groupWells(
+            plate, QStringLiteral("G"), CGroupData::Unknown, { CWellLocation(0, 0) }, CReplicateData(), test);
     }) << int(SecurityPolicy::EditLayout);
     QTest::newRow("sample id") << Edit([](const QSharedPointer<CTest>& test, int plate, int) {
         return Commands::setSampleId(plate, QStringLiteral("x"), CWellLocation(0, 0), test->plates());
@@ -63,16 +67,20 @@ void tst_CommandFacade::permissionPerEdit_data()
         return Commands::selectOutliers(plate, { { CWellLocation(0, 0), true } }, test->plates(), analyte);
     }) << int(SecurityPolicy::ExcludeData);
     QTest::newRow("outlier reason") << Edit([](const QSharedPointer<CTest>& test, int plate, int analyte) {
-        return Commands::setOutlierReason(plate, CWellLocation(0, 0), QStringLiteral("r"), test->plates(), analyte);
+        return Commands::setOutlierReason(
+            plate, CWellLocation(0, 0), QStringLiteral("r"), test->plates(), analyte);
     }) << int(SecurityPolicy::ExcludeData);
-    QTest::newRow("flag on several plates") << Edit([](const QSharedPointer<CTest>& test, int plate, int analyte) {
-        return Commands::selectOutliersOnPlates(
-            { { plate, { ExcludedWell(analyte, CWellLocation(0, 0), QStringLiteral("r")) } } }, test->plates(), true);
-    }) << int(SecurityPolicy::ExcludeData);
+    QTest::newRow("flag on several plates") << Edit(
+        [](const QSharedPointer<CTest>& test, int plate, int analyte) {
+            return Commands::selectOutliersOnPlates(
+                { { plate, { ExcludedWell(analyte, CWellLocation(0, 0), QStringLiteral("r")) } } },
+                test->plates(), true);
+        }) << int(SecurityPolicy::ExcludeData);
     QTest::newRow("add experiment") << Edit([](const QSharedPointer<CTest>& test, int, int) {
         return Commands::addExperiment(test->experiments(), 0);
     }) << int(SecurityPolicy::EditLayout);
-    QTest::newRow("outliers of several curves in one step") << Edit([](const QSharedPointer<CTest>& test, int plate, int analyte) {
+    QTest::newRow("outliers of several curves in one step") << Edit([](const QSharedPointer<CTest>& test,
+                                                                        int plate, int analyte) {
         QUndoCommand* parent = Commands::compositeEdit(QStringLiteral("Modify Outliers"));
         Commands::selectOutliers(plate, { { CWellLocation(0, 0), true } }, test->plates(), analyte, parent);
         return parent;
@@ -83,10 +91,10 @@ void tst_CommandFacade::permissionPerEdit()
 {
     QFETCH(Edit, edit);
     QFETCH(int, needs);
-    for (int refused : { int(SecurityPolicy::RunTests), int(SecurityPolicy::ExcludeData), int(SecurityPolicy::EditLayout),
-             int(SecurityPolicy::AnalyzeData) }) {
-        const QSharedPointer<CTest> test
-            = newTest(QSharedPointer<FakeSecurityPolicy>::create(QStringLiteral("tester"), QSet<int> { refused }));
+    for (int refused : { int(SecurityPolicy::RunTests), int(SecurityPolicy::ExcludeData),
+             int(SecurityPolicy::EditLayout), int(SecurityPolicy::AnalyzeData) }) {
+        const QSharedPointer<CTest> test = newTest(
+            QSharedPointer<FakeSecurityPolicy>::create(QStringLiteral("tester"), QSet<int> { refused }));
         const int plate = test->plates()->add(QStringLiteral("Plate 1"));
         const int analyte = test->analytes()->add(QStringLiteral("IL-6"));
         const bool granted = refused != needs;

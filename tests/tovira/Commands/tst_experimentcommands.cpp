@@ -1,5 +1,5 @@
-#include "CommandFixture.h"
 #include "ChangeSampleGroupColorCommand.h"
+#include "CommandFixture.h"
 #include "Commands.h"
 #include "QAddSampleGroupCommand.h"
 #include "QAddStandardCurveCommand.h"
@@ -57,7 +57,8 @@ void tst_ExperimentCommands::init()
 
 void tst_ExperimentCommands::addCurveWithoutFitMapRedoesTheSameCurve()
 {
-    QVERIFY(m_test->executeCommand(new QAddStandardCurveCommand(m_experiment, experiments(), QStringLiteral("S9"), true)));
+    QVERIFY(m_test->executeCommand(
+        new QAddStandardCurveCommand(m_experiment, experiments(), QStringLiteral("S9"), true)));
     QCOMPARE(experiment().curveCount(), 4);
     const ExperimentCurve first = experiment().curves().at(3);
     const QColor colour = experiment().curveColor(3);
@@ -73,7 +74,8 @@ void tst_ExperimentCommands::addCurveWithoutFitMapRedoesTheSameCurve()
 
 void tst_ExperimentCommands::addCurveWithEmptyStandardChangesNothing()
 {
-    QVERIFY(m_test->executeCommand(new QAddStandardCurveCommand(m_experiment, experiments(), QString(), false)));
+    QVERIFY(
+        m_test->executeCommand(new QAddStandardCurveCommand(m_experiment, experiments(), QString(), false)));
     QCOMPARE(experiment().curveCount(), 3);
     QCOMPARE(m_test->auditTrail()->count(), 0);
     QCOMPARE(m_test->undoStack()->count(), 0);
@@ -137,9 +139,12 @@ void tst_ExperimentCommands::removeSampleGroupAndUndoKeepsOrder_data()
 {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("after");
-    QTest::newRow("first") << "U1" << "U2, U3";
-    QTest::newRow("middle") << "U2" << "U1, U3";
-    QTest::newRow("last") << "U3" << "U1, U2";
+    QTest::newRow("first") << "U1"
+                           << "U2, U3";
+    QTest::newRow("middle") << "U2"
+                            << "U1, U3";
+    QTest::newRow("last") << "U3"
+                          << "U1, U2";
 }
 
 void tst_ExperimentCommands::removeSampleGroupAndUndoKeepsOrder()
@@ -158,10 +163,11 @@ void tst_ExperimentCommands::removeSampleGroupAndUndoKeepsOrder()
 
 void tst_ExperimentCommands::colourChangesAndUndo()
 {
-    QVERIFY(m_test->executeCommand(new QChangeCurveColorCommand(m_experiment, experiments(), 2, QColor(Qt::black))));
-    QCOMPARE(experiment().curveColor(2), QColor(Qt::black));
     QVERIFY(m_test->executeCommand(
-        new ChangeSampleGroupColorCommand(m_experiment, experiments(), 1, QStringLiteral("U2"), QColor(Qt::white))));
+        new QChangeCurveColorCommand(m_experiment, experiments(), 2, QColor(Qt::black))));
+    QCOMPARE(experiment().curveColor(2), QColor(Qt::black));
+    QVERIFY(m_test->executeCommand(new ChangeSampleGroupColorCommand(
+        m_experiment, experiments(), 1, QStringLiteral("U2"), QColor(Qt::white))));
     QCOMPARE(experiment().sampleGroupColor(1, QStringLiteral("U2")), QColor(Qt::white));
     QCOMPARE(auditDescriptions(*m_test), (QStringList { "Change Curve Color", "Change Sample Group Color" }));
     m_test->undoStack()->undo();
@@ -169,7 +175,8 @@ void tst_ExperimentCommands::colourChangesAndUndo()
     QCOMPARE(experiment().curveColor(2), QColor(Qt::green));
     QCOMPARE(experiment().sampleGroupColor(1, QStringLiteral("U2")), QColor(4, 5, 6));
     // Setting the colour a curve has already is no edit.
-    QVERIFY(!m_test->executeCommand(Commands::changeCurveColor(m_experiment, experiments(), 2, QColor(Qt::green))));
+    QVERIFY(!m_test->executeCommand(
+        Commands::changeCurveColor(m_experiment, experiments(), 2, QColor(Qt::green))));
 }
 
 void tst_ExperimentCommands::removeExperimentAndUndo()
@@ -181,10 +188,13 @@ void tst_ExperimentCommands::removeExperimentAndUndo()
     QCOMPARE(experiments()->count(), 2);
 
     QStringList order;
-    connect(experiments(), &CTestDataManager::dataAdded, this, [&](int index) { order << QStringLiteral("dataAdded %1").arg(index); });
-    connect(experiments(), &CTestDataManager::dataChanged, this, [&](int id) { order << QStringLiteral("dataChanged %1").arg(id); });
+    connect(experiments(), &CTestDataManager::dataAdded, this,
+        [&](int index) { order << QStringLiteral("dataAdded %1").arg(index); });
+    connect(experiments(), &CTestDataManager::dataChanged, this,
+        [&](int id) { order << QStringLiteral("dataChanged %1").arg(id); });
     m_test->undoStack()->undo();
-    QCOMPARE(order, (QStringList { QStringLiteral("dataAdded 1"), QStringLiteral("dataChanged %1").arg(second) }));
+    QCOMPARE(
+        order, (QStringList { QStringLiteral("dataAdded 1"), QStringLiteral("dataChanged %1").arg(second) }));
     QCOMPARE(experiments()->ids(), ids);
     QCOMPARE(experiments()->names(), (QStringList { "Exp", "Second", "Third" }));
     m_test->undoStack()->redo();

@@ -44,9 +44,12 @@ void tst_ManagerCommands::addTexts_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("plate") << "Plate" << "Add Plate";
-    QTest::newRow("blanks after the kind") << "Plate  " << "Add Plate";
-    QTest::newRow("empty kind") << "" << "Add";
+    QTest::newRow("plate") << "Plate"
+                           << "Add Plate";
+    QTest::newRow("blanks after the kind") << "Plate  "
+                                           << "Add Plate";
+    QTest::newRow("empty kind") << ""
+                                << "Add";
 }
 
 void tst_ManagerCommands::addTexts()
@@ -87,7 +90,8 @@ void tst_ManagerCommands::addUndoAnnouncesRowRemovalAndKeepsIds()
     connect(plates, &CTestDataManager::aboutToRemoveData, this, [&](int index) {
         order << QStringLiteral("aboutToRemove %1 of %2").arg(index).arg(plates->count());
     });
-    connect(plates, &CTestDataManager::dataRemoved, this, [&] { order << QStringLiteral("removed, %1 left").arg(plates->count()); });
+    connect(plates, &CTestDataManager::dataRemoved, this,
+        [&] { order << QStringLiteral("removed, %1 left").arg(plates->count()); });
     m_test->undoStack()->undo();
     QCOMPARE(order, (QStringList { "aboutToRemove 1 of 2", "removed, 1 left" }));
     QCOMPARE(m_test->auditTrail()->count(), 0);
@@ -123,7 +127,8 @@ void tst_ManagerCommands::renameChecks()
     CPlates* plates = m_test->plates();
     const int id = plates->add(QStringLiteral("Plate A"));
     plates->add(QStringLiteral("Plate B"));
-    QCOMPARE(m_test->executeCommand(new QRenameDataCommand(id, QStringLiteral("Plate A"), newName, plates)), accepted);
+    QCOMPARE(m_test->executeCommand(new QRenameDataCommand(id, QStringLiteral("Plate A"), newName, plates)),
+        accepted);
     QCOMPARE(plates->byId(id)->name(), accepted ? newName : QStringLiteral("Plate A"));
     QCOMPARE(m_test->auditTrail()->count(), accepted ? 1 : 0);
     if (!accepted)
@@ -141,7 +146,8 @@ void tst_ManagerCommands::renameRefusedByManagerLeavesNoEntry()
     // The metadata editor pushes through the manager, which does not ask the command's check.
     CPlates* plates = m_test->plates();
     const int id = plates->add(QStringLiteral("Plate A"));
-    QVERIFY(plates->pushCommand(new QRenameDataCommand(id, QStringLiteral("Plate A"), QString(101, QLatin1Char('n')), plates)));
+    QVERIFY(plates->pushCommand(
+        new QRenameDataCommand(id, QStringLiteral("Plate A"), QString(101, QLatin1Char('n')), plates)));
     QCOMPARE(plates->byId(id)->name(), QStringLiteral("Plate A"));
     QCOMPARE(m_test->auditTrail()->count(), 0);
     QCOMPARE(m_test->undoStack()->count(), 0);
@@ -152,7 +158,8 @@ void tst_ManagerCommands::descriptionAudit()
     CExperiments* experiments = m_test->experiments();
     const int id = experiments->add(QStringLiteral("Exp"));
     experiments->setDescription(id, QStringLiteral("A"));
-    QVERIFY(m_test->executeCommand(new QChangeDescriptionCommand(id, QStringLiteral("A"), QStringLiteral("B"), experiments)));
+    QVERIFY(m_test->executeCommand(
+        new QChangeDescriptionCommand(id, QStringLiteral("A"), QStringLiteral("B"), experiments)));
     const AuditTrailEntry entry = m_test->auditTrail()->entry(0);
     QCOMPARE(entry.entity(), QStringLiteral("Exp"));
     QCOMPARE(entry.description(), QStringLiteral("Change Description"));
@@ -161,7 +168,8 @@ void tst_ManagerCommands::descriptionAudit()
     m_test->undoStack()->undo();
     QCOMPARE(experiments->byId(id)->description(), QStringLiteral("A"));
     QCOMPARE(m_test->auditTrail()->count(), 0);
-    QVERIFY(!m_test->executeCommand(Commands::changeDescription(id, QStringLiteral("A"), QStringLiteral("A"), experiments)));
+    QVERIFY(!m_test->executeCommand(
+        Commands::changeDescription(id, QStringLiteral("A"), QStringLiteral("A"), experiments)));
 }
 
 void tst_ManagerCommands::unitsAudit()
@@ -200,7 +208,8 @@ void tst_ManagerCommands::analyteRenameLeavesTrailAlone()
     CAnalytes* analytes = m_test->analytes();
     const int id = analytes->add(QStringLiteral("IL-6"));
     m_test->addAuditTrailEntry(AuditTrailEntry());
-    QVERIFY(m_test->executeCommand(new RenameAnalyteCommand(QStringLiteral("IL-6"), QStringLiteral("IL6"), id, analytes)));
+    QVERIFY(m_test->executeCommand(
+        new RenameAnalyteCommand(QStringLiteral("IL-6"), QStringLiteral("IL6"), id, analytes)));
     QCOMPARE(analytes->byId(id)->name(), QStringLiteral("IL6"));
     m_test->undoStack()->undo();
     QCOMPARE(analytes->byId(id)->name(), QStringLiteral("IL-6"));

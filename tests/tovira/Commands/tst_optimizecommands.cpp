@@ -2,9 +2,9 @@
 #include "CommandFixture.h"
 #include "Commands.h"
 #include "QAutoFitCurveCommand.h"
+#include "QGroupWellsCommand.h"
 #include "QOptimizeCurveFitCommand.h"
 #include "QOptimizeOutliersCommand.h"
-#include "QGroupWellsCommand.h"
 #include "StandardCurve.h"
 
 #include <QPointer>
@@ -70,7 +70,8 @@ void tst_OptimizeCommands::build(const QSharedPointer<SecurityPolicy>& policy)
     // The second analyte has the same standards with a lower top; its planted outlier is the same well.
     for (const CWellLocation& location : wells(0, 7, 0, 2)) {
         const CWellData well = plates()->byId(m_plate)->well(location);
-        plates()->setExpectedConcentration(m_plate, location, well.expectedConcentration(m_analyte), m_second);
+        plates()->setExpectedConcentration(
+            m_plate, location, well.expectedConcentration(m_analyte), m_second);
         plates()->setResponse(m_plate, location, well.response(m_analyte) * 0.5, m_second);
     }
     for (int analyteId : { m_analyte, m_second }) {
@@ -78,7 +79,8 @@ void tst_OptimizeCommands::build(const QSharedPointer<SecurityPolicy>& policy)
         plates()->setResponse(m_plate, planted, response * 4.0, analyteId);
     }
     m_experiment = experiments()->add(QStringLiteral("Experiment 1"));
-    experiments()->appendCurve(m_experiment, m_standard, { { m_analyte, 0 }, { m_second, 0 } }, QColor(), true);
+    experiments()->appendCurve(
+        m_experiment, m_standard, { { m_analyte, 0 }, { m_second, 0 } }, QColor(), true);
 }
 
 void tst_OptimizeCommands::init()
@@ -116,9 +118,11 @@ void tst_OptimizeCommands::autoFitFlagsThePlantedOutlierAndUndoes()
 
     auto* command = new QAutoFitCurveCommand(m_experiment, m_test, m_standard, fitBefore, m_analyte);
     QStringList order;
-    connect(experiments(), &CExperiments::curveChanged, this, [&] { order << QStringLiteral("curveChanged"); });
+    connect(
+        experiments(), &CExperiments::curveChanged, this, [&] { order << QStringLiteral("curveChanged"); });
     connect(plates(), &CTestDataManager::dataChanged, this, [&] { order << QStringLiteral("plateChanged"); });
-    connect(m_test->auditTrail(), &QAuditTrail::auditTrailChanged, this, [&] { order << QStringLiteral("audit"); });
+    connect(m_test->auditTrail(), &QAuditTrail::auditTrailChanged, this,
+        [&] { order << QStringLiteral("audit"); });
     QVERIFY(m_test->executeCommand(command));
 
     // The engine finds the planted well and nothing else; the flag carries the command's reason.
@@ -196,7 +200,8 @@ void tst_OptimizeCommands::optimizeCurveFitChangesNoWell()
 void tst_OptimizeCommands::optimizeOutliersKeepsTheFitMap()
 {
     const CCurveFitMap fit = currentFit();
-    QVERIFY(m_test->executeCommand(new QOptimizeOutliersCommand(m_experiment, m_test, m_standard, fit, m_analyte)));
+    QVERIFY(m_test->executeCommand(
+        new QOptimizeOutliersCommand(m_experiment, m_test, m_standard, fit, m_analyte)));
     QCOMPARE(currentFit(), fit);
     QVERIFY(flagged(m_analyte).contains(planted));
     QCOMPARE(flagged(m_analyte).value(planted), reason);
@@ -211,10 +216,11 @@ void tst_OptimizeCommands::optimizeOutliersKeepsTheFitMap()
 void tst_OptimizeCommands::standardOnNoPlateFlagsNothing()
 {
     experiments()->appendCurve(m_experiment, QStringLiteral("Ghost"), { { m_analyte, 0 } }, QColor(), false);
-    QVERIFY(m_test->executeCommand(
-        new QAutoFitCurveCommand(m_experiment, m_test, QStringLiteral("Ghost"), { { m_analyte, 0 } }, m_analyte)));
+    QVERIFY(m_test->executeCommand(new QAutoFitCurveCommand(
+        m_experiment, m_test, QStringLiteral("Ghost"), { { m_analyte, 0 } }, m_analyte)));
     QVERIFY(flagged(m_analyte).isEmpty());
-    QCOMPARE(m_test->auditTrail()->entry(0).after().toString(), QStringLiteral("Ghost, outliers selected: none"));
+    QCOMPARE(
+        m_test->auditTrail()->entry(0).after().toString(), QStringLiteral("Ghost, outliers selected: none"));
 }
 
 void tst_OptimizeCommands::permissionsOfTheOptimisations_data()
@@ -236,9 +242,14 @@ void tst_OptimizeCommands::permissionsOfTheOptimisations()
     QFETCH(bool, outliers);
     build(QSharedPointer<FakeSecurityPolicy>::create(QStringLiteral("tester"), QSet<int> { refused }));
     const CCurveFitMap fit = currentFit();
-    QCOMPARE(m_test->executeCommand(Commands::autoFitCurve(m_experiment, m_test, m_standard, fit, m_analyte)), autoFit);
-    QCOMPARE(m_test->executeCommand(Commands::optimizeCurveFit(m_experiment, m_test, m_standard, currentFit(), m_analyte)), bestFit);
-    QCOMPARE(m_test->executeCommand(Commands::optimizeOutliers(m_experiment, m_test, m_standard, currentFit(), m_analyte)), outliers);
+    QCOMPARE(m_test->executeCommand(Commands::autoFitCurve(m_experiment, m_test, m_standard, fit, m_analyte)),
+        autoFit);
+    QCOMPARE(m_test->executeCommand(
+                 Commands::optimizeCurveFit(m_experiment, m_test, m_standard, currentFit(), m_analyte)),
+        bestFit);
+    QCOMPARE(m_test->executeCommand(
+                 Commands::optimizeOutliers(m_experiment, m_test, m_standard, currentFit(), m_analyte)),
+        outliers);
     QCOMPARE(m_test->auditTrail()->count(), int(autoFit) + int(bestFit) + int(outliers));
 }
 

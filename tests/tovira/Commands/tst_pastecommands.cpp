@@ -101,7 +101,8 @@ void tst_PasteCommands::pastedReplicatesStayApart()
     QVERIFY(m_test->executeCommand(new QPasteWellDataCommand(m_target, pasted, plates())));
     const CPlateData* target = plates()->byId(m_target);
     QCOMPARE(target->replicateWells(CWellLocation(0, 0)), QList<CWellLocation> { CWellLocation(1, 0) });
-    QVERIFY(target->well(CWellLocation(4, 4)).replicateGroup() != target->well(CWellLocation(5, 4)).replicateGroup());
+    QVERIFY(target->well(CWellLocation(4, 4)).replicateGroup()
+        != target->well(CWellLocation(5, 4)).replicateGroup());
     QCOMPARE(target->well(CWellLocation(6, 4)).replicateGroup(), 0);
 }
 
@@ -142,7 +143,8 @@ void tst_PasteCommands::bulkUndoGivesReplicatesTheirOwnValues()
         target->setDilutionFactor(set.at(i), 2.0 + i, m_analyte);
         target->setSampleId(set.at(i), QStringLiteral("own%1").arg(i));
     }
-    const QList<CWellData> before { target->well(set.at(0)), target->well(set.at(1)), target->well(set.at(2)) };
+    const QList<CWellData> before { target->well(set.at(0)), target->well(set.at(1)),
+        target->well(set.at(2)) };
     PlateValueMaps values;
     values.setExpectedConcentration(m_analyte, set.at(0), 40.0);
     values.setDilutionFactor(m_analyte, set.at(0), 8.0);

@@ -166,12 +166,13 @@ void tst_PlateCommands::undoRestoresGroupRegistryAndCache()
 
 void tst_PlateCommands::groupingThatEmptiesAGroupComesBackWithItsCurves()
 {
-    const QString standard = group(*m_test, m_plate, wells(0, 2, 0, 0), CGroupData::Standard, QStringLiteral("S"));
+    const QString standard
+        = group(*m_test, m_plate, wells(0, 2, 0, 0), CGroupData::Standard, QStringLiteral("S"));
     const int experiment = experimentOn(standard);
     const CExperimentData before = *experiments()->byId(experiment);
 
-    QVERIFY(m_test->executeCommand(new QGroupWellsCommand(m_plate, QStringLiteral("Moved"), CGroupData::Unknown,
-        wells(0, 2, 0, 0), CReplicateData(0, 0, 0.0, 1, 1.0, false), m_test)));
+    QVERIFY(m_test->executeCommand(new QGroupWellsCommand(m_plate, QStringLiteral("Moved"),
+        CGroupData::Unknown, wells(0, 2, 0, 0), CReplicateData(0, 0, 0.0, 1, 1.0, false), m_test)));
     QCOMPARE(experiments()->byId(experiment)->curveCount(), 2);
 
     QSignalSpy added(plates(), &CPlates::groupAdded);
@@ -201,9 +202,12 @@ void tst_PlateCommands::undoOfGroupCreationAnnouncesTheCreatedName_data()
 {
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("created");
-    QTest::newRow("given name") << "Mine" << "Mine";
-    QTest::newRow("empty name gets the default") << "" << "Unknown Group 1";
-    QTest::newRow("name of a group on another plate") << "Elsewhere" << "Elsewhere 1";
+    QTest::newRow("given name") << "Mine"
+                                << "Mine";
+    QTest::newRow("empty name gets the default") << ""
+                                                 << "Unknown Group 1";
+    QTest::newRow("name of a group on another plate") << "Elsewhere"
+                                                      << "Elsewhere 1";
 }
 
 void tst_PlateCommands::undoOfGroupCreationAnnouncesTheCreatedName()
@@ -213,8 +217,8 @@ void tst_PlateCommands::undoOfGroupCreationAnnouncesTheCreatedName()
     const int other = plates()->add(QStringLiteral("Plate B"));
     group(*m_test, other, wells(0, 0, 0, 0), CGroupData::Unknown, QStringLiteral("Elsewhere"));
 
-    QVERIFY(m_test->executeCommand(new QGroupWellsCommand(m_plate, asked, CGroupData::Unknown, wells(0, 1, 3, 3),
-        CReplicateData(0, 0, 0.0, 1, 1.0, false), m_test)));
+    QVERIFY(m_test->executeCommand(new QGroupWellsCommand(m_plate, asked, CGroupData::Unknown,
+        wells(0, 1, 3, 3), CReplicateData(0, 0, 0.0, 1, 1.0, false), m_test)));
     QVERIFY(plates()->groupNames().contains(created));
     QCOMPARE(trail()->entry(0).after().toString(), asked);
 
@@ -228,7 +232,8 @@ void tst_PlateCommands::undoOfGroupCreationAnnouncesTheCreatedName()
 
 void tst_PlateCommands::clearWellsRestoresCurvesAndAnnouncesGroups()
 {
-    const QString standard = group(*m_test, m_plate, wells(0, 2, 0, 0), CGroupData::Standard, QStringLiteral("S"));
+    const QString standard
+        = group(*m_test, m_plate, wells(0, 2, 0, 0), CGroupData::Standard, QStringLiteral("S"));
     const int experiment = experimentOn(standard);
     const QList<ExperimentCurve> curves = experiments()->byId(experiment)->curves();
 
@@ -239,11 +244,14 @@ void tst_PlateCommands::clearWellsRestoresCurvesAndAnnouncesGroups()
 
     QStringList order;
     connect(plates(), &CPlates::groupAdded, this, [&] { order << QStringLiteral("groupAdded"); });
-    connect(plates(), &CPlates::groupMembersChanged, this, [&] { order << QStringLiteral("groupMembersChanged"); });
+    connect(plates(), &CPlates::groupMembersChanged, this,
+        [&] { order << QStringLiteral("groupMembersChanged"); });
     connect(plates(), &CTestDataManager::dataChanged, this, [&] { order << QStringLiteral("dataChanged"); });
-    connect(experiments(), &CExperiments::curveInserted, this, [&] { order << QStringLiteral("curveInserted"); });
+    connect(
+        experiments(), &CExperiments::curveInserted, this, [&] { order << QStringLiteral("curveInserted"); });
     m_test->undoStack()->undo();
-    QCOMPARE(order.mid(0, 4), (QStringList { "groupAdded", "groupMembersChanged", "dataChanged", "curveInserted" }));
+    QCOMPARE(order.mid(0, 4),
+        (QStringList { "groupAdded", "groupMembersChanged", "dataChanged", "curveInserted" }));
     const QList<ExperimentCurve> after = experiments()->byId(experiment)->curves();
     QCOMPARE(after.size(), curves.size());
     for (int i = 0; i < curves.size(); ++i) {
@@ -254,7 +262,8 @@ void tst_PlateCommands::clearWellsRestoresCurvesAndAnnouncesGroups()
 
 void tst_PlateCommands::plateRemovalUndoRestoresCurves()
 {
-    const QString standard = group(*m_test, m_plate, wells(0, 2, 0, 0), CGroupData::Standard, QStringLiteral("S"));
+    const QString standard
+        = group(*m_test, m_plate, wells(0, 2, 0, 0), CGroupData::Standard, QStringLiteral("S"));
     const int experiment = experimentOn(standard);
     const CExperimentData before = *experiments()->byId(experiment);
     QVERIFY(m_test->executeCommand(Commands::removePlate(m_plate, plates())));
@@ -287,7 +296,9 @@ void tst_PlateCommands::renameGroupChecks()
     QFETCH(bool, accepted);
     group(*m_test, m_plate, wells(0, 0, 0, 0), CGroupData::Unknown, QStringLiteral("U1"));
     group(*m_test, m_plate, wells(1, 1, 0, 0), CGroupData::Unknown, QStringLiteral("U2"));
-    QCOMPARE(m_test->executeCommand(new QRenameGroupCommand(m_plate, QStringLiteral("U1"), newName, plates())), accepted);
+    QCOMPARE(
+        m_test->executeCommand(new QRenameGroupCommand(m_plate, QStringLiteral("U1"), newName, plates())),
+        accepted);
     QCOMPARE(trail()->count(), accepted ? 1 : 0);
     QCOMPARE(m_test->undoStack()->count(), accepted ? 1 : 0);
     if (!accepted)
@@ -317,7 +328,8 @@ void tst_PlateCommands::renameQuadrantChecks()
     QFETCH(bool, accepted);
     plates()->setQuad2Name(m_plate, QStringLiteral("Q2"));
     plates()->setQuad4Name(m_plate, QStringLiteral("Q4"));
-    QCOMPARE(m_test->executeCommand(new QRenameQuadrantCommand(m_plate, plates(), quadrant, newName)), accepted);
+    QCOMPARE(
+        m_test->executeCommand(new QRenameQuadrantCommand(m_plate, plates(), quadrant, newName)), accepted);
     QCOMPARE(trail()->count(), accepted ? 1 : 0);
     if (!accepted)
         return;
@@ -344,7 +356,8 @@ void tst_PlateCommands::outlierReasonLength()
                  new QSetOutlierReasonCommand(m_plate, CWellLocation(0, 0), reason, plates(), m_analyte)),
         accepted);
     QCOMPARE(trail()->count(), accepted ? 1 : 0);
-    QCOMPARE(plates()->byId(m_plate)->well(CWellLocation(0, 0)).outlierReason(m_analyte), accepted ? reason : QString());
+    QCOMPARE(plates()->byId(m_plate)->well(CWellLocation(0, 0)).outlierReason(m_analyte),
+        accepted ? reason : QString());
 }
 
 void tst_PlateCommands::outlierReasonOfEveryAnalyteUndoesEachReason()
@@ -354,7 +367,8 @@ void tst_PlateCommands::outlierReasonOfEveryAnalyteUndoesEachReason()
     plates()->setResponse(m_plate, a1, 10.0, -1);
     plates()->setOutlierReason(m_plate, a1, QStringLiteral("first"), m_analyte);
     plates()->setOutlierReason(m_plate, a1, QStringLiteral("second"), second);
-    QVERIFY(m_test->executeCommand(new QSetOutlierReasonCommand(m_plate, a1, QStringLiteral("both"), plates(), -1)));
+    QVERIFY(m_test->executeCommand(
+        new QSetOutlierReasonCommand(m_plate, a1, QStringLiteral("both"), plates(), -1)));
     QCOMPARE(plates()->byId(m_plate)->well(a1).outlierReason(second), QStringLiteral("both"));
     m_test->undoStack()->undo();
     QCOMPARE(plates()->byId(m_plate)->well(a1).outlierReason(m_analyte), QStringLiteral("first"));
@@ -366,7 +380,8 @@ void tst_PlateCommands::outlierSelectionTextAndUndo()
     const CWellLocation b1(1, 0);
     plates()->setOutlier(m_plate, b1, true, m_analyte);
     plates()->setOutlierReason(m_plate, b1, QStringLiteral("bubble"), m_analyte);
-    const QMap<CWellLocation, bool> selection { { CWellLocation(0, 1), true }, { CWellLocation(0, 0), true }, { b1, false } };
+    const QMap<CWellLocation, bool> selection { { CWellLocation(0, 1), true }, { CWellLocation(0, 0), true },
+        { b1, false } };
     QVERIFY(m_test->executeCommand(new QSelectOutliersCommand(m_plate, selection, plates(), m_analyte)));
     QCOMPARE(trail()->entry(0).after().toString(), QStringLiteral("A1=true, A2=true, B1=false"));
     QCOMPARE(trail()->entry(0).before().toString(), QStringLiteral("A1=false, A2=false, B1=true"));
@@ -399,9 +414,12 @@ void tst_PlateCommands::sampleIdLineBreaks_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("line feed and CR LF between words") << "ab\n\r\ncd" << "ab cd";
-    QTest::newRow("trailing CR LF") << "ab\r\n" << "ab";
-    QTest::newRow("only line breaks") << "\r\n\n" << "";
+    QTest::newRow("line feed and CR LF between words") << "ab\n\r\ncd"
+                                                       << "ab cd";
+    QTest::newRow("trailing CR LF") << "ab\r\n"
+                                    << "ab";
+    QTest::newRow("only line breaks") << "\r\n\n"
+                                      << "";
 }
 
 void tst_PlateCommands::sampleIdLineBreaks()

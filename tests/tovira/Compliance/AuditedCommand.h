@@ -10,8 +10,8 @@
 class AuditedCommand : public QUndoCommand, public IAuditable
 {
 public:
-    AuditedCommand(QAuditTrail* trail, int* value, int newValue, const QString& text,
-                   QUndoCommand* parent = nullptr)
+    AuditedCommand(
+        QAuditTrail* trail, int* value, int newValue, const QString& text, QUndoCommand* parent = nullptr)
         : QUndoCommand(text, parent)
         , m_trail(trail)
         , m_value(value)

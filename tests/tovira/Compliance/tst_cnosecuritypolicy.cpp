@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,7 +42,7 @@ private slots:
         QVERIFY(!policy.login(QStringLiteral("user"), QStringLiteral("password")));
         QVERIFY(!policy.logout());
         QVERIFY(!policy.signFile(QStringLiteral("user"), QStringLiteral("pw"), QStringLiteral("/tmp/x"),
-                                 QStringLiteral("Approved")));
+            QStringLiteral("Approved")));
         QCOMPARE(policy.screenTimeoutMinutes(), 0);
         QVERIFY(policy.computerName().isEmpty());
         policy.setServerUrl(QStringLiteral("https://server"));
@@ -82,7 +82,7 @@ private slots:
     void userNameIsTheAccountNotTheEnvironment()
     {
         QProcess id;
-        id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+        id.start(QStringLiteral("id"), { QStringLiteral("-un") });
         if (!id.waitForFinished(5000) || id.exitCode() != 0)
             QSKIP("id is not available");
         const QString account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
@@ -100,7 +100,8 @@ private slots:
     void readsResourcesAndLocalFiles()
     {
         CNoSecurityPolicy policy;
-        const QByteArray rules = policy.readFile(QUrl(QStringLiteral("qrc:/configFiles/dataDisplayRules.json")));
+        const QByteArray rules
+            = policy.readFile(QUrl(QStringLiteral("qrc:/configFiles/dataDisplayRules.json")));
         QFile source(QStringLiteral(TOVIRA_SOURCE_DIR "/tovira/resources/configFiles/dataDisplayRules.json"));
         QVERIFY(source.open(QIODevice::ReadOnly));
         QCOMPARE(rules, source.readAll());
@@ -129,11 +130,11 @@ private slots:
         QCOMPARE(policy.readFile(QUrl::fromLocalFile(path)), QByteArray("second"));
 
         const QString missingFolder = dir.filePath(QStringLiteral("no-such-folder"));
-        QVERIFY(!policy.writeFile(QUrl::fromLocalFile(missingFolder + QStringLiteral("/x.tovira")),
-                                  QByteArray("data")));
+        QVERIFY(!policy.writeFile(
+            QUrl::fromLocalFile(missingFolder + QStringLiteral("/x.tovira")), QByteArray("data")));
         QVERIFY(!QFileInfo::exists(missingFolder));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList {QStringLiteral("written.tovira")});
+            QStringList { QStringLiteral("written.tovira") });
     }
 
     void copiesOnlyToAFreeDestination()
@@ -173,8 +174,8 @@ private slots:
         CNoSecurityPolicy policy;
         capturedMessages.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-        const bool posted = policy.postAuditMessage(QStringLiteral("Set sample id"), QStringLiteral("Plate 1"),
-                                                    QStringLiteral("PATIENT-0042"), QStringLiteral("PATIENT-0043"));
+        const bool posted = policy.postAuditMessage(QStringLiteral("Set sample id"),
+            QStringLiteral("Plate 1"), QStringLiteral("PATIENT-0042"), QStringLiteral("PATIENT-0043"));
         qInstallMessageHandler(previous);
         QVERIFY(posted);
         QCOMPARE(capturedMessages.size(), 1);
@@ -187,15 +188,15 @@ private slots:
     {
         QString seenCaption;
         bool seenSave = false;
-        CNoSecurityPolicy::setFileDialog([&](QWidget*, const QString& caption, const QUrl&, const QString&,
-                                             bool save) {
-            seenCaption = caption;
-            seenSave = save;
-            return save ? QUrl::fromLocalFile(QStringLiteral("/data/out.tovira")) : QUrl();
-        });
+        CNoSecurityPolicy::setFileDialog(
+            [&](QWidget*, const QString& caption, const QUrl&, const QString&, bool save) {
+                seenCaption = caption;
+                seenSave = save;
+                return save ? QUrl::fromLocalFile(QStringLiteral("/data/out.tovira")) : QUrl();
+            });
         CNoSecurityPolicy policy;
         QCOMPARE(policy.getSaveFileUrl(nullptr, QStringLiteral("Save"), QUrl(), QString()),
-                 QUrl::fromLocalFile(QStringLiteral("/data/out.tovira")));
+            QUrl::fromLocalFile(QStringLiteral("/data/out.tovira")));
         QCOMPARE(seenCaption, QStringLiteral("Save"));
         QVERIFY(seenSave);
         QVERIFY(policy.getOpenFileUrl(nullptr, QStringLiteral("Open"), QUrl(), QString()).isEmpty());

@@ -69,9 +69,9 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QList<int>>("granted");
         QTest::addColumn<bool>("permitted");
-        const QList<int> layout {SecurityPolicy::EditLayout};
-        const QList<int> exclude {SecurityPolicy::ExcludeData};
-        const QList<int> both {SecurityPolicy::EditLayout, SecurityPolicy::ExcludeData};
+        const QList<int> layout { SecurityPolicy::EditLayout };
+        const QList<int> exclude { SecurityPolicy::ExcludeData };
+        const QList<int> both { SecurityPolicy::EditLayout, SecurityPolicy::ExcludeData };
         QTest::newRow("undeclared needs layout, granted") << "plain" << layout << true;
         QTest::newRow("undeclared needs layout, refused") << "plain" << exclude << false;
         QTest::newRow("declared exclude, granted") << "exclude" << exclude << true;

@@ -65,10 +65,10 @@ private slots:
     {
         QTest::addColumn<bool>("auditableParent");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("auditable parent") << true << QStringList {QStringLiteral("Optimise")};
+        QTest::newRow("auditable parent") << true << QStringList { QStringLiteral("Optimise") };
         QTest::newRow("plain parent") << false
-                                      << QStringList {QStringLiteral("Outlier A1"), QStringLiteral("Outlier A2"),
-                                                      QStringLiteral("Outlier A3")};
+                                      << QStringList { QStringLiteral("Outlier A1"),
+                                             QStringLiteral("Outlier A2"), QStringLiteral("Outlier A3") };
     }
     void nestedCommands()
     {

@@ -29,8 +29,9 @@ private slots:
         QStringList headers;
         for (int c = 0; c < model.columnCount(); ++c)
             headers.append(model.headerData(c, Qt::Horizontal).toString());
-        QCOMPARE(headers, (QStringList {"Signature", "Time", "User", "Computer", "Description", "Entity",
-                                        "Before", "After"}));
+        QCOMPARE(headers,
+            (QStringList {
+                "Signature", "Time", "User", "Computer", "Description", "Entity", "Before", "After" }));
         QVERIFY(!model.headerData(8, Qt::Horizontal).isValid());
     }
 

@@ -13,7 +13,7 @@ namespace {
 QSettings rawSettings()
 {
     return QSettings(QSettings::IniFormat, QSettings::SystemScope, QCoreApplication::organizationName(),
-                     QCoreApplication::applicationName());
+        QCoreApplication::applicationName());
 }
 
 // The algorithm configuration the installation would find beside this program, if any.
@@ -38,10 +38,7 @@ private slots:
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_settingsDir.path());
     }
 
-    void init()
-    {
-        QFile::remove(CInstrumentConfigurationFile().fileName());
-    }
+    void init() { QFile::remove(CInstrumentConfigurationFile().fileName()); }
 
     void freshInstallationWritesTheStoredKeys()
     {
@@ -54,9 +51,10 @@ private slots:
         QSettings raw = rawSettings();
         QStringList keys = raw.allKeys();
         keys.sort();
-        QCOMPARE(keys, (QStringList {"FocusAndWellScanConfigFileLocation", "InstrumentExists", "LogFilterRules",
-                                     "LogMessagesToFile", "PdfHideFlags", "QuadrantFileType", "RunOrderType",
-                                     "WriteQuadrantFiles"}));
+        QCOMPARE(keys,
+            (QStringList { "FocusAndWellScanConfigFileLocation", "InstrumentExists", "LogFilterRules",
+                "LogMessagesToFile", "PdfHideFlags", "QuadrantFileType", "RunOrderType",
+                "WriteQuadrantFiles" }));
         QCOMPARE(raw.value("InstrumentExists").toString(), QStringLiteral("false"));
         QCOMPARE(raw.value("LogMessagesToFile").toString(), QStringLiteral("true"));
         QCOMPARE(raw.value("LogFilterRules").toString(), QStringLiteral("*.debug=false"));
@@ -66,7 +64,8 @@ private slots:
         QCOMPARE(raw.value("PdfHideFlags").toBool(), false);
         QCOMPARE(raw.value("FocusAndWellScanConfigFileLocation").toString(), QDir::currentPath());
 
-        QCOMPARE(config.serverLocation(), QCoreApplication::applicationDirPath() + QStringLiteral("/VantroServer.exe"));
+        QCOMPARE(config.serverLocation(),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/VantroServer.exe"));
         QCOMPARE(config.algorithmConfigFileLocation(), besideProgram());
         QVERIFY(!config.allow96WellPlate());
         QCOMPARE(config.runOrderType(), CInstrumentConfigurationFile::OrderWellId);
@@ -85,10 +84,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
 
-        QCOMPARE(CInstrumentConfigurationFile::findAlgorithmConfigFile(root.filePath(QStringLiteral("withFile"))),
-                 root.filePath(QStringLiteral("withFile/alg_config.json")));
-        QVERIFY(CInstrumentConfigurationFile::findAlgorithmConfigFile(root.filePath(QStringLiteral("withFolder")))
-                    .isEmpty());
+        QCOMPARE(
+            CInstrumentConfigurationFile::findAlgorithmConfigFile(root.filePath(QStringLiteral("withFile"))),
+            root.filePath(QStringLiteral("withFile/alg_config.json")));
+        QVERIFY(
+            CInstrumentConfigurationFile::findAlgorithmConfigFile(root.filePath(QStringLiteral("withFolder")))
+                .isEmpty());
         QVERIFY(CInstrumentConfigurationFile::findAlgorithmConfigFile(root.filePath(QStringLiteral("empty")))
                     .isEmpty());
     }

@@ -13,7 +13,7 @@ using Rules = QList<FlagDataRule>;
 QSettings rawSettings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                     QCoreApplication::applicationName());
+        QCoreApplication::applicationName());
 }
 
 QUrl fileUrl(int n)
@@ -70,12 +70,13 @@ private slots:
         config.writeSettings();
 
         const FlagRuleMap builtIn {
-            {"Luminex",
-             {FlagDataRule("Count", 0, 35), FlagDataRule("Result CV", 2, 0.2), FlagDataRule("Recovery", 0, 0.7),
-              FlagDataRule("Recovery", 2, 1.3)}},
-            {"RovurIRI", {FlagDataRule("Recovery", 0, 0.8), FlagDataRule("Recovery", 2, 1.2),
-                          FlagDataRule("Noise", 0, 5)}},
-            {"Generic", {FlagDataRule("Recovery", 0, 0.8), FlagDataRule("Recovery", 2, 1.2)}},
+            { "Luminex",
+                { FlagDataRule("Count", 0, 35), FlagDataRule("Result CV", 2, 0.2),
+                    FlagDataRule("Recovery", 0, 0.7), FlagDataRule("Recovery", 2, 1.3) } },
+            { "RovurIRI",
+                { FlagDataRule("Recovery", 0, 0.8), FlagDataRule("Recovery", 2, 1.2),
+                    FlagDataRule("Noise", 0, 5) } },
+            { "Generic", { FlagDataRule("Recovery", 0, 0.8), FlagDataRule("Recovery", 2, 1.2) } },
         };
         QCOMPARE(config.autoFlagRules(), builtIn);
         QCOMPARE(config.defaultAutoFlagRules(), builtIn);
@@ -105,7 +106,7 @@ private slots:
         raw.beginGroup("AutoFlagRules");
         QStringList groups = raw.childGroups();
         groups.sort();
-        QCOMPARE(groups, (QStringList {"Generic", "Luminex", "RovurIRI"}));
+        QCOMPARE(groups, (QStringList { "Generic", "Luminex", "RovurIRI" }));
         raw.endGroup();
         QCOMPARE(raw.value("ReportColumnOptions/Excel").toString(), QStringLiteral("AskMe"));
         QCOMPARE(raw.value("ReportColumnOptions/Text").toString(), QStringLiteral("AskMe"));
@@ -131,16 +132,18 @@ private slots:
         ColumnSetting hidden;
         hidden.setHidden(true);
         hidden.setVisualIndex(5);
-        const ColumnSettingMap columns {{"Result", sorted}, {"RP/sec", hidden}, {"Avg Ph/DE", sorted}};
+        const ColumnSettingMap columns { { "Result", sorted }, { "RP/sec", hidden },
+            { "Avg Ph/DE", sorted } };
         FlagRuleMap rules = CUserConfigurationFile::builtInAutoFlagRules();
-        rules["Custom"] = {FlagDataRule("SNR", 1, 3.5, false)};
+        rules["Custom"] = { FlagDataRule("SNR", 1, 3.5, false) };
         const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/data/exports/"));
         {
             CUserConfigurationFile config;
             config.loadSettings();
             config.setHeaderState("rawDataTable", columns);
             config.setAutoFlagRules(rules);
-            config.setReportColumnOption(CUserConfigurationFile::reportKindExcel, CUserConfigurationFile::AllColumns);
+            config.setReportColumnOption(
+                CUserConfigurationFile::reportKindExcel, CUserConfigurationFile::AllColumns);
             config.setAskForAnalyteSettings(CUserConfigurationFile::reportKindPdf, false);
             config.setShowIconText(false);
             config.setShowResultsBelowLod(true);
@@ -174,7 +177,7 @@ private slots:
         QVERIFY(!config.pdfIncludeReplicates());
         QCOMPARE(config.connectionString(), QStringLiteral("server.example.com:8443"));
         QCOMPARE(config.lastUsedSaveDirectory(), folder);
-        QCOMPARE(config.recentlyOpenedFiles(), (QList<QUrl> {fileUrl(2), fileUrl(1)}));
+        QCOMPARE(config.recentlyOpenedFiles(), (QList<QUrl> { fileUrl(2), fileUrl(1) }));
     }
 
     void recentFiles()
@@ -185,7 +188,7 @@ private slots:
         config.addRecentlyOpenedFile(fileUrl(1));
         config.addRecentlyOpenedFile(fileUrl(2));
         config.addRecentlyOpenedFile(fileUrl(1));
-        QCOMPARE(config.recentlyOpenedFiles(), (QList<QUrl> {fileUrl(1), fileUrl(2)}));
+        QCOMPARE(config.recentlyOpenedFiles(), (QList<QUrl> { fileUrl(1), fileUrl(2) }));
         QCOMPARE(changed.count(), 3);
         QCOMPARE(changed.last().first().value<QList<QUrl>>(), config.recentlyOpenedFiles());
 
@@ -229,16 +232,19 @@ private slots:
     {
         {
             QSettings raw = rawSettings();
-            raw.setValue("AutoFlagRules/Luminex/rules", QVariantList {QVariant::fromValue(FlagDataRule("MFI", 3, 100))});
+            raw.setValue("AutoFlagRules/Luminex/rules",
+                QVariantList { QVariant::fromValue(FlagDataRule("MFI", 3, 100)) });
             raw.setValue("AutoFlagRules/Custom/rules",
-                         QVariantList {QVariant::fromValue(FlagDataRule("SNR", 0, 3)), QStringLiteral("not a rule")});
+                QVariantList {
+                    QVariant::fromValue(FlagDataRule("SNR", 0, 3)), QStringLiteral("not a rule") });
             raw.setValue("AutoFlagRules/Empty/other", 1);
         }
         CUserConfigurationFile config;
         config.loadSettings();
         const FlagRuleMap rules = config.autoFlagRules();
-        QCOMPARE(rules.value("Luminex"), (Rules {FlagDataRule("MFI", 3, 100)}));
-        QCOMPARE(rules.value("Custom"), (Rules {FlagDataRule("SNR", 0, 3), FlagDataRule("Recovery", 0, 0.7, true)}));
+        QCOMPARE(rules.value("Luminex"), (Rules { FlagDataRule("MFI", 3, 100) }));
+        QCOMPARE(rules.value("Custom"),
+            (Rules { FlagDataRule("SNR", 0, 3), FlagDataRule("Recovery", 0, 0.7, true) }));
         QVERIFY(rules.contains("Empty"));
         QVERIFY(rules.value("Empty").isEmpty());
         QCOMPARE(rules.value("Generic"), config.defaultAutoFlagRules().value("Generic"));
@@ -342,16 +348,19 @@ private slots:
 
     void lastUsedFolder()
     {
-        rawSettings().setValue("LastUsedDataDirectory", QUrl::fromLocalFile(QStringLiteral("/data/my exports")));
+        rawSettings().setValue(
+            "LastUsedDataDirectory", QUrl::fromLocalFile(QStringLiteral("/data/my exports")));
         CUserConfigurationFile config;
         config.loadSettings();
         QCOMPARE(config.lastUsedSaveDirectory(), QUrl::fromLocalFile(QStringLiteral("/data/my exports/")));
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("setLastUsedSaveUrl.* Invalid Url: $")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("setLastUsedSaveUrl.* Invalid Url: $")));
         config.setLastUsedSaveUrl(QUrl());
         QCOMPARE(config.lastUsedSaveDirectory(), QUrl::fromLocalFile(QStringLiteral("/data/my exports/")));
 
-        const QUrl saved = QUrl::fromLocalFile(QStringLiteral("/data/run.tovira")).adjusted(QUrl::RemoveFilename);
+        const QUrl saved
+            = QUrl::fromLocalFile(QStringLiteral("/data/run.tovira")).adjusted(QUrl::RemoveFilename);
         config.setLastUsedSaveUrl(saved);
         QCOMPARE(config.lastUsedSaveDirectory(), QUrl::fromLocalFile(QStringLiteral("/data/")));
     }
@@ -385,15 +394,18 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("plain host") << "server.example.com:8443" << "server.example.com:8443";
+        QTest::newRow("plain host") << "server.example.com:8443"
+                                    << "server.example.com:8443";
         QTest::newRow("url with user info") << "https://lab:s3cr3t@server.example.com/api"
                                             << "https://lab@server.example.com/api";
         QTest::newRow("url with password query") << "https://server.example.com/api?user=lab&password=s3cr3t"
                                                  << "https://server.example.com/api?user=lab";
         QTest::newRow("key value pairs") << "Server=db1;User Id=lab;Password=s3cr3t;Timeout=5"
                                          << "Server=db1;User Id=lab;Timeout=5";
-        QTest::newRow("pwd key, spaced, any case") << "Server=db1; PWD = s3cr3t" << "Server=db1";
-        QTest::newRow("password word in a value") << "Server=passwordless" << "Server=passwordless";
+        QTest::newRow("pwd key, spaced, any case") << "Server=db1; PWD = s3cr3t"
+                                                   << "Server=db1";
+        QTest::newRow("password word in a value") << "Server=passwordless"
+                                                  << "Server=passwordless";
     }
     void connectionStringsNeverKeepPasswords()
     {
@@ -425,7 +437,7 @@ private slots:
     {
         rawSettings().setValue("HeaderStates/resultsTable/Result", QStringLiteral("garbage"));
         CUserConfigurationFile config;
-        config.setHeaderState("kept", {{"Column", ColumnSetting()}});
+        config.setHeaderState("kept", { { "Column", ColumnSetting() } });
         config.loadSettings();
         QCOMPARE(config.headerState("resultsTable").value("Result"), ColumnSetting());
         QCOMPARE(config.headerState("resultsTable").size(), 1);

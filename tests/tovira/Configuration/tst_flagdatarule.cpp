@@ -45,11 +45,16 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("0") << 0 << "less than" << "<";
-        QTest::newRow("1") << 1 << "less than or equal to" << "<=";
-        QTest::newRow("2") << 2 << "greater than" << ">";
-        QTest::newRow("3") << 3 << "greater than or equal to" << ">=";
-        QTest::newRow("4") << 4 << "equal to" << "=";
+        QTest::newRow("0") << 0 << "less than"
+                           << "<";
+        QTest::newRow("1") << 1 << "less than or equal to"
+                           << "<=";
+        QTest::newRow("2") << 2 << "greater than"
+                           << ">";
+        QTest::newRow("3") << 3 << "greater than or equal to"
+                           << ">=";
+        QTest::newRow("4") << 4 << "equal to"
+                           << "=";
         QTest::newRow("5") << 5 << "does not equal" << QString(QChar(0x2260));
     }
     void codes()
@@ -127,17 +132,19 @@ private slots:
         QTest::addColumn<bool>("equal");
         FlagDataRule symbolText(QStringLiteral("Recovery"), 5, 1.0);
         symbolText.setRuleSymbol(QStringLiteral("!="));
-        QTest::newRow("symbol text only") << FlagDataRule(QStringLiteral("Recovery"), 5, 1.0) << symbolText << true;
-        QTest::newRow("limits 1 and 1+1e-15") << FlagDataRule(QStringLiteral("Recovery"), 0, 1.0)
-                                               << FlagDataRule(QStringLiteral("Recovery"), 0, 1.0 + 1e-15) << true;
+        QTest::newRow("symbol text only")
+            << FlagDataRule(QStringLiteral("Recovery"), 5, 1.0) << symbolText << true;
+        QTest::newRow("limits 1 and 1+1e-15")
+            << FlagDataRule(QStringLiteral("Recovery"), 0, 1.0)
+            << FlagDataRule(QStringLiteral("Recovery"), 0, 1.0 + 1e-15) << true;
         QTest::newRow("limits 0 and 1e-300") << FlagDataRule(QStringLiteral("Recovery"), 0, 0.0)
-                                              << FlagDataRule(QStringLiteral("Recovery"), 0, 1e-300) << false;
-        QTest::newRow("parameter case") << FlagDataRule(QStringLiteral("Recovery"))
-                                         << FlagDataRule(QStringLiteral("recovery")) << false;
+                                             << FlagDataRule(QStringLiteral("Recovery"), 0, 1e-300) << false;
+        QTest::newRow("parameter case")
+            << FlagDataRule(QStringLiteral("Recovery")) << FlagDataRule(QStringLiteral("recovery")) << false;
         QTest::newRow("code") << FlagDataRule(QStringLiteral("Count"), 0, 35)
-                               << FlagDataRule(QStringLiteral("Count"), 1, 35) << false;
+                              << FlagDataRule(QStringLiteral("Count"), 1, 35) << false;
         QTest::newRow("active") << FlagDataRule(QStringLiteral("Count"), 0, 35, true)
-                                 << FlagDataRule(QStringLiteral("Count"), 0, 35, false) << false;
+                                << FlagDataRule(QStringLiteral("Count"), 0, 35, false) << false;
     }
     void equality()
     {

@@ -71,8 +71,8 @@ inline QByteArray endChunk()
     return rawChunk(999, payloadOf({}));
 }
 
-inline QByteArray headerBlock(bool secure, bool isTemplate, const QString& dataType, qint32 analytes, qint32 plates,
-    qint32 experiments)
+inline QByteArray headerBlock(
+    bool secure, bool isTemplate, const QString& dataType, qint32 analytes, qint32 plates, qint32 experiments)
 {
     QByteArray block;
     QDataStream stream(&block, QIODevice::WriteOnly);

@@ -39,7 +39,8 @@ public:
 
     QString userName() override { return QStringLiteral("analyst"); }
     QString computerName() override { return QStringLiteral("bench-7"); }
-    QUrl getSaveFileUrl(QWidget*, const QString& caption, const QUrl& directory, const QString& filter) override
+    QUrl getSaveFileUrl(
+        QWidget*, const QString& caption, const QUrl& directory, const QString& filter) override
     {
         ++dialogCalls;
         dialogCaption = caption;
@@ -110,16 +111,16 @@ inline QSharedPointer<CTest> sampleTest(QSharedPointer<SecurityPolicy> policy)
     plates->setQuad1Name(large, QStringLiteral("North"));
     plates->setQuad4Name(large, QStringLiteral("South-East"));
 
-    plates->groupWells(small, block(0, 8, 0, 3), CGroupData::Standard, CReplicateData(3, 0, 1000.0, 1, 3.0, true),
-        QStringLiteral("Std A"));
-    plates->groupWells(small, block(0, 2, 3, 2), CGroupData::Control, CReplicateData(2, 1, 50.0, 1, 1.0, false),
-        QStringLiteral("Ctl"));
-    plates->groupWells(small, block(4, 4, 6, 2), CGroupData::Unknown, CReplicateData(2, 1, 0.0, 1, 2.0, false),
-        QStringLiteral("Sera"));
-    plates->groupWells(large, block(0, 16, 0, 2), CGroupData::Standard, CReplicateData(2, 1, 500.0, 1, 2.0, false),
-        QStringLiteral("Std B"));
-    plates->groupWells(large, block(10, 2, 20, 4), CGroupData::Unknown, CReplicateData(1, 0, 0.0, 1, 1.0, false),
-        QStringLiteral("Late"));
+    plates->groupWells(small, block(0, 8, 0, 3), CGroupData::Standard,
+        CReplicateData(3, 0, 1000.0, 1, 3.0, true), QStringLiteral("Std A"));
+    plates->groupWells(small, block(0, 2, 3, 2), CGroupData::Control,
+        CReplicateData(2, 1, 50.0, 1, 1.0, false), QStringLiteral("Ctl"));
+    plates->groupWells(small, block(4, 4, 6, 2), CGroupData::Unknown,
+        CReplicateData(2, 1, 0.0, 1, 2.0, false), QStringLiteral("Sera"));
+    plates->groupWells(large, block(0, 16, 0, 2), CGroupData::Standard,
+        CReplicateData(2, 1, 500.0, 1, 2.0, false), QStringLiteral("Std B"));
+    plates->groupWells(large, block(10, 2, 20, 4), CGroupData::Unknown,
+        CReplicateData(1, 0, 0.0, 1, 1.0, false), QStringLiteral("Late"));
 
     for (int plate : { small, large }) {
         const CPlateData* data = plates->byId(plate);
@@ -154,8 +155,8 @@ inline QSharedPointer<CTest> sampleTest(QSharedPointer<SecurityPolicy> policy)
         CReplicateData(2, 1, 200.0, 1, 2.0, false), QStringLiteral("Std X"));
     for (const CWellLocation& well : block(0, 6, 0, 2))
         other->plates()->setResponse(otherPlate, well, 100.0 + 10.0 * well.row(), otherAnalyte);
-    const QString external = plates->importExternalStandard(
-        QStringLiteral("Std X"), other->plates(), { { 12, otherAnalyte } });
+    const QString external
+        = plates->importExternalStandard(QStringLiteral("Std X"), other->plates(), { { 12, otherAnalyte } });
     Q_ASSERT(external == QStringLiteral("Ext: Std X"));
 
     CExperiments* experiments = test->experiments();
@@ -167,20 +168,23 @@ inline QSharedPointer<CTest> sampleTest(QSharedPointer<SecurityPolicy> policy)
     experiments->setDescription(second, QStringLiteral("potency"));
     experiments->setCreatedOn(first, at(4, 8, 0));
     experiments->setExperimentType(second, CExperimentData::RelativePotency);
-    experiments->insertCurve(first, 0, QStringLiteral("Std A"), { { il6, CCurveFit::FivePL }, { tnf, CCurveFit::Linear } },
-        QColor(10, 20, 30), true);
+    experiments->insertCurve(first, 0, QStringLiteral("Std A"),
+        { { il6, CCurveFit::FivePL }, { tnf, CCurveFit::Linear } }, QColor(10, 20, 30), true);
     experiments->addSampleGroup(first, 0, QStringLiteral("Ctl"), QColor(1, 2, 3));
     experiments->addSampleGroup(first, 0, QStringLiteral("Sera"), QColor(200, 100, 0));
-    experiments->appendCurve(first, QStringLiteral("Std B"), { { il6, CCurveFit::Robust4PL } }, QColor(), false);
+    experiments->appendCurve(
+        first, QStringLiteral("Std B"), { { il6, CCurveFit::Robust4PL } }, QColor(), false);
     experiments->addSampleGroup(first, 1, QStringLiteral("Late"), QColor(9, 9, 9));
     // The imported standard's curve comes first, before a curve on a plate group.
-    experiments->insertCurve(second, 0, external, { { il6, CCurveFit::CubicSpline } }, QColor(50, 60, 70), false);
+    experiments->insertCurve(
+        second, 0, external, { { il6, CCurveFit::CubicSpline } }, QColor(50, 60, 70), false);
     experiments->addSampleGroup(second, 0, QStringLiteral("Sera"), QColor(5, 6, 7));
     experiments->appendCurve(second, QStringLiteral("Std A"), {}, QColor(80, 90, 100), true);
 
     test->setMetadata({ MetadataField(QStringLiteral("Operator"), QStringLiteral("J. Doe")),
-        MetadataField(QStringLiteral("Lots"), { QStringLiteral("Kit"), QStringLiteral("Lot"), QStringLiteral("\n"),
-                                                  QStringLiteral("A"), QStringLiteral("123") },
+        MetadataField(QStringLiteral("Lots"),
+            { QStringLiteral("Kit"), QStringLiteral("Lot"), QStringLiteral("\n"), QStringLiteral("A"),
+                QStringLiteral("123") },
             1),
         MetadataField(QStringLiteral("Notes"), { QStringLiteral("line one\nline two") }, 2) });
 
@@ -213,14 +217,15 @@ inline QSharedPointer<CTest> sampleTest(QSharedPointer<SecurityPolicy> policy)
     return test;
 }
 
-inline void compareWells(const CPlateData& actual, const CPlateData& expected, const QList<int>& analyteIds,
-    bool withWellResults)
+inline void compareWells(
+    const CPlateData& actual, const CPlateData& expected, const QList<int>& analyteIds, bool withWellResults)
 {
     QCOMPARE(actual.wellLocations(), expected.wellLocations());
     for (const CWellLocation& location : expected.wellLocations()) {
         const CWellData a = actual.well(location);
         const CWellData e = expected.well(location);
-        const QByteArray where = (expected.name() + QLatin1Char(' ') + location.toString(CWellLocation::WholePlate)).toUtf8();
+        const QByteArray where
+            = (expected.name() + QLatin1Char(' ') + location.toString(CWellLocation::WholePlate)).toUtf8();
         QVERIFY2(a.sampleId() == e.sampleId(), where);
         QVERIFY2(a.group().name() == e.group().name(), where);
         QVERIFY2(a.group().type() == e.group().type(), where);
@@ -325,7 +330,8 @@ inline void compareTests(const CTest& actual, const CTest& expected, bool withWe
             QCOMPARE(a.well(location).replicateGroup(), e.well(location).replicateGroup());
             for (int id : ea->ids()) {
                 QCOMPARE(a.well(location).response(id), e.well(location).response(id));
-                QCOMPARE(a.well(location).expectedConcentration(id), e.well(location).expectedConcentration(id));
+                QCOMPARE(
+                    a.well(location).expectedConcentration(id), e.well(location).expectedConcentration(id));
                 QCOMPARE(a.well(location).dilutionFactor(id), e.well(location).dilutionFactor(id));
                 QCOMPARE(a.well(location).isOutlier(id), e.well(location).isOutlier(id));
             }

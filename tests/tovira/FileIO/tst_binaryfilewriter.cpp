@@ -133,7 +133,7 @@ private slots:
         const QList<Chunk> chunks = chunksOf(written(sampleTest(m_policy).data()));
         QList<qint32> expected { 22, 28, 29, 30, 31, 32, 33, 35, 23, 0, 1, 2, 27, 34, 3, 4, 5, 6, 7 };
         expected += QList<qint32>(5, 8); // three groups on the 96-well plate, two on the 384-well plate
-        expected += 25;                  // the 384-well plate only
+        expected += 25; // the 384-well plate only
         // Per plate and analyte; signal names in ascending order.
         expected += { 9, 15, 16, 24, 14, 14, 10, 11, 12 };
         expected += { 9, 15, 16, 24, 10, 11, 12 };
@@ -153,8 +153,8 @@ private slots:
         QCOMPARE(de.at(3).toDouble(), 0.0);
         QCOMPARE(valuesOf(withId(chunks, 7).at(0)), QVariantList({ 96, 384 }));
         QCOMPARE(valuesOf(withId(chunks, 25).at(0)),
-            QVariantList({ 1, QStringLiteral("North"), QStringLiteral("Quadrant 2"), QStringLiteral("Quadrant 3"),
-                QStringLiteral("South-East") }));
+            QVariantList({ 1, QStringLiteral("North"), QStringLiteral("Quadrant 2"),
+                QStringLiteral("Quadrant 3"), QStringLiteral("South-East") }));
 
         // The second experiment's curve on the imported standard is skipped in the gapless
         // numbering: its plate curve is curve 0, the imported one keeps its position 0 in chunk 37.

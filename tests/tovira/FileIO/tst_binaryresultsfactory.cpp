@@ -194,19 +194,20 @@ private slots:
         wrongMagic[0] = 'X';
         QTest::newRow("magic wrong") << wrongMagic << false << QString();
         QTest::newRow("header checksum wrong")
-            << header(headerBlock(false, false, QStringLiteral("Generic"), 1, 1, 1), -1, 0x1234) + endChunk() << false
-            << readError;
+            << header(headerBlock(false, false, QStringLiteral("Generic"), 1, 1, 1), -1, 0x1234) + endChunk()
+            << false << readError;
         QTest::newRow("header cut short") << good.left(20) << false << readError;
         QByteArray badChunk = smallFile({ rawChunk(0, payloadOf({ QStringLiteral("IL-2") }), 0x0101) });
         QTest::newRow("chunk checksum wrong before the end") << badChunk << false << readError;
-        QTest::newRow("no end chunk") << smallFile({ chunk(0, { QStringLiteral("IL-2") }) }, false) << false
-                                      << QString();
+        QTest::newRow("no end chunk")
+            << smallFile({ chunk(0, { QStringLiteral("IL-2") }) }, false) << false << QString();
         QTest::newRow("chunk checksum wrong after the end")
             << good + rawChunk(30, payloadOf({ QStringLiteral("x") }), 0x0101) << true << readError;
         QTest::newRow("unknown chunks are passed over")
-            << smallFile({ chunk(13, { 1, 2 }), chunk(500, { QStringLiteral("later") }) }) << true << QString();
-        QTest::newRow("chunk after the end is applied") << good + chunk(30, { QStringLiteral("late") }) << true
-                                                        << QString();
+            << smallFile({ chunk(13, { 1, 2 }), chunk(500, { QStringLiteral("later") }) }) << true
+            << QString();
+        QTest::newRow("chunk after the end is applied")
+            << good + chunk(30, { QStringLiteral("late") }) << true << QString();
 
         // Hostile files: every count, length, index and type is checked.
         QTest::newRow("analyte count beyond limit")
@@ -214,7 +215,8 @@ private slots:
         QTest::newRow("plate count beyond the file") << header(0, 150, 0) + endChunk() << false << parseError;
         QTest::newRow("negative experiment count") << header(0, 0, -1) + endChunk() << false << parseError;
         QTest::newRow("chunk offset beyond the file")
-            << header(headerBlock(false, false, QStringLiteral("Generic"), 0, 0, 0), 4000) << false << parseError;
+            << header(headerBlock(false, false, QStringLiteral("Generic"), 0, 0, 0), 4000) << false
+            << parseError;
         QTest::newRow("chunk offset inside the header")
             << header(headerBlock(false, false, QStringLiteral("Generic"), 0, 0, 0), 4) + endChunk() << false
             << parseError;
@@ -225,36 +227,39 @@ private slots:
         QTest::newRow("value count beyond the payload")
             << smallFile({ rawChunk(0, QByteArray::fromHex("7fffffff")) }) << false << parseError;
         QTest::newRow("string list count beyond the payload")
-            << smallFile({ rawChunk(22, oneRawValue(11, QByteArray::fromHex("7ffffff0"))) }) << false << parseError;
-        QTest::newRow("user type value")
-            << smallFile({ rawChunk(23, oneRawValue(127, QByteArray::fromHex("00000004") + "Evil")) }) << false
+            << smallFile({ rawChunk(22, oneRawValue(11, QByteArray::fromHex("7ffffff0"))) }) << false
             << parseError;
-        QTest::newRow("int where a name is expected") << smallFile({ chunk(0, { 5 }) }) << false << parseError;
+        QTest::newRow("user type value")
+            << smallFile({ rawChunk(23, oneRawValue(127, QByteArray::fromHex("00000004") + "Evil")) })
+            << false << parseError;
+        QTest::newRow("int where a name is expected")
+            << smallFile({ chunk(0, { 5 }) }) << false << parseError;
         QTest::newRow("text where a bead id is expected")
             << smallFile({ chunk(2, { QStringLiteral("12") }) }) << false << parseError;
-        QTest::newRow("plate index out of range") << smallFile({ chunk(9, { 1, 0, 1.0 }) }) << false << parseError;
-        QTest::newRow("negative plate index") << smallFile({ chunk(12, { -1, QStringLiteral("S") }) }) << false
-                                              << parseError;
-        QTest::newRow("analyte index out of range") << smallFile({ chunk(15, { 0, 1, true }) }) << false
-                                                    << parseError;
+        QTest::newRow("plate index out of range")
+            << smallFile({ chunk(9, { 1, 0, 1.0 }) }) << false << parseError;
+        QTest::newRow("negative plate index")
+            << smallFile({ chunk(12, { -1, QStringLiteral("S") }) }) << false << parseError;
+        QTest::newRow("analyte index out of range")
+            << smallFile({ chunk(15, { 0, 1, true }) }) << false << parseError;
         QTest::newRow("experiment index out of range")
-            << smallFile({ chunk(21, { 1, 0, QStringLiteral("Std"), QColor(Qt::red), 0, qlonglong(0) }) }) << false
-            << parseError;
+            << smallFile({ chunk(21, { 1, 0, QStringLiteral("Std"), QColor(Qt::red), 0, qlonglong(0) }) })
+            << false << parseError;
         QTest::newRow("curve index out of range")
-            << smallFile({ chunk(21, { 0, 3, QStringLiteral("Std"), QColor(Qt::red), 0, qlonglong(0) }) }) << false
-            << parseError;
+            << smallFile({ chunk(21, { 0, 3, QStringLiteral("Std"), QColor(Qt::red), 0, qlonglong(0) }) })
+            << false << parseError;
         QTest::newRow("fit option out of range")
-            << smallFile({ chunk(21, { 0, 0, QStringLiteral("Std"), QColor(Qt::red), 99, qlonglong(0) }) }) << false
-            << parseError;
+            << smallFile({ chunk(21, { 0, 0, QStringLiteral("Std"), QColor(Qt::red), 99, qlonglong(0) }) })
+            << false << parseError;
         QTest::newRow("negative sample-group count")
-            << smallFile({ chunk(21, { 0, 0, QStringLiteral("Std"), QColor(Qt::red), 0, qlonglong(-4) }) }) << false
-            << parseError;
+            << smallFile({ chunk(21, { 0, 0, QStringLiteral("Std"), QColor(Qt::red), 0, qlonglong(-4) }) })
+            << false << parseError;
         QTest::newRow("group well count beyond its values")
             << smallFile({ chunk(8, { 0, QStringLiteral("G"), 0, 1000, 1, 1 }) }) << false << parseError;
-        QTest::newRow("group type unknown") << smallFile({ chunk(8, { 0, QStringLiteral("G"), 7, 1, 0, 1 }) })
-                                            << false << parseError;
-        QTest::newRow("audit entry count beyond its values") << smallFile({ chunk(23, { 3 }) }) << false
-                                                             << parseError;
+        QTest::newRow("group type unknown")
+            << smallFile({ chunk(8, { 0, QStringLiteral("G"), 7, 1, 0, 1 }) }) << false << parseError;
+        QTest::newRow("audit entry count beyond its values")
+            << smallFile({ chunk(23, { 3 }) }) << false << parseError;
         QTest::newRow("metadata kind unknown")
             << smallFile({ chunk(22, { 1, QStringLiteral("n"), 9, QStringList() }) }) << false << parseError;
         QTest::newRow("external standard sized wrongly")
@@ -276,10 +281,12 @@ private slots:
     {
         const auto test = read(smallFile({ chunk(8, { 0, QStringLiteral("G"), 0, 3, -1, 5, 96, 1, 2, 3 }),
             chunk(12, QVariantList({ 0 }) + QVariantList(100, QStringLiteral("id"))),
-            chunk(21, { 0, 0, QStringLiteral("G"), QColor(Qt::red), 1, qlonglong(3), QStringLiteral("G") }) }));
+            chunk(
+                21, { 0, 0, QStringLiteral("G"), QColor(Qt::red), 1, qlonglong(3), QStringLiteral("G") }) }));
         QVERIFY(test);
         const CPlateData* plate = test->plates()->at(0);
-        QCOMPARE(plate->wellsInGroup(plate->group(QStringLiteral("G"))), QList<CWellLocation>({ CWellLocation(0, 5) }));
+        QCOMPARE(plate->wellsInGroup(plate->group(QStringLiteral("G"))),
+            QList<CWellLocation>({ CWellLocation(0, 5) }));
         QCOMPARE(plate->well(CWellLocation(0, 5)).replicateGroup(), 2);
         QCOMPARE(plate->well(CWellLocation(7, 11)).sampleId(), QStringLiteral("id"));
         // Three sample groups announced, one stored, no colours: one group with an invalid colour.
@@ -311,8 +318,9 @@ private slots:
         const CPlateData* plate = test->plates()->at(0);
         QCOMPARE(plate->plateSize(), int(CPlateData::Plate96));
         const QList<CWellLocation> group = plate->wellsInGroup(plate->group(QStringLiteral("Std")));
-        QCOMPARE(group, QList<CWellLocation>({ CWellLocation(0, 0), CWellLocation(1, 0), CWellLocation(2, 0),
-                            CWellLocation(3, 0) }));
+        QCOMPARE(group,
+            QList<CWellLocation>(
+                { CWellLocation(0, 0), CWellLocation(1, 0), CWellLocation(2, 0), CWellLocation(3, 0) }));
         QCOMPARE(plate->well(CWellLocation(2, 0)).replicateGroup(), 2);
         QCOMPARE(plate->well(CWellLocation(1, 1)).response(test->analytes()->idAt(0)), 130.0);
         QCOMPARE(test->auditTrail()->count(), 1);

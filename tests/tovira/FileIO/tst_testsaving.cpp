@@ -89,7 +89,8 @@ private slots:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved.at(0).at(0).toString(), QStringLiteral("day 2.tovira"));
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(test->userConfiguration()->lastUsedSaveDirectory(), QUrl::fromLocalFile(QStringLiteral("/elsewhere/")));
+        QCOMPARE(test->userConfiguration()->lastUsedSaveDirectory(),
+            QUrl::fromLocalFile(QStringLiteral("/elsewhere/")));
         QVERIFY(chunkIds(m_policy->files.value(target)).contains(9));
 
         // The next save goes to the same file without a dialog.
@@ -126,7 +127,8 @@ private slots:
 
         QCOMPARE(m_policy->dialogCaption, QStringLiteral("Save Template"));
         QVERIFY(m_policy->dialogFilter.endsWith(QStringLiteral(" Template files (*.template)")));
-        const QByteArray file = m_policy->files.value(QUrl::fromLocalFile(QStringLiteral("/t/layout.template")));
+        const QByteArray file
+            = m_policy->files.value(QUrl::fromLocalFile(QStringLiteral("/t/layout.template")));
         QVERIFY(!file.isEmpty());
         QVERIFY(!chunkIds(file).contains(9));
         QVERIFY(chunkIds(file).contains(12));

@@ -46,28 +46,46 @@ private slots:
         const double nan = std::numeric_limits<double>::quiet_NaN();
         const FormatRule decimal2 = makeRule(FormatRule::Decimal, 2);
         const FormatRule percent1 = makeRule(FormatRule::Percentage, 1);
-        const FormatRule scanMode = makeRule(FormatRule::Enum, 0, {"Standard", "Extended"});
-        QTest::newRow("decimal") << decimal2 << QVariant(3.14159) << "3.14" << "0.00";
-        QTest::newRow("decimal rounds half up") << decimal2 << QVariant(2.675001) << "2.68" << "0.00";
-        QTest::newRow("decimal negative") << decimal2 << QVariant(-0.5) << "-0.50" << "0.00";
-        QTest::newRow("decimal no group separator") << decimal2 << QVariant(1234567.0) << "1234567.00" << "0.00";
-        QTest::newRow("decimal nan") << decimal2 << QVariant(nan) << "NaN" << "0.00";
-        QTest::newRow("decimal numeric text") << decimal2 << QVariant(QStringLiteral("2.5")) << "2.50" << "0.00";
-        QTest::newRow("decimal other text") << decimal2 << QVariant(QStringLiteral("n/a")) << "n/a" << "";
-        QTest::newRow("decimal precision 0") << makeRule(FormatRule::Decimal, 0) << QVariant(35.6) << "36" << "0";
+        const FormatRule scanMode = makeRule(FormatRule::Enum, 0, { "Standard", "Extended" });
+        QTest::newRow("decimal") << decimal2 << QVariant(3.14159) << "3.14"
+                                 << "0.00";
+        QTest::newRow("decimal rounds half up") << decimal2 << QVariant(2.675001) << "2.68"
+                                                << "0.00";
+        QTest::newRow("decimal negative") << decimal2 << QVariant(-0.5) << "-0.50"
+                                          << "0.00";
+        QTest::newRow("decimal no group separator") << decimal2 << QVariant(1234567.0) << "1234567.00"
+                                                    << "0.00";
+        QTest::newRow("decimal nan") << decimal2 << QVariant(nan) << "NaN"
+                                     << "0.00";
+        QTest::newRow("decimal numeric text") << decimal2 << QVariant(QStringLiteral("2.5")) << "2.50"
+                                              << "0.00";
+        QTest::newRow("decimal other text") << decimal2 << QVariant(QStringLiteral("n/a")) << "n/a"
+                                            << "";
+        QTest::newRow("decimal precision 0") << makeRule(FormatRule::Decimal, 0) << QVariant(35.6) << "36"
+                                             << "0";
         QTest::newRow("decimal precision 4") << makeRule(FormatRule::Decimal, 4) << QVariant(1.0) << "1.0000"
                                              << "0.0000";
-        QTest::newRow("percentage") << percent1 << QVariant(0.95) << "95.0%" << "0.0%";
-        QTest::newRow("percentage over 1") << percent1 << QVariant(1.2346) << "123.5%" << "0.0%";
-        QTest::newRow("percentage text") << percent1 << QVariant(QStringLiteral("high")) << "high" << "";
-        QTest::newRow("percentage precision 0") << makeRule(FormatRule::Percentage, 0) << QVariant(0.5) << "50%"
-                                                << "0%";
-        QTest::newRow("enum 1") << scanMode << QVariant(1) << "Extended" << "";
-        QTest::newRow("enum 0") << scanMode << QVariant(0) << "Standard" << "";
-        QTest::newRow("enum out of range") << scanMode << QVariant(2) << "2" << "";
-        QTest::newRow("enum negative") << scanMode << QVariant(-1) << "-1" << "";
-        QTest::newRow("string") << makeRule(FormatRule::String, 0) << QVariant(QStringLiteral("A1")) << "A1" << "";
-        QTest::newRow("string number") << makeRule(FormatRule::String, 3) << QVariant(2.5) << "2.5" << "";
+        QTest::newRow("percentage") << percent1 << QVariant(0.95) << "95.0%"
+                                    << "0.0%";
+        QTest::newRow("percentage over 1") << percent1 << QVariant(1.2346) << "123.5%"
+                                           << "0.0%";
+        QTest::newRow("percentage text") << percent1 << QVariant(QStringLiteral("high")) << "high"
+                                         << "";
+        QTest::newRow("percentage precision 0")
+            << makeRule(FormatRule::Percentage, 0) << QVariant(0.5) << "50%"
+            << "0%";
+        QTest::newRow("enum 1") << scanMode << QVariant(1) << "Extended"
+                                << "";
+        QTest::newRow("enum 0") << scanMode << QVariant(0) << "Standard"
+                                << "";
+        QTest::newRow("enum out of range") << scanMode << QVariant(2) << "2"
+                                           << "";
+        QTest::newRow("enum negative") << scanMode << QVariant(-1) << "-1"
+                                       << "";
+        QTest::newRow("string") << makeRule(FormatRule::String, 0) << QVariant(QStringLiteral("A1")) << "A1"
+                                << "";
+        QTest::newRow("string number") << makeRule(FormatRule::String, 3) << QVariant(2.5) << "2.5"
+                                       << "";
     }
     void formatting()
     {

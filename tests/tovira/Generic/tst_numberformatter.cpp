@@ -51,28 +51,49 @@ private slots:
         QTest::addColumn<bool>("unitized");
         QTest::addColumn<double>("maxValue");
         const int dec = FormatRule::Decimal, pct = FormatRule::Percentage, str = FormatRule::String;
-        QTest::newRow("Generic Result") << "Generic" << "Result" << dec << 2 << true << -1.0;
-        QTest::newRow("Generic Recovery") << "Generic" << "Recovery" << pct << 1 << false << -1.0;
-        QTest::newRow("Generic Count has no rule") << "Generic" << "Count" << dec << 2 << false << -1.0;
-        QTest::newRow("Generic Dilution Factor") << "Generic" << "Dilution Factor" << dec << 2 << false << 100000.0;
-        QTest::newRow("Generic Well") << "Generic" << "Well" << str << 0 << false << -1.0;
-        QTest::newRow("Generic Sample ID") << "Generic" << "Sample ID" << str << 0 << false << -1.0;
-        QTest::newRow("Generic Relative Potency") << "Generic" << "Relative Potency" << dec << 3 << false << -1.0;
-        QTest::newRow("Generic LoD") << "Generic" << "LoD" << dec << 2 << true << -1.0;
-        QTest::newRow("Generic Noise has no rule") << "Generic" << "Noise" << dec << 2 << false << -1.0;
-        QTest::newRow("Luminex Count") << "Luminex" << "Count" << dec << 0 << false << -1.0;
-        QTest::newRow("Luminex MFI CV") << "Luminex" << "MFI CV" << pct << 1 << false << -1.0;
-        QTest::newRow("Luminex Result") << "Luminex" << "Result" << dec << 2 << true << -1.0;
-        QTest::newRow("RovurIRI Result") << "RovurIRI" << "Result" << dec << 3 << true << -1.0;
-        QTest::newRow("RovurIRI Dilution Factor") << "RovurIRI" << "Dilution Factor" << dec << 3 << false << 1000.0;
-        QTest::newRow("RovurIRI Noise") << "RovurIRI" << "Noise" << dec << 3 << false << -1.0;
-        QTest::newRow("RovurIRI Focus Peaks") << "RovurIRI" << "Focus Peaks" << dec << 0 << false << -1.0;
-        QTest::newRow("RovurIRI Scan Time") << "RovurIRI" << "Scan Time (sec)" << dec << 2 << false << -1.0;
-        QTest::newRow("RovurIRI Start Time") << "RovurIRI" << "Start Time" << int(FormatRule::DateTime) << 0
-                                             << false << -1.0;
-        QTest::newRow("RovurIRI Recovery kept") << "RovurIRI" << "Recovery" << pct << 1 << false << -1.0;
-        QTest::newRow("RovurIRI Count has no rule") << "RovurIRI" << "Count" << dec << 2 << false << -1.0;
-        QTest::newRow("unknown source") << "Other" << "Result" << dec << 2 << true << -1.0;
+        QTest::newRow("Generic Result") << "Generic"
+                                        << "Result" << dec << 2 << true << -1.0;
+        QTest::newRow("Generic Recovery") << "Generic"
+                                          << "Recovery" << pct << 1 << false << -1.0;
+        QTest::newRow("Generic Count has no rule") << "Generic"
+                                                   << "Count" << dec << 2 << false << -1.0;
+        QTest::newRow("Generic Dilution Factor") << "Generic"
+                                                 << "Dilution Factor" << dec << 2 << false << 100000.0;
+        QTest::newRow("Generic Well") << "Generic"
+                                      << "Well" << str << 0 << false << -1.0;
+        QTest::newRow("Generic Sample ID") << "Generic"
+                                           << "Sample ID" << str << 0 << false << -1.0;
+        QTest::newRow("Generic Relative Potency") << "Generic"
+                                                  << "Relative Potency" << dec << 3 << false << -1.0;
+        QTest::newRow("Generic LoD") << "Generic"
+                                     << "LoD" << dec << 2 << true << -1.0;
+        QTest::newRow("Generic Noise has no rule") << "Generic"
+                                                   << "Noise" << dec << 2 << false << -1.0;
+        QTest::newRow("Luminex Count") << "Luminex"
+                                       << "Count" << dec << 0 << false << -1.0;
+        QTest::newRow("Luminex MFI CV") << "Luminex"
+                                        << "MFI CV" << pct << 1 << false << -1.0;
+        QTest::newRow("Luminex Result") << "Luminex"
+                                        << "Result" << dec << 2 << true << -1.0;
+        QTest::newRow("RovurIRI Result") << "RovurIRI"
+                                         << "Result" << dec << 3 << true << -1.0;
+        QTest::newRow("RovurIRI Dilution Factor") << "RovurIRI"
+                                                  << "Dilution Factor" << dec << 3 << false << 1000.0;
+        QTest::newRow("RovurIRI Noise") << "RovurIRI"
+                                        << "Noise" << dec << 3 << false << -1.0;
+        QTest::newRow("RovurIRI Focus Peaks") << "RovurIRI"
+                                              << "Focus Peaks" << dec << 0 << false << -1.0;
+        QTest::newRow("RovurIRI Scan Time") << "RovurIRI"
+                                            << "Scan Time (sec)" << dec << 2 << false << -1.0;
+        QTest::newRow("RovurIRI Start Time")
+            << "RovurIRI"
+            << "Start Time" << int(FormatRule::DateTime) << 0 << false << -1.0;
+        QTest::newRow("RovurIRI Recovery kept") << "RovurIRI"
+                                                << "Recovery" << pct << 1 << false << -1.0;
+        QTest::newRow("RovurIRI Count has no rule") << "RovurIRI"
+                                                    << "Count" << dec << 2 << false << -1.0;
+        QTest::newRow("unknown source") << "Other"
+                                        << "Result" << dec << 2 << true << -1.0;
     }
     void rulesPerSource()
     {
@@ -99,10 +120,10 @@ private slots:
         QVERIFY(formatter.loadRulesFromJsonFile(rulesResource, QStringLiteral("RovurIRI")));
         const FormatRule rule = formatter.ruleFor(QStringLiteral("Scan Mode"));
         QCOMPARE(rule.format(), FormatRule::Enum);
-        QCOMPARE(rule.formatValues(), (QStringList {"Standard", "Extended"}));
+        QCOMPARE(rule.formatValues(), (QStringList { "Standard", "Extended" }));
         QCOMPARE(rule.format(1), QStringLiteral("Extended"));
         // A rule file entry without values still has one empty value.
-        QCOMPARE(formatter.ruleFor(QStringLiteral("Result")).formatValues(), QStringList {QString()});
+        QCOMPARE(formatter.ruleFor(QStringLiteral("Result")).formatValues(), QStringList { QString() });
     }
 
     void analytePrecision()
@@ -145,7 +166,8 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::newRow("truncated") << QByteArray(R"({"defaults": [{"name": "Result", "precision": 5)")
                                    << "Error parsing number format file, offset \\d+ error .+";
-        QTest::newRow("not json") << QByteArray("\x89PNG\r\n") << "Error parsing number format file, offset .*";
+        QTest::newRow("not json") << QByteArray("\x89PNG\r\n")
+                                  << "Error parsing number format file, offset .*";
         QTest::newRow("array root") << QByteArray(R"([{"name": "Result", "precision": 5}])")
                                     << "Error parsing number format file.*";
     }
@@ -157,8 +179,8 @@ private slots:
         NumberFormatter formatter;
         QVERIFY(formatter.loadRulesFromJsonFile(rulesResource, QStringLiteral("RovurIRI")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
-        QVERIFY(!formatter.loadRulesFromJsonFile(writeFile(dir, QStringLiteral("bad.json"), content),
-                                                 QStringLiteral("RovurIRI")));
+        QVERIFY(!formatter.loadRulesFromJsonFile(
+            writeFile(dir, QStringLiteral("bad.json"), content), QStringLiteral("RovurIRI")));
         QCOMPARE(formatter.ruleFor(QStringLiteral("Result")).precision(), 3);
     }
 
@@ -166,7 +188,8 @@ private slots:
     {
         NumberFormatter formatter;
         const QString path = QStringLiteral("/no/such/rules.json");
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Couldn't open number format file at ") + path));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("Couldn't open number format file at ") + path));
         QVERIFY(!formatter.loadRulesFromJsonFile(path, QStringLiteral("Generic")));
         QCOMPARE(formatter.ruleFor(QStringLiteral("Recovery")).format(), FormatRule::Decimal);
     }
@@ -186,7 +209,7 @@ private slots:
         QCOMPARE(formatter.ruleFor(QStringLiteral("A")).precision(), 4);
         QCOMPARE(formatter.ruleFor(QStringLiteral("A")).maxValue(), 9.5);
         QCOMPARE(formatter.ruleFor(QString()).format(), FormatRule::String);
-        QCOMPARE(formatter.ruleFor(QStringLiteral("B")).formatValues(), (QStringList {"p", "", "q"}));
+        QCOMPARE(formatter.ruleFor(QStringLiteral("B")).formatValues(), (QStringList { "p", "", "q" }));
         QCOMPARE(formatter.ruleFor(QStringLiteral("B")).format(2), QStringLiteral("q"));
     }
 };

@@ -7,12 +7,12 @@
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 
-
 #include <QtTest>
 
 namespace {
 
-struct AnalyteSheet {
+struct AnalyteSheet
+{
     QString name;
     int rows;
     int columns;
@@ -142,8 +142,9 @@ void tst_GenericInputExcelReader::testInformation()
     QStringList names;
     for (const MetadataField& field : fields)
         names.append(field.name());
-    QCOMPARE(names, QStringList({ "Executed By", "Executed On", "Instrument Serial Number",
-                        "Instrument Software Version", "Comment" }));
+    QCOMPARE(names,
+        QStringList({ "Executed By", "Executed On", "Instrument Serial Number", "Instrument Software Version",
+            "Comment" }));
     QCOMPARE(fields.at(1).values(), QStringList({ test->executedOn().toString(Qt::TextDate) }));
     QCOMPARE(fields.at(4).values(), QStringList({ QString() }));
     QCOMPARE(fields.at(4).kind(), 0);

@@ -11,7 +11,8 @@
 
 namespace xponenttest {
 
-struct Well {
+struct Well
+{
     QString location; // "1(1,A1)"
     QString sample;
     QList<double> medians;
@@ -19,7 +20,8 @@ struct Well {
     QString dilution = QStringLiteral("1");
 };
 
-struct Export {
+struct Export
+{
     QStringList analytes;
     QList<int> beadIds;
     QStringList units;
@@ -69,8 +71,8 @@ struct Export {
             // Like a spreadsheet program, an unquoted export still quotes cells that need it.
             if (quoted || cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
                 || cell.contains(QLatin1Char('\n')))
-                out.append(QLatin1Char('"') + QString(cell).replace(QLatin1String("\""), QLatin1String("\"\""))
-                    + QLatin1Char('"'));
+                out.append(QLatin1Char('"')
+                    + QString(cell).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"'));
             else
                 out.append(cell);
         }
@@ -85,7 +87,8 @@ struct Export {
         if (resultsRow)
             out += line({ "Results" }) + lineEnd;
 
-        const QStringList heading = QStringList { "Location", "Sample" } + analytes + QStringList { "Total Events" };
+        const QStringList heading
+            = QStringList { "Location", "Sample" } + analytes + QStringList { "Total Events" };
         out += line({ "DataType:", "Median" }) + line(heading);
         for (const Well& well : wells) {
             QStringList cells { well.location, well.sample };
@@ -119,7 +122,8 @@ struct Export {
         for (int bead : beadIds)
             beads.append(QString::number(bead));
         out += line(beads) + line(QStringList { "Units:" } + units);
-        out += lineEnd + line({ "DataType:", "Dilution Factor" }) + line({ "Location", "Sample", "Dilution Factor" });
+        out += lineEnd + line({ "DataType:", "Dilution Factor" })
+            + line({ "Location", "Sample", "Dilution Factor" });
         for (const Well& well : wells)
             out += line({ well.location, well.sample, well.dilution });
         out += lineEnd + line({ "DataType:", "Warnings/Errors" }) + line({ "Location", "Status", "Message" });
@@ -131,8 +135,8 @@ struct Export {
 };
 
 // Two plates, numbered first and second, with standards, a control and unknowns.
-inline Export twoPlateExport(const QString& firstPlate = QStringLiteral("1"),
-    const QString& secondPlate = QStringLiteral("2"))
+inline Export twoPlateExport(
+    const QString& firstPlate = QStringLiteral("1"), const QString& secondPlate = QStringLiteral("2"))
 {
     Export e;
     e.analytes = { "IL-6", "TNF-a", "IL, 10" };

@@ -7,7 +7,6 @@
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 
-
 #include <QtTest>
 
 #include <functional>
@@ -15,14 +14,15 @@
 namespace {
 
 // The export layout; tests/data/bioplex/make_bioplex_xls.py writes the same one as a legacy workbook.
-struct WellRow {
+struct WellRow
+{
     QString type;
     QString well;
     QList<double> values;
 };
 
-const QStringList headerLines = { "Acquisition Date: 21-Nov-2019, 10:35 AM", "Reader Serial Number: LX12345678",
-    "Plate Name: Plate 1" };
+const QStringList headerLines = { "Acquisition Date: 21-Nov-2019, 10:35 AM",
+    "Reader Serial Number: LX12345678", "Plate Name: Plate 1" };
 const QStringList analyteNames = { "IL-6 (19)", "TNF-a (35)", "Unlabelled" };
 const QList<WellRow> wellRows = {
     { "S1", "A1", { 1000.5, 2000.0, 3000.0 } },
@@ -181,11 +181,12 @@ void tst_BioPlexExcelReader::layout()
     QCOMPARE(plate->well(CWellLocation("B1")).group().name(), standard);
     QCOMPARE(plate->well(CWellLocation("D1")).group().type(), 1);
     QCOMPARE(plate->well(CWellLocation("E1")).group().type(), 2);
-    QCOMPARE(plate->well(CWellLocation("F1")).group().name(), plate->well(CWellLocation("E1")).group().name());
+    QCOMPARE(
+        plate->well(CWellLocation("F1")).group().name(), plate->well(CWellLocation("E1")).group().name());
     QCOMPARE(plate->groups().size(), 3);
     // Replicate groups by type text in order of first appearance.
-    const QList<QPair<QString, int>> replicates
-        = { { "A1", 1 }, { "A2", 1 }, { "B1", 2 }, { "C1", 3 }, { "D1", 4 }, { "E1", 5 }, { "F1", 6 }, { "G1", 5 } };
+    const QList<QPair<QString, int>> replicates = { { "A1", 1 }, { "A2", 1 }, { "B1", 2 }, { "C1", 3 },
+        { "D1", 4 }, { "E1", 5 }, { "F1", 6 }, { "G1", 5 } };
     for (const auto& [well, number] : replicates)
         QCOMPARE(plate->well(CWellLocation(well)).replicateGroup(), number);
 
@@ -275,7 +276,8 @@ void tst_BioPlexExcelReader::acquisitionDate_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QDateTime>("time");
-    QTest::newRow("afternoon") << "Acquisition Date: 3-Feb-2020, 1:05 PM" << QDateTime(QDate(2020, 2, 3), QTime(13, 5));
+    QTest::newRow("afternoon") << "Acquisition Date: 3-Feb-2020, 1:05 PM"
+                               << QDateTime(QDate(2020, 2, 3), QTime(13, 5));
     QTest::newRow("other format") << "Acquisition Date: 2020-02-03 13:05" << QDateTime();
     QTest::newRow("other key") << "Acquisition date: 3-Feb-2020, 1:05 PM" << QDateTime();
 }

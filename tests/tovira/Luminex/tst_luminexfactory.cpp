@@ -6,7 +6,6 @@
 #include "CTest.h"
 #include "LuminexFactory.h"
 
-
 #include <QGuiApplication>
 #include <QtTest>
 

@@ -6,7 +6,6 @@
 #include "CTest.h"
 #include "XPonentCsvReader.h"
 
-
 #include <QtTest>
 
 using namespace xponenttest;
@@ -178,7 +177,8 @@ void tst_XPonentCsvReader::twoPlates()
         for (int n = 0; n < analyteIds.size(); ++n) {
             QCOMPARE(well.response(analyteIds.at(n)), w.medians.at(n));
             QCOMPARE(well.rawSignalValues(analyteIds.at(n)).value(QStringLiteral("MFI")), w.medians.at(n));
-            QCOMPARE(well.rawSignalValues(analyteIds.at(n)).value(QStringLiteral("Count")), double(w.counts.at(n)));
+            QCOMPARE(well.rawSignalValues(analyteIds.at(n)).value(QStringLiteral("Count")),
+                double(w.counts.at(n)));
             QCOMPARE(well.dilutionFactor(analyteIds.at(n)), dilution);
         }
         double expected = 0.0;
@@ -193,7 +193,8 @@ void tst_XPonentCsvReader::twoPlates()
     const CPlateData* first = plates->at(0);
     QCOMPARE(first->plateSize(), 0);
     QCOMPARE(first->well(CWellLocation("A1")).group().type(), 0);
-    QCOMPARE(first->well(CWellLocation("C1")).group().name(), first->well(CWellLocation("A1")).group().name());
+    QCOMPARE(
+        first->well(CWellLocation("C1")).group().name(), first->well(CWellLocation("A1")).group().name());
     QCOMPARE(first->well(CWellLocation("D1")).group().type(), 1);
     QCOMPARE(first->well(CWellLocation("E1")).group().type(), 2);
     QCOMPARE(first->well(CWellLocation("A1")).replicateGroup(), 1);
@@ -236,9 +237,12 @@ void tst_XPonentCsvReader::plateNumbersNotInOrder_data()
 {
     QTest::addColumn<QString>("firstNumber");
     QTest::addColumn<QString>("secondNumber");
-    QTest::newRow("2 before 1") << "2" << "1";
-    QTest::newRow("5 and 7") << "5" << "7";
-    QTest::newRow("7 before 5") << "7" << "5";
+    QTest::newRow("2 before 1") << "2"
+                                << "1";
+    QTest::newRow("5 and 7") << "5"
+                             << "7";
+    QTest::newRow("7 before 5") << "7"
+                                << "5";
 }
 
 // Count and dilution factors follow the plate numbers of the median table, not list positions.
@@ -321,9 +325,12 @@ void tst_XPonentCsvReader::protocolAnalysisKeys_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("values");
-    QTest::newRow("real key on") << "ProtocolAnalysis" << "On" << 1 << QStringList({ "On", "5PL", "\n", "Curve" });
-    QTest::newRow("misspelt key on") << "ProtocolAnalysys" << "On" << 1 << QStringList({ "On", "5PL", "\n", "Curve" });
-    QTest::newRow("real key off") << "ProtocolAnalysis" << "Off" << 0 << QStringList({ "Off" });
+    QTest::newRow("real key on") << "ProtocolAnalysis"
+                                 << "On" << 1 << QStringList({ "On", "5PL", "\n", "Curve" });
+    QTest::newRow("misspelt key on") << "ProtocolAnalysys"
+                                     << "On" << 1 << QStringList({ "On", "5PL", "\n", "Curve" });
+    QTest::newRow("real key off") << "ProtocolAnalysis"
+                                  << "Off" << 0 << QStringList({ "Off" });
 }
 
 void tst_XPonentCsvReader::protocolAnalysisKeys()
@@ -399,7 +406,8 @@ void tst_XPonentCsvReader::refused_data()
         const int count = b.indexOf("\"DataType:\",\"Count\"");
         return b.replace(b.indexOf("(1,E1)", count), 6, "(1,I1)");
     }();
-    QTest::newRow("units heading short") << e.bytes().replace("\"Analyte:\",\"IL-6\",\"TNF-a\",\"IL, 10\"", "\"Analyte:\"");
+    QTest::newRow("units heading short")
+        << e.bytes().replace("\"Analyte:\",\"IL-6\",\"TNF-a\",\"IL, 10\"", "\"Analyte:\"");
     QTest::newRow("no median section") << e.bytes().replace("\"Median\"", "\"Mean\"");
     QTest::newRow("first header row not Program") << e.bytes().replace("\"Program\"", "\"Programme\"");
     QTest::newRow("median heading short") << e.bytes().replace(

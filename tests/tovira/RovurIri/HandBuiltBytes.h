@@ -85,8 +85,8 @@ inline QByteArray countBytes(const QList<unsigned short>& counts)
 // SHA-256 over the salt and both stored arrays; the last four digest bytes, low 28 bits.
 inline qint32 checkValue(const QByteArray& focus, const QByteArray& wellScan)
 {
-    const QByteArray digest = QCryptographicHash::hash(QByteArray(TOVIRA_OZD_CHECK_SALT) + focus + wellScan,
-        QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArray(TOVIRA_OZD_CHECK_SALT) + focus + wellScan, QCryptographicHash::Sha256);
     const QByteArray hex = digest.toHex();
     return qint32(hex.right(7).toUInt(nullptr, 16));
 }

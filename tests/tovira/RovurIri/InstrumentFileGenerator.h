@@ -59,7 +59,8 @@ inline PlateSpec standardPlate(const QString& name, int size, bool withResponses
         }
         const QString unknown = wellName(row, 2);
         unknowns.wells << unknown;
-        plate.wells << WellSpec { unknown, QStringLiteral("U%1").arg(row + 1), 0.0, withResponses ? 300.0 + row : -1.0 };
+        plate.wells << WellSpec { unknown, QStringLiteral("U%1").arg(row + 1), 0.0,
+            withResponses ? 300.0 + row : -1.0 };
     }
     for (int i = 0; i < 2; ++i) {
         const QString well = wellName(i, 3);
@@ -70,7 +71,8 @@ inline PlateSpec standardPlate(const QString& name, int size, bool withResponses
     return plate;
 }
 
-inline QByteArray documentXml(const QList<PlateSpec>& plates, const QStringList& headerLines, int fitOption = 1)
+inline QByteArray documentXml(
+    const QList<PlateSpec>& plates, const QStringList& headerLines, int fitOption = 1)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -104,9 +106,11 @@ inline QByteArray documentXml(const QList<PlateSpec>& plates, const QStringList&
             xml.writeStartElement(QStringLiteral("well"));
             xml.writeTextElement(QStringLiteral("location"), well.name);
             xml.writeTextElement(QStringLiteral("sampleID"), well.sampleId);
-            xml.writeTextElement(QStringLiteral("concentration"), QString::number(well.concentration, 'g', 17));
+            xml.writeTextElement(
+                QStringLiteral("concentration"), QString::number(well.concentration, 'g', 17));
             if (well.detectedEvents >= 0.0)
-                xml.writeTextElement(QStringLiteral("detectedEvents"), QString::number(well.detectedEvents, 'g', 17));
+                xml.writeTextElement(
+                    QStringLiteral("detectedEvents"), QString::number(well.detectedEvents, 'g', 17));
             xml.writeEndElement();
         }
         xml.writeEndElement();

@@ -3,9 +3,9 @@
 // Writes instrument raw data files for tests: a template header line and one record per well with
 // well-scan bins from the Nimbro well generator, through QDataStream as the instrument writes them.
 
+#include "../../nimbro/WellScanGenerator.h"
 #include "CRawDataBinaryFile.h"
 #include "InstrumentFileGenerator.h"
-#include "../../nimbro/WellScanGenerator.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -53,11 +53,12 @@ inline bool writeRawDataFile(const QString& path, const QString& templateXml, co
             wellScan = compressedCounts(WellScanGen::generate(spec).bins);
         }
         const QByteArray focus = compressedCounts({ 1, 2, 3 });
-        out << qint64(1) << QStringList() << qint32(w.plate) << qint32(w.well) << qint32(100) << focus << qint32(10)
-            << wellScan << false << 0.0 << qint32(10) << qint32(20) << 25.0
-            << qint32(CRawDataBinaryFile::checkValue(focus, wellScan)) << qint32(5) << qint32(w.plateTypeIndex)
-            << qint32(0) << qint32(0) << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC) << 30.0 << qint32(0)
-            << qint32(0) << false;
+        out << qint64(1) << QStringList() << qint32(w.plate) << qint32(w.well) << qint32(100) << focus
+            << qint32(10) << wellScan << false << 0.0 << qint32(10) << qint32(20) << 25.0
+            << qint32(CRawDataBinaryFile::checkValue(focus, wellScan)) << qint32(5)
+            << qint32(w.plateTypeIndex) << qint32(0) << qint32(0)
+            << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC) << 30.0 << qint32(0) << qint32(0)
+            << false;
     }
     return out.status() == QDataStream::Ok;
 }

@@ -49,16 +49,17 @@ private:
 
 void tst_RovurIriFactory::handBuiltResultsFile()
 {
-    const QByteArray xml = "<?xml version=\"1.0\"?><test><description>hand</description><secure>true</secure>"
-                           "<plates><plate><name>P</name><size>96</size><groups><group><name>Std</name>"
-                           "<type>Standard Curve</type><locations><l>A1</l><l>B1</l></locations></group></groups>"
-                           "<wells><well><location>A1</location><detectedEvents>123.5</detectedEvents>"
-                           "<outlier>true</outlier><outlierReason>why</outlierReason><runStatus>1</runStatus>"
-                           "<rawSignalValues><v><n>Zeta</n><x>2</x></v><v><n>Alpha</n><x>1.5</x></v></rawSignalValues>"
-                           "</well><well><location>H12</location><outlier>true</outlier><detectedEvents>7</detectedEvents>"
-                           "<eventPhotons>9</eventPhotons></well></wells></plate></plates>"
-                           "<auditTrail><auditTrailEntry><user>u</user><signature>true</signature>"
-                           "<before>a</before><after>b</after></auditTrailEntry></auditTrail></test>";
+    const QByteArray xml
+        = "<?xml version=\"1.0\"?><test><description>hand</description><secure>true</secure>"
+          "<plates><plate><name>P</name><size>96</size><groups><group><name>Std</name>"
+          "<type>Standard Curve</type><locations><l>A1</l><l>B1</l></locations></group></groups>"
+          "<wells><well><location>A1</location><detectedEvents>123.5</detectedEvents>"
+          "<outlier>true</outlier><outlierReason>why</outlierReason><runStatus>1</runStatus>"
+          "<rawSignalValues><v><n>Zeta</n><x>2</x></v><v><n>Alpha</n><x>1.5</x></v></rawSignalValues>"
+          "</well><well><location>H12</location><outlier>true</outlier><detectedEvents>7</detectedEvents>"
+          "<eventPhotons>9</eventPhotons></well></wells></plate></plates>"
+          "<auditTrail><auditTrailEntry><user>u</user><signature>true</signature>"
+          "<before>a</before><after>b</after></auditTrailEntry></auditTrail></test>";
     // Large enough for two stored blocks.
     const QByteArray padded = xml + QByteArray(70000, ' ');
     QVERIFY(writeFile(path("hand.OZR"), HandBuilt::storedZlibBlock(padded)));
@@ -139,7 +140,8 @@ void tst_RovurIriFactory::generatedPlates()
 
 void tst_RovurIriFactory::templateFile()
 {
-    QVERIFY(writeFile(path("t.ozt"), qCompress(documentXml({ standardPlate(QStringLiteral("T"), 96, false) }, {}))));
+    QVERIFY(writeFile(
+        path("t.ozt"), qCompress(documentXml({ standardPlate(QStringLiteral("T"), 96, false) }, {}))));
     const QSharedPointer<CTest> test = open(path("t.ozt"));
     QVERIFY(test);
     QVERIFY(test->isTemplate());
@@ -159,7 +161,8 @@ void tst_RovurIriFactory::refusedDocuments_data()
     QTest::newRow("root template") << qCompress("<template><description>x</description></template>");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not compressed") << good;
-    QTest::newRow("XML error in the middle") << qCompress(good.left(good.size() / 2) + "<<<" + good.mid(good.size() / 2));
+    QTest::newRow("XML error in the middle")
+        << qCompress(good.left(good.size() / 2) + "<<<" + good.mid(good.size() / 2));
     QTest::newRow("cut short") << qCompress(good.left(good.size() - 40));
     QByteArray z99 = good;
     z99.replace("<location>H1</location>", "<location>Z99</location>");
@@ -170,8 +173,10 @@ void tst_RovurIriFactory::refusedDocuments_data()
     QByteArray offPlate = good;
     offPlate.replace("<location>H1</location>", "<location>P24</location>");
     QTest::newRow("384-well name on a 96-well plate") << qCompress(offPlate);
-    QTest::newRow("fit option 8") << qCompress(documentXml({ standardPlate(QStringLiteral("G"), 96, true) }, {}, 8));
-    QTest::newRow("fit option -1") << qCompress(documentXml({ standardPlate(QStringLiteral("G"), 96, true) }, {}, -1));
+    QTest::newRow("fit option 8") << qCompress(
+        documentXml({ standardPlate(QStringLiteral("G"), 96, true) }, {}, 8));
+    QTest::newRow("fit option -1") << qCompress(
+        documentXml({ standardPlate(QStringLiteral("G"), 96, true) }, {}, -1));
     QByteArray status = good;
     status.replace("<sampleID>S1</sampleID>", "<runStatus>-4</runStatus>");
     QTest::newRow("run status") << qCompress(status);
@@ -198,9 +203,10 @@ void tst_RovurIriFactory::refusedDocuments()
 void tst_RovurIriFactory::headerLines()
 {
     CTest test(QSharedPointer<SecurityPolicy>(), {}, {}, false);
-    CTestXmlReader::applyHeaderLines({ QStringLiteral("SerialNumber: 1234"), QStringLiteral("Description:"),
-                                         QStringLiteral("NovraxResults: a,1\nb,2\nc,3\n\nd,4\ne,5"),
-                                         QStringLiteral("DataFilePath: C:/x.ozd"), QStringLiteral("Other: 1") },
+    CTestXmlReader::applyHeaderLines(
+        { QStringLiteral("SerialNumber: 1234"), QStringLiteral("Description:"),
+            QStringLiteral("NovraxResults: a,1\nb,2\nc,3\n\nd,4\ne,5"),
+            QStringLiteral("DataFilePath: C:/x.ozd"), QStringLiteral("Other: 1") },
         test);
     QCOMPARE(test.instrumentSerialNumber(), QStringLiteral("1234"));
     QCOMPARE(test.description(), QString());
@@ -218,12 +224,13 @@ void tst_RovurIriFactory::headerLines()
 
 void tst_RovurIriFactory::sampleGroupColoursAndOrder()
 {
-    const QByteArray xml = "<test><plates><plate><name>P</name><groups><group><name>C</name><type>Control</type>"
-                           "<locations><l>A1</l></locations></group></groups></plate>"
-                           "<plate><name>P</name></plate></plates>"
-                           "<experiments><experiment><sampleGroups><g>C</g></sampleGroups><standards><s>"
-                           "<groupName>Std</groupName></s></standards><sampleGroups><g>C</g><g>Nowhere</g></sampleGroups>"
-                           "</experiment></experiments></test>";
+    const QByteArray xml
+        = "<test><plates><plate><name>P</name><groups><group><name>C</name><type>Control</type>"
+          "<locations><l>A1</l></locations></group></groups></plate>"
+          "<plate><name>P</name></plate></plates>"
+          "<experiments><experiment><sampleGroups><g>C</g></sampleGroups><standards><s>"
+          "<groupName>Std</groupName></s></standards><sampleGroups><g>C</g><g>Nowhere</g></sampleGroups>"
+          "</experiment></experiments></test>";
     QVERIFY(writeFile(path("c.ozr"), qCompress(xml)));
     const QSharedPointer<CTest> test = open(path("c.ozr"));
     QVERIFY(test);

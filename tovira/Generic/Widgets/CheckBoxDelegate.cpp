@@ -12,14 +12,16 @@ CheckBoxDelegate::CheckBoxDelegate(QObject* parent)
 QRect CheckBoxDelegate::checkBoxRect(const QStyleOptionViewItem& option)
 {
     QStyleOptionButton button;
-    const QRect indicator = QApplication::style()->subElementRect(QStyle::SE_CheckBoxIndicator, &button, nullptr);
+    const QRect indicator
+        = QApplication::style()->subElementRect(QStyle::SE_CheckBoxIndicator, &button, nullptr);
     const QRect& cell = option.rect;
     const int left = cell.left() + cell.width() / 2 - indicator.width() / 2;
     const int right = cell.right() + indicator.width() / 2 - cell.width() / 2;
     return QRect(QPoint(left, cell.top()), QPoint(right, cell.bottom()));
 }
 
-void CheckBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CheckBoxDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem item(option);
     initStyleOption(&item, index);

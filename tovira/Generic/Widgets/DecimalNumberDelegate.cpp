@@ -53,8 +53,7 @@ QWidget* DecimalNumberDelegate::createEditor(
         const double max = maxValue.toDouble(&ok);
         if (maxValue.isValid() && ok && !std::isnan(max) && max >= 0.0)
             top = max;
-        return NumberEditor::create(
-            parent, const_cast<DecimalNumberDelegate*>(this), precision(index), top);
+        return NumberEditor::create(parent, const_cast<DecimalNumberDelegate*>(this), precision(index), top);
     }
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
@@ -75,11 +74,13 @@ void DecimalNumberDelegate::setEditorData(QWidget* editor, const QModelIndex& in
         stored = index.data(Qt::DisplayRole);
     bool ok = false;
     const double value = stored.toDouble(&ok);
-    const QString text = ok ? NumberEditor::locale(edit).toString(value, m_editFormat, precision(index)) : QString();
+    const QString text
+        = ok ? NumberEditor::locale(edit).toString(value, m_editFormat, precision(index)) : QString();
     NumberEditor::setStartText(edit, text);
 }
 
-void DecimalNumberDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void DecimalNumberDelegate::setModelData(
+    QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     if (!edit || !isNumeric(index)) {

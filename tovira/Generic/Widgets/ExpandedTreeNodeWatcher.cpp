@@ -29,7 +29,8 @@ void ExpandedTreeNodeWatcher::startWatching()
     connect(m_view, &QTreeView::expanded, this, &ExpandedTreeNodeWatcher::treeExpanded);
     connect(m_view, &QTreeView::collapsed, this, &ExpandedTreeNodeWatcher::treeCollapsed);
     if (QAbstractItemModel* model = keyModel()) {
-        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &ExpandedTreeNodeWatcher::saveExpandedState);
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &ExpandedTreeNodeWatcher::saveExpandedState);
         connect(model, &QAbstractItemModel::modelReset, this, &ExpandedTreeNodeWatcher::restoreExpandedState);
     }
 }

@@ -7,8 +7,10 @@ FrozenColumnTableView::FrozenColumnTableView(QWidget* parent)
     : QCopyableTableView(parent)
     , m_frozenView(new QTableView(this))
 {
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &FrozenColumnTableView::updateSectionWidth);
-    connect(verticalHeader(), &QHeaderView::sectionResized, this, &FrozenColumnTableView::updateSectionHeight);
+    connect(
+        horizontalHeader(), &QHeaderView::sectionResized, this, &FrozenColumnTableView::updateSectionWidth);
+    connect(
+        verticalHeader(), &QHeaderView::sectionResized, this, &FrozenColumnTableView::updateSectionHeight);
     connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
         &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),

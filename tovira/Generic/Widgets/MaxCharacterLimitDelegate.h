@@ -8,5 +8,6 @@ class MaxCharacterLimitDelegate : public QStyledItemDelegate
 public:
     explicit MaxCharacterLimitDelegate(QObject* parent = nullptr);
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(
+        QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

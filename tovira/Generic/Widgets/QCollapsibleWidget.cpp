@@ -15,7 +15,8 @@ QCollapsibleWidget::QCollapsibleWidget(const QString& title, const QIcon& icon, 
     ui->setupUi(this);
     m_titleBar = new QCollapsibleWidgetButton(title, icon, this);
     m_titleBar->setToolTip(title);
-    connect(m_titleBar, &QCollapsibleWidgetButton::buttonClicked, this, &QCollapsibleWidget::onToolButtonClicked);
+    connect(
+        m_titleBar, &QCollapsibleWidgetButton::buttonClicked, this, &QCollapsibleWidget::onToolButtonClicked);
     ui->verticalLayout->insertWidget(0, m_titleBar);
     show();
 }

@@ -5,14 +5,14 @@
 #include <QStylePainter>
 
 namespace {
-const char* const kTitleBarStyle =
-    "QToolButton{background-color: #E6E6E6;color: black;border-width: 1px;border-color: gray;"
-    "border-style: ridge;border-radius: 0px;padding-right: 24px;}"
-    "QToolButton:pressed {background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,stop: 0 #dadbde, "
-    "stop: 1 #f6f7fa);}"
-    "QToolButton::menu-button {border-top-right-radius: 0px;border-bottom-right-radius: 0px;width: 20px;}"
-    "QToolButton::menu-arrow {image: url(:/resources/bullet_arrow_down_blue.png);}"
-    "QToolButton::menu-arrow:open {top: 1px; left: 1px;}";
+const char* const kTitleBarStyle
+    = "QToolButton{background-color: #E6E6E6;color: black;border-width: 1px;border-color: gray;"
+      "border-style: ridge;border-radius: 0px;padding-right: 24px;}"
+      "QToolButton:pressed {background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,stop: 0 #dadbde, "
+      "stop: 1 #f6f7fa);}"
+      "QToolButton::menu-button {border-top-right-radius: 0px;border-bottom-right-radius: 0px;width: 20px;}"
+      "QToolButton::menu-arrow {image: url(:/resources/bullet_arrow_down_blue.png);}"
+      "QToolButton::menu-arrow:open {top: 1px; left: 1px;}";
 }
 
 QCollapsibleWidgetButton::QCollapsibleWidgetButton(const QString& title, const QIcon& icon, QWidget* parent)

@@ -33,7 +33,8 @@ QString QPercentValueDelegate::displayText(const QVariant& value, const QLocale&
     return locale.toString(fraction * 100.0, m_displayFormat, m_displayPrecision) + QLatin1Char('%');
 }
 
-void QPercentValueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void QPercentValueDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem rightDecoration(option);
     if (m_decorationRight)
@@ -70,7 +71,8 @@ void QPercentValueDelegate::setEditorData(QWidget* editor, const QModelIndex& in
     NumberEditor::setStartText(edit, text);
 }
 
-void QPercentValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void QPercentValueDelegate::setModelData(
+    QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     double fraction = 0.0;

@@ -9,7 +9,8 @@
 #include <QTableView>
 #include <QTreeView>
 
-QShowHideColumnWidget::QShowHideColumnWidget(const QString& layoutKey, QSharedPointer<CTest> test, QWidget* parent)
+QShowHideColumnWidget::QShowHideColumnWidget(
+    const QString& layoutKey, QSharedPointer<CTest> test, QWidget* parent)
     : ToolbarListenerWidget(parent)
     , ui(new Ui::QShowHideColumnWidget)
     , m_layoutKey(layoutKey)
@@ -17,7 +18,8 @@ QShowHideColumnWidget::QShowHideColumnWidget(const QString& layoutKey, QSharedPo
 {
     ui->setupUi(this);
     setLayoutButtonsShown(false);
-    connect(ui->m_listWidget->model(), &QAbstractItemModel::rowsMoved, this, &QShowHideColumnWidget::onListRowMoved);
+    connect(ui->m_listWidget->model(), &QAbstractItemModel::rowsMoved, this,
+        &QShowHideColumnWidget::onListRowMoved);
 }
 
 QShowHideColumnWidget::~QShowHideColumnWidget()
@@ -164,7 +166,8 @@ void QShowHideColumnWidget::moveColumnSection(int logical, int visual)
         m_header->moveSection(from, visual);
 }
 
-void QShowHideColumnWidget::onListRowMoved(const QModelIndex&, int start, int end, const QModelIndex&, int row)
+void QShowHideColumnWidget::onListRowMoved(
+    const QModelIndex&, int start, int end, const QModelIndex&, int row)
 {
     // The list has moved already; bring the header after it without echo.
     disconnectHeader();

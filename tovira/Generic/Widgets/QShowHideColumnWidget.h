@@ -50,7 +50,8 @@ public slots:
 private slots:
     void on_m_listWidget_itemChanged(QListWidgetItem* item);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
-    void onListRowMoved(const QModelIndex& parent, int start, int end, const QModelIndex& destination, int row);
+    void onListRowMoved(
+        const QModelIndex& parent, int start, int end, const QModelIndex& destination, int row);
 
 private:
     void connectHeader();

@@ -8,6 +8,7 @@ class QWellLocationRenderingDelegate : public QStyledItemDelegate
 public:
     explicit QWellLocationRenderingDelegate(QObject* parent = nullptr);
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(
+        QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QString displayText(const QVariant& value, const QLocale& locale) const override;
 };

@@ -7,22 +7,22 @@ ToolbarListenerWidget::ToolbarListenerWidget(QWidget* parent)
 {
 }
 
-void ToolbarListenerWidget::switchToSingleAnalyteMode() {}
+void ToolbarListenerWidget::switchToSingleAnalyteMode() { }
 
-void ToolbarListenerWidget::switchToMultiAnalyteMode() {}
+void ToolbarListenerWidget::switchToMultiAnalyteMode() { }
 
 QStringList ToolbarListenerWidget::filterValues()
 {
     return QStringList();
 }
 
-void ToolbarListenerWidget::applyFilterValue(const QString&) {}
+void ToolbarListenerWidget::applyFilterValue(const QString&) { }
 
-void ToolbarListenerWidget::populateToolBar(QToolBar*) {}
+void ToolbarListenerWidget::populateToolBar(QToolBar*) { }
 
-void ToolbarListenerWidget::populateEditMenu(QMenu*) {}
+void ToolbarListenerWidget::populateEditMenu(QMenu*) { }
 
-void ToolbarListenerWidget::populateViewMenu(QMenu*) {}
+void ToolbarListenerWidget::populateViewMenu(QMenu*) { }
 
 void ToolbarListenerWidget::populateExportMenu(QMenu* menu)
 {

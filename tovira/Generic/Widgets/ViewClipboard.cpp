@@ -97,7 +97,8 @@ QString copyTableSelection(QAbstractItemView* view, bool includeHiddenColumns, b
 
     QLocale numberLocale = locale;
     numberLocale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    CopyContext ctx{view, model, selection, includeHiddenColumns, wholeTable, separator, numberLocale, QString()};
+    CopyContext ctx { view, model, selection, includeHiddenColumns, wholeTable, separator, numberLocale,
+        QString() };
 
     bool firstHeader = true;
     for (int column = 0; column < model->columnCount(); ++column) {
@@ -116,7 +117,8 @@ QString copyTableSelection(QAbstractItemView* view, bool includeHiddenColumns, b
 
 void copySelectionToClipboard(QAbstractItemView* view)
 {
-    QGuiApplication::clipboard()->setText(copyTableSelection(view, false, false, QStringLiteral("\t"), QLocale::c()));
+    QGuiApplication::clipboard()->setText(
+        copyTableSelection(view, false, false, QStringLiteral("\t"), QLocale::c()));
 }
 
 void pasteIntoTable(QAbstractItemView* view)

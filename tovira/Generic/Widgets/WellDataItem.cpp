@@ -23,8 +23,8 @@ WellDataItem::WellDataItem(const QVariant& value, const QString& columnName, con
 
 WellDataItem::WellDataItem(const QModelIndex& index)
 {
-    static const int copiedRoles[] = {Qt::DisplayRole, ColumnNameRole, AnalyteIdRole, AnalyteNameRole, UnitsRole,
-        ResultFlagRole, Qt::TextAlignmentRole, Qt::CheckStateRole, Qt::FontRole};
+    static const int copiedRoles[] = { Qt::DisplayRole, ColumnNameRole, AnalyteIdRole, AnalyteNameRole,
+        UnitsRole, ResultFlagRole, Qt::TextAlignmentRole, Qt::CheckStateRole, Qt::FontRole };
     for (int role : copiedRoles) {
         const QVariant value = index.data(role);
         // A role the source does not answer stays without value here too.

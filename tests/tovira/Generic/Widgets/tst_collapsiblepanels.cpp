@@ -78,7 +78,7 @@ void TestCollapsiblePanels::foldAndReopen()
     QVERIFY(section.isExpanded());
     QVERIFY(content->isVisible());
     QCOMPARE(section.titleBar()->styleSheet(), openStyle);
-    QCOMPARE(order, (QList<QString>{"collapsed", "expanded"}));
+    QCOMPARE(order, (QList<QString> { "collapsed", "expanded" }));
     QCOMPARE(collapsed.count(), 1);
     QCOMPARE(expanded.count(), 1);
 }

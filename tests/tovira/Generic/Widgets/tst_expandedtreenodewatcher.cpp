@@ -21,7 +21,7 @@ private slots:
 static TestNode row(const QString& name, const QString& value = QStringLiteral("v"))
 {
     // Every row has a child so that it can be expanded.
-    return {{name, value}, {{{name + QStringLiteral(".child"), value}, {}}}};
+    return { { name, value }, { { { name + QStringLiteral(".child"), value }, {} } } };
 }
 
 static QList<int> expandedTopRows(const QTreeView& view)
@@ -40,13 +40,13 @@ void TestExpandedTreeNodeWatcher::shiftWhenRowsAddedInFront_data()
     QTest::addColumn<QList<TestNode>>("rowsAfter");
     QTest::addColumn<QList<int>>("expected");
 
-    const QList<TestNode> front{row("0"), row("a"), row("b"), row("c")};
-    const QList<TestNode> behind{row("a"), row("b"), row("c"), row("d")};
-    const QList<TestNode> changedBelow{row("a"), row("b", "w"), row("c", "w")};
-    QTest::newRow("row added in front") << false << front << QList<int>{1, 3};
-    QTest::newRow("row added behind") << false << behind << QList<int>{0, 2};
-    QTest::newRow("values changed below") << false << changedBelow << QList<int>{0, 2};
-    QTest::newRow("row added in front, proxy") << true << front << QList<int>{1, 3};
+    const QList<TestNode> front { row("0"), row("a"), row("b"), row("c") };
+    const QList<TestNode> behind { row("a"), row("b"), row("c"), row("d") };
+    const QList<TestNode> changedBelow { row("a"), row("b", "w"), row("c", "w") };
+    QTest::newRow("row added in front") << false << front << QList<int> { 1, 3 };
+    QTest::newRow("row added behind") << false << behind << QList<int> { 0, 2 };
+    QTest::newRow("values changed below") << false << changedBelow << QList<int> { 0, 2 };
+    QTest::newRow("row added in front, proxy") << true << front << QList<int> { 1, 3 };
 }
 
 void TestExpandedTreeNodeWatcher::shiftWhenRowsAddedInFront()
@@ -55,8 +55,8 @@ void TestExpandedTreeNodeWatcher::shiftWhenRowsAddedInFront()
     QFETCH(QList<TestNode>, rowsAfter);
     QFETCH(QList<int>, expected);
 
-    TestTreeModel model({"Name", "Value"});
-    model.setRows({row("a"), row("b"), row("c")});
+    TestTreeModel model({ "Name", "Value" });
+    model.setRows({ row("a"), row("b"), row("c") });
     QSortFilterProxyModel sorter;
     sorter.setSourceModel(&model);
     QTreeView view;
@@ -72,27 +72,29 @@ void TestExpandedTreeNodeWatcher::shiftWhenRowsAddedInFront()
 
 void TestExpandedTreeNodeWatcher::rowBeyondCountIsForgotten()
 {
-    TestTreeModel model({"Name", "Value"});
-    model.setRows({row("a"), row("b"), row("c")});
+    TestTreeModel model({ "Name", "Value" });
+    model.setRows({ row("a"), row("b"), row("c") });
     QTreeView view;
     view.setModel(&model);
     auto* watcher = new ExpandedTreeNodeWatcher(&view);
     watcher->startWatching();
 
     view.expand(model.index(2, 0));
-    model.setRows({row("a"), row("b")});
-    QCOMPARE(expandedTopRows(view), QList<int>{});
-    model.setRows({row("a"), row("b"), row("c")});
-    QCOMPARE(expandedTopRows(view), QList<int>{});
+    model.setRows({ row("a"), row("b") });
+    QCOMPARE(expandedTopRows(view), QList<int> {});
+    model.setRows({ row("a"), row("b"), row("c") });
+    QCOMPARE(expandedTopRows(view), QList<int> {});
 }
 
 void TestExpandedTreeNodeWatcher::childRowsComeBackUnderTheirParents()
 {
-    const QList<TestNode> rows{
+    const QList<TestNode> rows {
         row("a"),
-        {{"b", "v"}, {{{"b0", "v"}, {{{"b00", "v"}, {}}}}, {{"b1", "v"}, {{{"b10", "v"}, {}}}}}},
+        { { "b", "v" },
+            { { { "b0", "v" }, { { { "b00", "v" }, {} } } },
+                { { "b1", "v" }, { { { "b10", "v" }, {} } } } } },
     };
-    TestTreeModel model({"Name", "Value"});
+    TestTreeModel model({ "Name", "Value" });
     model.setRows(rows);
     QTreeView view;
     view.setModel(&model);
@@ -110,29 +112,29 @@ void TestExpandedTreeNodeWatcher::childRowsComeBackUnderTheirParents()
     QVERIFY(!view.isExpanded(model.index(0, 0, newB)));
     // The child's row number must not expand a top-level row of that number.
     QVERIFY(!view.isExpanded(model.index(0, 0)));
-    QCOMPARE(expandedTopRows(view), QList<int>{1});
+    QCOMPARE(expandedTopRows(view), QList<int> { 1 });
 }
 
 void TestExpandedTreeNodeWatcher::keyColumnsDecideWhatRowZeroIs()
 {
-    TestTreeModel model({"Name", "Value"});
-    model.setRows({row("a"), row("b")});
+    TestTreeModel model({ "Name", "Value" });
+    model.setRows({ row("a"), row("b") });
     QTreeView view;
     view.setModel(&model);
     auto* watcher = new ExpandedTreeNodeWatcher(&view);
-    watcher->setKeyColumns({0});
+    watcher->setKeyColumns({ 0 });
     watcher->startWatching();
 
     view.expand(model.index(0, 0));
     // Row 0 keeps its name but not its value: by the key column it is the same row.
-    model.setRows({row("a", "changed"), row("b"), row("c")});
-    QCOMPARE(expandedTopRows(view), QList<int>{0});
+    model.setRows({ row("a", "changed"), row("b"), row("c") });
+    QCOMPARE(expandedTopRows(view), QList<int> { 0 });
 }
 
 void TestExpandedTreeNodeWatcher::collapsedRowsStayCollapsed()
 {
-    TestTreeModel model({"Name", "Value"});
-    model.setRows({row("a"), row("b")});
+    TestTreeModel model({ "Name", "Value" });
+    model.setRows({ row("a"), row("b") });
     QTreeView view;
     view.setModel(&model);
     auto* watcher = new ExpandedTreeNodeWatcher(&view);
@@ -141,8 +143,8 @@ void TestExpandedTreeNodeWatcher::collapsedRowsStayCollapsed()
     view.expand(model.index(0, 0));
     view.expand(model.index(1, 0));
     view.collapse(model.index(0, 0));
-    model.setRows({row("a"), row("b")});
-    QCOMPARE(expandedTopRows(view), QList<int>{1});
+    model.setRows({ row("a"), row("b") });
+    QCOMPARE(expandedTopRows(view), QList<int> { 1 });
 }
 
 QTEST_MAIN(TestExpandedTreeNodeWatcher)

@@ -33,11 +33,11 @@ void TestFilterComboBoxWidget::validator_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("state");
 
-    const QStringList stats{"Mean", "Mean Conc", "CV"};
+    const QStringList stats { "Mean", "Mean Conc", "CV" };
     QTest::newRow("empty text, entries") << stats << "" << int(QValidator::Intermediate);
     QTest::newRow("empty text, no entries") << QStringList() << "" << int(QValidator::Invalid);
-    QTest::newRow("equal to later entry after a prefix match") << QStringList{"Mean Conc", "Mean"} << "Mean"
-                                                               << int(QValidator::Acceptable);
+    QTest::newRow("equal to later entry after a prefix match")
+        << QStringList { "Mean Conc", "Mean" } << "Mean" << int(QValidator::Acceptable);
     QTest::newRow("prefix") << stats << "Mea" << int(QValidator::Intermediate);
     QTest::newRow("case differs") << stats << "mean" << int(QValidator::Invalid);
     QTest::newRow("no match") << stats << "SD" << int(QValidator::Invalid);
@@ -79,7 +79,7 @@ void TestFilterComboBoxWidget::replacingValuesIsSilent()
 {
     FilterComboBoxWidget widget;
     QSignalSpy changed(&widget, &FilterComboBoxWidget::filterValueChanged);
-    widget.setFilterValues({"IL-6", "TNF"});
+    widget.setFilterValues({ "IL-6", "TNF" });
     QCOMPARE(changed.count(), 0);
     QCOMPARE(widget.filterValue(), QStringLiteral("IL-6"));
     auto* combo = widget.findChild<QComboBox*>("m_comboBox");
@@ -91,7 +91,7 @@ void TestFilterComboBoxWidget::replacingValuesIsSilent()
     QCOMPARE(combo->count(), 0);
 
     // The connection is back after the replacement.
-    widget.setFilterValues({"a", "b"});
+    widget.setFilterValues({ "a", "b" });
     combo->setCurrentIndex(1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("b"));
@@ -103,7 +103,7 @@ void TestFilterComboBoxWidget::replacingValuesIsSilent()
 void TestFilterComboBoxWidget::selectByExactText()
 {
     FilterComboBoxWidget widget;
-    widget.setFilterValues({"Mean", "CV", "Mean Conc"});
+    widget.setFilterValues({ "Mean", "CV", "Mean Conc" });
     QSignalSpy changed(&widget, &FilterComboBoxWidget::filterValueChanged);
     widget.setFilterValue("mean conc");
     QCOMPARE(widget.filterValue(), QStringLiteral("Mean"));
@@ -119,11 +119,12 @@ void TestFilterComboBoxWidget::rename_data()
     QTest::addColumn<int>("renamed");
     QTest::addColumn<QString>("expectedValue");
     QTest::addColumn<QStringList>("emitted");
-    QTest::newRow("other entry renamed") << 2 << 0 << "TNF" << QStringList{"TNF"};
+    QTest::newRow("other entry renamed") << 2 << 0 << "TNF" << QStringList { "TNF" };
     // The current entry's new text is announced as it changes and again when re-selected.
-    QTest::newRow("current entry renamed") << 1 << 1 << "IL-10 new" << QStringList{"IL-10 new", "IL-10 new"};
-    QTest::newRow("first entry current, renamed") << 0 << 0 << "IL-6 new" << QStringList{"IL-6 new"};
-    QTest::newRow("first entry current, other renamed") << 0 << 1 << "IL-6" << QStringList{};
+    QTest::newRow("current entry renamed")
+        << 1 << 1 << "IL-10 new" << QStringList { "IL-10 new", "IL-10 new" };
+    QTest::newRow("first entry current, renamed") << 0 << 0 << "IL-6 new" << QStringList { "IL-6 new" };
+    QTest::newRow("first entry current, other renamed") << 0 << 1 << "IL-6" << QStringList {};
 }
 
 void TestFilterComboBoxWidget::rename()
@@ -134,7 +135,7 @@ void TestFilterComboBoxWidget::rename()
     QFETCH(QStringList, emitted);
 
     FilterComboBoxWidget widget;
-    const QStringList names{"IL-6", "IL-10", "TNF"};
+    const QStringList names { "IL-6", "IL-10", "TNF" };
     widget.setFilterValues(names);
     widget.findChild<QComboBox*>("m_comboBox")->setCurrentIndex(current);
     QSignalSpy changed(&widget, &FilterComboBoxWidget::filterValueChanged);
@@ -149,7 +150,7 @@ void TestFilterComboBoxWidget::rename()
 void TestFilterComboBoxWidget::typedTextIsAFilter()
 {
     FilterComboBoxWidget widget;
-    widget.setFilterValues({"Mean", "CV"});
+    widget.setFilterValues({ "Mean", "CV" });
     widget.show();
     widget.focusFilter();
     auto* edit = widget.findChild<QComboBox*>("m_comboBox")->lineEdit();

@@ -152,7 +152,8 @@ void TestItemDelegates::decimalValidatorBounds()
     model.setItem(0, 0, numberCell(1.0, 2, maxValue));
     QWidget parent;
     DecimalNumberDelegate delegate;
-    auto* edit = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
+    auto* edit
+        = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
     QVERIFY(edit && edit->validator());
     QCOMPARE(int(validate(edit, text)), state);
 }
@@ -207,7 +208,8 @@ void TestItemDelegates::decimalCommitsOnFinish()
     model.setItem(0, 0, numberCell(3.0, 2, -1.0));
     QWidget parent;
     DecimalNumberDelegate delegate;
-    auto* edit = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
+    auto* edit
+        = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
     QSignalSpy commits(&delegate, &QAbstractItemDelegate::commitData);
     QSignalSpy closes(&delegate, &QAbstractItemDelegate::closeEditor);
     QList<QString> order;
@@ -218,7 +220,7 @@ void TestItemDelegates::decimalCommitsOnFinish()
     QCOMPARE(commits.count(), 1);
     QCOMPARE(closes.count(), 1);
     QCOMPARE(commits.at(0).at(0).value<QWidget*>(), edit);
-    QCOMPARE(order, (QList<QString>{"commit", "close"}));
+    QCOMPARE(order, (QList<QString> { "commit", "close" }));
 }
 
 void TestItemDelegates::decimalLocale()
@@ -228,7 +230,8 @@ void TestItemDelegates::decimalLocale()
     QWidget parent;
     parent.setLocale(QLocale(QLocale::German, QLocale::Germany));
     DecimalNumberDelegate delegate;
-    auto* edit = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
+    auto* edit
+        = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
     delegate.setEditorData(edit, model.index(0, 0));
     QCOMPARE(edit->text(), QStringLiteral("12345,50"));
     edit->setText("7,25");
@@ -318,11 +321,12 @@ void TestItemDelegates::dateTime_data()
     const QDateTime epochUtc(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime noonUtc(QDate(2024, 3, 5), QTime(12, 30, 15), Qt::UTC);
     QTest::newRow("seconds 0, UTC") << QVariant(0u) << int(Qt::UTC) << epochUtc.toString(Qt::TextDate);
-    QTest::newRow("date time to UTC") << QVariant(noonUtc.toLocalTime()) << int(Qt::UTC) << noonUtc.toString(Qt::TextDate);
-    QTest::newRow("date time to local") << QVariant(noonUtc) << int(Qt::LocalTime)
-                                        << noonUtc.toLocalTime().toString(Qt::TextDate);
-    QTest::newRow("offset spec leaves it") << QVariant(noonUtc) << int(Qt::OffsetFromUTC)
-                                           << noonUtc.toString(Qt::TextDate);
+    QTest::newRow("date time to UTC")
+        << QVariant(noonUtc.toLocalTime()) << int(Qt::UTC) << noonUtc.toString(Qt::TextDate);
+    QTest::newRow("date time to local")
+        << QVariant(noonUtc) << int(Qt::LocalTime) << noonUtc.toLocalTime().toString(Qt::TextDate);
+    QTest::newRow("offset spec leaves it")
+        << QVariant(noonUtc) << int(Qt::OffsetFromUTC) << noonUtc.toString(Qt::TextDate);
     QTest::newRow("text") << QVariant(QStringLiteral("never")) << int(Qt::UTC) << "never";
 }
 
@@ -340,8 +344,10 @@ void TestItemDelegates::dateTime()
 void TestItemDelegates::wellLocation()
 {
     QWellLocationRenderingDelegate delegate;
-    QCOMPARE(delegate.displayText(QVariant::fromValue(CWellLocation(1, 2)), QLocale::c()), QStringLiteral("B3"));
-    QCOMPARE(delegate.displayText(QVariant::fromValue(CWellLocation(15, 23)), QLocale::c()), QStringLiteral("P24"));
+    QCOMPARE(
+        delegate.displayText(QVariant::fromValue(CWellLocation(1, 2)), QLocale::c()), QStringLiteral("B3"));
+    QCOMPARE(delegate.displayText(QVariant::fromValue(CWellLocation(15, 23)), QLocale::c()),
+        QStringLiteral("P24"));
     QCOMPARE(delegate.displayText(QStringLiteral("free text"), QLocale::c()), QStringLiteral("free text"));
 
     QStandardItemModel model(1, 2);
@@ -349,10 +355,12 @@ void TestItemDelegates::wellLocation()
     model.setItem(0, 1, new QStandardItem);
     model.item(0, 1)->setData(2.5, Qt::EditRole);
     QWidget parent;
-    auto* edit = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
+    auto* edit
+        = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
     QVERIFY(edit);
     QCOMPARE(edit->maxLength(), 100);
-    auto* spin = qobject_cast<QDoubleSpinBox*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 1)));
+    auto* spin = qobject_cast<QDoubleSpinBox*>(
+        delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 1)));
     QVERIFY(spin);
     QCOMPARE(spin->decimals(), 3);
 }
@@ -363,7 +371,8 @@ void TestItemDelegates::maxCharacters()
     model.setItem(0, 0, new QStandardItem("x"));
     MaxCharacterLimitDelegate delegate;
     QWidget parent;
-    auto* edit = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
+    auto* edit
+        = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
     QVERIFY(edit);
     QCOMPARE(edit->maxLength(), 100);
 }
@@ -398,7 +407,8 @@ void TestItemDelegates::checkBoxClicks()
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     QCOMPARE(model.item(0, 0)->checkState(), Qt::Checked);
     // Beside the box, in the same cell: no toggle.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 3, cell.center().y()));
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 3, cell.center().y()));
     QCOMPARE(model.item(0, 0)->checkState(), Qt::Checked);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     QCOMPARE(model.item(0, 0)->checkState(), Qt::Unchecked);

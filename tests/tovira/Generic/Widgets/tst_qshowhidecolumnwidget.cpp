@@ -15,7 +15,7 @@
 
 namespace {
 
-const QStringList kColumns{"Well ID", "Sample", "Response", "CV", "Conc"};
+const QStringList kColumns { "Well ID", "Sample", "Response", "CV", "Conc" };
 
 QStandardItemModel* makeModel(const QStringList& columns, QObject* parent)
 {
@@ -50,8 +50,8 @@ QStringList listLayout(const QListWidget* list)
 // A test whose user configuration receives and supplies the layouts.
 QSharedPointer<CTest> testWith(QSharedPointer<CUserConfigurationFile> configuration)
 {
-    return QSharedPointer<CTest>::create(
-        QSharedPointer<SecurityPolicy>(), QSharedPointer<CInstrumentConfigurationFile>(), configuration, false);
+    return QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(),
+        QSharedPointer<CInstrumentConfigurationFile>(), configuration, false);
 }
 
 struct Page
@@ -135,15 +135,27 @@ void TestQShowHideColumnWidget::form_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toolTip");
-    QTest::newRow("select all") << "m_selectAllButton" << "Select All" << "Show all table columns.";
-    QTest::newRow("unselect all") << "m_unselectAllButton" << "Unselect All" << "Hide all table columns.";
-    QTest::newRow("up") << "m_moveUpButton" << "Move Up" << "Move column up";
-    QTest::newRow("down") << "m_moveDownButton" << "Move Down" << "Move column down";
-    QTest::newRow("default") << "m_defaultButton" << "Make Default"
+    QTest::newRow("select all") << "m_selectAllButton"
+                                << "Select All"
+                                << "Show all table columns.";
+    QTest::newRow("unselect all") << "m_unselectAllButton"
+                                  << "Unselect All"
+                                  << "Hide all table columns.";
+    QTest::newRow("up") << "m_moveUpButton"
+                        << "Move Up"
+                        << "Move column up";
+    QTest::newRow("down") << "m_moveDownButton"
+                          << "Move Down"
+                          << "Move column down";
+    QTest::newRow("default") << "m_defaultButton"
+                             << "Make Default"
                              << "Set the current table column layout as your default for new experiments.";
-    QTest::newRow("restore") << "m_restoreButton" << "Restore Default"
+    QTest::newRow("restore") << "m_restoreButton"
+                             << "Restore Default"
                              << "Set the current column layout to your default column layout.";
-    QTest::newRow("reset") << "m_resetButton" << "Reset" << "Reset columns to application default";
+    QTest::newRow("reset") << "m_resetButton"
+                           << "Reset"
+                           << "Reset columns to application default";
 }
 
 void TestQShowHideColumnWidget::form()
@@ -162,7 +174,8 @@ void TestQShowHideColumnWidget::form()
     QCOMPARE(list->dragDropMode(), QAbstractItemView::InternalMove);
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     // The layout buttons stay hidden until a mode switch allows them.
-    const bool layoutButton = name == "m_defaultButton" || name == "m_restoreButton" || name == "m_resetButton";
+    const bool layoutButton
+        = name == "m_defaultButton" || name == "m_restoreButton" || name == "m_resetButton";
     QCOMPARE(button->isHidden(), layoutButton);
 }
 
@@ -175,7 +188,7 @@ void TestQShowHideColumnWidget::listFollowsView()
     QShowHideColumnWidget panel("Quantitative", testWith(freshConfiguration()));
     panel.setView(&table);
     auto* list = panel.findChild<QListWidget*>("m_listWidget");
-    QCOMPARE(listLayout(list), (QStringList{"Conc", "Well ID", "Sample", "[Response]", "CV"}));
+    QCOMPARE(listLayout(list), (QStringList { "Conc", "Well ID", "Sample", "[Response]", "CV" }));
 
     panel.clearList();
     QCOMPARE(list->count(), 0);
@@ -184,7 +197,7 @@ void TestQShowHideColumnWidget::listFollowsView()
     other.setModel(makeModel(kColumns, &other));
     other.setColumnHidden(0, true);
     panel.addColumnsFromHeaderView(other.horizontalHeader());
-    QCOMPARE(listLayout(list), (QStringList{"Conc", "[Well ID]", "Sample", "Response", "CV"}));
+    QCOMPARE(listLayout(list), (QStringList { "Conc", "[Well ID]", "Sample", "Response", "CV" }));
 }
 
 void TestQShowHideColumnWidget::checkingShowsAndHides()
@@ -209,13 +222,13 @@ void TestQShowHideColumnWidget::moveButtons()
     page.list->item(2)->setCheckState(Qt::Unchecked);
     page.list->setCurrentRow(2);
     page.click("m_moveUpButton");
-    QCOMPARE(page.shown(), (QStringList{"Well ID", "[Response]", "Sample", "CV", "Conc"}));
+    QCOMPARE(page.shown(), (QStringList { "Well ID", "[Response]", "Sample", "CV", "Conc" }));
     QCOMPARE(page.listed(), page.shown());
     QCOMPARE(page.list->currentRow(), 1);
 
     page.click("m_moveDownButton");
     page.click("m_moveDownButton");
-    QCOMPARE(page.shown(), (QStringList{"Well ID", "Sample", "CV", "[Response]", "Conc"}));
+    QCOMPARE(page.shown(), (QStringList { "Well ID", "Sample", "CV", "[Response]", "Conc" }));
     QCOMPARE(page.listed(), page.shown());
     QCOMPARE(page.list->currentRow(), 3);
 
@@ -225,11 +238,11 @@ void TestQShowHideColumnWidget::moveButtons()
     page.click("m_moveUpButton");
     QCOMPARE(page.list->currentRow(), -1);
     page.click("m_moveDownButton");
-    QCOMPARE(page.shown(), (QStringList{"Well ID", "Sample", "CV", "[Response]", "Conc"}));
+    QCOMPARE(page.shown(), (QStringList { "Well ID", "Sample", "CV", "[Response]", "Conc" }));
     page.list->setCurrentRow(4);
     page.click("m_moveDownButton");
     QCOMPARE(page.list->currentRow(), -1);
-    QCOMPARE(page.shown(), (QStringList{"Well ID", "Sample", "CV", "[Response]", "Conc"}));
+    QCOMPARE(page.shown(), (QStringList { "Well ID", "Sample", "CV", "[Response]", "Conc" }));
 }
 
 void TestQShowHideColumnWidget::headerDragMovesList()
@@ -238,7 +251,7 @@ void TestQShowHideColumnWidget::headerDragMovesList()
     page.table.setColumnHidden(3, true);
     page.list->item(3)->setCheckState(Qt::Unchecked);
     page.header()->moveSection(3, 0);
-    QCOMPARE(page.listed(), (QStringList{"[CV]", "Well ID", "Sample", "Response", "Conc"}));
+    QCOMPARE(page.listed(), (QStringList { "[CV]", "Well ID", "Sample", "Response", "Conc" }));
     QCOMPARE(page.listed(), page.shown());
 }
 
@@ -305,7 +318,7 @@ void TestQShowHideColumnWidget::layoutRoundTripsThroughConfiguration()
         page.list->item(0)->setCheckState(Qt::Unchecked);
         page.header()->setSortIndicator(1, Qt::DescendingOrder);
         arranged = page.shown();
-        QCOMPARE(arranged, (QStringList{"[Well ID]", "Sample", "Conc", "Response", "CV"}));
+        QCOMPARE(arranged, (QStringList { "[Well ID]", "Sample", "Conc", "Response", "CV" }));
         page.click("m_defaultButton");
         configuration->writeSettings();
     }
@@ -315,7 +328,7 @@ void TestQShowHideColumnWidget::layoutRoundTripsThroughConfiguration()
     Page page(configuration);
     page.table.setSortingEnabled(true);
     page.header()->setSortIndicator(0, Qt::AscendingOrder);
-    QCOMPARE(page.shown(), (QStringList{"Well ID", "Sample", "Response", "CV", "Conc"}));
+    QCOMPARE(page.shown(), (QStringList { "Well ID", "Sample", "Response", "CV", "Conc" }));
     page.click("m_restoreButton");
     QCOMPARE(page.shown(), arranged);
     QCOMPARE(page.listed(), arranged);
@@ -338,12 +351,12 @@ void TestQShowHideColumnWidget::restoreWithoutOrPartialLayout()
     ColumnSetting cv;
     cv.setVisualIndex(1);
     cv.setHidden(true);
-    configuration->setHeaderState("Quantitative", {{"Conc", conc}, {"CV", cv}});
+    configuration->setHeaderState("Quantitative", { { "Conc", conc }, { "CV", cv } });
     page.header()->moveSection(2, 0);
     page.click("m_restoreButton");
     // Columns in model order take their own positions, stored ones theirs, one after
     // the other: unknown columns end up next to where the model has them.
-    QCOMPARE(page.shown(), (QStringList{"Conc", "Well ID", "[CV]", "Sample", "Response"}));
+    QCOMPARE(page.shown(), (QStringList { "Conc", "Well ID", "[CV]", "Sample", "Response" }));
     QCOMPARE(page.listed(), page.shown());
 }
 
@@ -361,11 +374,11 @@ void TestQShowHideColumnWidget::reset()
     QCOMPARE(page.header()->sortIndicatorOrder(), Qt::AscendingOrder);
 
     // Without a "Well ID" column the sort indicator stays where it was.
-    Page other(freshConfiguration(), {"Analyte", "Mean", "SD"});
+    Page other(freshConfiguration(), { "Analyte", "Mean", "SD" });
     other.header()->setSortIndicator(2, Qt::DescendingOrder);
     other.header()->moveSection(2, 0);
     other.click("m_resetButton");
-    QCOMPARE(other.shown(), (QStringList{"Analyte", "Mean", "SD"}));
+    QCOMPARE(other.shown(), (QStringList { "Analyte", "Mean", "SD" }));
     QCOMPARE(other.header()->sortIndicatorSection(), 2);
     QCOMPARE(other.header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
@@ -373,9 +386,9 @@ void TestQShowHideColumnWidget::reset()
 void TestQShowHideColumnWidget::modes()
 {
     QTableView single;
-    single.setModel(makeModel({"Well ID", "Response"}, &single));
+    single.setModel(makeModel({ "Well ID", "Response" }, &single));
     QTreeView multi;
-    multi.setModel(makeModel({"Analyte", "IL-6", "TNF"}, &multi));
+    multi.setModel(makeModel({ "Analyte", "IL-6", "TNF" }, &multi));
     QShowHideColumnWidget panel("Quantitative", testWith(freshConfiguration()));
     panel.setSingleAnalyteView(&single);
     panel.setMultiAnalyteView(&multi);
@@ -383,24 +396,24 @@ void TestQShowHideColumnWidget::modes()
     auto* reset = panel.findChild<QToolButton*>("m_resetButton");
 
     panel.switchToMultiAnalyteMode();
-    QCOMPARE(listLayout(list), (QStringList{"Analyte", "IL-6", "TNF"}));
+    QCOMPARE(listLayout(list), (QStringList { "Analyte", "IL-6", "TNF" }));
     QVERIFY(reset->isHidden());
     list->item(2)->setCheckState(Qt::Unchecked);
     QVERIFY(multi.isColumnHidden(2));
 
     panel.switchToSingleAnalyteMode();
-    QCOMPARE(listLayout(list), (QStringList{"Well ID", "Response"}));
+    QCOMPARE(listLayout(list), (QStringList { "Well ID", "Response" }));
     QVERIFY(reset->isHidden());
     // The tree's header no longer drives the list.
     multi.header()->moveSection(0, 2);
-    QCOMPARE(listLayout(list), (QStringList{"Well ID", "Response"}));
+    QCOMPARE(listLayout(list), (QStringList { "Well ID", "Response" }));
 
     panel.setLayoutButtonsVisible(true);
     panel.switchToSingleAnalyteMode();
     QVERIFY(!reset->isHidden());
     panel.switchToMultiAnalyteMode();
     QVERIFY(reset->isHidden());
-    QCOMPARE(listLayout(list), (QStringList{"IL-6", "[TNF]", "Analyte"}));
+    QCOMPARE(listLayout(list), (QStringList { "IL-6", "[TNF]", "Analyte" }));
 }
 
 QTEST_MAIN(TestQShowHideColumnWidget)

@@ -28,8 +28,8 @@ void TestQTreeModel::childOutOfRange()
     QCOMPARE(root.child(1), nullptr);
     QVERIFY(root.child(0) != nullptr);
 
-    TestTreeModel model({"A"});
-    model.setRows({{{"x"}, {}}});
+    TestTreeModel model({ "A" });
+    model.setRows({ { { "x" }, {} } });
     QVERIFY(!model.index(-1, 0).isValid());
     QVERIFY(!model.index(1, 0).isValid());
     QVERIFY(model.index(0, 0).isValid());
@@ -82,13 +82,13 @@ void TestQTreeModel::rowOfNode()
 
 void TestQTreeModel::mapConstructors()
 {
-    QMap<int, QVariant> single{{Qt::DisplayRole, QStringLiteral("d")}, {Qt::UserRole + 1, 5}};
+    QMap<int, QVariant> single { { Qt::DisplayRole, QStringLiteral("d") }, { Qt::UserRole + 1, 5 } };
     CTreeItem fromSingle(single);
     QCOMPARE(fromSingle.data(0, Qt::DisplayRole).toString(), QStringLiteral("d"));
     QCOMPARE(fromSingle.data(0, Qt::UserRole + 1).toInt(), 5);
     QCOMPARE(fromSingle.columnCount(Qt::DisplayRole), 1);
 
-    QMap<int, QList<QVariant>> prepared{{Qt::DisplayRole, {QStringLiteral("x"), QStringLiteral("y")}}};
+    QMap<int, QList<QVariant>> prepared { { Qt::DisplayRole, { QStringLiteral("x"), QStringLiteral("y") } } };
     CTreeItem first(prepared);
     CTreeItem second(prepared);
     QVERIFY(first.setData(1, QStringLiteral("changed"), Qt::DisplayRole));
@@ -101,15 +101,17 @@ void TestQTreeModel::mapConstructors()
 static QList<TestNode> sampleRows()
 {
     return {
-        {{"Plate 1", "96"}, {{{"Std", "8"}, {{{"A1", "1"}, {}}, {{"A2", "2"}, {}}}}, {{"Unk", "4"}, {}}}},
-        {{"Plate 2", "384"}, {}},
-        {{"Plate 3", "96"}, {{{"Ctl", "2"}, {}}}},
+        { { "Plate 1", "96" },
+            { { { "Std", "8" }, { { { "A1", "1" }, {} }, { { "A2", "2" }, {} } } },
+                { { "Unk", "4" }, {} } } },
+        { { "Plate 2", "384" }, {} },
+        { { "Plate 3", "96" }, { { { "Ctl", "2" }, {} } } },
     };
 }
 
 void TestQTreeModel::modelUnderTester()
 {
-    TestTreeModel model({"Name", "Wells"});
+    TestTreeModel model({ "Name", "Wells" });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setRows(sampleRows());
     model.setRows({});
@@ -123,7 +125,7 @@ void TestQTreeModel::modelUnderTester()
 
 void TestQTreeModel::parentsAndCounts()
 {
-    TestTreeModel model({"Name", "Wells"});
+    TestTreeModel model({ "Name", "Wells" });
     model.setRows(sampleRows());
     const QModelIndex plate = model.index(0, 0);
     QVERIFY(!model.parent(plate).isValid());
@@ -144,8 +146,8 @@ void TestQTreeModel::parentsAndCounts()
 
 void TestQTreeModel::childColumnsFollowParent()
 {
-    TestTreeModel model({"Name", "Wells", "Type"});
-    model.setRows({{{"Plate 1"}, {{{"Std", "8", "S"}, {}}}}});
+    TestTreeModel model({ "Name", "Wells", "Type" });
+    model.setRows({ { { "Plate 1" }, { { { "Std", "8", "S" }, {} } } } });
     const QModelIndex plate = model.index(0, 0);
     QCOMPARE(model.columnCount(), 3);
     // The parent holds one display value, so its children show one column.
@@ -155,8 +157,8 @@ void TestQTreeModel::childColumnsFollowParent()
 
 void TestQTreeModel::removeColumns()
 {
-    TestTreeModel model({"A", "B", "C"});
-    model.setRows({{{"a0", "b0", "c0"}, {{{"a1", "b1", "c1"}, {}}}}});
+    TestTreeModel model({ "A", "B", "C" });
+    model.setRows({ { { "a0", "b0", "c0" }, { { { "a1", "b1", "c1" }, {} } } } });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     QVERIFY(!model.removeColumns(0, 1, model.index(0, 0)));

@@ -85,8 +85,8 @@ void TestQTestDataListController::levels()
     QAction rename("Rename");
     controller.addAction(&remove);
     controller.addAction(&rename);
-    controller.setDisabledLevels(&remove, {1});
-    controller.setDisabledLevels(&remove, {2});
+    controller.setDisabledLevels(&remove, { 1 });
+    controller.setDisabledLevels(&remove, { 2 });
 
     selection.select(target, QItemSelectionModel::ClearAndSelect);
     QCOMPARE(remove.isEnabled(), removeEnabled);
@@ -103,7 +103,7 @@ void TestQTestDataListController::judgedByWholeSelection()
     QTestDataListController controller(&selection);
     QAction remove("Remove");
     controller.addAction(&remove);
-    controller.setDisabledLevels(&remove, {1, 2});
+    controller.setDisabledLevels(&remove, { 1, 2 });
 
     selection.select(m_top, QItemSelectionModel::Select);
     selection.select(m_otherTop, QItemSelectionModel::Select);
@@ -127,7 +127,7 @@ void TestQTestDataListController::unregisteredActionWithLevels()
     QItemSelectionModel selection(m_model);
     QTestDataListController controller(&selection);
     QAction addGroup("Add group");
-    controller.setDisabledLevels(&addGroup, {0});
+    controller.setDisabledLevels(&addGroup, { 0 });
 
     selection.select(m_top, QItemSelectionModel::ClearAndSelect);
     QVERIFY(!addGroup.isEnabled());

@@ -32,7 +32,7 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        calls.append({index.row(), index.column(), value.toString(), role});
+        calls.append({ index.row(), index.column(), value.toString(), role });
         return QStandardItemModel::setData(index, value, Qt::EditRole);
     }
 };
@@ -41,7 +41,7 @@ public:
 void fillLettered(QStandardItemModel& model, int rows)
 {
     model.setColumnCount(3);
-    model.setHorizontalHeaderLabels({"A", "B", "C"});
+    model.setHorizontalHeaderLabels({ "A", "B", "C" });
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < 3; ++c)
             model.setItem(r, c, new QStandardItem(QString::number(r + 1) + QChar('a' + c)));
@@ -163,12 +163,12 @@ void TestViewClipboard::copyUsesDelegateTextInCLocale()
 void TestViewClipboard::copyCollapsedTree()
 {
     QStandardItemModel model;
-    model.setHorizontalHeaderLabels({"Group", "Well"});
+    model.setHorizontalHeaderLabels({ "Group", "Well" });
     auto* standards = new QStandardItem("Standards");
-    standards->appendRow({new QStandardItem("S1"), new QStandardItem("A1")});
-    standards->appendRow({new QStandardItem("S1"), new QStandardItem("A2")});
-    model.appendRow({standards, new QStandardItem("")});
-    model.appendRow({new QStandardItem("Unknowns"), new QStandardItem("")});
+    standards->appendRow({ new QStandardItem("S1"), new QStandardItem("A1") });
+    standards->appendRow({ new QStandardItem("S1"), new QStandardItem("A2") });
+    model.appendRow({ standards, new QStandardItem("") });
+    model.appendRow({ new QStandardItem("Unknowns"), new QStandardItem("") });
     QCopyableTreeView view(false);
     view.setModel(&model);
     view.setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -186,11 +186,16 @@ void TestViewClipboard::pasteSpreadsheetText_data()
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QStringList>("expectedRows");
 
-    QTest::newRow("spreadsheet CRLF") << "x1\ty1\r\nx2\ty2\r\n" << QStringList{"x1|y1|1c", "x2|y2|2c", "3a|3b|3c"};
-    QTest::newRow("plain LF, no final break") << "x1\ty1\nx2\ty2" << QStringList{"x1|y1|1c", "x2|y2|2c", "3a|3b|3c"};
-    QTest::newRow("leading empty field") << "\ty1\ty2\r\n" << QStringList{"|y1|y2", "2a|2b|2c", "3a|3b|3c"};
-    QTest::newRow("empty line in the middle") << "x1\n\nx3\n" << QStringList{"x1|1b|1c", "|2b|2c", "x3|3b|3c"};
-    QTest::newRow("trailing blanks kept") << "x1 \t y1\n" << QStringList{"x1 | y1|1c", "2a|2b|2c", "3a|3b|3c"};
+    QTest::newRow("spreadsheet CRLF") << "x1\ty1\r\nx2\ty2\r\n"
+                                      << QStringList { "x1|y1|1c", "x2|y2|2c", "3a|3b|3c" };
+    QTest::newRow("plain LF, no final break")
+        << "x1\ty1\nx2\ty2" << QStringList { "x1|y1|1c", "x2|y2|2c", "3a|3b|3c" };
+    QTest::newRow("leading empty field") << "\ty1\ty2\r\n"
+                                         << QStringList { "|y1|y2", "2a|2b|2c", "3a|3b|3c" };
+    QTest::newRow("empty line in the middle") << "x1\n\nx3\n"
+                                              << QStringList { "x1|1b|1c", "|2b|2c", "x3|3b|3c" };
+    QTest::newRow("trailing blanks kept") << "x1 \t y1\n"
+                                          << QStringList { "x1 | y1|1c", "2a|2b|2c", "3a|3b|3c" };
 }
 
 void TestViewClipboard::pasteSpreadsheetText()
@@ -250,8 +255,8 @@ void TestViewClipboard::pasteBlockAtEdgeAndReadOnly()
     pasteIntoTable(&view);
 
     QCOMPARE(model.calls.size(), 3);
-    const QList<std::tuple<int, int, QString, int>> expected{
-        {1, 1, "p", PasteFirstRole}, {1, 2, "q", PasteNextRole}, {2, 1, "s", PasteLastRole}};
+    const QList<std::tuple<int, int, QString, int>> expected { { 1, 1, "p", PasteFirstRole },
+        { 1, 2, "q", PasteNextRole }, { 2, 1, "s", PasteLastRole } };
     for (int i = 0; i < 3; ++i) {
         const auto& call = model.calls.at(i);
         QCOMPARE(std::make_tuple(call.row, call.column, call.value, call.role), expected.at(i));
@@ -290,8 +295,8 @@ void TestViewClipboard::roundTrip()
         for (int c = 0; c < 2; ++c) {
             const QModelIndex index = target.index(r, c);
             const QString pasted = (index.data(PasteFirstRole).isValid() ? index.data(PasteFirstRole)
-                    : index.data(PasteNextRole).isValid()                 ? index.data(PasteNextRole)
-                                                                          : index.data(PasteLastRole))
+                    : index.data(PasteNextRole).isValid()                ? index.data(PasteNextRole)
+                                                                         : index.data(PasteLastRole))
                                        .toString();
             QCOMPARE(pasted, source.index(r, c).data().toString());
         }

@@ -242,7 +242,7 @@ void TestWellDataItem::indexConstructor()
     QVERIFY(!copy.data(Qt::TextAlignmentRole).isValid());
     QVERIFY(!copy.data(Qt::FontRole).isValid());
 
-    WellDataItem fromNothing{QModelIndex()};
+    WellDataItem fromNothing { QModelIndex() };
     QVERIFY(!fromNothing.data(Qt::DisplayRole).isValid());
     QCOMPARE(fromNothing.analyteId(), -1);
 }

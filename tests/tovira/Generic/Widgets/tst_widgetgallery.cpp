@@ -67,14 +67,14 @@ struct WellRow
 
 QStandardItemModel* buildWellTable(QObject* parent)
 {
-    const QStringList columns{"Well ID", "Sample", "Response", "CV", "Measured", "Include"};
+    const QStringList columns { "Well ID", "Sample", "Response", "CV", "Measured", "Include" };
     auto* model = new QStandardItemModel(0, int(columns.size()), parent);
     model->setHorizontalHeaderLabels(columns);
-    const QList<WellRow> rows{
-        {CWellLocation(0, 0), "Std 1", 15234.56789, 0.0412, 1718000000, true},
-        {CWellLocation(0, 1), "Std 1", 14987.1, 0.0388, 1718000060, true},
-        {CWellLocation(1, 0), "Std 2", 5120.25, 0.1875, 1718000120, false},
-        {CWellLocation(1, 1), "Unknown 7", 812.5, 0.0625, 1718000180, true},
+    const QList<WellRow> rows {
+        { CWellLocation(0, 0), "Std 1", 15234.56789, 0.0412, 1718000000, true },
+        { CWellLocation(0, 1), "Std 1", 14987.1, 0.0388, 1718000060, true },
+        { CWellLocation(1, 0), "Std 2", 5120.25, 0.1875, 1718000120, false },
+        { CWellLocation(1, 1), "Unknown 7", 812.5, 0.0625, 1718000180, true },
     };
     for (const WellRow& row : rows) {
         auto* well = new WellDataItem(QVariant::fromValue(row.location), columns.at(0));
@@ -93,10 +93,10 @@ QStandardItemModel* buildWellTable(QObject* parent)
         include->setCheckState(row.included ? Qt::Checked : Qt::Unchecked);
         if (row.cv > 0.15) {
             cv->setFlag("CV above 15%", flagIcon());
-            for (WellDataItem* item : {well, sample, response, cv})
+            for (WellDataItem* item : { well, sample, response, cv })
                 item->setStrikeOut();
         }
-        model->appendRow({well, sample, response, cv, measured, include});
+        model->appendRow({ well, sample, response, cv, measured, include });
     }
     return model;
 }
@@ -127,7 +127,7 @@ void TestWidgetGallery::renderGallery()
     auto* layout = new QVBoxLayout(&window);
     auto* filter = new FilterComboBoxWidget;
     filter->setLabelText("Analyte:");
-    filter->setFilterValues({"IL-6", "TNF-a", "IL-10"});
+    filter->setFilterValues({ "IL-6", "TNF-a", "IL-10" });
     layout->addWidget(filter);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
@@ -135,9 +135,9 @@ void TestWidgetGallery::renderGallery()
 
     auto* sidePanel = new QSidePanelWidget;
     auto* plates = new QListWidget;
-    plates->addItems({"Plate 1", "Plate 2"});
+    plates->addItems({ "Plate 1", "Plate 2" });
     auto* experiments = new QListWidget;
-    experiments->addItems({"Experiment 1"});
+    experiments->addItems({ "Experiment 1" });
     sidePanel->addSection(plates, "Plates", QIcon(), 1);
     sidePanel->addSection(experiments, "Experiments", QIcon(), 1);
     splitter->addWidget(sidePanel);
@@ -176,16 +176,19 @@ void TestWidgetGallery::renderGallery()
     QTest::mouseClick(folded->titleBar(), Qt::LeftButton);
     QVERIFY(!folded->isExpanded());
     table->resizeColumnsToContents();
-    splitter->setSizes({220, 760, 300});
+    splitter->setSizes({ 220, 760, 300 });
     table->selectRow(2);
 
     // The copy shows what the delegates show: well names, percentages, UTC times.
     QItemSelection rows;
     rows.select(model->index(0, 0), model->index(1, 5));
     table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-    const auto utc = [](qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::TextDate); };
+    const auto utc = [](qint64 seconds) {
+        return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::TextDate);
+    };
     QCOMPARE(copyTableSelection(table, false, false, "\t", QLocale::c()),
-        "A1\t15234.57\t4.120%\t" + utc(1718000000) + "\ttrue\nA2\t14987.10\t3.880%\t" + utc(1718000060) + "\ttrue\n");
+        "A1\t15234.57\t4.120%\t" + utc(1718000000) + "\ttrue\nA2\t14987.10\t3.880%\t" + utc(1718000060)
+            + "\ttrue\n");
     table->selectRow(2);
     QApplication::processEvents();
 
