@@ -4,7 +4,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: bootstrap configure build run test bench sanitize clean
+.PHONY: bootstrap configure build run test bench sanitize clean format format-check
 
 bootstrap:
 	@scripts/bootstrap
@@ -23,7 +23,7 @@ run: build
 	    exit 1; \
 	fi
 
-test: build
+test: format-check build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: configure
@@ -37,3 +37,15 @@ sanitize:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Every C and C++ source under version control follows .clang-format.
+FORMAT_FILES = git ls-files '*.cpp' '*.h' '*.c'
+
+format: bootstrap
+	@$(FORMAT_FILES) | xargs clang-format -i
+
+format-check: bootstrap
+	@drift=$$($(FORMAT_FILES) | xargs clang-format --dry-run 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning:.*/\1/p' | sort -u); \
+	if [ -n "$$drift" ]; then \
+	    echo "These files differ from .clang-format (run make format):"; echo "$$drift"; exit 1; \
+	fi
