@@ -9,6 +9,10 @@ function(tovira_glob_sources out)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# The real instrument exports beside the repository; a worktree elsewhere names the folder itself.
+set(TOVIRA_EXTERNAL_DIR "${CMAKE_SOURCE_DIR}/../shared/external" CACHE PATH
+    "Folder of the public instrument exports that tests read")
+
 # One Qt Test executable per unit: tovira_add_test(tst_name SOURCES ... LIBS ...)
 # Each test gets its own home for settings and data, so tests can run in parallel.
 function(tovira_add_test name)
@@ -19,7 +23,7 @@ function(tovira_add_test name)
     target_compile_definitions(${name} PRIVATE
         TOVIRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         TOVIRA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-        TOVIRA_EXTERNAL_DIR="${CMAKE_SOURCE_DIR}/../shared/external"
+        TOVIRA_EXTERNAL_DIR="${TOVIRA_EXTERNAL_DIR}"
         TOVIRA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     set(home ${CMAKE_BINARY_DIR}/testhome/${name})

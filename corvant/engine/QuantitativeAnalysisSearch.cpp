@@ -557,7 +557,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             return QStringLiteral("********") + name
                 + QStringLiteral(" debug output I after firstOptFit with objMap-len=") + mapLen()
                 + QStringLiteral(": ") + mapListing() + QStringLiteral(", firstFittedID=") + cur.id
-                + QStringLiteral(" curveType=") + num(int(cur.type)) + valuesText(cur);
+                + QStringLiteral(" curveType=") + num(int(fittedType)) + valuesText(cur);
         });
     }
 

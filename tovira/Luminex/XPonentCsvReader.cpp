@@ -332,13 +332,10 @@ bool XPonentCsvReader::processRawData(
         const int plateId = plateIdOf(plateNumber);
         if (plateId < 0)
             continue;
-        if (!plates->byId(plateId)->isOnPlate(well)) {
-            qWarning() << "Well location" << row.at(0) << "is not on its plate";
-            return false;
-        }
-        const int columns = qMin(int(row.size()) - 2, int(analyteIds.size()));
-        for (int n = 0; n < columns; ++n)
-            plates->setRawSignalValue(plateId, well, name, row.at(2 + n).toDouble(), analyteIds.at(n));
+        // A well off a 96-well plate is kept as a hidden well, as the median section keeps it; a
+        // cell the row lacks reads as 0.
+        for (int n = 0; n < analyteIds.size(); ++n)
+            plates->setRawSignalValue(plateId, well, name, row.value(2 + n).toDouble(), analyteIds.at(n));
     }
     return true;
 }

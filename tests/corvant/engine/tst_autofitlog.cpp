@@ -17,6 +17,7 @@ private slots:
     void outlierRemoved();
     void competitiveHandOver();
     void bestModelWithoutWinner();
+    void autoFitWithoutLloqNamesCallersType();
 
 private:
     // What the log gained since the last call.
@@ -145,6 +146,27 @@ void tst_AutoFitLog::bestModelWithoutWinner()
     QVERIFY(log.contains(
         QStringLiteral("[Critical] bestCurveFit: Internal state is wrong with optSC object not found "
                        "in the map with name \n")));
+}
+
+void tst_AutoFitLog::autoFitWithoutLloqNamesCallersType()
+{
+    // No type reaches an LLOQ on these standards, so the first fit is redone as a plain type 4;
+    // the diagnostic line still names the type the caller holds.
+    StandardSet set = eightByThree(true, 1);
+    set.resps[0] *= 0.5;
+    set.resps[2] *= 1.6;
+    SCTypes type = SCCubicSpline;
+    QList<QPointF> points;
+    QList<int> outliers;
+    double rSquared = 0, lloq = 0, slope = 0, lod = 0;
+    m_qa.autoFitStandardCurve(QStringLiteral("N"), set.resps, set.concs, set.reps, 50, type, points, outliers,
+        rSquared, lloq, slope, lod);
+    const QString log = newLines();
+    QVERIFY(log.contains(QStringLiteral("[Info] autoFitStandardCurve: Redo the first fit for: "
+                                        "NautoInternalTemp$@!-firstFit curveType=4 mapLen=")));
+    QVERIFY2(
+        log.contains(QStringLiteral(", firstFittedID=NautoInternalTemp$@!-firstFit curveType=3 with LLOQ=")),
+        qPrintable(log.left(3000)));
 }
 
 QTEST_GUILESS_MAIN(tst_AutoFitLog)

@@ -185,7 +185,7 @@ void TestLogisticModels::noisyFitNearOptimum()
     Subject subject = fit(type, st);
     const Parameters p = parametersOf(*subject.model);
     const double reported = subject.fitMin();
-    // The reported minimum is the Part's objective at the parameters handed back.
+    // The reported minimum is the model's objective at the parameters handed back.
     COMPARE_DOUBLE(objectiveAt(type, st, p), reported, 1e-9);
 
     // The optimum by another route, in the same parameters (bottom above 0.6 * smallest response).

@@ -73,6 +73,8 @@ private slots:
     void refused();
     void tooManyPlates();
     void countRowOfUnknownPlatePassedOver();
+    void countRowShortOrOffPlate_data();
+    void countRowShortOrOffPlate();
 };
 
 void tst_XPonentCsvReader::location_data()
@@ -401,11 +403,6 @@ void tst_XPonentCsvReader::refused_data()
         const int count = b.indexOf("\"DataType:\",\"Count\"");
         return b.replace(b.indexOf("(1,E1)", count), 6, "(1,Q1)");
     }();
-    QTest::newRow("count well off a 96-well plate") << [] {
-        QByteArray b = twoPlateExport().bytes();
-        const int count = b.indexOf("\"DataType:\",\"Count\"");
-        return b.replace(b.indexOf("(1,E1)", count), 6, "(1,I1)");
-    }();
     QTest::newRow("units heading short")
         << e.bytes().replace("\"Analyte:\",\"IL-6\",\"TNF-a\",\"IL, 10\"", "\"Analyte:\"");
     QTest::newRow("no median section") << e.bytes().replace("\"Median\"", "\"Mean\"");
@@ -457,6 +454,54 @@ void tst_XPonentCsvReader::countRowOfUnknownPlatePassedOver()
     const int analyte = test->analytes()->idAt(0);
     QVERIFY(!test->plates()->at(1)->well(CWellLocation("H12")).rawSignalValues(analyte).contains("Count"));
     QCOMPARE(test->plates()->at(1)->well(CWellLocation("A1")).rawSignalValues(analyte).value("Count"), 71.0);
+}
+
+void tst_XPonentCsvReader::countRowShortOrOffPlate_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("well");
+    QTest::addColumn<QList<double>>("counts");
+    // The count row of E1 on plate 1 (counts 63, 64, 65), changed in the Count section only.
+    QTest::newRow("as written") << QByteArray() << QByteArray() << "E1" << QList<double> { 63, 64, 65 };
+    QTest::newRow("last cell lacking")
+        << QByteArray("\"64\",\"65\",\"500\"") << QByteArray("\"64\"") << "E1" << QList<double> { 63, 64, 0 };
+    QTest::newRow("all cells lacking")
+        << QByteArray("\"63\",\"64\",\"65\",\"500\"") << QByteArray() << "E1" << QList<double> { 0, 0, 0 };
+    QTest::newRow("empty cell") << QByteArray("\"64\",\"65\"") << QByteArray("\"\",\"65\"") << "E1"
+                                << QList<double> { 63, 0, 65 };
+    // A valid well beyond 96 wells: a hidden well of the 96-well plate keeps the counts.
+    QTest::newRow("J14 off the plate")
+        << QByteArray("\"5(1,E1)\"") << QByteArray("\"5(1,J14)\"") << "J14" << QList<double> { 63, 64, 65 };
+}
+
+void tst_XPonentCsvReader::countRowShortOrOffPlate()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, well);
+    QFETCH(QList<double>, counts);
+    QByteArray bytes = twoPlateExport().bytes();
+    const int count = bytes.indexOf("\"DataType:\",\"Count\"");
+    const int row = bytes.indexOf("\"5(1,E1)\"", count);
+    if (!from.isEmpty()) {
+        const int at = bytes.indexOf(from, row);
+        QVERIFY(at >= row && at < bytes.indexOf('\n', row));
+        bytes.replace(at, from.size(), to);
+    }
+    auto test = newTest();
+    XPonentCsvReader reader(bytes);
+    QVERIFY(reader.load(*test));
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), int(CPlateData::Plate96));
+    const QList<int> analytes = test->analytes()->ids();
+    for (int n = 0; n < analytes.size(); ++n) {
+        const QMap<QString, double> values = plate->well(CWellLocation(well)).rawSignalValues(analytes.at(n));
+        QVERIFY(values.contains(QStringLiteral("Count")));
+        QCOMPARE(values.value(QStringLiteral("Count")), counts.at(n));
+    }
+    // The hidden well is not among the plate's wells.
+    QCOMPARE(plate->wellLocations().contains(CWellLocation(well)), well != QLatin1String("J14"));
 }
 
 QTEST_MAIN(tst_XPonentCsvReader)

@@ -100,16 +100,17 @@ QString copyTableSelection(QAbstractItemView* view, bool includeHiddenColumns, b
     CopyContext ctx { view, model, selection, includeHiddenColumns, wholeTable, separator, numberLocale,
         QString() };
 
-    bool firstHeader = true;
+    // A header text that is empty takes no separator after it.
+    bool headerLine = false;
     for (int column = 0; column < model->columnCount(); ++column) {
         if (!columnShown(ctx, column) || !(wholeTable || selection->isColumnSelected(column, QModelIndex())))
             continue;
-        if (!firstHeader)
+        if (!ctx.text.isEmpty() && !ctx.text.endsWith(separator))
             ctx.text += separator;
-        firstHeader = false;
+        headerLine = true;
         ctx.text += model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     }
-    ctx.lineOpen = !firstHeader;
+    ctx.lineOpen = headerLine;
 
     copyRows(ctx, QModelIndex());
     return ctx.text;

@@ -67,6 +67,8 @@ private slots:
     void copyCheckStates();
     void copyUsesDelegateTextInCLocale();
     void copyCollapsedTree();
+    void copyHeaderLine_data();
+    void copyHeaderLine();
     void pasteSpreadsheetText_data();
     void pasteSpreadsheetText();
     void pasteSingleValue();
@@ -179,6 +181,31 @@ void TestViewClipboard::copyCollapsedTree()
     view.selectionModel()->select(all, QItemSelectionModel::Select);
     QCOMPARE(copyTableSelection(&view, false, false, "\t", QLocale::c()),
         QStringLiteral("Group\tWell\nStandards\t\nS1\tA1\nS1\tA2\nUnknowns\t"));
+}
+
+void TestViewClipboard::copyHeaderLine_data()
+{
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QString>("expected");
+    // The separator goes only between texts: an empty header text adds none after it.
+    QTest::newRow("all named") << QStringList { "A", "B", "C" } << "A\tB\tC\n1a\t1b\t1c";
+    QTest::newRow("first empty") << QStringList { "", "B", "C" } << "B\tC\n1a\t1b\t1c";
+    QTest::newRow("middle empty") << QStringList { "A", "", "C" } << "A\tC\n1a\t1b\t1c";
+    QTest::newRow("last empty") << QStringList { "A", "B", "" } << "A\tB\t\n1a\t1b\t1c";
+    QTest::newRow("two empty first") << QStringList { "", "", "C" } << "C\n1a\t1b\t1c";
+}
+
+void TestViewClipboard::copyHeaderLine()
+{
+    QFETCH(QStringList, headers);
+    QFETCH(QString, expected);
+    QStandardItemModel model;
+    fillLettered(model, 1);
+    model.setHorizontalHeaderLabels(headers);
+    QCopyableTableView view;
+    view.setModel(&model);
+    view.selectAll();
+    QCOMPARE(copyTableSelection(&view, false, false, "\t", QLocale::c()), expected);
 }
 
 void TestViewClipboard::pasteSpreadsheetText_data()
