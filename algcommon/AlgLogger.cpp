@@ -24,6 +24,12 @@ AlgLogger* AlgLogger::instance()
     return s_instance;
 }
 
+void AlgLogger::write(Level level, const QString& message)
+{
+    if (s_instance)
+        s_instance->log(message, level);
+}
+
 AlgLogger::~AlgLogger()
 {
     if (file)

@@ -147,13 +147,13 @@ int AdjustSampleBins::DetectBrightBins(
         }
     }
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("AdjustSampleBins::DetectBrightBins outlier_thr ")
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("AdjustSampleBins::DetectBrightBins outlier_thr ")
                 + NimbroLog::num(outlierThreshold) + QStringLiteral("; superbright_thr ")
                 + NimbroLog::num(superBrightThreshold) + QStringLiteral("; brightbin_thr ")
                 + NimbroLog::num(threshold) + QStringLiteral("; bright bins ")
                 + NimbroLog::num(qint64(defects.beadDefects.size())) + QStringLiteral("; noiseLevel ")
-                + NimbroLog::num(noiseLevel),
-            NimbroLog::Info);
+                + NimbroLog::num(noiseLevel));
     return 0;
 }
 
@@ -199,18 +199,17 @@ int AdjustSampleBins::DetectMultiscaleDefects(const QList<unsigned short>& sampl
 {
     if (sampleBintime <= 0 || defectReportBintime <= 0 || kMsdBintime % sampleBintime != 0
         || defectReportBintime % sampleBintime != 0 || kMsdBintime % defectReportBintime != 0) {
-        NimbroLog::write(QStringLiteral("DetectMultiscaleDefects failed due to MSD_BINTIME ")
-                + NimbroLog::num(kMsdBintime) + QStringLiteral(" or defectReportBintime ")
-                + NimbroLog::num(defectReportBintime) + QStringLiteral(" is not a multiple of sampleBintime ")
-                + NimbroLog::num(sampleBintime)
-                + QStringLiteral(" MSD_BINTIME is not a multiple of defectReportBintime"),
-            NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical,
+            QStringLiteral("DetectMultiscaleDefects failed due to MSD_BINTIME ") + NimbroLog::num(kMsdBintime)
+                + QStringLiteral(" or defectReportBintime ") + NimbroLog::num(defectReportBintime)
+                + QStringLiteral(" is not a multiple of sampleBintime ") + NimbroLog::num(sampleBintime)
+                + QStringLiteral(" MSD_BINTIME is not a multiple of defectReportBintime"));
         return -1;
     }
     const AlgConfig* config = AlgConfig::instance();
     if (!config || config->MSDSkewnessAdjCoefs.size() < 4) {
-        NimbroLog::write(QStringLiteral("DetectMultiscaleDefects failed: MSDSkewnessAdjCoefs needs 4 values"),
-            NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical,
+            QStringLiteral("DetectMultiscaleDefects failed: MSDSkewnessAdjCoefs needs 4 values"));
         return -1;
     }
 
@@ -250,11 +249,10 @@ int AdjustSampleBins::DetectMultiscaleDefects(const QList<unsigned short>& sampl
     const bool flat = !(s > 0.0);
     double g = skewnessOf(r, mu, s, m);
     if (g < 0.0) {
-        NimbroLog::write(QStringLiteral("DetectMultiscaleDefects computes negative skewness ")
-                + NimbroLog::num(g) + QStringLiteral(" for mean rb sig ") + NimbroLog::num(mu)
-                + QStringLiteral(" of length ") + NimbroLog::num(qint64(msCount))
-                + QStringLiteral(" std rb sig ") + NimbroLog::num(s),
-            NimbroLog::Info);
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("DetectMultiscaleDefects computes negative skewness ") + NimbroLog::num(g)
+                + QStringLiteral(" for mean rb sig ") + NimbroLog::num(mu) + QStringLiteral(" of length ")
+                + NimbroLog::num(qint64(msCount)) + QStringLiteral(" std rb sig ") + NimbroLog::num(s));
         g = 0.0;
     }
 
@@ -297,17 +295,17 @@ int AdjustSampleBins::DetectMultiscaleDefects(const QList<unsigned short>& sampl
     defects.multiscaleDefectScore = gClean > 0.0 ? gClean : 0.0;
 
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("DetectMultiscaleDefects:: A=") + NimbroLog::num(a)
-                + QStringLiteral(" B=") + NimbroLog::num(b) + QStringLiteral(" C=") + NimbroLog::num(c)
-                + QStringLiteral(" D=") + NimbroLog::num(d) + QStringLiteral("\n skewness=")
-                + NimbroLog::num(g) + QStringLiteral(" def_rem skewness: ") + NimbroLog::num(gClean)
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("DetectMultiscaleDefects:: A=") + NimbroLog::num(a) + QStringLiteral(" B=")
+                + NimbroLog::num(b) + QStringLiteral(" C=") + NimbroLog::num(c) + QStringLiteral(" D=")
+                + NimbroLog::num(d) + QStringLiteral("\n skewness=") + NimbroLog::num(g)
+                + QStringLiteral(" def_rem skewness: ") + NimbroLog::num(gClean)
                 + QStringLiteral(" fs_ss.mu=") + NimbroLog::num(fsStats.mean) + QStringLiteral(" fs_ss.std=")
                 + NimbroLog::num(fsStats.sd) + QStringLiteral(" msd_mol_thr=") + NimbroLog::num(tMol)
                 + QStringLiteral(" adapt_thr=") + NimbroLog::num(t) + QStringLiteral(" msd_thr=")
                 + NimbroLog::num(threshold) + QStringLiteral(" msd defects=") + NimbroLog::num(flagged)
                 + QStringLiteral(" report_rebin_factor=") + NimbroLog::num(reportFactor)
                 + QStringLiteral(" mapped to report bt=") + NimbroLog::num(defectReportBintime)
-                + QStringLiteral(" report defs=") + NimbroLog::num(qint64(defects.multiscaleDefects.size())),
-            NimbroLog::Info);
+                + QStringLiteral(" report defs=") + NimbroLog::num(qint64(defects.multiscaleDefects.size())));
     return 0;
 }

@@ -44,11 +44,10 @@ int qualifyCalibratorPlate(const QList<QList<quint16>>& calibrator1, const QList
     const qsizetype n1 = calibrator1.size(), n2 = calibrator2.size(), n3 = calibrator3.size(),
                     n4 = calibrator4.size();
     if (n1 < 2 || n2 < 2 || n3 < 2 || n4 < 2) {
-        NimbroLog::write(
+        AlgLogger::write(AlgLogger::Fatal,
             QStringLiteral("analyzeCalibratorPlateData: Some calibrators do not have enough replicates ")
                 + QString::number(n1) + QStringLiteral(", ") + QString::number(n2) + QStringLiteral(", ")
-                + QString::number(n3) + QStringLiteral(", ") + QString::number(n4),
-            NimbroLog::Fatal);
+                + QString::number(n3) + QStringLiteral(", ") + QString::number(n4));
         return -2;
     }
 

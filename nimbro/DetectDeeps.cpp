@@ -48,10 +48,10 @@ int DetectDeeps::DetectDEp(const QList<unsigned short>& sampleBins, unsigned sho
     }
     if (n != levels.size()) {
         if (NimbroLog::enabled())
-            NimbroLog::write(QStringLiteral(" Incorrect counting: bin_cnt=") + NimbroLog::num(qint64(n))
+            AlgLogger::write(AlgLogger::Fatal,
+                QStringLiteral(" Incorrect counting: bin_cnt=") + NimbroLog::num(qint64(n))
                     + QStringLiteral(" snVec.length()=") + NimbroLog::num(qint64(levels.size()))
-                    + QStringLiteral(" deSignal=") + NimbroLog::num(detectedEvents),
-                NimbroLog::Fatal);
+                    + QStringLiteral(" deSignal=") + NimbroLog::num(detectedEvents));
         else
             printf("Fatal: Something is terriblly wrong in DetectDEpEPp to cnt=%d, but len(snVec)=%d\n",
                 int(n), int(levels.size()));
@@ -109,16 +109,15 @@ int DetectDeeps::DetectDEpEPp(const QList<unsigned short>& sampleBins, const Det
         }
     }
     if (usable != levels.size())
-        NimbroLog::write(QStringLiteral(" Incorrect counting: bin_cnt=") + NimbroLog::num(qint64(usable))
+        AlgLogger::write(AlgLogger::Fatal,
+            QStringLiteral(" Incorrect counting: bin_cnt=") + NimbroLog::num(qint64(usable))
                 + QStringLiteral(" snVec.length()=") + NimbroLog::num(qint64(levels.size()))
-                + QStringLiteral(" deP=") + NimbroLog::num(detectedEvents),
-            NimbroLog::Fatal);
+                + QStringLiteral(" deP=") + NimbroLog::num(detectedEvents));
     if (eventPhotons < 0.0 || usable == 0)
-        NimbroLog::write(QStringLiteral("Negative EPp or no valid bins: bin_cnt=")
-                + NimbroLog::num(qint64(usable)) + QStringLiteral(" deP=")
-                + NimbroLog::num(detectedEventPhotons) + QStringLiteral(" epP=")
-                + NimbroLog::num(eventPhotons) + QStringLiteral(" NL=") + NimbroLog::num(noiseLevel),
-            NimbroLog::Warning);
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("Negative EPp or no valid bins: bin_cnt=") + NimbroLog::num(qint64(usable))
+                + QStringLiteral(" deP=") + NimbroLog::num(detectedEventPhotons) + QStringLiteral(" epP=")
+                + NimbroLog::num(eventPhotons) + QStringLiteral(" NL=") + NimbroLog::num(noiseLevel));
     m_eventCount = int(detectedEvents);
     double factor = 1.0;
     if (usable > 0 && m_analysisParams->NormalizeWellScanTimeInSeconds > 0
@@ -127,11 +126,11 @@ int DetectDeeps::DetectDEpEPp(const QList<unsigned short>& sampleBins, const Det
     detectedEvents *= factor;
     detectedEventPhotons *= factor;
     eventPhotons *= factor;
-    NimbroLog::write(QStringLiteral("DetectDeeps::DetectDEpEPp bin_cnt=") + NimbroLog::num(qint64(usable))
+    AlgLogger::write(AlgLogger::Fatal,
+        QStringLiteral("DetectDeeps::DetectDEpEPp bin_cnt=") + NimbroLog::num(qint64(usable))
             + QStringLiteral(" snVec.length()=") + NimbroLog::num(qint64(levels.size()))
             + QStringLiteral(" des=") + NimbroLog::num(m_eventCount) + QStringLiteral(" scaling=")
-            + NimbroLog::num(factor),
-        NimbroLog::Fatal);
+            + NimbroLog::num(factor));
     return 0;
 }
 
@@ -182,11 +181,11 @@ int DetectDeeps::DetectDEpEPpRovurIri(const QList<unsigned short>& sampleBins, c
     }
     if (eventPhotons <= 0.0 || usable == 0) {
         if (NimbroLog::enabled())
-            NimbroLog::write(QStringLiteral("RovurIri detect deep: cnt=") + NimbroLog::num(qint64(usable))
+            AlgLogger::write(AlgLogger::Warning,
+                QStringLiteral("RovurIri detect deep: cnt=") + NimbroLog::num(qint64(usable))
                     + QStringLiteral(" deP=") + NimbroLog::num(detectedEvents) + QStringLiteral(" de_ph=")
                     + NimbroLog::num(detectedEventPhotons) + QStringLiteral(" epP=")
-                    + NimbroLog::num(eventPhotons),
-                NimbroLog::Warning);
+                    + NimbroLog::num(eventPhotons));
         else
             printf("Warning: Something is not right in DetectDEpEPp to get negative epP=%f, or bin_cnt=%f\n",
                 eventPhotons, double(usable));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -12,7 +13,7 @@ constexpr double kPi = 3.14159265358979323846;
 void checkSameLength(const std::vector<double>& a, const std::vector<double>& b)
 {
     if (a.size() != b.size())
-        throw "Mismatched lengths";
+        throw std::invalid_argument("Mismatched lengths");
 }
 
 // x becomes the circular convolution of x and y (y is overwritten by its transform).
@@ -65,7 +66,7 @@ void FourierTransformRadix2(std::vector<double>& real, std::vector<double>& imag
     for (size_t i = n; i > 1; i >>= 1)
         ++levels;
     if ((size_t(1) << levels) != n)
-        throw "Length is not a power of 2";
+        throw std::invalid_argument("Length is not a power of 2");
 
     // One octant of angles is computed; the rest follow exactly from the symmetries of sin and cos.
     const size_t halfN = n / 2;
@@ -144,11 +145,11 @@ void FourierTransformBluestein(std::vector<double>& real, std::vector<double>& i
         return;
     constexpr size_t maxSize = std::numeric_limits<size_t>::max();
     if (n > (maxSize - 1) / 2)
-        throw "Vector too large";
+        throw std::runtime_error("Vector too large");
     size_t m = 1;
     while (m < 2 * n + 1) {
         if (m > maxSize / 2)
-            throw "Vector too large";
+            throw std::runtime_error("Vector too large");
         m *= 2;
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Discrete Fourier transform of complex sequences of any length and circular convolution.
-// A sequence is two vectors of equal length: real parts and imaginary parts. Misuse throws the
-// message text as a plain character string.
+// A sequence is two vectors of equal length: real parts and imaginary parts. Misuse throws
+// std::invalid_argument (lengths) or std::runtime_error (a length too large to pad), with the
+// message text as what().
 
 #include "NimbroGlobal.h"
 

@@ -136,7 +136,7 @@ bool Nimbro::initialize(QString configPath, AnalysisParams* params, bool logging
         if (logging) {
             if (AlgLogger* logger
                 = AlgLogger::getInstance(logFolder + stamp + QStringLiteral("--") + config->LogFile))
-                logger->log(message, NimbroLog::Critical);
+                logger->log(message, AlgLogger::Critical);
         }
         return false;
     }
@@ -164,7 +164,7 @@ bool Nimbro::initialize(QString configPath, AnalysisParams* params, bool logging
         }
         logger->log(
             parameterReport(configPath, *config, params ? *params : AnalysisParams(), m_unifiedSigExtraction),
-            NimbroLog::Info);
+            AlgLogger::Info);
     }
 
     m_initialized = true;

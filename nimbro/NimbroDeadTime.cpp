@@ -51,10 +51,10 @@ void Nimbro::CorrectDeadtime(const QList<unsigned short>& in, QList<unsigned sho
     if (NimbroLog::enabled()) {
         const double rateBefore = double(sumBefore) / totalTime;
         const double rateAfter = double(sumAfter) / totalTime;
-        NimbroLog::write(QStringLiteral("DT: acq_bt=") + QString::number(binWidth) + QStringLiteral(", tts=")
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("DT: acq_bt=") + QString::number(binWidth) + QStringLiteral(", tts=")
                 + NimbroLog::num(totalTime) + QStringLiteral(",pcr_bc=") + NimbroLog::num(rateBefore)
                 + QStringLiteral(",pcr_ac=") + NimbroLog::num(rateAfter) + QStringLiteral(",corr ratio=")
-                + NimbroLog::num(rateAfter / rateBefore),
-            NimbroLog::Info);
+                + NimbroLog::num(rateAfter / rateBefore));
     }
 }

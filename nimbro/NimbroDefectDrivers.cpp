@@ -44,9 +44,9 @@ int Nimbro::detectDefects(
     if (defectParams.DetectPhaseDist)
         detector.DetectPhaseDist(sampleBins, noiseLevel, defects);
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("Detect num of beads: ") + QString::number(defects.beadDefects.size())
-                + QStringLiteral(" and phase disturbances: ") + QString::number(defects.phaseDefects.size()),
-            NimbroLog::Info);
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("Detect num of beads: ") + QString::number(defects.beadDefects.size())
+                + QStringLiteral(" and phase disturbances: ") + QString::number(defects.phaseDefects.size()));
     return 0;
 }
 
@@ -88,10 +88,10 @@ int Nimbro::detectDefectsForMultiscaleExtraction(const QList<unsigned short>& sa
     }
 
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("detectDefectsForMultiscaleExtraction: detect num of bright bins: ")
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("detectDefectsForMultiscaleExtraction: detect num of bright bins: ")
                 + QString::number(defects.beadDefects.size()) + QStringLiteral(" and phase disturbances: ")
-                + QString::number(defects.phaseDefects.size()),
-            NimbroLog::Info);
+                + QString::number(defects.phaseDefects.size()));
     return 0;
 }
 
@@ -111,8 +111,8 @@ int Nimbro::detectDefectsInRebinnedSample(const QList<unsigned short>& sampleBin
     QList<double> levels;
     const int result = estimateNoiseLevel(rebinned, SampleBins, noiseLevel, stdNoiseLevel, levels);
     if (result != 0) {
-        NimbroLog::write(QStringLiteral("detectDefectsInRebinnedSample: Failed to estimate noise level"),
-            NimbroLog::Fatal);
+        AlgLogger::write(AlgLogger::Fatal,
+            QStringLiteral("detectDefectsInRebinnedSample: Failed to estimate noise level"));
     } else {
         detectDefects(rebinned, noiseLevel, defects);
         const qsizetype groups = rebinned.size();
@@ -132,13 +132,13 @@ int Nimbro::detectDefectsInRebinnedSample(const QList<unsigned short>& sampleBin
     }
 
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("detectDefectsInRebinnedSample: orig bins=")
-                + QString::number(sampleBins.size()) + QStringLiteral(", def-removed bins=")
-                + QString::number(cleanedBins.size()) + QStringLiteral(" rbFactor=") + QString::number(factor)
-                + QStringLiteral(" sampleNL=") + NimbroLog::num(noiseLevel) + QStringLiteral(" bead defs=")
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("detectDefectsInRebinnedSample: orig bins=") + QString::number(sampleBins.size())
+                + QStringLiteral(", def-removed bins=") + QString::number(cleanedBins.size())
+                + QStringLiteral(" rbFactor=") + QString::number(factor) + QStringLiteral(" sampleNL=")
+                + NimbroLog::num(noiseLevel) + QStringLiteral(" bead defs=")
                 + QString::number(defects.beadDefects.size()) + QStringLiteral(" phase defs=")
-                + QString::number(defects.phaseDefects.size()),
-            NimbroLog::Info);
+                + QString::number(defects.phaseDefects.size()));
     return result;
 }
 
@@ -169,12 +169,11 @@ int Nimbro::detectMultiscaleDefects(const QList<unsigned short>& sampleBins, int
     }
 
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("detectMultiscaleDefects:: orig bins: ")
-                + QString::number(sampleBins.size()) + QStringLiteral(", cleaned bins: ")
-                + QString::number(cleanedBins.size()) + QStringLiteral(", removed bins: ")
-                + QString::number(sampleBins.size() - cleanedBins.size())
-                + QStringLiteral(" report rbfactor: ") + QString::number(k),
-            NimbroLog::Info);
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("detectMultiscaleDefects:: orig bins: ") + QString::number(sampleBins.size())
+                + QStringLiteral(", cleaned bins: ") + QString::number(cleanedBins.size())
+                + QStringLiteral(", removed bins: ") + QString::number(sampleBins.size() - cleanedBins.size())
+                + QStringLiteral(" report rbfactor: ") + QString::number(k));
     return 0;
 }
 
@@ -193,12 +192,11 @@ int Nimbro::detectMolecules(const QList<unsigned short>& sampleBins, const Detec
             detectedEventPhotons, eventPositions, eventPhotons, thresholds);
     threshold = counter.m_eventThreshold;
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral(" DEs: ") + NimbroLog::num(detectedEvents)
-                + QStringLiteral(" de_phs: ") + NimbroLog::num(detectedEventPhotons)
-                + QStringLiteral(" EPs: ") + NimbroLog::num(eventPhotons) + QStringLiteral(" thre: ")
-                + NimbroLog::num(threshold) + QStringLiteral(" fixedOffset: ")
-                + NimbroLog::num(counter.m_levelOffset),
-            NimbroLog::Info);
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral(" DEs: ") + NimbroLog::num(detectedEvents) + QStringLiteral(" de_phs: ")
+                + NimbroLog::num(detectedEventPhotons) + QStringLiteral(" EPs: ")
+                + NimbroLog::num(eventPhotons) + QStringLiteral(" thre: ") + NimbroLog::num(threshold)
+                + QStringLiteral(" fixedOffset: ") + NimbroLog::num(counter.m_levelOffset));
     m_rawSignalStats.detectedEvents = counter.m_eventCount;
     return 0;
 }

@@ -75,15 +75,15 @@ bool Nimbro::TerminateScanDataEarly(
         double eventThreshold = 0.0;
         result = processSpraxRawBins(bins, cleanedBins, noiseLevel, stdNoiseLevel, value,
             detectedEventPhotons, eventPositions, eventPhotons, eventThreshold, defects);
-        NimbroLog::write(QStringLiteral("TerminateScanDataEarly: is using old Quillon extraction like."),
-            NimbroLog::Warning);
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("TerminateScanDataEarly: is using old Quillon extraction like."));
         eventCount = m_rawSignalStats.detectedEvents;
     }
 
     if (result != 0) {
         if (NimbroLog::enabled())
-            NimbroLog::write(
-                QStringLiteral("TerminateScanDataEarly failed to processSpraxRawBins"), NimbroLog::Fatal);
+            AlgLogger::write(
+                AlgLogger::Fatal, QStringLiteral("TerminateScanDataEarly failed to processSpraxRawBins"));
         else
             fprintf(stderr, "Error: TerminateScanDataEarly failed to processSpraxRawBins\n");
         m_earlyTerminationActive = false;

@@ -1,5 +1,5 @@
 #pragma once
-// Logging of library Nimbro: every entry goes to the library's log, and only when it exists.
+// Number formats of the log lines of library Nimbro, which go through AlgLogger::write.
 
 #include "AlgLogger.h"
 
@@ -7,17 +7,9 @@
 
 namespace NimbroLog {
 
-enum Level { Debug = 0, Warning = 1, Critical = 2, Fatal = 3, Info = 4 };
-
 inline bool enabled()
 {
     return AlgLogger::instance() != nullptr;
-}
-
-inline void write(const QString& message, int level)
-{
-    if (AlgLogger* logger = AlgLogger::instance())
-        logger->log(message, level);
 }
 
 // A double in the general format with 6 significant digits, as every log entry writes them.

@@ -46,7 +46,7 @@ int Nimbro::estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleTy
         const QString message = QStringLiteral("Sample bins of ") + QString::number(n)
             + QStringLiteral(" is less than minimum bins: ") + QString::number(minimumBins);
         printf("%s\n", message.toUtf8().constData());
-        NimbroLog::write(message, NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical, message);
         return -2;
     }
 
@@ -78,10 +78,10 @@ int Nimbro::estimateNoiseLevel(const QList<unsigned short>& sampleBins, SampleTy
     }
     noiseLevel = estimator.blendWithBaselineNoise(estimate);
 
-    NimbroLog::write(QStringLiteral("Sample bintime: ") + QString::number(params.AnalysisBinTime)
+    AlgLogger::write(AlgLogger::Info,
+        QStringLiteral("Sample bintime: ") + QString::number(params.AnalysisBinTime)
             + QStringLiteral(", bins: ") + QString::number(n) + QStringLiteral(", NoiseLevel: ")
-            + NimbroLog::num(noiseLevel) + QStringLiteral(" StdNL: ") + NimbroLog::num(stdNoiseLevel),
-        NimbroLog::Info);
+            + NimbroLog::num(noiseLevel) + QStringLiteral(" StdNL: ") + NimbroLog::num(stdNoiseLevel));
     return 0;
 }
 

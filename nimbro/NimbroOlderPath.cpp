@@ -46,12 +46,12 @@ int Nimbro::processSpraxRawBins(const QList<unsigned short>& sampleBins, QList<u
     if (config && config->QuillonAnalysisEnabled) {
         m_analysisParams->AnalysisBinTime = config->AnalysisBinTime;
         m_analysisParams->AcqBinTime = config->AnalysisBinTime;
-        NimbroLog::write(QStringLiteral("processSpraxRawBins: bt=") + QString::number(oldBinTime)
-                + QStringLiteral(" abt=") + QString::number(oldAcqBinTime) + QStringLiteral(", tot bins=")
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("processSpraxRawBins: bt=") + QString::number(oldBinTime) + QStringLiteral(" abt=")
+                + QString::number(oldAcqBinTime) + QStringLiteral(", tot bins=")
                 + QString::number(sampleBins.size()) + QStringLiteral(" new bt=")
                 + QString::number(m_analysisParams->AnalysisBinTime) + QStringLiteral(" new abt=")
-                + QString::number(m_analysisParams->AcqBinTime),
-            NimbroLog::Info);
+                + QString::number(m_analysisParams->AcqBinTime));
     }
 
     cleanedBins = sampleBins;
@@ -60,7 +60,7 @@ int Nimbro::processSpraxRawBins(const QList<unsigned short>& sampleBins, QList<u
     const int estimate = estimateNoiseLevel(cleanedBins, SampleBins, noiseLevel, stdNoiseLevel, noiseLevels);
     if (estimate != 0) {
         if (NimbroLog::enabled())
-            NimbroLog::write(QStringLiteral("Failed to estimate noise level"), NimbroLog::Fatal);
+            AlgLogger::write(AlgLogger::Fatal, QStringLiteral("Failed to estimate noise level"));
         else
             fprintf(stderr, "Error: Failed to estimate noise level\n");
     } else {

@@ -107,25 +107,25 @@ int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampl
 {
     const AlgConfig* config = AlgConfig::instance();
     if (acqBinTime < 1) {
-        NimbroLog::write(QLatin1String(caller) + QStringLiteral(": acquisition binsize=")
-                + QString::number(acqBinTime) + QStringLiteral(" is not positive"),
-            NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical,
+            QLatin1String(caller) + QStringLiteral(": acquisition binsize=") + QString::number(acqBinTime)
+                + QStringLiteral(" is not positive"));
         return -1;
     }
     if (scales.isEmpty()) {
-        NimbroLog::write(QLatin1String(caller) + QStringLiteral(": no extraction scales are configured"),
-            NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical,
+            QLatin1String(caller) + QStringLiteral(": no extraction scales are configured"));
         return -1;
     }
     const int first = scales.first();
     if (first >= acqBinTime && first % acqBinTime == 0) {
         baseScale = static_cast<unsigned short>(acqBinTime);
     } else {
-        NimbroLog::write(QLatin1String(caller) + QStringLiteral(": basescale=") + QString::number(first)
+        AlgLogger::write(AlgLogger::Critical,
+            QLatin1String(caller) + QStringLiteral(": basescale=") + QString::number(first)
                 + QStringLiteral(" is less than or not multiple of acquisition binsize=")
                 + QString::number(acqBinTime)
-                + QStringLiteral(". Set the default scales as the multiple of acquisition binsize"),
-            NimbroLog::Critical);
+                + QStringLiteral(". Set the default scales as the multiple of acquisition binsize"));
         baseScale = static_cast<unsigned short>(acqBinTime == 10 ? 20 : acqBinTime);
         for (qsizetype i = 0; i < scales.size(); ++i)
             scales[i] = int(baseScale) * int(i + 1);
@@ -151,12 +151,12 @@ int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampl
         stats.defectBins = currentDefects;
     }
     if (result != 0) {
-        NimbroLog::write(QStringLiteral("prepareSampleBinForMultiscaleExtraction: orig bins=")
+        AlgLogger::write(AlgLogger::Critical,
+            QStringLiteral("prepareSampleBinForMultiscaleExtraction: orig bins=")
                 + QString::number(sampleBins.size()) + QStringLiteral(" cur defects=")
                 + QString::number(currentDefects) + QStringLiteral(" msd defects=")
                 + QString::number(stats.defectBins) + QStringLiteral(" after defects removed, sample len=")
-                + QString::number(cleanedBins.size()),
-            NimbroLog::Critical);
+                + QString::number(cleanedBins.size()));
     }
     return result;
 }
@@ -188,18 +188,18 @@ int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBi
         = threadSafe ? QStringLiteral("processRovurIriRawBinsTS") : QStringLiteral("processRovurIriRawBins");
     const AlgConfig* config = AlgConfig::instance();
     if (!config || !m_analysisParams) {
-        NimbroLog::write(name + QStringLiteral(": the object is not initialized"), NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical, name + QStringLiteral(": the object is not initialized"));
         return -1;
     }
     const int acq = threadSafe ? m_analysisParams->AcqBinTime : m_analysisParams->AnalysisBinTime;
-    NimbroLog::write(name + QStringLiteral(": acquisition binsize=") + QString::number(acq)
-            + QStringLiteral(", tot bins=") + QString::number(sampleBins.size()),
-        NimbroLog::Info);
+    AlgLogger::write(AlgLogger::Info,
+        name + QStringLiteral(": acquisition binsize=") + QString::number(acq) + QStringLiteral(", tot bins=")
+            + QString::number(sampleBins.size()));
     // Bins wider than the 40 us report grid cannot be grouped onto it, and 0 would divide by zero.
     if (acq < 1 || acq > kReportBinTime) {
-        NimbroLog::write(name + QStringLiteral(": acquisition binsize=") + QString::number(acq)
-                + QStringLiteral(" is outside 1 to 40 microseconds"),
-            NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical,
+            name + QStringLiteral(": acquisition binsize=") + QString::number(acq)
+                + QStringLiteral(" is outside 1 to 40 microseconds"));
         return -1;
     }
 
@@ -221,9 +221,8 @@ int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBi
 
     if (!config->MultiscaleSignalExtraction) {
         if (threadSafe) {
-            NimbroLog::write(
-                QStringLiteral("processRovurIriRawBinsTS is not enabled for old Quillon extraction."),
-                NimbroLog::Critical);
+            AlgLogger::write(AlgLogger::Critical,
+                QStringLiteral("processRovurIriRawBinsTS is not enabled for old Quillon extraction."));
             return -1;
         }
         analysisBinTime = 0;
@@ -239,8 +238,8 @@ int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBi
     stats.detectedEvents = rawEvents;
     analysisBinTime = kReportBinTime;
     if (extracted != 0) {
-        NimbroLog::write(name + QStringLiteral(": the reference scale of the extraction is too short"),
-            NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical,
+            name + QStringLiteral(": the reference scale of the extraction is too short"));
         return extracted;
     }
 
@@ -312,9 +311,9 @@ int Nimbro::processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBi
 
     const int acq = m_analysisParams ? m_analysisParams->AcqBinTime : 0;
     if (acq < 1 || acq > kReportBinTime) {
-        NimbroLog::write(QStringLiteral("processRovurIriRawBinsWorkerTS: AcqBinTime=") + QString::number(acq)
-                + QStringLiteral(" is outside 1 to 40 microseconds"),
-            NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical,
+            QStringLiteral("processRovurIriRawBinsWorkerTS: AcqBinTime=") + QString::number(acq)
+                + QStringLiteral(" is outside 1 to 40 microseconds"));
         signal = kNoResponse;
         return -1;
     }
@@ -345,8 +344,8 @@ int Nimbro::processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBi
             analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA,
             extraListB, defects, stats);
         if (result != 0) {
-            NimbroLog::write(QStringLiteral("processRovurIriRawBinsWorkerTS: failed at ") + windowLine(start),
-                NimbroLog::Critical);
+            AlgLogger::write(AlgLogger::Critical,
+                QStringLiteral("processRovurIriRawBinsWorkerTS: failed at ") + windowLine(start));
             signal = kNoResponse;
             return result;
         }
@@ -368,11 +367,11 @@ int Nimbro::processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBi
     stdNoiseLevel = windows > 0 ? sumStdNoise / d : 0.0;
     statsSum.averageInto(stats, windows);
 
-    NimbroLog::write(QStringLiteral("processRovurIriRawBinsWorkerTS: Finished ") + windowLine(start)
+    AlgLogger::write(AlgLogger::Critical,
+        QStringLiteral("processRovurIriRawBinsWorkerTS: Finished ") + windowLine(start)
             + QStringLiteral(" numSamples=") + QString::number(windows) + QStringLiteral(" bins_per_sample=")
             + QString::number(windowLength) + QStringLiteral(" min_bins_analysis=")
-            + QString::number(minimumBins),
-        NimbroLog::Critical);
+            + QString::number(minimumBins));
     return 0;
 }
 
@@ -383,8 +382,8 @@ int Nimbro::extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins,
 {
     if (sampleBins.isEmpty() || !m_initialized || !m_analysisParams
         || m_analysisParams->AnalysisBinTime < 1) {
-        NimbroLog::write(
-            QStringLiteral("extractSignalRovurIriWellTS was passed with bad data."), NimbroLog::Critical);
+        AlgLogger::write(
+            AlgLogger::Critical, QStringLiteral("extractSignalRovurIriWellTS was passed with bad data."));
         return -1;
     }
 
@@ -400,10 +399,9 @@ int Nimbro::extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins,
             deeps.noiseLevels, events, eventPhotonsOfEvents, deeps.eventPositions, eventPhotons, threshold,
             deeps.eventValues, defects);
         reportOlderPath(deeps, result, events, eventPhotonsOfEvents, eventPhotons, threshold);
-        NimbroLog::write(
+        AlgLogger::write(AlgLogger::Warning,
             QStringLiteral(
-                "extractSignalRovurIriWellTS: is using old Quillon extraction like for Ostrel data."),
-            NimbroLog::Warning);
+                "extractSignalRovurIriWellTS: is using old Quillon extraction like for Ostrel data."));
         return result;
     }
 
@@ -425,8 +423,8 @@ int Nimbro::extractSignalRovurIriWell(const QList<unsigned short>& sampleBins,
 {
     if (sampleBins.isEmpty() || !m_initialized || !m_analysisParams
         || m_analysisParams->AnalysisBinTime < 1) {
-        NimbroLog::write(
-            QStringLiteral("extractSignalRovurIriWell was passed with bad data."), NimbroLog::Critical);
+        AlgLogger::write(
+            AlgLogger::Critical, QStringLiteral("extractSignalRovurIriWell was passed with bad data."));
         return -1;
     }
 

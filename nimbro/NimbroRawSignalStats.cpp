@@ -73,15 +73,15 @@ int Nimbro::RovurIriRawSignalStatsTS(const QList<unsigned short>& bins, int binT
     stats.nearbyEvents = nearGapsOfLength;
 
     if (NimbroLog::enabled()) {
-        NimbroLog::write(QStringLiteral("processRovurIriRawBinsTS NEW RAW stat: meanTBE=")
-                + NimbroLog::num(meanGap) + QStringLiteral(", nearbyDEs=") + NimbroLog::num(nearGapsOfLength)
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("processRovurIriRawBinsTS NEW RAW stat: meanTBE=") + NimbroLog::num(meanGap)
+                + QStringLiteral(", nearbyDEs=") + NimbroLog::num(nearGapsOfLength)
                 + QStringLiteral(", allNearbyDEs=") + NimbroLog::num(nearGaps) + QStringLiteral(",tolEvents=")
                 + NimbroLog::num(stats.detectedEvents) + QStringLiteral(",bins_num=")
                 + NimbroLog::num(background) + QStringLiteral(",bkg_num=0,events_thres=")
                 + NimbroLog::num(eventThreshold) + QStringLiteral(",deNum=")
                 + NimbroLog::num(stats.detectedEvents) + QStringLiteral(",raw bintime=")
-                + NimbroLog::num(binTime) + QStringLiteral(",welltime=") + NimbroLog::num(totalTime),
-            NimbroLog::Info);
+                + NimbroLog::num(binTime) + QStringLiteral(",welltime=") + NimbroLog::num(totalTime));
     }
     return 0;
 }

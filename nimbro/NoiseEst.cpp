@@ -150,10 +150,9 @@ NoiseEst::NoiseEst(const AnalysisParams* params)
     if (const AlgConfig* config = AlgConfig::instance()) {
         m_irqMultiple = config->IRQMultiplesForSignalThresholding;
         if (m_irqMultiple <= 0.0)
-            NimbroLog::write(
+            AlgLogger::write(AlgLogger::Critical,
                 QStringLiteral("IRQMultiplesForSignalThresholding value is not properly configured: ")
-                    + NimbroLog::num(m_irqMultiple),
-                NimbroLog::Critical);
+                    + NimbroLog::num(m_irqMultiple));
     }
 }
 
@@ -293,11 +292,11 @@ int NoiseEst::estimatePoissonTrimmedNoiseLevel(
     noiseSd = stats.sd;
     std::fill(perBinLevels.begin(), perBinLevels.end(), level);
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("iters=") + NimbroLog::num(pass) + QStringLiteral(" medmad=")
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("iters=") + NimbroLog::num(pass) + QStringLiteral(" medmad=")
                 + NimbroLog::num(stats.median - stats.mad) + QStringLiteral(" lq=")
                 + NimbroLog::num(stats.lowerQuartile) + QStringLiteral("  bkgNoise=") + NimbroLog::num(level)
-                + QStringLiteral(" cur_nl=") + NimbroLog::num(prevMean),
-            NimbroLog::Info);
+                + QStringLiteral(" cur_nl=") + NimbroLog::num(prevMean));
     return 0;
 }
 
@@ -360,13 +359,12 @@ int NoiseEst::estimateNoiseLevelIteratively(
     }
     noiseLevel = (1.0 - weight) * stats.lowerDecile + weight * stats.mean;
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("iter=") + NimbroLog::num(pass) + QStringLiteral(" rerr=")
-                + NimbroLog::num(rerr) + QStringLiteral(" tenth=") + NimbroLog::num(stats.lowerDecile)
-                + QStringLiteral(" mu=") + NimbroLog::num(stats.mean) + QStringLiteral(" new_nl=")
-                + NimbroLog::num(x) + QStringLiteral(" skewness=") + NimbroLog::num(skewness)
-                + QStringLiteral(" weight=") + NimbroLog::num(weight) + QStringLiteral(" noiseLevel=")
-                + NimbroLog::num(noiseLevel),
-            NimbroLog::Info);
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("iter=") + NimbroLog::num(pass) + QStringLiteral(" rerr=") + NimbroLog::num(rerr)
+                + QStringLiteral(" tenth=") + NimbroLog::num(stats.lowerDecile) + QStringLiteral(" mu=")
+                + NimbroLog::num(stats.mean) + QStringLiteral(" new_nl=") + NimbroLog::num(x)
+                + QStringLiteral(" skewness=") + NimbroLog::num(skewness) + QStringLiteral(" weight=")
+                + NimbroLog::num(weight) + QStringLiteral(" noiseLevel=") + NimbroLog::num(noiseLevel));
     return 0;
 }
 
@@ -425,12 +423,12 @@ int NoiseEst::calculateInvPoissonCDF(double lambda, double p, int& k) const
             curP = poissonCumulative(lambda, kCur);
             const double diff = std::fabs(curP - prevP);
             if (diff < 1e-6) {
-                NimbroLog::write(QStringLiteral("calculateInvPoissonCDF: Numerical Roundoff Error k_start=")
+                AlgLogger::write(AlgLogger::Warning,
+                    QStringLiteral("calculateInvPoissonCDF: Numerical Roundoff Error k_start=")
                         + NimbroLog::num(k0) + QStringLiteral(" k_end=") + NimbroLog::num(kLimit)
                         + QStringLiteral(" ck=") + NimbroLog::num(kCur) + QStringLiteral(" diff_p=")
                         + NimbroLog::num(diff) + QStringLiteral(" cur_p=") + NimbroLog::num(prevP)
-                        + QStringLiteral(" next_p=") + NimbroLog::num(curP),
-                    NimbroLog::Warning);
+                        + QStringLiteral(" next_p=") + NimbroLog::num(curP));
                 break;
             }
             if (curP > p && p >= prevP)
@@ -446,11 +444,11 @@ int NoiseEst::calculateInvPoissonCDF(double lambda, double p, int& k) const
         fineSearchInvPoissonCDF(lambda, p, prevP, kPrev, kCur, k);
         return 0;
     }
-    NimbroLog::write(QStringLiteral("calculateInvPoissonCDF: k_start=") + NimbroLog::num(k0)
-            + QStringLiteral(" lambda=") + NimbroLog::num(lambda) + QStringLiteral(" cur_p=")
-            + NimbroLog::num(prevP) + QStringLiteral(" next_p=") + NimbroLog::num(curP)
-            + QStringLiteral(" cp=") + NimbroLog::num(p) + QStringLiteral(" ck=") + NimbroLog::num(kCur),
-        NimbroLog::Critical);
+    AlgLogger::write(AlgLogger::Critical,
+        QStringLiteral("calculateInvPoissonCDF: k_start=") + NimbroLog::num(k0) + QStringLiteral(" lambda=")
+            + NimbroLog::num(lambda) + QStringLiteral(" cur_p=") + NimbroLog::num(prevP)
+            + QStringLiteral(" next_p=") + NimbroLog::num(curP) + QStringLiteral(" cp=") + NimbroLog::num(p)
+            + QStringLiteral(" ck=") + NimbroLog::num(kCur));
     return -1;
 }
 
@@ -463,11 +461,11 @@ int NoiseEst::fineSearchInvPoissonCDF(double lambda, double p, double pLow, int 
         curP = poissonCumulative(lambda, kc);
         const double diff = std::fabs(curP - prevP);
         if (diff < 1e-6) {
-            NimbroLog::write(QStringLiteral("fineSearchInvPoissonCDF: Numerical Roundoff Error ck=")
-                    + NimbroLog::num(kc) + QStringLiteral(" k_end=") + NimbroLog::num(kHigh)
-                    + QStringLiteral(" diff_p=") + NimbroLog::num(diff) + QStringLiteral(" cur_p=")
-                    + NimbroLog::num(prevP) + QStringLiteral(" next_p=") + NimbroLog::num(curP),
-                NimbroLog::Warning);
+            AlgLogger::write(AlgLogger::Warning,
+                QStringLiteral("fineSearchInvPoissonCDF: Numerical Roundoff Error ck=") + NimbroLog::num(kc)
+                    + QStringLiteral(" k_end=") + NimbroLog::num(kHigh) + QStringLiteral(" diff_p=")
+                    + NimbroLog::num(diff) + QStringLiteral(" cur_p=") + NimbroLog::num(prevP)
+                    + QStringLiteral(" next_p=") + NimbroLog::num(curP));
             break;
         }
         if (curP > p && p >= prevP)
@@ -479,9 +477,9 @@ int NoiseEst::fineSearchInvPoissonCDF(double lambda, double p, double pLow, int 
         k = kc;
         return 0;
     }
-    NimbroLog::write(QStringLiteral("fineSearchInvPoissonCDF: cur_p=") + NimbroLog::num(prevP)
-            + QStringLiteral(" next_p=") + NimbroLog::num(curP) + QStringLiteral(" cp=") + NimbroLog::num(p)
-            + QStringLiteral(" ck=") + NimbroLog::num(kc),
-        NimbroLog::Critical);
+    AlgLogger::write(AlgLogger::Critical,
+        QStringLiteral("fineSearchInvPoissonCDF: cur_p=") + NimbroLog::num(prevP) + QStringLiteral(" next_p=")
+            + NimbroLog::num(curP) + QStringLiteral(" cp=") + NimbroLog::num(p) + QStringLiteral(" ck=")
+            + NimbroLog::num(kc));
     return -1;
 }

@@ -64,9 +64,8 @@ int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampl
         double level = 0.0;
         if (estimateBkgNoiseLevel(summed, level, levels, s, baseScale) != 0) {
             // Too short for a background: its count would rest on another scale's levels.
-            NimbroLog::write(
-                QStringLiteral("estimateBkgNoiseLevel failed at binsize scale=") + QString::number(s),
-                NimbroLog::Critical);
+            AlgLogger::write(AlgLogger::Critical,
+                QStringLiteral("estimateBkgNoiseLevel failed at binsize scale=") + QString::number(s));
             continue;
         }
         double events = 0.0;
@@ -118,7 +117,7 @@ int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampl
             + QString::number(baseScale) + QStringLiteral(" rawevent=") + QString::number(rawEvents)
             + QStringLiteral(" nl=") + NimbroLog::num(noiseLevel) + QStringLiteral(" phts/sig=")
             + NimbroLog::num(detectedEventPhotons / signal);
-        NimbroLog::write(m, NimbroLog::Info);
+        AlgLogger::write(AlgLogger::Info, m);
     }
     return referenceKept ? 0 : -1;
 }
@@ -135,7 +134,7 @@ int SignalExtraction::estimateBkgNoiseLevel(const QList<unsigned short>& sampleB
         const QString message = QStringLiteral("Sample bins of ") + QString::number(n)
             + QStringLiteral(" is less than minimum bins: ") + QString::number(minimumBins);
         printf("%s\n", message.toUtf8().constData());
-        NimbroLog::write(message, NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical, message);
         return -1;
     }
 
@@ -153,11 +152,10 @@ int SignalExtraction::estimateBkgNoiseLevel(const QList<unsigned short>& sampleB
     noiseLevel = estimator.blendWithBaselineNoise(level);
 
     if (NimbroLog::enabled())
-        NimbroLog::write(QStringLiteral("SignalExtraction::estimateBkgNoiseLevel: bins: ")
-                + QString::number(n) + QStringLiteral(", NoiseLevel: ") + NimbroLog::num(noiseLevel)
-                + QStringLiteral(",scale_bt=") + QString::number(scaleBinTime) + QStringLiteral(", acq_bt=")
-                + QString::number(acqBinTime),
-            NimbroLog::Info);
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("SignalExtraction::estimateBkgNoiseLevel: bins: ") + QString::number(n)
+                + QStringLiteral(", NoiseLevel: ") + NimbroLog::num(noiseLevel) + QStringLiteral(",scale_bt=")
+                + QString::number(scaleBinTime) + QStringLiteral(", acq_bt=") + QString::number(acqBinTime));
     return 0;
 }
 
@@ -196,10 +194,9 @@ int SignalExtraction::combineTopScaleSignals(
         z[k] = intercept + slope * x[k];
         running += z[k];
         if ((z[k] < 0.0 || running <= 0.0) && NimbroLog::enabled())
-            NimbroLog::write(QStringLiteral("Linear LS gives negative signal: ")
-                    + QStringLiteral(" topLSSig=") + NimbroLog::num(z[k]) + QStringLiteral(" tol_ls=")
-                    + NimbroLog::num(running),
-                NimbroLog::Info);
+            AlgLogger::write(AlgLogger::Info,
+                QStringLiteral("Linear LS gives negative signal: ") + QStringLiteral(" topLSSig=")
+                    + NimbroLog::num(z[k]) + QStringLiteral(" tol_ls=") + NimbroLog::num(running));
     }
     const double total = running;
     signal = 0.0;
@@ -214,7 +211,7 @@ int SignalExtraction::combineTopScaleSignals(
             + NimbroLog::num(intercept) + QStringLiteral("\n LS sig, weight\n");
         for (qsizetype k = 0; k < points; ++k)
             m += NimbroLog::num(z[k]) + QLatin1Char(',') + NimbroLog::num(z[k] / total) + QLatin1Char(' ');
-        NimbroLog::write(m, NimbroLog::Info);
+        AlgLogger::write(AlgLogger::Info, m);
     }
     return 0;
 }

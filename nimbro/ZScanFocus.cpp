@@ -105,66 +105,65 @@ int ZScanFocus::detectWellBottoms(const QList<unsigned short>& zscan, int binTim
     param.ReBinFactor = 1;
     if (const AnalysisParams* params = m_nimbro ? m_nimbro->getAnalysisParameters() : nullptr) {
         if (params->AnalysisBinTime != binTime)
-            NimbroLog::write(QStringLiteral("alg config's APD Bin time: ") + num(params->AnalysisBinTime)
-                    + QStringLiteral(", is not equal to sever side bin time."),
-                NimbroLog::Warning);
+            AlgLogger::write(AlgLogger::Warning,
+                QStringLiteral("alg config's APD Bin time: ") + num(params->AnalysisBinTime)
+                    + QStringLiteral(", is not equal to sever side bin time."));
         // A bin time of 0 or less cannot size a rebinned sample; it is taken as no rebinning.
         param.ReBinFactor = binTime > 0 ? settings.reBinNum * 10 / binTime : 0;
         if (param.ReBinFactor < 1) {
             param.ReBinFactor = 1;
-            NimbroLog::write(QStringLiteral("APD Bin time : ") + num(params->AnalysisBinTime)
-                    + QStringLiteral(", is set larger than 500us for accurate z-scan."),
-                NimbroLog::Warning);
+            AlgLogger::write(AlgLogger::Warning,
+                QStringLiteral("APD Bin time : ") + num(params->AnalysisBinTime)
+                    + QStringLiteral(", is set larger than 500us for accurate z-scan."));
         }
     }
     const QList<double>& scales = settings.scales;
     const int nScales = int(scales.size());
 
     if (NimbroLog::enabled()) {
-        NimbroLog::write(QStringLiteral("Sample length: ") + num(n)
-                + QStringLiteral(", ZS parameters: rebin ") + num(param.ReBinFactor)
-                + QStringLiteral(", filter ws ") + num(param.FilterWS)
+        AlgLogger::write(AlgLogger::Info,
+            QStringLiteral("Sample length: ") + num(n) + QStringLiteral(", ZS parameters: rebin ")
+                + num(param.ReBinFactor) + QStringLiteral(", filter ws ") + num(param.FilterWS)
                 + QStringLiteral(", Sig strength threshold coe ") + num(param.SigStrThr)
                 + QStringLiteral(", SNR threshold coe ") + num(param.SNRThrCoe)
                 + QStringLiteral(", ZScale[0] ") + num(scales.isEmpty() ? 0.0 : scales.first())
                 + QStringLiteral(" ZScale[end] ") + num(scales.isEmpty() ? 0.0 : scales.last())
                 + QStringLiteral(" slen ") + num(nScales) + QStringLiteral(", well outer bottom hint ")
                 + num(param.OuterBottomHint) + QStringLiteral(", COP thickness hint ")
-                + num(param.BottomThicknessHint),
-            NimbroLog::Info);
+                + num(param.BottomThicknessHint));
     }
 
     if (n / param.ReBinFactor < 5) {
-        NimbroLog::write(QStringLiteral("Not enough samples based on parameter setting: ") + num(n)
-                + QStringLiteral(" or change rebinning ") + num(param.ReBinFactor),
-            NimbroLog::Warning);
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("Not enough samples based on parameter setting: ") + num(n)
+                + QStringLiteral(" or change rebinning ") + num(param.ReBinFactor));
         return -2;
     }
 
     double* rawProfile = nullptr;
     const int m = ReBinFilterData(zscan, param.ReBinFactor, param.FilterWS, rawProfile);
     const std::unique_ptr<double[]> profile(rawProfile);
-    NimbroLog::write(QStringLiteral(" ReBinFilterData done ok."), NimbroLog::Info);
+    AlgLogger::write(AlgLogger::Info, QStringLiteral(" ReBinFilterData done ok."));
 
-    NimbroLog::write(QStringLiteral("ForwardCWT1D parameters: dlen ") + num(m) + QStringLiteral(" dt ")
-            + num(1.0) + QStringLiteral(" slen ") + num(nScales),
-        NimbroLog::Info);
+    AlgLogger::write(AlgLogger::Info,
+        QStringLiteral("ForwardCWT1D parameters: dlen ") + num(m) + QStringLiteral(" dt ") + num(1.0)
+            + QStringLiteral(" slen ") + num(nScales));
     std::vector<std::vector<double>> rowStore(
         static_cast<size_t>(nScales), std::vector<double>(static_cast<size_t>(m)));
     std::vector<double*> rows(static_cast<size_t>(nScales));
     for (int s = 0; s < nScales; ++s)
         rows[size_t(s)] = rowStore[size_t(s)].data();
     ForwardCWT1D(profile.get(), m, 1.0, scales.constData(), nScales, rows.data());
-    NimbroLog::write(QStringLiteral(" ForwardCTW1D done ok."), NimbroLog::Info);
+    AlgLogger::write(AlgLogger::Info, QStringLiteral(" ForwardCTW1D done ok."));
 
     QList<QList<int>> masks(nScales);
     FindLocalMaxima(rows.data(), m, scales.constData(), nScales, masks);
-    NimbroLog::write(QStringLiteral(" FindLocalMaxima done ok."), NimbroLog::Info);
+    AlgLogger::write(AlgLogger::Info, QStringLiteral(" FindLocalMaxima done ok."));
 
     QList<Ridge> ridges;
     ChainLocaMax2Ridges(masks, scales.constData(), nScales, ridges);
-    NimbroLog::write(
-        QStringLiteral(" ChainLocaMax2Ridges done with ridges ") + num(int(ridges.size())), NimbroLog::Info);
+    AlgLogger::write(
+        AlgLogger::Info, QStringLiteral(" ChainLocaMax2Ridges done with ridges ") + num(int(ridges.size())));
 
     QList<int> allowed;
     for (int s = 2; s < nScales; ++s)
@@ -176,16 +175,16 @@ int ZScanFocus::detectWellBottoms(const QList<unsigned short>& zscan, int binTim
     if (peaks.Positions.isEmpty()) {
         std::fprintf(stderr, "Error: Failed to identify peaks\n");
         result = -1;
-        NimbroLog::write(QStringLiteral(" IdentifyPeaks failed to identify any peaks."), NimbroLog::Critical);
+        AlgLogger::write(AlgLogger::Critical, QStringLiteral(" IdentifyPeaks failed to identify any peaks."));
     }
-    NimbroLog::write(QStringLiteral(" IdentifyPeaks done with peaks ") + num(int(peaks.Positions.size())),
-        NimbroLog::Info);
+    AlgLogger::write(AlgLogger::Info,
+        QStringLiteral(" IdentifyPeaks done with peaks ") + num(int(peaks.Positions.size())));
 
     if (result == 0)
         MatchWellBottoms(profile.get(), m, peaks, param, out);
-    NimbroLog::write(QStringLiteral(" MatchWellBottoms done with ob ") + num(out.OuterBottom)
-            + QStringLiteral(" ib ") + num(out.InnerBottom),
-        NimbroLog::Info);
+    AlgLogger::write(AlgLogger::Info,
+        QStringLiteral(" MatchWellBottoms done with ob ") + num(out.OuterBottom) + QStringLiteral(" ib ")
+            + num(out.InnerBottom));
 
     if (result == 0) {
         LocalSearchMaxTimeDomain(zscan, 5, out);
@@ -198,17 +197,17 @@ int ZScanFocus::detectWellBottoms(const QList<unsigned short>& zscan, int binTim
             const unsigned short outAmp = zscan[ob];
             // An inner bottom far brighter than the outer one means the two were mistaken.
             if (double(inAmp) > double(outAmp) + sd) {
-                NimbroLog::write(QStringLiteral("retrial return with in_amp ") + num(int(inAmp))
+                AlgLogger::write(AlgLogger::Info,
+                    QStringLiteral("retrial return with in_amp ") + num(int(inAmp))
                         + QStringLiteral(", out_amp ") + num(int(outAmp)) + QStringLiteral(" stdev ")
-                        + num(sd),
-                    NimbroLog::Info);
+                        + num(sd));
                 result = -20;
             }
         }
     }
-    NimbroLog::write(QStringLiteral(" Finished with LocalSearchMaxTimeDomain done with ob ")
-            + num(out.OuterBottomRefined) + QStringLiteral(" ib ") + num(out.InnerBottomRefined),
-        NimbroLog::Info);
+    AlgLogger::write(AlgLogger::Info,
+        QStringLiteral(" Finished with LocalSearchMaxTimeDomain done with ob ") + num(out.OuterBottomRefined)
+            + QStringLiteral(" ib ") + num(out.InnerBottomRefined));
     return result;
 }
 

@@ -68,7 +68,7 @@ bool QuantitativeAnalysis::initialize(QString algConfigPath, QuantitativeAnalysi
                 + QStringLiteral(" SlopeLODDEThreshold=") + QString::number(config->SlopeLODDEThreshold)
                 + QStringLiteral(" \nLLOQCalculationDir=")
                 + QString::number(config->LLOQCalculationDir ? 1 : 0),
-            4);
+            AlgLogger::Info);
     }
 
     m_initialized = true;
@@ -77,9 +77,18 @@ bool QuantitativeAnalysis::initialize(QString algConfigPath, QuantitativeAnalysi
 
 void QuantitativeAnalysis::cleanUp()
 {
-    for (CurveFit* curve : std::as_const(m_curves))
-        delete curve; // deleting null is a no-op
     m_curves.clear();
+}
+
+CurveFit* QuantitativeAnalysis::storedCurve(const QString& id) const
+{
+    const auto it = m_curves.find(id);
+    return it == m_curves.end() ? nullptr : it->second.get();
+}
+
+void QuantitativeAnalysis::storeCurve(const QString& id, std::unique_ptr<CurveFit> curve)
+{
+    m_curves[id] = std::move(curve);
 }
 
 AlgConfig* QuantitativeAnalysis::GetAlgConfig()

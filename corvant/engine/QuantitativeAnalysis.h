@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QString>
 
+#include <map>
+#include <memory>
 #include <utility>
 
 class AlgConfig;
@@ -32,7 +34,7 @@ public:
     QuantitativeAnalysis();
     virtual ~QuantitativeAnalysis();
 
-    // A copy would share the stored curves, and both destructors would delete them.
+    // The stored curves are owned, one object per id.
     QuantitativeAnalysis(const QuantitativeAnalysis&) = delete;
     QuantitativeAnalysis& operator=(const QuantitativeAnalysis&) = delete;
 
@@ -204,6 +206,13 @@ public:
     CurveSummary m_summary;
 
 protected:
+    using CurveStore = std::map<QString, std::unique_ptr<CurveFit>>;
+
+    // The curve stored under id; null when the id holds none (a failed fit may store null).
+    CurveFit* storedCurve(const QString& id) const;
+    // Stores curve under id and destroys the curve the id held before.
+    void storeCurve(const QString& id, std::unique_ptr<CurveFit> curve);
+
     bool m_initialized = false;
-    QMap<QString, CurveFit*> m_curves; // owned curve objects by curve id
+    CurveStore m_curves; // curve objects by curve id
 };

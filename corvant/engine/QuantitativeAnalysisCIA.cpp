@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int LogFatal = 3;
-constexpr int LogInfo = 4;
 constexpr double NoPositiveConcentration = 100000.0;
 const QString CheckCurveId = QStringLiteral("checkCompetitativeAssay_18");
 
@@ -27,17 +25,11 @@ QString num(double v)
     return QString::number(v, 'g', 6);
 }
 
-void log(int level, const QString& text)
-{
-    if (AlgLogger* logger = AlgLogger::instance())
-        logger->log(text, level);
-}
-
 // A failure line; without a log the fallback text (when there is one) goes to standard error.
 void logFailure(const QString& text, const char* fallback = nullptr)
 {
     if (AlgLogger* logger = AlgLogger::instance())
-        logger->log(text, LogFatal);
+        logger->log(text, AlgLogger::Fatal);
     else if (fallback)
         std::fputs(fallback, stderr);
 }
@@ -181,7 +173,7 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
         return -1;
     }
 
-    log(LogInfo,
+    AlgLogger::write(AlgLogger::Info,
         QStringLiteral("fitStandardCurveCIA:: Stat for fitted scType: ") + typeText + forId
             + QStringLiteral(" RSquared=") + num(rSquared) + QStringLiteral(" LLOQ=") + num(lloq)
             + QStringLiteral(" LOD=") + num(lod) + QStringLiteral(" slopeDEs=") + num(slopeDEs)
@@ -216,11 +208,7 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
     }
 
     curve->GetCurveSummary(m_summary);
-    if (CurveFit* previous = m_curves.value(scID)) {
-        delete previous;
-        m_curves.remove(scID);
-    }
-    m_curves.insert(scID, curve.release());
+    storeCurve(scID, std::move(curve));
     return 0;
 }
 
@@ -235,7 +223,7 @@ bool QuantitativeAnalysis::checkCompetitativeAssay(
     // Not "< 0", so that a slope that is not a number counts as falling.
     const bool competitive = result == 0 && !(m_summary.slope >= 0.0) && !(slopeDEs >= 0.0);
 
-    log(LogInfo,
+    AlgLogger::write(AlgLogger::Info,
         CheckCurveId + QStringLiteral(": rsq=") + num(rSquared) + QStringLiteral(",lloq=") + num(lloq)
             + QStringLiteral(",slopeDEs=") + num(slopeDEs) + QStringLiteral(",lod=") + num(lod)
             + QStringLiteral(", top=") + num(m_summary.top) + QStringLiteral(", bot=") + num(m_summary.bottom)
@@ -250,7 +238,7 @@ int QuantitativeAnalysis::estimateConcentrationCIA(QString scID, const QList<dou
     QList<std::pair<double, double>>& concentrationRanges, QList<FittedConcFlag>& fittedConcFlags,
     QList<BackCalcFlag>& backCalcFlags)
 {
-    CurveFit* curve = m_curves.value(scID);
+    CurveFit* curve = storedCurve(scID);
     if (!curve) {
         logFailure(
             QStringLiteral("estimateConcentrationCIA: No standard curve object associated with ID for scID=")
@@ -285,7 +273,7 @@ int QuantitativeAnalysis::estimateConcentrationCIA(QString scID, const QList<dou
                 + flagText(fittedConcFlags, true) + QStringLiteral(" BCFlags0=")
                 + flagText(backCalcFlags, false) + QStringLiteral(" BCFlagsN=")
                 + flagText(backCalcFlags, true),
-            LogInfo);
+            AlgLogger::Info);
     }
     return 0;
 }

@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr int LogWarning = 1;
-constexpr int LogFatal = 3;
-constexpr int LogInfo = 4;
-
 QString num(double v)
 {
     return QString::number(v, 'g', 6);
@@ -29,15 +25,9 @@ QString num(double v)
 void logFailure(const QString& message, const char* withoutLog = nullptr)
 {
     if (AlgLogger* log = AlgLogger::instance())
-        log->log(message, LogFatal);
+        log->log(message, AlgLogger::Fatal);
     else if (withoutLog)
         std::fprintf(stderr, "%s\n", withoutLog);
-}
-
-template <typename MakeText> void logAt(int level, MakeText makeText)
-{
-    if (AlgLogger* log = AlgLogger::instance())
-        log->log(makeText(), level);
 }
 
 // The blending and the models rely on one DE, EP and concentration per point, at least one
@@ -130,7 +120,7 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
             result = -1;
             return;
         }
-        logAt(LogInfo, [&] {
+        AlgLogger::write(AlgLogger::Info, [&] {
             return QStringLiteral("Blending scID=") + scID + QStringLiteral(" and scType=") + type
                 + QStringLiteral(" mConc=") + num(mConc) + QStringLiteral(" mRatio=") + num(mRatio)
                 + QStringLiteral(" mDEP=") + num(mDEP) + QStringLiteral(" sortCs[0]=") + num(sortCs.first())
@@ -203,7 +193,7 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
             result = -1;
             return;
         }
-        logAt(LogInfo, [&] {
+        AlgLogger::write(AlgLogger::Info, [&] {
             return QStringLiteral("Stat for fitted scType: ") + type + QStringLiteral(" for scID=") + scID
                 + QStringLiteral(" RSquared=") + num(rSquared) + QStringLiteral(" LLOQ=") + num(LLOQ)
                 + QStringLiteral(" LOD=") + num(LOD) + QStringLiteral(" slopeDEs=") + num(slopeDEs)
@@ -225,15 +215,14 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
 
     if (curve)
         curve->GetCurveSummary(m_summary);
-    delete m_curves.take(scID); // the curve the id held before, if any
-    m_curves.insert(scID, curve.release());
+    storeCurve(scID, std::move(curve));
     return result;
 }
 
 int QuantitativeAnalysis::getFittedCurveParameters(
     QString scID, int& typeCode, QList<QList<double>>& parameters)
 {
-    CurveFit* curve = m_curves.value(scID);
+    CurveFit* curve = storedCurve(scID);
     if (!curve) {
         logFailure(QStringLiteral("No standard curve object associated with ID for scID=") + scID,
             "No standard curve object associated with ID:.");
@@ -246,7 +235,7 @@ int QuantitativeAnalysis::evaluateFittedModel(
     QString scID, const QList<double>& concentrations, QList<double>& responses)
 {
     responses.clear();
-    CurveFit* curve = m_curves.value(scID);
+    CurveFit* curve = storedCurve(scID);
     if (!curve) {
         logFailure(QStringLiteral("No standard curve object associated with ID for scID=") + scID);
         return -2;
@@ -255,7 +244,7 @@ int QuantitativeAnalysis::evaluateFittedModel(
     for (double x : concentrations) {
         const double r = curve->EvaluateFittedModel(x);
         if (r < 0.0)
-            logAt(LogWarning, [&] {
+            AlgLogger::write(AlgLogger::Warning, [&] {
                 return QStringLiteral("Negative response=") + num(r) + QStringLiteral(" for conc=") + num(x);
             });
         responses.append(r);
@@ -268,7 +257,7 @@ int QuantitativeAnalysis::estimateConcentration(QString scID, const QList<double
     QList<double>& blendedDEPs, QList<double>& xCEs, QList<std::pair<double, double>>& concIntervals,
     QList<FittedConcFlag>& FCFlags, QList<BackCalcFlag>& BCFlags)
 {
-    CurveFit* curve = m_curves.value(scID);
+    CurveFit* curve = storedCurve(scID);
     if (!curve) {
         logFailure(QStringLiteral("No standard curve object associated with ID for scID=") + scID,
             "No standard curve object associated with ID:.");
@@ -277,7 +266,7 @@ int QuantitativeAnalysis::estimateConcentration(QString scID, const QList<double
     curve->GetCurveSummary(m_summary);
 
     if (!blendedDEPs.isEmpty())
-        logAt(LogWarning, [&] {
+        AlgLogger::write(AlgLogger::Warning, [&] {
             return QStringLiteral("Call with non-empty blended sig vector=")
                 + QString::number(blendedDEPs.size()) + QStringLiteral(" for scID=") + scID;
         });
@@ -309,7 +298,7 @@ int QuantitativeAnalysis::estimateConcentration(QString scID, const QList<double
                     + QStringLiteral(" blendedDEPs=") + num(blendedDEPs[0]) + QStringLiteral(" xCEs=")
                     + num(xCEs[0]) + QStringLiteral(" FCFlags=") + QString::number(int(FCFlags[0]))
                     + QStringLiteral(" BCFlags=") + QString::number(int(BCFlags[0])),
-                LogInfo);
+                AlgLogger::Info);
             g_lastEstimateId = scID;
             ++g_estimateLines;
         }

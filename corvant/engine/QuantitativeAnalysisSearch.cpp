@@ -141,40 +141,34 @@ private:
     int trial(const Request& rq, const QString& id, const QList<double>& y, const QList<double>& x,
         const QList<unsigned char>& reps, Fit& fit);
 
-    void destroy(const QString& id)
-    {
-        const auto it = qa.m_curves.find(id);
-        if (it == qa.m_curves.end())
-            return;
-        delete it.value();
-        qa.m_curves.erase(it);
-    }
+    void destroy(const QString& id) { qa.m_curves.erase(id); }
     // Moves the curve under from to the id to, destroying the curve that id held.
     void adopt(const QString& from, const QString& to)
     {
-        CurveFit* curve = qa.m_curves.take(from);
-        const auto it = qa.m_curves.find(to);
-        if (it != qa.m_curves.end() && it.value() != curve)
-            delete it.value();
-        qa.m_curves.insert(to, curve);
+        if (from == to)
+            return;
+        std::unique_ptr<CurveFit> curve;
+        if (const auto it = qa.m_curves.find(from); it != qa.m_curves.end()) {
+            curve = std::move(it->second);
+            qa.m_curves.erase(it);
+        }
+        qa.storeCurve(to, std::move(curve));
     }
     void dropTemporaries(const QString& prefix)
     {
-        auto it = qa.m_curves.lowerBound(prefix);
-        while (it != qa.m_curves.end() && it.key().startsWith(prefix)) {
-            delete it.value();
+        auto it = qa.m_curves.lower_bound(prefix);
+        while (it != qa.m_curves.end() && it->first.startsWith(prefix))
             it = qa.m_curves.erase(it);
-        }
     }
-    bool holdsCurve(const QString& id) const { return qa.m_curves.value(id) != nullptr; }
+    bool holdsCurve(const QString& id) const { return qa.storedCurve(id) != nullptr; }
     QString mapListing() const
     {
         QString text;
-        for (auto it = qa.m_curves.cbegin(); it != qa.m_curves.cend(); ++it)
-            text += it.key() + QLatin1Char(' ');
+        for (const auto& entry : qa.m_curves)
+            text += entry.first + QLatin1Char(' ');
         return text;
     }
-    QString mapLen() const { return num(qa.m_curves.size()); }
+    QString mapLen() const { return num(qsizetype(qa.m_curves.size())); }
 
     QuantitativeAnalysis& qa;
     const SearchVariant& v;
@@ -225,7 +219,7 @@ int CurveSearch::fitCandidates(const QString& scID, const QList<double>& y, cons
         Fit& c = candidates[j];
         lastResult = fitOnce(id, y, x, reps, types[j], nPoints, c, sortedConcs);
         if (lastResult != 0) {
-            SearchLog::write(SearchLog::Critical, [&]() -> QString {
+            AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
                 return id + failTag + QStringLiteral(": rsq=") + num(c.rSquared) + QStringLiteral(",lloq=")
                     + num(c.LLOQ) + QStringLiteral(",slope=") + num(c.slope) + QStringLiteral(",lod=")
                     + num(c.LOD);
@@ -293,7 +287,7 @@ int CurveSearch::optimise(const QString& scID, const QList<double>& y, const QLi
         fittedID = candidates[chosen].id;
     } else {
         rSquared = LLOQ = slope = LOD = -1.0;
-        SearchLog::write(SearchLog::Warning, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Warning, [&]() -> QString {
             return scID + QLatin1String(v.optTag)
                 + QStringLiteral(": Not able to find an optimal model out of all available models");
         });
@@ -318,7 +312,7 @@ int CurveSearch::bestModel(const QString& scID, const QList<double>& y, const QL
         chosenId = candidates[chosen].id;
     } else {
         rSquared = LLOQ = slope = LOD = -1.0;
-        SearchLog::write(SearchLog::Warning, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Warning, [&]() -> QString {
             return QLatin1String(v.bestName) + QStringLiteral(" for ") + scID
                 + QStringLiteral(": Not able to find an optimal model out of all available models");
         });
@@ -329,7 +323,7 @@ int CurveSearch::bestModel(const QString& scID, const QList<double>& y, const QL
     if (chosen >= 0 && holdsCurve(chosenId)) {
         adopt(chosenId, scID);
     } else {
-        SearchLog::write(SearchLog::Critical, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
             return QStringLiteral("bestCurveFit: Internal state is wrong with optSC object not found in the "
                                   "map with name ")
                 + chosenId;
@@ -384,7 +378,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             + QStringLiteral(" optLOD=") + num(f.LOD) + QStringLiteral(" optSlopeDEs=") + num(f.slope);
     };
 
-    SearchLog::write(SearchLog::Info, [&]() -> QString {
+    AlgLogger::write(AlgLogger::Info, [&]() -> QString {
         QString text = QLatin1Char('\n') + kStars21
             + QLatin1String(automatic ? v.autoName : v.identifyOldName) + QStringLiteral(": STARTING")
             + kStars57 + QLatin1Char('\n');
@@ -406,7 +400,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     if (automatic)
         cur.copyTo(fittedType, curvePoints, rSquared, LLOQ, slope, LOD);
     if (code != 0) {
-        SearchLog::write(SearchLog::Critical, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
             if (automatic)
                 return name
                     + QStringLiteral(
@@ -421,7 +415,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         });
         return fail(code);
     }
-    SearchLog::write(SearchLog::Info, [&]() -> QString {
+    AlgLogger::write(AlgLogger::Info, [&]() -> QString {
         if (automatic)
             return name + QStringLiteral(": after very first ") + QLatin1String(v.optName)
                 + QStringLiteral(" call with firstFittedID") + cur.id + QStringLiteral(" scFittedType=")
@@ -439,7 +433,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
 
     if (acceptable(cur.LLOQ)) {
         if (!holdsCurve(cur.id)) {
-            SearchLog::write(SearchLog::Critical, [&]() -> QString {
+            AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
                 return name
                     + QStringLiteral(
                         ": Internal state is wrong with firstCFObj object not found in the map with name ")
@@ -450,7 +444,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         if (automatic)
             adopt(cur.id, rq.scID);
         dropTemporaries(rq.prefix);
-        SearchLog::write(SearchLog::Info, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Info, [&]() -> QString {
             const QString head = automatic
                 ? name + QStringLiteral(": without removing any points, found optimal curve with curveType=")
                 : QLatin1String(v.identifyOldName) + QStringLiteral(": found optimal curve with curveType=");
@@ -470,14 +464,14 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         slope = redo.slope;
         LOD = redo.LOD;
         if (code != 0) {
-            SearchLog::write(SearchLog::Critical, [&]() -> QString {
+            AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
                 return name + QStringLiteral(": Failed to do the first fit for: ") + firstId
                     + QStringLiteral(" with std-pts=") + num(groups) + QStringLiteral(" mapLen=") + mapLen();
             });
             return fail(code);
         }
         cur = redo;
-        SearchLog::write(SearchLog::Info, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Info, [&]() -> QString {
             return name + QStringLiteral(": Redo the first fit for: ") + firstId
                 + QStringLiteral(" curveType=") + num(int(cur.type)) + QStringLiteral(" mapLen=") + mapLen()
                 + valuesText(cur) + QStringLiteral(" std-pts=") + num(groups);
@@ -501,7 +495,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     QList<double> predicted;
     code = qa.evaluateFittedModel(cur.id, x, predicted);
     if (code != 0) {
-        SearchLog::write(SearchLog::Critical, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
             return (automatic ? QStringLiteral("autoFitStandardCurve") : QLatin1String(v.identifyOldName))
                 + QStringLiteral(": failed to evalute the fitted model with ID ")
                 + (automatic ? rq.scID : firstId);
@@ -523,7 +517,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
     const int globalCount = std::min(globalCap, int(globals.size()));
     const int localBudget = maxRemovals - globalCount;
 
-    SearchLog::write(SearchLog::Info, [&]() -> QString {
+    AlgLogger::write(AlgLogger::Info, [&]() -> QString {
         return QLatin1String(automatic ? v.autoStatsHead : v.identifyStatsHead) + num(cur.LLOQ)
             + QStringLiteral(" RSquared=") + num(cur.rSquared) + QStringLiteral(" LOD=") + num(cur.LOD)
             + QStringLiteral(" slopeCurve=") + num(cur.slope) + QStringLiteral(" nonblank_pts=")
@@ -532,7 +526,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             + QStringLiteral(" local_ols=") + num(localBudget) + QStringLiteral(" resid-med=")
             + num(stats.median);
     });
-    SearchLog::write(SearchLog::Info, [&]() -> QString {
+    AlgLogger::write(AlgLogger::Info, [&]() -> QString {
         QString text = QStringLiteral("ResThre=") + num(threshold) + QStringLiteral(" ruq=")
             + num(stats.upperQuartile) + QStringLiteral(" rlq=") + num(stats.lowerQuartile)
             + QStringLiteral(" rmed=") + num(stats.median) + QStringLiteral(" rmu=") + num(stats.mean)
@@ -553,7 +547,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         return text;
     });
     if (automatic) {
-        SearchLog::write(SearchLog::Info, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Info, [&]() -> QString {
             return QStringLiteral("********") + name
                 + QStringLiteral(" debug output I after firstOptFit with objMap-len=") + mapLen()
                 + QStringLiteral(": ") + mapListing() + QStringLiteral(", firstFittedID=") + cur.id
@@ -599,7 +593,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         Fit global = cur;
         code = trial(rq, golId, workY, workX, workReps, global);
         if (code != 0) {
-            SearchLog::write(SearchLog::Critical, [&]() -> QString {
+            AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
                 return name + QStringLiteral(": failed to optFitWLS with globally removed outliers of ")
                     + golId;
             });
@@ -608,7 +602,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         cur = global;
         if (acceptable(cur.LLOQ)) {
             accepted = cur.id;
-            SearchLog::write(SearchLog::Info, [&]() -> QString {
+            AlgLogger::write(AlgLogger::Info, [&]() -> QString {
                 return name + QStringLiteral(": found opt: std_pts=") + num(groups)
                     + (!automatic && v.identifyFoundShowsId ? QStringLiteral(" optSCID=") + accepted
                                                             : QString())
@@ -620,7 +614,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             QList<double> unused;
             code = fitOnce(golId, workY, workX, workReps, v.autoTypes[0], rq.nPoints, redo, unused);
             if (code != 0) {
-                SearchLog::write(SearchLog::Critical, [&]() -> QString {
+                AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
                     return name + QStringLiteral(": Failed to single fit with GOL removed for golSCID: ")
                         + golId;
                 });
@@ -632,7 +626,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             keepBest(cur, outliers);
     }
     if (automatic) {
-        SearchLog::write(SearchLog::Info, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Info, [&]() -> QString {
             return QStringLiteral("********") + name
                 + QStringLiteral(" debug output 2 after global OL removal OptFit with objMap-len=") + mapLen()
                 + QStringLiteral(": ") + mapListing() + QStringLiteral(",with golopt ID=") + accepted
@@ -649,7 +643,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             const int j = qa.pruneReplicatesAroundCurrentLLOQ(
                 workY, workX, workReps, cur.LLOQ, nextY, nextX, nextReps);
             if (j < 0 || j >= workIdx.size()) {
-                SearchLog::write(SearchLog::Info, [&]() -> QString {
+                AlgLogger::write(AlgLogger::Info, [&]() -> QString {
                     return name + QStringLiteral(": failed to prune next replicate at i=") + num(i)
                         + QStringLiteral(", for optLLOQ=") + num(cur.LLOQ);
                 });
@@ -661,7 +655,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             next.LLOQ = -1.0;
             code = trial(rq, locId, nextY, nextX, nextReps, next);
             if (automatic) {
-                SearchLog::write(SearchLog::Info, [&]() -> QString {
+                AlgLogger::write(AlgLogger::Info, [&]() -> QString {
                     return QStringLiteral("********") + name + QStringLiteral(" debug output 3 local OL i=")
                         + num(i) + QStringLiteral(",with prunedIdx=") + num(j)
                         + QStringLiteral(" with origOLIdx=") + num(orig) + QStringLiteral(" xc=")
@@ -673,7 +667,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
                 });
             }
             if (code != 0) {
-                SearchLog::write(SearchLog::Info, [&]() -> QString {
+                AlgLogger::write(AlgLogger::Info, [&]() -> QString {
                     return name
                         + (automatic
                                 ? QStringLiteral(": Prouning of local ols is NOT improving the LLOQ, res=")
@@ -691,7 +685,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
                 accepted = next.id;
                 cur.id = next.id;
                 cur.takeValues(next);
-                SearchLog::write(SearchLog::Info, [&]() -> QString {
+                AlgLogger::write(AlgLogger::Info, [&]() -> QString {
                     return name + QStringLiteral(": found opt aft iters=") + num(i)
                         + QStringLiteral(",optLLOQ") + num(cur.LLOQ) + QStringLiteral(",nextLLOQ=")
                         + num(next.LLOQ) + QStringLiteral(" with outlier ") + num(orig)
@@ -709,7 +703,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
             const bool bothFound = cur.LLOQ != -1 && next.LLOQ != -1;
             if (bothFound && !(next.LLOQ < cur.LLOQ)) {
                 // The removal stands; the search goes on from the higher LLOQ.
-                SearchLog::write(SearchLog::Info, [&]() -> QString {
+                AlgLogger::write(AlgLogger::Info, [&]() -> QString {
                     return name + QStringLiteral(": No improvelment with LLOQ after iters=") + num(i)
                         + QStringLiteral(",optLLOQ=") + num(cur.LLOQ) + QStringLiteral(",nextLLOQ=")
                         + num(next.LLOQ) + QStringLiteral(" with outlier ") + num(orig);
@@ -718,7 +712,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
                 continue;
             }
             if (bothFound) {
-                SearchLog::write(SearchLog::Info, [&]() -> QString {
+                AlgLogger::write(AlgLogger::Info, [&]() -> QString {
                     return QLatin1String(automatic ? v.autoName : "identifyCurveOutliers")
                         + QStringLiteral(": found a better LLOQ after iters=") + num(i)
                         + QStringLiteral(",optLLOQ") + num(cur.LLOQ) + QStringLiteral(" nextLLOQ=")
@@ -736,7 +730,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         }
     }
     if (automatic) {
-        SearchLog::write(SearchLog::Info, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Info, [&]() -> QString {
             return name + QStringLiteral(" debug output 4 after local OLs removal OptFit with objMap-len=")
                 + mapLen() + QStringLiteral(": ") + mapListing() + QStringLiteral(",with golopt ID=")
                 + accepted + QStringLiteral(" curveType=") + num(int(cur.type)) + QStringLiteral(" with")
@@ -757,7 +751,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         chosen.copyTo(fittedType, curvePoints, rSquared, LLOQ, slope, LOD);
     outliers = best.outliers;
     if (accepted.isEmpty()) {
-        SearchLog::write(SearchLog::Info, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Info, [&]() -> QString {
             return name + QStringLiteral(": Never found better SC by removing any outliers, so scFittedType=")
                 + num(int(chosen.type)) + QStringLiteral(",LLOQ=") + num(chosen.LLOQ)
                 + QStringLiteral(",LOD=") + num(chosen.LOD) + QStringLiteral(",slope=") + num(chosen.slope)
@@ -769,7 +763,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         if (holdsCurve(chosen.id)) {
             adopt(chosen.id, rq.scID);
         } else {
-            SearchLog::write(SearchLog::Critical, [&]() -> QString {
+            AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
                 return name
                     + QStringLiteral(
                         ": Internal state is wrong with optSC object not found in the map with name ")
@@ -780,7 +774,7 @@ int CurveSearch::removeOutliers(const Request& rq, SCTypes& fittedType, QList<QP
         }
     }
     dropTemporaries(rq.prefix);
-    SearchLog::write(SearchLog::Info, [&]() -> QString {
+    AlgLogger::write(AlgLogger::Info, [&]() -> QString {
         QString text = name + QStringLiteral(" debug before return objMap-len=") + mapLen()
             + QStringLiteral(": ") + mapListing() + QStringLiteral(",final scID=")
             + (automatic ? rq.scID : accepted) + QStringLiteral(" curveType=") + num(int(chosen.type))

@@ -212,7 +212,7 @@ int lookUpPoint(const QList<double>& yResps, const QList<double>& xCs, int i,
         if (it != pointIndex.cend())
             return it.value();
     }
-    SearchLog::write(SearchLog::Critical, [&]() -> QString {
+    AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
         return QLatin1String(caller) + QStringLiteral(": Something is terribly wrong with localOLIdx=")
             + pointPairText(yResps, xCs, i);
     });
@@ -236,7 +236,7 @@ int QuantitativeAnalysis::FindAcceptableLLOQ(
     const int targetIdx = FindLinearIndexFromRepIndex(reversedCounts, n, 1);
     // Without a second-lowest group no LLOQ can be accepted: -1 fails every acceptance test.
     targetLLOQ = targetIdx >= 0 ? xCs[n - 1 - targetIdx] : -1.0;
-    SearchLog::write(SearchLog::Info, [&]() -> QString {
+    AlgLogger::write(AlgLogger::Info, [&]() -> QString {
         return QStringLiteral("foundAcceptableLLOQ: targetLLOQIdx=") + num(targetIdx)
             + QStringLiteral(",incCs[targetLLOQIdx]=") + num(targetLLOQ) + QStringLiteral(", std_pts=")
             + num(std_pts);
@@ -362,7 +362,7 @@ int QuantitativeAnalysis::pruneReplicatesAroundCurrentLLOQ(const QList<double>& 
     const int repIdx = set.lloqGroup;
     const int left = repIdx - 1;
     if (repIdx >= 1 && set.count(left) <= 2) {
-        SearchLog::write(SearchLog::Warning, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Warning, [&]() -> QString {
             return QStringLiteral(
                        "pruneReplicatesAroundCurrentLLOQ: Not able to find next local outliers for repIdx=")
                 + num(repIdx) + QStringLiteral(", reps[repIdx]=") + num(set.count(repIdx))
@@ -372,7 +372,7 @@ int QuantitativeAnalysis::pruneReplicatesAroundCurrentLLOQ(const QList<double>& 
         return -1;
     }
     if (repIdx < 1) {
-        SearchLog::write(SearchLog::Critical, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
             return QStringLiteral(
                        "pruneReplicatesAroundCurrentLLOQ: It should find one by design, so fix it! ")
                 + QStringLiteral("reps[repIdx]=") + num(set.count(repIdx))
@@ -406,7 +406,7 @@ int QuantitativeAnalysis::pruneReplicatesAtTOC(const QList<double>& yResps, cons
     const int left = repIdx - 1;
     const int leftLeft = repIdx - 2;
     if (repIdx >= 2 && set.count(left) <= 2 && set.count(leftLeft) <= 2) {
-        SearchLog::write(SearchLog::Warning, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Warning, [&]() -> QString {
             return QStringLiteral("pruneReplicatesAtTOC: Not able to find next local outliers for repIdx=")
                 + num(repIdx) + QStringLiteral(", reps[repIdx]=") + num(set.count(repIdx))
                 + QStringLiteral(",reps[repIdx-1]=") + num(set.count(left))
@@ -433,7 +433,7 @@ int QuantitativeAnalysis::pruneReplicatesAtTOC(const QList<double>& yResps, cons
     else if (withLeftLeft && set.count(leftLeft) >= 3)
         examined = &leftLeftPoints;
     if (!examined || examined->isEmpty()) {
-        SearchLog::write(SearchLog::Critical, [&]() -> QString {
+        AlgLogger::write(AlgLogger::Critical, [&]() -> QString {
             return QStringLiteral("pruneReplicatesAtTOC: It should find one by design, so fix it! ")
                 + QStringLiteral("reps[repIdx]=") + num(set.count(repIdx))
                 + QStringLiteral(", reps[leftIdx]=") + num(set.count(left))

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int LogWarning = 1;
-constexpr int LogCritical = 2;
-constexpr int LogInfo = 4;
 constexpr double FloatEpsilon = 1.1920928955078125e-7;
 constexpr double DoubleEpsilon = 2.220446049250313e-16;
 constexpr double NoWindow = 100000.0; // a slope difference this large is never chosen
@@ -25,12 +22,6 @@ constexpr double NoWindow = 100000.0; // a slope difference this large is never 
 QString num(double v)
 {
     return QString::number(v, 'g', 6);
-}
-
-void log(int level, const QString& text)
-{
-    if (AlgLogger* logger = AlgLogger::instance())
-        logger->log(text, level);
 }
 
 bool allFinite(std::initializer_list<double> values)
@@ -144,15 +135,15 @@ double tQuantile975(double df)
 int QuantitativeAnalysis::assessCurvesSimilarity(
     QString refID, QString testID, double& relativePotency, SuitabilityTesting& result)
 {
-    CurveFit* reference = m_curves.value(refID);
+    CurveFit* reference = storedCurve(refID);
     if (!reference) {
-        log(LogCritical,
+        AlgLogger::write(AlgLogger::Critical,
             QStringLiteral("accessCurvesSimilarity:: No standard curve object found for scID=") + refID);
         return -2;
     }
-    CurveFit* test = m_curves.value(testID);
+    CurveFit* test = storedCurve(testID);
     if (!test) {
-        log(LogCritical,
+        AlgLogger::write(AlgLogger::Critical,
             QStringLiteral("accessCurvesSimilarity:: No standard curve object found for scID=") + testID);
         return -2;
     }
@@ -161,7 +152,7 @@ int QuantitativeAnalysis::assessCurvesSimilarity(
     result.parallelism = -1.0;
     relativePotency = -1.0;
     if (testEquivalenceSimilarity(reference, test, result) != 0) {
-        log(LogWarning,
+        AlgLogger::write(AlgLogger::Warning,
             QStringLiteral("accessCurvesSimilarity:: Failed to test for similarity between refID=") + refID
                 + QStringLiteral(" testID=") + testID);
         return -1;
@@ -179,7 +170,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
 
     // The models' own types: the summary record carries none.
     if (reference->curveType() != test->curveType()) {
-        log(LogWarning,
+        AlgLogger::write(AlgLogger::Warning,
             QStringLiteral("testEquivalenceSimilarity:: Not suitable due to different curve types: ref=")
                 + QString::number(reference->curveType()) + QStringLiteral(" test=")
                 + QString::number(test->curveType()));
@@ -192,7 +183,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
     test->getStandardsData(testResponses, testConcs, testCounts);
 
     if (refConcs != testConcs)
-        log(LogWarning,
+        AlgLogger::write(AlgLogger::Warning,
             QStringLiteral("testEquivalenceSimilarity:: different dilution sequence or replicate "
                            "pattern.\nref samples=")
                 + QString::number(refConcs.size()) + QStringLiteral(",test samples=")
@@ -202,7 +193,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
     const int minGroups = int(std::clamp<qsizetype>(groups / 3 + 1, 3, 4));
     const qsizetype parallelGroups = groups - 2;
     if (parallelGroups < minGroups || parallelGroups > 12) {
-        log(LogCritical,
+        AlgLogger::write(AlgLogger::Critical,
             QStringLiteral("testEquivalenceSimilarity:: Not suitable because no. of parallel groups from "
                            "two curves is too low.\nei_rep=")
                 + QString::number(groups) + QStringLiteral(",si_rep=") + QString::number(2)
@@ -237,7 +228,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
     // The spread about a line needs three points and more than one concentration; with less the
     // statistics below are divisions by zero.
     if (!spansALine(refX) || !spansALine(testX)) {
-        log(LogWarning,
+        AlgLogger::write(AlgLogger::Warning,
             QStringLiteral("testEquivalenceSimilarity:: Not testable because the common range has too few "
                            "points or a single concentration: ref points=")
                 + QString::number(refX.size()) + QStringLiteral(" test points=")
@@ -250,7 +241,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
     Utils().linearFit(testX, testY, test_a0, test_a1);
 
     if (std::fabs(ref_a1) < FloatEpsilon) {
-        log(LogWarning,
+        AlgLogger::write(AlgLogger::Warning,
             QStringLiteral("testEquivalenceSimilarity:: flat reference sample slope ref_a1=") + num(ref_a1));
         return -1;
     }
@@ -259,7 +250,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
     FindConfIntervalSlopeDiff(refX, refY, ref_a1, testX, testY, test_a1, ci_ll, ci_ul);
     // Responses at or below 0 have no logarithm; nothing can be judged from them.
     if (!allFinite({ ref_a0, ref_a1, test_a0, test_a1, ci_ll, ci_ul })) {
-        log(LogWarning,
+        AlgLogger::write(AlgLogger::Warning,
             QStringLiteral("testEquivalenceSimilarity:: Not testable because the line statistics are not "
                            "finite: ref_a0=")
                 + num(ref_a0) + QStringLiteral(" ref_a1=") + num(ref_a1) + QStringLiteral(" test_a0=")
@@ -310,7 +301,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
         f2 = ref_a1 * ref_a1 - t2 * v22;
         D = f1 * f1 - f2 * f0;
         if (!allFinite({ tc, v11, v12, v22, f0, f1, f2, D })) {
-            log(LogWarning,
+            AlgLogger::write(AlgLogger::Warning,
                 QStringLiteral("testEquivalenceSimilarity:: Not testable because the variances are not "
                                "finite: tc=")
                     + num(tc) + QStringLiteral(" v11=") + num(v11) + QStringLiteral(" v22=") + num(v22)
@@ -318,7 +309,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
             return -1;
         }
         if (f2 < FloatEpsilon) {
-            log(LogWarning,
+            AlgLogger::write(AlgLogger::Warning,
                 QStringLiteral("testEquivalenceSimilarity:: numerical error with discrim=") + num(D)
                     + QStringLiteral(" f2=") + num(f2));
         } else if (D >= 0.0) {
@@ -328,7 +319,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
             out.rp_ul = std::exp(r2);
         } else if (std::fabs(D) < 1e-4) {
             out.rp_ll = out.rp_ul = std::exp(f1 / f2);
-            log(LogWarning,
+            AlgLogger::write(AlgLogger::Warning,
                 QStringLiteral("testEquivalenceSimilarity:: negative D and f2 >= 0 with D=") + num(D)
                     + QStringLiteral(" f2=") + num(f2));
         }
@@ -361,7 +352,7 @@ int QuantitativeAnalysis::testEquivalenceSimilarity(
             + QStringLiteral(" f1=") + num(f1) + QStringLiteral(" f2=") + num(f2) + QStringLiteral(" r1=")
             + num(r1) + QStringLiteral(" r2=") + num(r2) + QStringLiteral(" tc=") + num(tc)
             + QStringLiteral(" p=") + num(p) + QStringLiteral(", df=") + num(df);
-        logger->log(text, LogInfo);
+        logger->log(text, AlgLogger::Info);
     }
 
     result = out;

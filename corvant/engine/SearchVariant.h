@@ -11,9 +11,6 @@
 namespace SearchLog {
 
 using CurveFitSupport::num;
-constexpr int Warning = CurveFitSupport::LogWarning;
-constexpr int Critical = 2;
-constexpr int Info = CurveFitSupport::LogInfo;
 
 // Counts and indices in decimal; the responses of the residual listing with ten digits.
 inline QString num(qsizetype v)
@@ -27,11 +24,6 @@ inline QString num(int v)
 inline QString num10(double v)
 {
     return QString::number(v, 'g', 10);
-}
-
-template <typename MakeText> void write(int level, MakeText makeText)
-{
-    CurveFitSupport::logAt(level, makeText);
 }
 
 } // namespace SearchLog

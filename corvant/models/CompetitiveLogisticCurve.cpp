@@ -80,7 +80,7 @@ int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses,
     slope = -1.0; // the curve starts out falling
     asymmetry = 1.0;
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         const QString head = m_kind.robust
             ? QString::asprintf("%s::FitLogisticCurves initial values: yBot=%g g_lowestBottom=%g ap=%g",
                 className, p0, statics.lowestB, bottom)
@@ -115,7 +115,7 @@ int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses,
     top = out.best[3];
     asymmetry = fiveParameters ? out.best[4] : 1.0;
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         return QString::asprintf(
             "%s::FitLogisticCurves fitted min value %g tol %g iters %d a=%g d=%g c=%g b=%g g=%g", className,
             out.value, out.spread, out.iterations, bottom, top, EC50, slope, asymmetry);

@@ -14,18 +14,10 @@ constexpr double Lowest = 1e-5;
 constexpr double Highest = 1e7;
 constexpr double SlopeEpsilon = 1.1920928955078125e-07; // 2^-23
 constexpr int LinePoints = 4; // standard groups a line through three of them needs
-constexpr int LogWarning = 1;
-constexpr int LogInfo = 4;
 
 QString num(double v)
 {
     return QString::number(v, 'g', 6);
-}
-
-void log(int level, const QString& text)
-{
-    if (AlgLogger* logger = AlgLogger::instance())
-        logger->log(text, level);
 }
 
 QString lineText(const char* head, double estimate, double response, double m, double b)
@@ -126,7 +118,7 @@ int CurveFit::ConcentrationByOverflowMeasurementCIA(double response, double& con
     conc = Lowest;
     const qsizetype groups = m_reps.size();
     if (groups < LinePoints) {
-        log(LogInfo,
+        AlgLogger::write(AlgLogger::Info,
             QStringLiteral("CurveFit::ConcentrationByOverflowMeasurementCIA not enough points: ")
                 + QString::number(groups) + QStringLiteral(" less than required ")
                 + QString::number(LinePoints));
@@ -142,13 +134,16 @@ int CurveFit::ConcentrationByOverflowMeasurementCIA(double response, double& con
     if (std::fabs(m) > SlopeEpsilon) {
         const double e = (response - b) / m;
         if (e < Lowest || e > Highest) {
-            log(LogWarning, lineText("ConcentrationByOverflowMeasurement over max: ", e, response, m, b));
+            AlgLogger::write(AlgLogger::Warning,
+                lineText("ConcentrationByOverflowMeasurement over max: ", e, response, m, b));
         } else {
             conc = e;
-            log(LogInfo, lineText("ConcentrationByOverflowMeasurement extrop: ", e, response, m, b));
+            AlgLogger::write(
+                AlgLogger::Info, lineText("ConcentrationByOverflowMeasurement extrop: ", e, response, m, b));
         }
     } else {
-        log(LogInfo, lineText("ConcentrationByOverflowMeasurement extrop: ", Lowest, response, m, b));
+        AlgLogger::write(
+            AlgLogger::Info, lineText("ConcentrationByOverflowMeasurement extrop: ", Lowest, response, m, b));
     }
     return 0;
 }
@@ -158,7 +153,7 @@ int CurveFit::ConcentrationByUnderflowMeasurementCIA(double response, double& co
     conc = Lowest;
     const qsizetype groups = m_reps.size();
     if (groups < LinePoints) {
-        log(LogInfo,
+        AlgLogger::write(AlgLogger::Info,
             QStringLiteral("CurveFit::ConcentrationByUnderflowMeasurementCIA not enough points: ")
                 + QString::number(groups) + QStringLiteral(" less than required ")
                 + QString::number(LinePoints));
@@ -183,16 +178,17 @@ int CurveFit::ConcentrationByUnderflowMeasurementCIA(double response, double& co
         const double e = (response - b) / m;
         if (e >= Highest || e < Lowest) {
             conc = Highest;
-            log(LogWarning,
+            AlgLogger::write(AlgLogger::Warning,
                 lineText(
                     "ConcentrationByUnderflowMeasurementCIA under min or over max: ", e, response, m, b));
         } else {
             conc = e;
-            log(LogInfo, lineText("ConcentrationByUnderflowMeasurementCIA extrop: ", e, response, m, b));
+            AlgLogger::write(AlgLogger::Info,
+                lineText("ConcentrationByUnderflowMeasurementCIA extrop: ", e, response, m, b));
         }
     } else {
         conc = Highest;
-        log(LogWarning,
+        AlgLogger::write(AlgLogger::Warning,
             lineText(
                 "ConcentrationByUnderflowMeasurementCIA under min or over max: ", Highest, response, m, b));
     }

@@ -187,7 +187,7 @@ int CurveFit::ConcentrationByFittedCurve(const QList<double>& DEs, const QList<d
                 BCFlags[i] = BackCalcNearTopExtrapolated;
             if (v >= top)
                 BCFlags[i] = BackCalcAboveCurve;
-            logInfo([&] {
+            AlgLogger::write(AlgLogger::Info, [&] {
                 return topPartLine("FROM UI", c, t, concUpper, respLower, v, top, bottom)
                     + QStringLiteral(" bUnknownSameAsStandard=")
                     + QString::number(unknownSameAsStandard ? 1 : 0);
@@ -236,7 +236,8 @@ int CurveFit::ConcentrationByFittedCurve(const QList<double>& DEPs, QList<double
             if (t.inverseFailed)
                 result = -1;
             xCEs[i] = t.kept;
-            logInfo([&] { return topPartLine("Internal", c, t, concUpper, respLower, v, top, bottom); });
+            AlgLogger::write(AlgLogger::Info,
+                [&] { return topPartLine("Internal", c, t, concUpper, respLower, v, top, bottom); });
         } else if (bottom >= v) {
             if (ConcentrationByUnderflowMeasurement(v, xCEs[i]) != 0)
                 xCEs[i] = Lowest;

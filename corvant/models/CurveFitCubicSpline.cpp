@@ -11,20 +11,11 @@
 #include <limits>
 #include <vector>
 
-using LogisticFitting::logInfo;
-
 QList<double> CurveFitCubicSpline::groupMeans;
 
 namespace {
 
-constexpr int LogCritical = 2;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-void logCritical(const QString& text)
-{
-    if (AlgLogger* log = AlgLogger::instance())
-        log->log(text, LogCritical);
-}
 
 // Index of the first point of every replicate group (one past the last point at the end).
 std::vector<qsizetype> groupStarts(const QList<unsigned char>& reps)
@@ -74,7 +65,7 @@ int CurveFitCubicSpline::FitCubicSpline(const QList<double>& responses, const QL
 
     const int rc = FitLeastSquaresCubicSpline(responses, concentrations, sd, 4);
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         QString text = QString::asprintf(
             "CurveFitCubicSpline::FitCubicSpline: numbreaks=%d, numStdGrps=%d", 4, int(m_reps.size()));
         const qsizetype l = std::min(n, concentrations.size()) - 1;
@@ -84,7 +75,8 @@ int CurveFitCubicSpline::FitCubicSpline(const QList<double>& responses, const QL
         return text;
     });
     if (rc != 0) {
-        logCritical(QStringLiteral("CurveFitCubicSpline::FitCubicSpline errors out =: %1").arg(rc));
+        AlgLogger::write(AlgLogger::Critical,
+            QStringLiteral("CurveFitCubicSpline::FitCubicSpline errors out =: %1").arg(rc));
         return -1;
     }
     return 0;
@@ -108,7 +100,7 @@ int CurveFitCubicSpline::FitLeastSquaresCubicSpline(
         && std::all_of(
             innerGroups.cbegin(), innerGroups.cend(), [&](qsizetype g) { return starts[size_t(g)] < nxy; });
     if (!placeable) {
-        logCritical(
+        AlgLogger::write(AlgLogger::Critical,
             QStringLiteral("FitLeastSquaresCubicSpline error: Not supported number of break points or not "
                            "enought standard groups=%1, nBreakpts=%2")
                 .arg(groups)
@@ -140,7 +132,7 @@ int CurveFitCubicSpline::FitLeastSquaresCubicSpline(
     DC2FIT(concentrations.constData(), responses.constData(), sd.constData(), nxy, knots.constData(),
         numKnots, work.data(), nw, yKnot.data(), ypKnot.data(), sigfac, ierr);
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         QString text = QString::asprintf("dc2fit: IERR=%d SIGFAC=%g\n\nxknots: ", ierr, sigfac);
         for (int i = 0; i < numKnots; ++i)
             text += QString::asprintf(" xknot[%d]=%g", i, knots[i]);
@@ -172,7 +164,7 @@ int CurveFitCubicSpline::FitLeastSquaresCubicSpline(
             fitted[i] = EvaluateFittedModel(concentrations[i]);
             residual[i] = responses[i] - fitted[i];
         }
-        logInfo([&] {
+        AlgLogger::write(AlgLogger::Info, [&] {
             QString text = QStringLiteral("i    xC     yS      ysFit      residual\n");
             for (int i = 0; i < nxy; ++i)
                 text += QString::asprintf(
@@ -202,7 +194,7 @@ double CurveFitCubicSpline::EvaluateFittedModel(double conc)
             const double y = (1.0 + 2.0 * t) * (1.0 - t) * (1.0 - t) * yk[i]
                 + t * t * (3.0 - 2.0 * t) * yk[i + 1] + h * t * (1.0 - t) * (1.0 - t) * ypk[i]
                 + h * t * t * (t - 1.0) * ypk[i + 1];
-            logInfo([&] {
+            AlgLogger::write(AlgLogger::Info, [&] {
                 return QString::asprintf("CS EvaluateFittedModel: for xC=%g ksIdx=%d diff=%g fDep=%g y=%g",
                     conc, i, std::fabs(y - fDep), fDep, y);
             });
@@ -210,17 +202,18 @@ double CurveFitCubicSpline::EvaluateFittedModel(double conc)
         }
     }
     if (conc > xk[last]) {
-        logInfo([&] {
+        AlgLogger::write(AlgLogger::Info, [&] {
             return QString::asprintf("CS EvaluateFittedModel: Right xC=%g xLast=%g", conc, xk[last]);
         });
         return yk[last] + (conc - xk[last]) * ypk[last];
     }
     if (conc < xk[0]) {
-        logInfo([&] { return QString::asprintf("CS EvaluateFittedModel: Left xC=%g x0=%g", conc, xk[0]); });
+        AlgLogger::write(AlgLogger::Info,
+            [&] { return QString::asprintf("CS EvaluateFittedModel: Left xC=%g x0=%g", conc, xk[0]); });
         return yk[0] + (conc - xk[0]) * ypk[0];
     }
     const double y = -1.0;
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         return QString::asprintf("CS EvaluateFittedModel: for xC=%g ksIdx=%d diff=%g fDep=%g y=%g", conc, -1,
             std::fabs(y - fDep), fDep, y);
     });
@@ -273,7 +266,7 @@ int CurveFitCubicSpline::ConcentrationByFittedCurve(double response, double& con
         }
     }
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         return QString::asprintf("CurveFitCubicSpline::ConcentrationByFittedCurve: yDEPp=%g fitC=%g ksIdx=%d",
             response, conc, interval);
     });

@@ -86,7 +86,7 @@ static int standardsGoodness(CurveFit& curve, int scType, double fitMinValue, do
     if (lloqDirection) {
         const int start = n > 0 && concentrations[0] < firstNonblankConc ? 1 : 0;
         if (competitive) {
-            logInfo([&] {
+            AlgLogger::write(AlgLogger::Info, [&] {
                 QString text = QStringLiteral("CurveFit::CalculateStdGoFCIA: nonBlankIdx=")
                     + QString::number(start) + QStringLiteral(", nbc=") + num(firstNonblankConc)
                     + QStringLiteral("\n");
@@ -142,12 +142,13 @@ static int standardsGoodness(CurveFit& curve, int scType, double fitMinValue, do
             }
         if (at < concentrations.size())
             lloq = concentrations[at];
-        logWarning(QStringLiteral("CurveFit::CalculateStdGoF with LLOQ < LOD: ")
-            + QStringLiteral(" pre LLOQ=") + num(lloqMember) + QStringLiteral(" m_xLOD=") + num(lod)
-            + QStringLiteral(" new LLOQ=") + num(lloq) + QStringLiteral(" at i=") + QString::number(at));
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("CurveFit::CalculateStdGoF with LLOQ < LOD: ") + QStringLiteral(" pre LLOQ=")
+                + num(lloqMember) + QStringLiteral(" m_xLOD=") + num(lod) + QStringLiteral(" new LLOQ=")
+                + num(lloq) + QStringLiteral(" at i=") + QString::number(at));
         lloqMember = lloq;
     } else if (competitive) {
-        logInfo([&] {
+        AlgLogger::write(AlgLogger::Info, [&] {
             return QStringLiteral("CurveFit::CalculateStdGoFCIA with LLOQ >= LOD: ")
                 + QStringLiteral(" pre LLOQ=") + num(lloqMember) + QStringLiteral(" m_xLOD=") + num(lod)
                 + QStringLiteral(" new LLOQ=") + num(lloq);

@@ -62,8 +62,9 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
     lodSlope = -1.0;
     const GroupLayout groups(replicateCounts, responses.size());
     if (groups.count() < FewestGroups) {
-        logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough standard points=")
-            + QString::number(groups.count()));
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough standard points=")
+                + QString::number(groups.count()));
         return 0;
     }
 
@@ -77,13 +78,14 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
 
     const double c0 = x[0];
     if (c0 > 0.001) {
-        logWarning(
+        AlgLogger::write(AlgLogger::Warning,
             QStringLiteral(" The first anchor standard pt is not blank with concentration ") + num(c0));
         return 0;
     }
     if (groups.size(0) < 2) {
-        logWarning(QStringLiteral(" The first anchor standard pt has  ") + QString::number(groups.size(0))
-            + QStringLiteral(" replicates less than required ") + QString::number(2));
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral(" The first anchor standard pt has  ") + QString::number(groups.size(0))
+                + QStringLiteral(" replicates less than required ") + QString::number(2));
         return 0;
     }
     const double d = lodSlope >= 0.0 ? lodSlope + 1e-7 : lodSlope - 1e-7;
@@ -116,23 +118,26 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
     m_xMDC = availableMdc(m_xMDC, firstConc, firstNonblankConc);
 
     if (G < FewestGroups) {
-        logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough standard points=")
-            + QString::number(G));
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough standard points=")
+                + QString::number(G));
         return 0;
     }
 
     double lodIntercept = 0.0, lodSlope = 0.0;
     lineThrough(concentrations, responses, 0, lodWells, lodIntercept, lodSlope);
     if (lodSlope < 0.0)
-        logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlope: LOD Slope is negative=") + num(lodSlope)
-            + QStringLiteral(" intercept=") + num(lodIntercept));
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("CurveFit::CalculatePlateLoDSlope: LOD Slope is negative=") + num(lodSlope)
+                + QStringLiteral(" intercept=") + num(lodIntercept));
     else
         lod = (blank.lodCoeff * stdBlank + meanBlank - lodIntercept) / (lodSlope + 1e-7);
 
     if (!(firstConc < firstNonblankConc) || groups.size(0) < 2 || lod < 0.0) {
-        logWarning(QStringLiteral("The blank standard has nonzero concentration ") + num(firstConc)
-            + QStringLiteral(" and/or the blank group has ") + QString::number(groups.size(0))
-            + QStringLiteral(" replicates less than required ") + QString::number(2));
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("The blank standard has nonzero concentration ") + num(firstConc)
+                + QStringLiteral(" and/or the blank group has ") + QString::number(groups.size(0))
+                + QStringLiteral(" replicates less than required ") + QString::number(2));
         lod = -1.0;
     }
     m_xLOD = lod;
@@ -154,7 +159,7 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
             }
         double slopeIntercept = 0.0;
         lineThrough(concentrations, responses, firstWell, slopeWells, slopeIntercept, slopeDEs);
-        logInfo([&] {
+        AlgLogger::write(AlgLogger::Info, [&] {
             return QStringLiteral(" CurveFit::CalculatePlateLoDSlope: tol_stds=") + QString::number(G)
                 + QStringLiteral(" eff Stds=") + QString::number(qualified) + QStringLiteral(" thresholdDEs=")
                 + QString::number(deThreshold) + QStringLiteral(" lod_slope_pts=")
@@ -169,8 +174,9 @@ int CurveFit::CalculatePlateLoDSlope(const QList<double>& responses, const QList
                 + QStringLiteral(" m_xLOD=") + num(m_xLOD) + QStringLiteral(" m_xMDC=") + num(m_xMDC);
         });
     } else {
-        logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough qualified pts=")
-            + QString::number(qualified) + QStringLiteral(" out of standards=") + QString::number(G));
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("CurveFit::CalculatePlateLoDSlope: not enough qualified pts=")
+                + QString::number(qualified) + QStringLiteral(" out of standards=") + QString::number(G));
     }
     return 0;
 }
@@ -197,23 +203,26 @@ int CurveFit::CalculatePlateLoDSlopeCIA(const QList<double>& responses, const QL
     m_xMDC = availableMdc(m_xMDC, firstConc, firstNonblankConc);
 
     if (G < FewestGroups) {
-        logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA: not enough standard points=")
-            + QString::number(G));
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA: not enough standard points=")
+                + QString::number(G));
         return 0;
     }
 
     double lodIntercept = 0.0, lodSlope = 0.0;
     lineThrough(concentrations, responses, 0, lodWells, lodIntercept, lodSlope);
     if (lodSlope >= 0.0) {
-        logWarning(QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA: LOD Slope is non-negative=")
-            + num(lodSlope) + QStringLiteral(" intercept=") + num(lodIntercept));
+        AlgLogger::write(AlgLogger::Warning,
+            QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA: LOD Slope is non-negative=") + num(lodSlope)
+                + QStringLiteral(" intercept=") + num(lodIntercept));
     } else {
         lod = (meanBlank - lodCoeff * stdBlank - lodIntercept) / (lodSlope - 1e-7);
         if (!(firstConc < firstNonblankConc) || groups.size(0) < 2 || lod < 0.0) {
-            logWarning(QStringLiteral("The blank standard has nonzero concentration ") + num(firstConc)
-                + QStringLiteral(" and/or the blank group has ") + QString::number(groups.size(0))
-                + QStringLiteral(" replicates less than required ") + QString::number(2)
-                + QStringLiteral(" computed LOD=") + num(lod));
+            AlgLogger::write(AlgLogger::Warning,
+                QStringLiteral("The blank standard has nonzero concentration ") + num(firstConc)
+                    + QStringLiteral(" and/or the blank group has ") + QString::number(groups.size(0))
+                    + QStringLiteral(" replicates less than required ") + QString::number(2)
+                    + QStringLiteral(" computed LOD=") + num(lod));
             lod = -1.0;
         }
         m_xLOD = lod;
@@ -221,7 +230,7 @@ int CurveFit::CalculatePlateLoDSlopeCIA(const QList<double>& responses, const QL
 
     double slopeIntercept = 0.0;
     lineThrough(concentrations, responses, 0, responses.size(), slopeIntercept, slopeDEs);
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         return QStringLiteral("CurveFit::CalculatePlateLoDSlopeCIA for tol_stds=") + QString::number(G)
             + QStringLiteral(" lod_slope_pts=") + QString::number(responses.size())
             + QStringLiteral(" lod_pts=") + QString::number(lodWells) + QStringLiteral(" meanBlank=")

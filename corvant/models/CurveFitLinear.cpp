@@ -49,7 +49,7 @@ int CurveFitLinear::FitLogisticCurves(const QList<double>& responses, const QLis
     const double cfSlope = (swxy * sw - swy * swx) / (swxx * sw - swx * swx);
     const double cfIntercept = (swy - cfSlope * swx) / sw;
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         return QString::asprintf(
             "CurveFitLinear::FitLogisticCurves fitted min value %g tol %g iters %d "
             "nm_intercept=%g nm_slope=%g\n closed form cf_slope=%g cf_intercept=%g\n Absolute "

@@ -32,7 +32,7 @@ int CurveFit::ConcentrationByOverflowMeasurement(double response, double& conc)
     const int G = groups.count();
     // Counts that do not cover the stored points leave no reliable top groups either.
     if (G < FewestGroups || !groups.linesUp()) {
-        logInfo([&] {
+        AlgLogger::write(AlgLogger::Info, [&] {
             return QStringLiteral("CurveFit::ConcentrationByOverflowMeasurement not enough points: ")
                 + QString::number(G) + QStringLiteral(" less than required ") + QString::number(FewestGroups);
         });
@@ -49,13 +49,16 @@ int CurveFit::ConcentrationByOverflowMeasurement(double response, double& conc)
     const double e = m < 0.0 ? (response - b) / (m - 1e-7) : (response - b) / (m + 1e-7);
     if (e > Highest) {
         conc = Highest;
-        logWarning(lineFields("ConcentrationByOverflowMeasurement over max: ", e, response, m, b));
+        AlgLogger::write(AlgLogger::Warning,
+            lineFields("ConcentrationByOverflowMeasurement over max: ", e, response, m, b));
     } else if (e < Lowest) {
         conc = Lowest;
-        logWarning(lineFields("ConcentrationByOverflowMeasurement under min: ", e, response, m, b));
+        AlgLogger::write(AlgLogger::Warning,
+            lineFields("ConcentrationByOverflowMeasurement under min: ", e, response, m, b));
     } else {
         conc = e;
-        logInfo([&] { return lineFields("ConcentrationByOverflowMeasurement extrop: ", e, response, m, b); });
+        AlgLogger::write(AlgLogger::Info,
+            [&] { return lineFields("ConcentrationByOverflowMeasurement extrop: ", e, response, m, b); });
     }
     return 0;
 }
@@ -66,7 +69,7 @@ int CurveFit::ConcentrationByUnderflowMeasurement(double response, double& conc)
     const GroupLayout groups(m_reps, std::min(m_sortCs.size(), m_DEPs.size()));
     const int G = groups.count();
     if (G < FewestGroups || !groups.linesUp()) {
-        logInfo([&] {
+        AlgLogger::write(AlgLogger::Info, [&] {
             return QStringLiteral("CurveFit::ConcentrationByUnderflowMeasurement not enough points: ")
                 + QString::number(G) + QStringLiteral(" less than required ") + QString::number(FewestGroups);
         });
@@ -83,17 +86,17 @@ int CurveFit::ConcentrationByUnderflowMeasurement(double response, double& conc)
     if (m > FlatSlope) {
         const double e = (response - b) / m;
         if (e < Lowest || e >= Highest) {
-            logWarning(
+            AlgLogger::write(AlgLogger::Warning,
                 lineFields("ConcentrationByUnderflowMeasurement under min or over max: ", e, response, m, b));
         } else {
             conc = e;
-            logInfo([&] {
+            AlgLogger::write(AlgLogger::Info, [&] {
                 return lineFields("ConcentrationByUnderflowMeasurement extrop: ", e, response, m, b);
             });
         }
     } else {
         // A flat or falling line (or one that is not a number) gives no estimate.
-        logInfo([&] {
+        AlgLogger::write(AlgLogger::Info, [&] {
             return lineFields("ConcentrationByUnderflowMeasurement extrop: ", Lowest, response, m, b);
         });
     }

@@ -14,30 +14,10 @@
 
 namespace CurveFitSupport {
 
-constexpr int LogWarning = 1;
-constexpr int LogFatal = 3;
-constexpr int LogInfo = 4;
-
 // General format with six significant digits, as every number of the log lines.
 inline QString num(double v)
 {
     return QString::number(v, 'g', 6);
-}
-
-// The message is built only when the library has a log.
-template <typename MakeText> void logAt(int level, MakeText makeText)
-{
-    if (AlgLogger* log = AlgLogger::instance())
-        log->log(makeText(), level);
-}
-template <typename MakeText> void logInfo(MakeText makeText)
-{
-    logAt(LogInfo, makeText);
-}
-inline void logWarning(const QString& text)
-{
-    if (AlgLogger* log = AlgLogger::instance())
-        log->log(text, LogWarning);
 }
 
 // Consecutive replicate groups over a list of wells: group g holds the next counts[g] wells.

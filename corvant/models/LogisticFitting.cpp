@@ -63,7 +63,7 @@ Outcome fitSingleComponent(const char* className, bool fiveParameters, Weighting
     if (fiveParameters)
         start.push_back(1.0);
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         QString text = QString::asprintf(
             "%s::FitLogisticCurves initial values: yBot=%g Bot=%g Top=%g EC50DE=%g sDE=%g", className, s.yBot,
             s.p0, s.top, s.EC50, 1.0);
@@ -81,7 +81,7 @@ Outcome fitSingleComponent(const char* className, bool fiveParameters, Weighting
     if (fiveParameters && asymmetryFixed)
         out.best[4] = 1.0;
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         const std::vector<double>& b = out.best;
         QString text = QString::asprintf(
             "%s::FitLogisticCurves fitted min value %g tol %g iters %d LowestB=%g CalBot=%g Bot=%g Top=%g "
@@ -105,7 +105,7 @@ Outcome fitTwoComponent(bool fiveParameters, ObjectiveFunction objective, const 
         ? std::vector<double> { s.p0, s.top, s.EC50, 1.0, 1.0, s.EC50, 1.0, 1.0 }
         : std::vector<double> { s.p0, s.top, s.EC50, 1.0, s.EC50, 1.0 };
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         if (fiveParameters)
             return QString::asprintf(
                 "CurveFit5PL::FitLogisticCurves fitted initials: yBot=%g Bot=%g Top=%g "
@@ -123,7 +123,7 @@ Outcome fitTwoComponent(bool fiveParameters, ObjectiveFunction objective, const 
     const double calBottom = std::pow(10.0, out.best[0]);
     out.best[0] = calBottom + statics.lowestB;
 
-    logInfo([&] {
+    AlgLogger::write(AlgLogger::Info, [&] {
         const std::vector<double>& b = out.best;
         if (fiveParameters)
             return QString::asprintf(

@@ -15,16 +15,6 @@
 
 namespace LogisticFitting {
 
-// Level number of the Info lines of the fits.
-constexpr int LogInfo = 4;
-
-// Writes one Info line when the library has a log; the text is built only then.
-template <typename MakeText> void logInfo(MakeText makeText)
-{
-    if (AlgLogger* log = AlgLogger::instance())
-        log->log(makeText(), LogInfo);
-}
-
 // The statics of one model class, handed to the shared steps.
 struct ClassStatics
 {

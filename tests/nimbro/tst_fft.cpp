@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 // Fourier transforms and circular convolution against the direct O(n^2) sums of their definitions.
@@ -80,12 +81,13 @@ class TestFFT : public QObject
         return worst;
     }
 
+    // The message of the std::invalid_argument that f throws; empty when it throws none.
     template <typename F> static QString thrownMessage(F&& f)
     {
         try {
             f();
-        } catch (const char* message) {
-            return QString::fromLatin1(message);
+        } catch (const std::invalid_argument& error) {
+            return QString::fromLatin1(error.what());
         }
         return QString();
     }

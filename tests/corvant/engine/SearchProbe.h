@@ -1,7 +1,7 @@
 #pragma once
 // Opens the protected search helpers and the curve store of a QuantitativeAnalysis to the tests.
 
-#include "QuantitativeAnalysis.h"
+#include "QuantitativeAnalysisProbe.h"
 
 #include <QStringList>
 
@@ -61,13 +61,13 @@ public:
         return f;
     }
 
-    QMap<QString, CurveFit*>& curves() { return m_curves; }
-    QStringList ids() const { return m_curves.keys(); }
-    CurveFit* curve(const QString& id) const { return m_curves.value(id); }
+    CurveStoreAccess curves() { return CurveStoreAccess(m_curves); }
+    QStringList ids() { return curves().keys(); }
+    CurveFit* curve(const QString& id) const { return storedCurve(id); }
     // Ids that a search may leave besides the caller's: the competitive check's own curve.
-    QStringList idsBesidesCheck() const
+    QStringList idsBesidesCheck()
     {
-        QStringList keys = m_curves.keys();
+        QStringList keys = ids();
         keys.removeAll(QStringLiteral("checkCompetitativeAssay_18"));
         return keys;
     }

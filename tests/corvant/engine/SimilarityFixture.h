@@ -55,8 +55,7 @@ inline void store(Engine& qa, const QString& id, const Standards& s, int type = 
     auto* curve = new CurveFitCIALogistic;
     curve->init(2, type, 2000, 1e-5);
     curve->setStandardsData(s.responses, s.responses, s.responses, s.concs, s.reps);
-    delete qa.curves().value(id); // a curve stored there before
-    qa.curves().insert(id, curve);
+    qa.curves().insert(id, curve); // destroys a curve stored there before
 }
 
 struct Line
