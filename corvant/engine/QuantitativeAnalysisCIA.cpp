@@ -8,6 +8,7 @@
 #include "CurveFitCIARobustLogistic.h"
 #include "CurveFitCubicSpline.h"
 #include "CurveFitLinear.h"
+#include "StandardsRefusal.h"
 #include "Utils.h"
 
 #include <cmath>
@@ -134,6 +135,11 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
         logFailure(
             QStringLiteral("fitStandardCurveCIA: Not supported standard curve type ") + typeText + forId);
         return -2;
+    }
+    const QString refusal = standardsRefusal(xCs, responses, counts, type);
+    if (!refusal.isEmpty()) {
+        logFailure(QStringLiteral("fitStandardCurveCIA: ") + refusal + forId);
+        return -1;
     }
 
     const bool robust = type == SCCIARobustLogistic4PL || type == SCCIARobustLogistic5PL;

@@ -7,6 +7,7 @@
 #include "CurveFit.h"
 #include "CurveModelFactory.h"
 #include "DEPsC.h"
+#include "StandardsRefusal.h"
 #include "Utils.h"
 
 #include <algorithm>
@@ -116,6 +117,13 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
         if (blended != 0 || sortCs.isEmpty()) {
             logFailure(QStringLiteral("Fail to calulate blended DEPs from DEs and EPs for scID=") + scID
                 + QStringLiteral(" and scType=") + type);
+            slope = 0.0;
+            result = -1;
+            return;
+        }
+        const QString refusal = standardsRefusal(concentrations, DEPs, sortedReps, scType);
+        if (!refusal.isEmpty()) {
+            logFailure(refusal + QStringLiteral(" for scID=") + scID);
             slope = 0.0;
             result = -1;
             return;

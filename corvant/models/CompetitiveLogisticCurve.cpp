@@ -97,11 +97,7 @@ int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses,
     // The response itself weights a point from 0.3 up; below it the group mean, or the group
     // median for the robust fit.
     publishPoints(responses, concentrations, Cm, m_reps,
-        m_kind.robust ? Weighting::GroupMedian : Weighting::ResponseOrGroupMean, statics);
-    if (m_kind.robust)
-        for (size_t i = 0; i < statics.weights.size(); ++i)
-            if (responses[qsizetype(i)] >= 0.3)
-                statics.weights[i] = responseWeight(responses[qsizetype(i)]);
+        m_kind.robust ? Weighting::ResponseOrGroupMedian : Weighting::ResponseOrGroupMean, statics);
 
     std::vector<double> start { p0, slope, EC50, top };
     if (fiveParameters)

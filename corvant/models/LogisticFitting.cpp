@@ -1,5 +1,7 @@
 #include "LogisticFitting.h"
 
+#include "QuantitationTypes.h"
+
 #include <algorithm>
 
 namespace LogisticFitting {
@@ -28,18 +30,53 @@ void publishPoints(const QList<double>& responses, const QList<double>& concentr
     if (FitData::concentrations.size() != n)
         FitData::concentrations.resize(n);
 
-    if (weighting == Weighting::GroupMedian)
-        computeGroupMedians(responses, reps, statics.bases);
-    else
-        computeGroupMeans(responses, reps, statics.bases);
+    weightingBases(FitData::responses, reps, weighting, statics.bases, statics.weights);
+    for (double& w : statics.weights)
+        w = responseWeight(w);
+}
 
-    statics.weights.resize(size_t(n));
+Weighting weightingOf(int scType)
+{
+    switch (scType) {
+    case SCTwoComp4PL:
+    case SCTwoComp5PL:
+        return Weighting::GroupMean;
+    case SCRobust4PL:
+    case SCRobust5PL:
+        return Weighting::GroupMedian;
+    case SCCIARobustLogistic4PL:
+    case SCCIARobustLogistic5PL:
+        return Weighting::ResponseOrGroupMedian;
+    default:
+        return Weighting::ResponseOrGroupMean;
+    }
+}
+
+void weightingBases(const QList<double>& responses, const QList<unsigned char>& reps, Weighting weighting,
+    QList<double>& groupBases, std::vector<double>& bases)
+{
+    const bool medians = weighting == Weighting::GroupMedian || weighting == Weighting::ResponseOrGroupMedian;
+    if (medians)
+        computeGroupMedians(responses, reps, groupBases);
+    else
+        computeGroupMeans(responses, reps, groupBases);
+    const bool ownResponse
+        = weighting == Weighting::ResponseOrGroupMean || weighting == Weighting::ResponseOrGroupMedian;
+    const qsizetype n = responses.size();
+    bases.resize(size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
         const double r = responses[i];
-        const double base
-            = weighting == Weighting::ResponseOrGroupMean && r >= 0.3 ? r : statics.bases.value(i, 0.0);
-        statics.weights[size_t(i)] = responseWeight(base);
+        bases[size_t(i)] = ownResponse && r >= 0.3 ? r : groupBases.value(i, 0.0);
     }
+}
+
+bool hasZeroWeightingBase(
+    const QList<double>& responses, const QList<unsigned char>& reps, Weighting weighting)
+{
+    QList<double> groupBases;
+    std::vector<double> bases;
+    weightingBases(responses, reps, weighting, groupBases, bases);
+    return std::find(bases.cbegin(), bases.cend(), 0.0) != bases.cend();
 }
 
 Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters)

@@ -26,8 +26,21 @@ struct ClassStatics
 enum class Weighting {
     ResponseOrGroupMean, // the response itself from 0.3 up, below it the group mean
     GroupMean,
-    GroupMedian
+    GroupMedian,
+    ResponseOrGroupMedian // the response itself from 0.3 up, below it the group median
 };
+
+// The weighting rule of a curve type's fit.
+Weighting weightingOf(int scType);
+
+// The weighting base of every point under the rule; the replicate groups are consecutive runs of
+// reps[k] points. groupBases receives the group mean or median of every point.
+void weightingBases(const QList<double>& responses, const QList<unsigned char>& reps, Weighting weighting,
+    QList<double>& groupBases, std::vector<double>& bases);
+
+// Whether a point's weighting base is 0: its weight would be 1e10 or 1e20 and decide the fit alone.
+bool hasZeroWeightingBase(
+    const QList<double>& responses, const QList<unsigned char>& reps, Weighting weighting);
 
 // Starting values from the responses: top, bottom (as p0) and the EC50 clamp around the crossover.
 struct Start

@@ -107,6 +107,8 @@ private slots:
     void curvePointGrid();
     void failedFitChangesNothing_data();
     void failedFitChangesNothing();
+    void refusedStandardsChangeNothing_data();
+    void refusedStandardsChangeNothing();
     void estimateLooksUpTheCurve();
     void estimateWithoutResponses();
 
@@ -364,6 +366,60 @@ void tst_CiaFit::failedFitChangesNothing()
     if (expected == -2)
         QVERIFY(logText().contains(QByteArray("fitStandardCurveCIA: Not supported standard curve type ")
             + QByteArray::number(type) + " for scID=kept"));
+}
+
+void tst_CiaFit::refusedStandardsChangeNothing_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("line");
+    enum { ZeroBlank, OneLevel, MedianZero };
+    const QString zero
+        = QStringLiteral("fitStandardCurveCIA: Refused standards: a weighting base of 0 for scType: ");
+    const QString level = QStringLiteral("fitStandardCurveCIA: Refused standards: fewer than two distinct "
+                                         "concentrations above zero for scID=kept");
+    for (int type : { int(SCCIALogistic4PL), int(SCCIALogistic5PL), int(SCCIARobustLogistic4PL),
+             int(SCCIARobustLogistic5PL), int(SCLinear), int(SCCubicSpline) }) {
+        QTest::newRow(qPrintable(QStringLiteral("type %1, blank of zeros").arg(type)))
+            << type << int(ZeroBlank) << zero + QString::number(type) + QStringLiteral(" for scID=kept");
+        QTest::newRow(qPrintable(QStringLiteral("type %1, one level").arg(type)))
+            << type << int(OneLevel) << level;
+    }
+    // Under 0.3 the robust fit weights by the group median: two zeros of three make it 0.
+    QTest::newRow("robust, median 0")
+        << int(SCCIARobustLogistic4PL) << int(MedianZero) << zero + QStringLiteral("18 for scID=kept");
+}
+
+void tst_CiaFit::refusedStandardsChangeNothing()
+{
+    QFETCH(int, type);
+    QFETCH(int, change);
+    QFETCH(QString, line);
+    Engine qa;
+    QCOMPARE(fit(qa, QStringLiteral("kept"), fallingSet(0.02, 5), SCCIALogistic4PL).result, 0);
+    CurveFit* kept = qa.curves().value(QStringLiteral("kept"));
+    const CurveSummary before = qa.m_summary;
+
+    // The last group is the blank at concentration 0, the group before it the lowest standard.
+    Set bad = fallingSet(0.02, 6);
+    const qsizetype n = bad.responses.size();
+    if (change == 0) {
+        bad.responses[n - 1] = bad.responses[n - 2] = bad.responses[n - 3] = 0.0;
+    } else if (change == 1) {
+        for (double& c : bad.concs)
+            c = c > 0.0 ? 62.5 : 0.0;
+    } else {
+        bad.responses[n - 1] = bad.responses[n - 2] = 0.0;
+        bad.responses[n - 3] = 0.2;
+    }
+    const FitOut o = fit(qa, QStringLiteral("kept"), bad, SCTypes(type));
+    QCOMPARE(o.result, -1);
+    QCOMPARE(o.slope, 0.0);
+    QVERIFY(o.points.isEmpty());
+    QCOMPARE(qa.curves().size(), 1);
+    QCOMPARE(qa.curves().value(QStringLiteral("kept")), kept);
+    QVERIFY(sameSummary(qa.m_summary, before));
+    QVERIFY2(logText().contains(line.toUtf8()), qPrintable(line));
 }
 
 void tst_CiaFit::estimateLooksUpTheCurve()

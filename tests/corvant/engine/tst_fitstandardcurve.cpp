@@ -51,7 +51,10 @@ private slots:
     void inconsistentStandards_data();
     void inconsistentStandards();
     void failedSplineIsNotUsable();
-    void degenerateLine();
+    void refusedStandards_data();
+    void refusedStandards();
+    void acceptedNearRefusal_data();
+    void acceptedNearRefusal();
     void lookupsOfMissingIds();
 
 private:
@@ -304,9 +307,9 @@ void TestFitStandardCurve::inconsistentStandards()
 
 void TestFitStandardCurve::failedSplineIsNotUsable()
 {
-    // A blank group of zero responses gives the spline a zero standard deviation: no fit.
+    // A blank group below zero gives the spline a standard deviation that is not a number: no fit.
     StandardSet s = makeSet(eightGroupsWithBlank(), 2, [](double x) { return logistic4(x); });
-    s.DEs[14] = s.DEs[15] = s.EPs[14] = s.EPs[15] = 0.0;
+    s.DEs[14] = s.DEs[15] = s.EPs[14] = s.EPs[15] = -1.0;
     const QString id = QStringLiteral("failed spline");
     const FitOutputs o = fit(m_qa, id, s, SCCubicSpline);
     QCOMPARE(o.result, -1);
@@ -333,13 +336,86 @@ void TestFitStandardCurve::failedSplineIsNotUsable()
     QVERIFY(std::isnan(responses[0]) && std::isnan(responses[1]));
 }
 
-void TestFitStandardCurve::degenerateLine()
+void TestFitStandardCurve::refusedStandards_data()
 {
-    const StandardSet s { { 10, 11, 12, 13 }, { 10, 11, 12, 13 }, { 5, 5, 5, 5 }, { 2, 2 } };
-    const QString id = QStringLiteral("degenerate line");
-    QCOMPARE(fit(m_qa, id, s, SCLinear).result, -1);
-    const Estimates e = estimate(m_qa, id, { 12 }, { 12 }, { -1 });
-    QCOMPARE(e.fc, QList<FittedConcFlag> { FitConcNoValue });
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<double>>("concs");
+    QTest::addColumn<QList<double>>("responses");
+    QTest::addColumn<QList<unsigned char>>("reps");
+
+    // Groups from the highest concentration down, the blank last.
+    const QList<double> levels { 1000, 1000, 100, 100, 10, 10, 0, 0 };
+    const QList<double> rising { 900, 910, 300, 310, 40, 42, 0, 0 };
+    const QList<unsigned char> pairs { 2, 2, 2, 2 };
+    for (int type : fittedTypes()) {
+        // Background-subtracted blanks of 0: every type weights them by a base of 0.
+        QTest::newRow(qPrintable(QStringLiteral("type %1, blank of zeros").arg(type)))
+            << type << levels << rising << pairs;
+        // One standard level and a blank: no curve can be placed through one level.
+        QTest::newRow(qPrintable(QStringLiteral("type %1, one level").arg(type)))
+            << type << QList<double> { 100, 100, 100, 100, 0, 0 }
+            << QList<double> { 300, 310, 305, 300, 5, 6 } << QList<unsigned char> { 4, 2 };
+    }
+    QTest::newRow("two wells at 0 only")
+        << int(SCUni4PL) << QList<double> { 0, 0 } << QList<double> { 5, 6 } << QList<unsigned char> { 2 };
+    QTest::newRow("a line through one concentration")
+        << int(SCLinear) << QList<double> { 5, 5, 5, 5 } << QList<double> { 10, 11, 12, 13 }
+        << QList<unsigned char> { 2, 2 };
+    // The group mean is 0 where one replicate is the other's negative.
+    QTest::newRow("blank whose mean is 0")
+        << int(SCUni5PL) << levels << QList<double> { 900, 910, 300, 310, 40, 42, 0.2, -0.2 } << pairs;
+    // The robust fit weights by the median: one zero of three is the median.
+    QTest::newRow("robust, median 0")
+        << int(SCRobust4PL) << QList<double> { 1000, 1000, 1000, 100, 100, 100, 0, 0, 0 }
+        << QList<double> { 900, 910, 905, 300, 310, 305, 0, 0, 2 } << QList<unsigned char> { 3, 3, 3 };
+}
+
+void TestFitStandardCurve::refusedStandards()
+{
+    QFETCH(int, type);
+    QFETCH(QList<double>, concs);
+    QFETCH(QList<double>, responses);
+    QFETCH(QList<unsigned char>, reps);
+    const QString id = QStringLiteral("refused");
+    // A curve stored under the id before goes, and nothing takes its place.
+    const StandardSet good = makeSet(eightGroupsWithBlank(), 2, [](double x) { return logistic4(x); });
+    QCOMPARE(fit(m_qa, id, good, SCUni4PL).result, 0);
+    const CurveSummary before = m_qa.m_summary;
+
+    const FitOutputs o = fit(m_qa, id, { responses, responses, concs, reps }, SCTypes(type));
+    QCOMPARE(o.result, -1);
+    QCOMPARE(o.slope, 0.0);
+    QCOMPARE(o.rSquared, -99.0); // untouched
+    QCOMPARE(o.LLOQ, -99.0);
+    QVERIFY(o.points.isEmpty());
+    QVERIFY(m_qa.curves().value(id) == nullptr);
+    QCOMPARE(m_qa.m_summary.top, before.top);
+    QCOMPARE(estimate(m_qa, id, { 300 }, { 300 }, { -1 }).result, -2);
+}
+
+void TestFitStandardCurve::acceptedNearRefusal_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<double>>("responses");
+    const QList<double> rising { 900, 910, 300, 310, 40, 42 };
+    // One zero beside a positive replicate, or (squared weights) a blank slightly below zero,
+    // still has a weighting base.
+    for (int type : { int(SCUni4PL), int(SCRobust4PL), int(SCLinear) })
+        QTest::newRow(qPrintable(QStringLiteral("type %1, one zero").arg(type)))
+            << type << rising + QList<double> { 0.0, 0.5 };
+    for (int type : { int(SCUni4PL), int(SCLinear) })
+        QTest::newRow(qPrintable(QStringLiteral("type %1, blank below zero").arg(type)))
+            << type << rising + QList<double> { -0.2, -0.1 };
+}
+
+void TestFitStandardCurve::acceptedNearRefusal()
+{
+    QFETCH(int, type);
+    QFETCH(QList<double>, responses);
+    const FitOutputs o = fit(m_qa, QStringLiteral("accepted"),
+        { responses, responses, { 1000, 1000, 100, 100, 10, 10, 0, 0 }, { 2, 2, 2, 2 } }, SCTypes(type));
+    QCOMPARE(o.result, 0);
+    QVERIFY(m_qa.curves().value(QStringLiteral("accepted")) != nullptr);
 }
 
 void TestFitStandardCurve::lookupsOfMissingIds()

@@ -74,34 +74,52 @@ void TestFitStandardCurveLog::failureLines_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("consistent");
-    QTest::addColumn<bool>("zeroBlank");
+    QTest::addColumn<double>("blank"); // responses of the blank group; NaN leaves them
+    QTest::addColumn<bool>("oneLevel"); // every standard above the blank at 1000
     QTest::addColumn<QString>("line");
 
+    const double asMade = qQNaN();
     QTest::newRow("unsupported type")
-        << 7 << true << false
+        << 7 << true << asMade << false
         << QStringLiteral("[Fatal] Not supported standard curve type: 7 for scID=fail\n");
     QTest::newRow("competitive type")
-        << 16 << true << false
+        << 16 << true << asMade << false
         << QStringLiteral("[Fatal] Not supported standard curve type: 16 for scID=fail\n");
     QTest::newRow("standards that do not line up")
-        << 4 << false << false
+        << 4 << false << asMade << false
         << QStringLiteral(
                "[Fatal] Fail to calulate blended DEPs from DEs and EPs for scID=fail and scType=4\n");
+    // A blank below zero has no standard deviation to weight the spline with.
     QTest::newRow("spline that cannot be fitted")
-        << 3 << true << true << QStringLiteral("[Fatal] Fail to fit the model for scType: 3 for scID=fail\n");
+        << 3 << true << -1.0 << false
+        << QStringLiteral("[Fatal] Fail to fit the model for scType: 3 for scID=fail\n");
+    QTest::newRow("blank of zero responses")
+        << 4 << true << 0.0 << false
+        << QStringLiteral("[Fatal] Refused standards: a weighting base of 0 for scType: 4 for scID=fail\n");
+    QTest::newRow("spline with a blank of zero responses")
+        << 3 << true << 0.0 << false
+        << QStringLiteral("[Fatal] Refused standards: a weighting base of 0 for scType: 3 for scID=fail\n");
+    QTest::newRow("one level above the blank")
+        << 5 << true << asMade << true
+        << QStringLiteral("[Fatal] Refused standards: fewer than two distinct concentrations above zero for "
+                          "scID=fail\n");
 }
 
 void TestFitStandardCurveLog::failureLines()
 {
     QFETCH(int, type);
     QFETCH(bool, consistent);
-    QFETCH(bool, zeroBlank);
+    QFETCH(double, blank);
+    QFETCH(bool, oneLevel);
     QFETCH(QString, line);
     StandardSet s = m_set;
     if (!consistent)
         s.reps.append(2);
-    if (zeroBlank)
-        s.DEs[14] = s.DEs[15] = s.EPs[14] = s.EPs[15] = 0.0;
+    if (!qIsNaN(blank))
+        s.DEs[14] = s.DEs[15] = s.EPs[14] = s.EPs[15] = blank;
+    if (oneLevel)
+        for (double& c : s.concs)
+            c = c > 0.0 ? 1000.0 : 0.0;
     m_log.mark();
     QVERIFY(fit(m_qa, QStringLiteral("fail"), s, SCTypes(type)).result < 0);
     const QString log = m_log.since();
