@@ -4,6 +4,7 @@
 #include "BulkUpdatePlateCommand.h"
 #include "CAnalytes.h"
 #include "CExperiments.h"
+#include "CPlates.h"
 #include "ChangeAnalytePrecisionCommand.h"
 #include "ChangeSampleGroupColorCommand.h"
 #include "MultiPlateSelectOutliersCommand.h"
@@ -42,14 +43,59 @@ namespace {
 
     // The colour a curve (or, with a group name, a sample group on it) has now; invalid when unknown.
     QColor currentColour(
-        CTestDataManager* experiments, int experimentId, int curveIndex, const QString* groupName)
+        CExperiments* experiments, int experimentId, int curveIndex, const QString* groupName)
     {
-        const auto* manager = qobject_cast<CExperiments*>(experiments);
-        const CExperimentData* experiment = manager ? manager->byId(experimentId) : nullptr;
+        const CExperimentData* experiment = experiments ? experiments->byId(experimentId) : nullptr;
         if (!experiment || curveIndex < 0 || curveIndex >= experiment->curveCount())
             return QColor();
         return groupName ? experiment->sampleGroupColor(curveIndex, *groupName)
                          : experiment->curveColor(curveIndex);
+    }
+
+    // True when edit, applied to a copy of the plate at the well (and, when asked, at its replicates,
+    // as the plate manager spreads such edits), changes what read gives for one of the analytes.
+    template <typename Edit, typename Read>
+    bool wellEditChanges(CPlates* plates, int plateId, const CWellLocation& well, bool withReplicates,
+        const QList<int>& analyteIds, Edit edit, Read read)
+    {
+        const CPlateData* plate = plates ? plates->byId(plateId) : nullptr;
+        if (!plate)
+            return false;
+        const QList<CWellLocation> targets
+            = withReplicates ? plates->withReplicateWells(plateId, { well }) : QList<CWellLocation> { well };
+        CPlateData edited = *plate;
+        for (const CWellLocation& target : targets) {
+            edit(edited, target);
+            const CWellData before = plate->well(target);
+            const CWellData after = edited.well(target);
+            for (int id : analyteIds) {
+                if (!(read(before, id) == read(after, id)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // The analytes an edit for one analyte (or, below 0, every analyte) can reach.
+    QList<int> reachedAnalytes(CPlates* plates, int analyte)
+    {
+        return plates ? plates->analyteIds(analyte) : QList<int>();
+    }
+
+    // A per-analyte value set on a well and its replicates for the analytes the plate manager
+    // reaches, as it sets expected concentrations and dilution factors.
+    bool replicateValueChanges(CPlates* plates, int plateId, const CWellLocation& well, int analyte,
+        double value, void (CPlateData::*set)(const CWellLocation&, double, int),
+        double (CWellData::*get)(int) const)
+    {
+        const QList<int> ids = reachedAnalytes(plates, analyte);
+        return wellEditChanges(
+            plates, plateId, well, true, ids,
+            [&](CPlateData& plate, const CWellLocation& target) {
+                for (int id : ids)
+                    (plate.*set)(target, value, id);
+            },
+            [get](const CWellData& data, int id) { return (data.*get)(id); });
     }
 
 } // namespace
@@ -68,28 +114,28 @@ QUndoCommand* groupWells(int plateId, const QString& groupName, CGroupData::Grou
     return new QGroupWellsCommand(plateId, groupName, type, wells, replicates, test, parent);
 }
 
-QUndoCommand* renameGroup(int plateId, const QString& oldName, const QString& newName,
-    CTestDataManager* plates, QUndoCommand* parent)
+QUndoCommand* renameGroup(
+    int plateId, const QString& oldName, const QString& newName, CPlates* plates, QUndoCommand* parent)
 {
     if (oldName == newName)
         return nullptr;
     return new QRenameGroupCommand(plateId, oldName, newName, plates, parent);
 }
 
-QUndoCommand* removePlate(int plateId, CTestDataManager* plates, QUndoCommand* parent)
+QUndoCommand* removePlate(int plateId, CPlates* plates, QUndoCommand* parent)
 {
     return new QRemovePlateCommand(plateId, plates, parent);
 }
 
-QUndoCommand* selectOutliers(int plateId, const QMap<CWellLocation, bool>& selection,
-    CTestDataManager* plates, int analyte, QUndoCommand* parent)
+QUndoCommand* selectOutliers(int plateId, const QMap<CWellLocation, bool>& selection, CPlates* plates,
+    int analyte, QUndoCommand* parent)
 {
     if (selection.isEmpty())
         return nullptr;
     return new QSelectOutliersCommand(plateId, selection, plates, analyte, parent);
 }
 
-QUndoCommand* renumberReplicates(int plateId, CTestDataManager* plates, QUndoCommand* parent)
+QUndoCommand* renumberReplicates(int plateId, CPlates* plates, QUndoCommand* parent)
 {
     return new QRenumberWellsCommand(plateId, plates, parent);
 }
@@ -103,37 +149,66 @@ QUndoCommand* clearWells(
 }
 
 QUndoCommand* setExpectedConcentration(int plateId, double concentration, const CWellLocation& well,
-    CTestDataManager* plates, int analyte, QUndoCommand* parent)
+    CPlates* plates, int analyte, QUndoCommand* parent)
 {
+    if (!replicateValueChanges(plates, plateId, well, analyte, concentration,
+            &CPlateData::setExpectedConcentration, &CWellData::expectedConcentration))
+        return nullptr;
     return new QSetExpectedConcentrationCommand(plateId, concentration, well, plates, analyte, parent);
 }
 
-QUndoCommand* setDilutionFactor(int plateId, double factor, const CWellLocation& well,
-    CTestDataManager* plates, int analyte, QUndoCommand* parent)
+QUndoCommand* setDilutionFactor(
+    int plateId, double factor, const CWellLocation& well, CPlates* plates, int analyte, QUndoCommand* parent)
 {
+    if (!replicateValueChanges(plates, plateId, well, analyte, factor, &CPlateData::setDilutionFactor,
+            &CWellData::dilutionFactor))
+        return nullptr;
     return new QSetDilutionFactorCommand(plateId, factor, well, plates, analyte, parent);
 }
 
-QUndoCommand* setSampleId(int plateId, const QString& sampleId, const CWellLocation& well,
-    CTestDataManager* plates, QUndoCommand* parent)
+QUndoCommand* setSampleId(
+    int plateId, const QString& sampleId, const CWellLocation& well, CPlates* plates, QUndoCommand* parent)
 {
+    const QString stored = QSetSampleIdCommand::singleLine(sampleId);
+    const bool changes = wellEditChanges(
+        plates, plateId, well, true, { -1 },
+        [&](CPlateData& plate, const CWellLocation& target) { plate.setSampleId(target, stored); },
+        [](const CWellData& data, int) { return data.sampleId(); });
+    if (!changes)
+        return nullptr;
     return new QSetSampleIdCommand(plateId, sampleId, well, plates, parent);
 }
 
-QUndoCommand* setOutlierReason(int plateId, const CWellLocation& well, const QString& reason,
-    CTestDataManager* plates, int analyte, QUndoCommand* parent)
+QUndoCommand* setOutlierReason(int plateId, const CWellLocation& well, const QString& reason, CPlates* plates,
+    int analyte, QUndoCommand* parent)
 {
+    // The plate record gives "every analyte" to the analytes with a response in the well.
+    const bool changes = wellEditChanges(
+        plates, plateId, well, false, reachedAnalytes(plates, analyte),
+        [&](CPlateData& plate, const CWellLocation& target) {
+            plate.setOutlierReason(target, reason, analyte);
+        },
+        [](const CWellData& data, int id) { return data.outlierReason(id); });
+    if (!changes)
+        return nullptr;
     return new QSetOutlierReasonCommand(plateId, well, reason, plates, analyte, parent);
 }
 
 QUndoCommand* renameQuadrant(
-    int plateId, CTestDataManager* plates, int quadrant, const QString& newName, QUndoCommand* parent)
+    int plateId, CPlates* plates, int quadrant, const QString& newName, QUndoCommand* parent)
 {
+    const CPlateData* plate = plates ? plates->byId(plateId) : nullptr;
+    if (!plate || quadrant < 1 || quadrant > 4 || newName.isEmpty())
+        return nullptr;
+    const QString names[]
+        = { plate->quad1Name(), plate->quad2Name(), plate->quad3Name(), plate->quad4Name() };
+    if (names[quadrant - 1] == newName)
+        return nullptr;
     return new QRenameQuadrantCommand(plateId, plates, quadrant, newName, parent);
 }
 
 QUndoCommand* pasteWells(
-    int plateId, const QMap<CWellLocation, CWellData>& wells, CTestDataManager* plates, QUndoCommand* parent)
+    int plateId, const QMap<CWellLocation, CWellData>& wells, CPlates* plates, QUndoCommand* parent)
 {
     if (wells.isEmpty())
         return nullptr;
@@ -156,26 +231,30 @@ QUndoCommand* selectOutliersOnPlates(
     return command;
 }
 
-QUndoCommand* removeExperiment(int experimentId, CTestDataManager* experiments, QUndoCommand* parent)
+QUndoCommand* removeExperiment(int experimentId, CExperiments* experiments, QUndoCommand* parent)
 {
     return new QRemoveExperimentCommand(experimentId, experiments, parent);
 }
 
-QUndoCommand* addStandardCurve(int experimentId, CTestDataManager* experiments, const QString& standardName,
+QUndoCommand* addStandardCurve(int experimentId, CExperiments* experiments, const QString& standardName,
     const CCurveFitMap& fit, bool standardAsSampleGroup, QUndoCommand* parent)
 {
+    if (standardName.isEmpty())
+        return nullptr;
     return new QAddStandardCurveCommand(
         experimentId, experiments, standardName, fit, standardAsSampleGroup, parent);
 }
 
-QUndoCommand* addStandardCurve(int experimentId, CTestDataManager* experiments, const QString& standardName,
+QUndoCommand* addStandardCurve(int experimentId, CExperiments* experiments, const QString& standardName,
     bool standardAsSampleGroup, QUndoCommand* parent)
 {
+    if (standardName.isEmpty())
+        return nullptr;
     return new QAddStandardCurveCommand(
         experimentId, experiments, standardName, standardAsSampleGroup, parent);
 }
 
-QUndoCommand* replaceStandardCurve(int experimentId, CTestDataManager* experiments, int curveIndex,
+QUndoCommand* replaceStandardCurve(int experimentId, CExperiments* experiments, int curveIndex,
     const QString& standardName, const CCurveFitMap& fit, const QColor& color, bool standardAsSampleGroup,
     QUndoCommand* parent)
 {
@@ -184,32 +263,32 @@ QUndoCommand* replaceStandardCurve(int experimentId, CTestDataManager* experimen
 }
 
 QUndoCommand* removeStandardCurve(
-    int experimentId, CTestDataManager* experiments, int curveIndex, QUndoCommand* parent)
+    int experimentId, CExperiments* experiments, int curveIndex, QUndoCommand* parent)
 {
     return new QRemoveStandardCurveCommand(experimentId, experiments, curveIndex, parent);
 }
 
-QUndoCommand* addSampleGroup(int experimentId, CTestDataManager* experiments, int curveIndex,
+QUndoCommand* addSampleGroup(int experimentId, CExperiments* experiments, int curveIndex,
     const QString& groupName, const QColor& color, QUndoCommand* parent)
 {
     return new QAddSampleGroupCommand(experimentId, experiments, curveIndex, groupName, color, parent);
 }
 
-QUndoCommand* removeSampleGroup(int experimentId, CTestDataManager* experiments, int curveIndex,
+QUndoCommand* removeSampleGroup(int experimentId, CExperiments* experiments, int curveIndex,
     const QString& groupName, QUndoCommand* parent)
 {
     return new QRemoveSampleGroupCommand(experimentId, experiments, curveIndex, groupName, parent);
 }
 
-QUndoCommand* changeCurveColor(int experimentId, CTestDataManager* experiments, int curveIndex,
-    const QColor& color, QUndoCommand* parent)
+QUndoCommand* changeCurveColor(
+    int experimentId, CExperiments* experiments, int curveIndex, const QColor& color, QUndoCommand* parent)
 {
     if (currentColour(experiments, experimentId, curveIndex, nullptr) == color)
         return nullptr;
     return new QChangeCurveColorCommand(experimentId, experiments, curveIndex, color, parent);
 }
 
-QUndoCommand* changeSampleGroupColor(int experimentId, CTestDataManager* experiments, int curveIndex,
+QUndoCommand* changeSampleGroupColor(int experimentId, CExperiments* experiments, int curveIndex,
     const QString& groupName, const QColor& color, QUndoCommand* parent)
 {
     if (currentColour(experiments, experimentId, curveIndex, &groupName) == color)
@@ -240,7 +319,7 @@ QUndoCommand* addItem(CTestDataManager* manager, const QString& itemKind, QUndoC
     return new QAddDataCommand(manager, itemKind, parent);
 }
 
-QUndoCommand* addExperiment(CTestDataManager* experiments, int type, QUndoCommand* parent)
+QUndoCommand* addExperiment(CExperiments* experiments, int type, QUndoCommand* parent)
 {
     return new AddExperimentCommand(experiments, type, parent);
 }
@@ -261,23 +340,24 @@ QUndoCommand* changeDescription(int id, const QString& oldDescription, const QSt
     return new QChangeDescriptionCommand(id, oldDescription, newDescription, manager, parent);
 }
 
-QUndoCommand* setUnits(int analyteId, CTestDataManager* analytes, const QString& units, QUndoCommand* parent)
+QUndoCommand* setUnits(int analyteId, CAnalytes* analytes, const QString& units, QUndoCommand* parent)
 {
-    const auto* manager = qobject_cast<CAnalytes*>(analytes);
-    const CAnalyteData* analyte = manager ? manager->byId(analyteId) : nullptr;
+    const CAnalyteData* analyte = analytes ? analytes->byId(analyteId) : nullptr;
     if (analyte && analyte->units() == units)
         return nullptr;
     return new QSetUnitsCommand(analyteId, analytes, units, parent);
 }
 
-QUndoCommand* setAnalytePrecision(
-    int analyteId, int precision, CTestDataManager* analytes, QUndoCommand* parent)
+QUndoCommand* setAnalytePrecision(int analyteId, int precision, CAnalytes* analytes, QUndoCommand* parent)
 {
+    const CAnalyteData* analyte = analytes ? analytes->byId(analyteId) : nullptr;
+    if (!analyte || precision < 0 || analyte->precision() == precision)
+        return nullptr;
     return new ChangeAnalytePrecisionCommand(analyteId, precision, analytes, parent);
 }
 
 QUndoCommand* renameAnalyte(
-    const QString& oldName, const QString& newName, int analyteId, CTestDataManager* analytes)
+    const QString& oldName, const QString& newName, int analyteId, CAnalytes* analytes)
 {
     if (oldName == newName)
         return nullptr;

@@ -28,7 +28,8 @@ void QAddStandardCurveCommand::redo()
     CExperiments* manager = experiments();
     const CExperimentData* experiment = manager->byId(m_experimentId);
     m_added = false;
-    if (experiment) {
+    // A curve needs a standard: an empty name adds none on either path.
+    if (experiment && !m_standardName.isEmpty()) {
         m_curveIndex = experiment->curveCount();
         if (m_fitKnown) {
             m_added = manager->appendCurve(

@@ -12,7 +12,7 @@ QSetSampleIdCommand::QSetSampleIdCommand(int plateId, const QString& sampleId, c
     CTestDataManager* plates, QUndoCommand* parent)
     : QPlateCommand(plateId, plates, parent)
     , m_well(well)
-    , m_newSampleId(QString(sampleId).replace(lineBreaks, QStringLiteral(" ")))
+    , m_newSampleId(singleLine(sampleId))
 {
     setText(QStringLiteral("Change Sample ID"));
     CPlates* manager = this->plates();
@@ -21,6 +21,11 @@ QSetSampleIdCommand::QSetSampleIdCommand(int plateId, const QString& sampleId, c
         m_oldWellValues = WellValueRestore::read(
             *plate, manager->withReplicateWells(plateId, { well }), {}, WellValueRestore::SampleId);
     }
+}
+
+QString QSetSampleIdCommand::singleLine(const QString& sampleId)
+{
+    return QString(sampleId).replace(lineBreaks, QStringLiteral(" "));
 }
 
 void QSetSampleIdCommand::redo()

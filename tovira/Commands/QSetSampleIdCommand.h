@@ -11,6 +11,9 @@ public:
     QSetSampleIdCommand(int plateId, const QString& sampleId, const CWellLocation& well,
         CTestDataManager* plates, QUndoCommand* parent = nullptr);
 
+    // The sample id as the command stores it: line breaks become blanks.
+    static QString singleLine(const QString& sampleId);
+
     void redo() override;
     void undo() override;
     QString auditDescription() const override { return text() + QLatin1Char(' ') + m_well.toString(); }

@@ -10,6 +10,7 @@
 #include "CurveFittingApi.h"
 #include "Fallible.h"
 #include "QAuditTrail.h"
+#include "QCompositeCommand.h"
 
 #include <QDebug>
 #include <QUndoCommand>
@@ -87,12 +88,29 @@ CTest::~CTest()
     m_curveFittingApi.reset();
 }
 
+namespace {
+
+// A command, or one of its children, that fails its own check.
+bool failsCheck(QUndoCommand* command)
+{
+    if (auto* fallible = dynamic_cast<Fallible*>(command); fallible && !fallible->isValid())
+        return true;
+    for (int i = 0; i < command->childCount(); ++i) {
+        if (failsCheck(const_cast<QUndoCommand*>(command->child(i))))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool CTest::executeCommand(QUndoCommand* command)
 {
     std::unique_ptr<QUndoCommand> owned(command);
-    if (!owned)
+    // A container whose edits all changed nothing (and so were never built) is no edit either.
+    if (!owned || (dynamic_cast<QCompositeCommand*>(owned.get()) && owned->childCount() == 0))
         return false;
-    if (auto* fallible = dynamic_cast<Fallible*>(owned.get()); fallible && !fallible->isValid())
+    if (failsCheck(owned.get()))
         return false;
     if (!isCommandPermitted(m_securityPolicy.data(), owned.get())) {
         qWarning().noquote() << QStringLiteral("Command refused, permission not granted: ") + owned->text();

@@ -44,8 +44,9 @@ public:
         QSharedPointer<CUserConfigurationFile> userConfiguration = {}, bool isTemplate = true);
     ~CTest() override;
 
-    // The one way a view changes the test. Takes ownership; a command that fails its own check or
-    // that the security policy does not grant is deleted unrun and false is returned.
+    // The one gate of every edit. Takes ownership; a null command (an edit that would change
+    // nothing), a container without edits, a command of which any part fails its own check or is
+    // not granted by the security policy is deleted unrun and false is returned.
     bool executeCommand(QUndoCommand* command);
 
     bool isModified() const;

@@ -1,13 +1,7 @@
 #include "CTestDataManager.h"
 
 #include "CNumberedNamingStrategy.h"
-#include "CommandPermission.h"
 #include "SecurityPolicy.h"
-
-#include <QUndoCommand>
-#include <QUndoStack>
-
-#include <memory>
 
 CTestDataManager::CTestDataManager(QObject* parent)
     : QObject(parent)
@@ -173,19 +167,4 @@ int CTestDataManager::insertExisting(int index, CTestData* record)
 bool CTestDataManager::isAcceptableNameLength(const QString& name)
 {
     return !name.isEmpty() && name.size() <= maxNameLength;
-}
-
-bool CTestDataManager::pushCommand(QUndoCommand* command)
-{
-    std::unique_ptr<QUndoCommand> owned(command);
-    if (!owned)
-        return false;
-    if (m_securityPolicy && !isCommandPermitted(m_securityPolicy.data(), owned.get()))
-        return false;
-    if (m_undoStack) {
-        m_undoStack->push(owned.release());
-    } else {
-        owned->redo();
-    }
-    return true;
 }

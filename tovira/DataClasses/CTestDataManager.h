@@ -10,7 +10,6 @@
 
 class NamingStrategy;
 class QAuditTrail;
-class QUndoCommand;
 class QUndoStack;
 class SecurityPolicy;
 
@@ -54,10 +53,6 @@ public:
     int insertExisting(int index, CTestData* record);
     // Length between 1 and maxNameLength; uniqueness is the caller's concern.
     static bool isAcceptableNameLength(const QString& name);
-
-    // Pushes on the undo stack, or runs and deletes the command without one. A command that the
-    // security policy (when one is set) does not grant is deleted unrun and false is returned.
-    bool pushCommand(QUndoCommand* command);
 
     void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
     QUndoStack* undoStack() const { return m_undoStack; }

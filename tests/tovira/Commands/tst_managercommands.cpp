@@ -143,10 +143,10 @@ void tst_ManagerCommands::renameChecks()
 
 void tst_ManagerCommands::renameRefusedByManagerLeavesNoEntry()
 {
-    // The metadata editor pushes through the manager, which does not ask the command's check.
+    // A name the manager would refuse (too long) is refused at the gate: nothing runs.
     CPlates* plates = m_test->plates();
     const int id = plates->add(QStringLiteral("Plate A"));
-    QVERIFY(plates->pushCommand(
+    QVERIFY(!m_test->executeCommand(
         new QRenameDataCommand(id, QStringLiteral("Plate A"), QString(101, QLatin1Char('n')), plates)));
     QCOMPARE(plates->byId(id)->name(), QStringLiteral("Plate A"));
     QCOMPARE(m_test->auditTrail()->count(), 0);

@@ -8,6 +8,7 @@
 #include "FakeSecurityPolicy.h"
 #include "Fallible.h"
 #include "QAuditTrail.h"
+#include "QCompositeCommand.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -177,6 +178,36 @@ private slots:
         QVERIFY(test->executeCommand(new ToyCommand(&value, 5, SecurityPolicy::AnalyzeData, true, &deleted)));
         QCOMPARE(value, 5);
         QCOMPARE(changed.size(), 1);
+    }
+
+    // Every part of an edit passes the check: a child that fails its own refuses the whole edit,
+    // and a container left without edits is no edit at all.
+    void gateChecksEveryPartOfAnEdit_data()
+    {
+        QTest::addColumn<bool>("childValid");
+        QTest::addColumn<bool>("withChild");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("valid child") << true << true << true;
+        QTest::newRow("child fails its check") << false << true << false;
+        QTest::newRow("no child") << true << false << false;
+    }
+
+    void gateChecksEveryPartOfAnEdit()
+    {
+        QFETCH(bool, childValid);
+        QFETCH(bool, withChild);
+        QFETCH(bool, accepted);
+        const QSharedPointer<CTest> test = newTest();
+        int value = 1;
+        bool childDeleted = false;
+        auto* container = new QCompositeCommand(QStringLiteral("Several"));
+        if (withChild)
+            new ToyCommand(&value, 2, SecurityPolicy::EditLayout, childValid, &childDeleted, container);
+        QCOMPARE(test->executeCommand(container), accepted);
+        QCOMPARE(test->undoStack()->count(), accepted ? 1 : 0);
+        QCOMPARE(value, accepted ? 2 : 1);
+        QCOMPARE(childDeleted, withChild && !accepted);
+        QCOMPARE(test->isModified(), accepted);
     }
 
     void autoFlagRules()

@@ -5,27 +5,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoCommand>
-#include <QUndoStack>
 
 namespace {
-class CountingCommand : public QUndoCommand
-{
-public:
-    CountingCommand(int* redone, int* deleted)
-        : m_redone(redone)
-        , m_deleted(deleted)
-    {
-    }
-    ~CountingCommand() override { ++*m_deleted; }
-    void redo() override { ++*m_redone; }
-    void undo() override { --*m_redone; }
-
-private:
-    int* m_redone;
-    int* m_deleted;
-};
-
 void watchAll(SignalLog& log, CTestDataManager& manager)
 {
     log.watch(&manager, &CTestDataManager::dataAdded, "dataAdded");
@@ -52,8 +33,6 @@ private slots:
     void clearSignalsEachRemoval();
     void descriptionAndCreation();
     void lookups();
-    void pushCommand();
-    void pushCommandRefusedByPolicy();
 };
 
 void TestCTestDataManager::numberedNames_data()
@@ -267,43 +246,6 @@ void TestCTestDataManager::lookups()
     QCOMPARE(manager.insertExisting(1, existing), 3);
     QCOMPARE(added.count(), 0);
     QCOMPARE(manager.names(), (QStringList { "Alpha", "Alpha", "beta" }));
-}
-
-void TestCTestDataManager::pushCommand()
-{
-    int redone = 0, deleted = 0;
-    {
-        CTestDataManager manager;
-        QVERIFY(manager.pushCommand(new CountingCommand(&redone, &deleted)));
-        QCOMPARE(redone, 1);
-        QCOMPARE(deleted, 1);
-    }
-
-    redone = deleted = 0;
-    QUndoStack stack;
-    CTestDataManager manager;
-    manager.setUndoStack(&stack);
-    manager.setSecurityPolicy(QSharedPointer<SecurityPolicy>(new FakeSecurityPolicy("alice")));
-    QVERIFY(manager.pushCommand(new CountingCommand(&redone, &deleted)));
-    QCOMPARE(redone, 1);
-    QCOMPARE(deleted, 0);
-    QCOMPARE(stack.count(), 1);
-    stack.undo();
-    QCOMPARE(redone, 0);
-}
-
-void TestCTestDataManager::pushCommandRefusedByPolicy()
-{
-    int redone = 0, deleted = 0;
-    QUndoStack stack;
-    CTestDataManager manager;
-    manager.setUndoStack(&stack);
-    manager.setSecurityPolicy(
-        QSharedPointer<SecurityPolicy>(new FakeSecurityPolicy("alice", { SecurityPolicy::EditLayout })));
-    QVERIFY(!manager.pushCommand(new CountingCommand(&redone, &deleted)));
-    QCOMPARE(redone, 0);
-    QCOMPARE(deleted, 1);
-    QCOMPARE(stack.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCTestDataManager)
