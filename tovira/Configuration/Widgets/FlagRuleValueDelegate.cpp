@@ -12,12 +12,8 @@ FlagRuleValueDelegate::FlagRuleValueDelegate(QObject* parent)
     m_decimalDelegate->setDisplayFormat('g', 6);
     m_decimalDelegate->setEditFormat('g', 6);
     m_percentDelegate->setDisplayFormat('g', 6);
-    // The views listen to this delegate, not to the ones it forwards to.
-    for (QStyledItemDelegate* inner : { static_cast<QStyledItemDelegate*>(m_decimalDelegate),
-             static_cast<QStyledItemDelegate*>(m_percentDelegate) }) {
-        connect(inner, &QAbstractItemDelegate::commitData, this, &QAbstractItemDelegate::commitData);
-        connect(inner, &QAbstractItemDelegate::closeEditor, this, &QAbstractItemDelegate::closeEditor);
-    }
+    // The view commits and closes the editors through this delegate's own event filter; the
+    // two it forwards to have no view of their own.
 }
 
 void FlagRuleValueDelegate::setPercentParameters(const QStringList& parameters)

@@ -34,13 +34,14 @@ QPushButton* button(FlagRuleTableView* page, const char* name)
     return page->findChild<QPushButton*>(QLatin1String(name));
 }
 
-// Opens the cell's editor the way a double click does and returns it.
+// Opens the cell's editor and returns it.
 template <typename Editor> Editor* openEditor(FlagRuleTableView* page, int row, int column)
 {
     QTableView* table = tableOf(page);
     const QModelIndex index = table->model()->index(row, column);
     table->setCurrentIndex(index);
-    table->edit(index);
+    if (!table->viewport()->findChild<Editor*>())
+        table->edit(index);
     return table->viewport()->findChild<Editor*>();
 }
 
@@ -55,7 +56,10 @@ QStringList itemsOf(const QComboBox* combo)
 void commit(QWidget* editor)
 {
     QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits on a queued call; the closed editor then goes at once, so the next
+    // one found is the one opened next.
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Answers the input dialogs that addRuleSet shows, one answer each; an empty optional cancels.
@@ -195,12 +199,13 @@ void TestFlagRuleUI::builtInLuminexRulesShowAndEdit()
     QCOMPARE(page->ruleList().at(1).limit(), 0.25);
     QCOMPARE(shownLimit(page, 1), QStringLiteral("25%"));
 
-    // A negative percentage cannot be typed.
+    // A minus sign cannot be typed: "-5" enters as 5%.
     percent = openEditor<QLineEdit>(page, 1, 3);
     percent->selectAll();
     QTest::keyClicks(percent, QStringLiteral("-5"));
+    QCOMPARE(percent->text(), QStringLiteral("5"));
     commit(percent);
-    QCOMPARE(page->ruleList().at(1).limit(), 0.25);
+    QCOMPARE(page->ruleList().at(1).limit(), 0.05);
 }
 
 void TestFlagRuleUI::parameterChangeTurnsLimitIntoPercent()
