@@ -2,18 +2,19 @@
 
 // A security policy that requires a login: one account ("analyst" with the password "secret"),
 // a screen time-out, a signer's name and a scripted e-signature that accepts the same password.
-// Every call that a login, lock or signature makes is recorded in order in `calls`. Files go
-// through the built-in policy, so tests can really save.
+// Every call that a login, lock or signature makes is recorded in order in `calls`. Permissions
+// are the shared PermissionPolicy's, and files go through the built-in policy, so tests can really
+// save.
 //
 //     auto policy = QSharedPointer<LoginPolicy>::create();
 //     policy->timeoutMinutes = 0;              // no inactivity lock
 //     policy->calls == QStringList { "setServerUrl https://a", "login analyst/secret" }
 
-#include "CNoSecurityPolicy.h"
+#include "PermissionPolicy.h"
 
 #include <QStringList>
 
-class LoginPolicy : public CNoSecurityPolicy
+class LoginPolicy : public PermissionPolicy
 {
 public:
     struct Signature
@@ -58,7 +59,6 @@ public:
     QString firstName() override { return first; }
     QString middleName() override { return middle; }
     QString lastName() override { return last; }
-    QString computerName() override { return QStringLiteral("bench-7"); }
     int screenTimeoutMinutes() override { return timeoutMinutes; }
     QUrl getSaveFileUrl(QWidget*, const QString&, const QUrl&, const QString&) override
     {
