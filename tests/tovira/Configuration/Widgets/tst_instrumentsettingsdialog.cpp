@@ -77,6 +77,18 @@ void TestInstrumentSettingsDialog::showsOnlyRunTestAndReports()
     QCOMPARE(titles, (QStringList { "Run Test", "Reports" }));
     QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("m_outputTab"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Application Settings"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString folder
+        = QDir(QStringLiteral(TOVIRA_BIN_DIR)).absoluteFilePath(QStringLiteral("../screenshots"));
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        QVERIFY(dialog.grab().save(
+            QDir(folder).absoluteFilePath(QStringLiteral("application_settings_%1.png").arg(i))));
+    }
+    tabs->setCurrentIndex(0);
     // The removed tabs' controls live on and are read like the others.
     QVERIFY(dialog.findChild<QAbstractButton*>(QStringLiteral("m_logToFileCheckBox")));
     QVERIFY(isChecked(dialog, QStringLiteral("m_logToFileCheckBox")));

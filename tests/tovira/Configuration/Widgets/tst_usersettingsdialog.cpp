@@ -543,12 +543,20 @@ void TestUserSettingsDialog::pageListChoosesPageAndRendersAutoFlag()
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("m_displayPage"));
     QVERIFY(list->maximumWidth() <= 100);
 
+    const QString folder
+        = QDir(QStringLiteral(TOVIRA_BIN_DIR)).absoluteFilePath(QStringLiteral("../screenshots"));
+    QVERIFY(QDir().mkpath(folder));
     const QStringList pages { "m_displayPage", "m_analysisPage", "m_autoFlagPage", "m_reportsPage",
         "m_loggingPage" };
-    for (int row : { 3, 1, 4, 2 }) {
+    for (int row : { 0, 3, 1, 4, 2 }) {
         QTest::mouseClick(
             list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
         QCOMPARE(stack->currentWidget()->objectName(), pages.at(row));
+        if (row != 2) {
+            QApplication::processEvents();
+            const QString name = QStringLiteral("user_settings_%1.png").arg(entries.at(row).toLower());
+            QVERIFY(dialog.grab().save(QDir(folder).absoluteFilePath(name)));
+        }
     }
     QCOMPARE(stack->currentWidget(), dialog.flagRuleEditor());
 
@@ -560,9 +568,6 @@ void TestUserSettingsDialog::pageListChoosesPageAndRendersAutoFlag()
 
     QApplication::processEvents();
     const QImage image = dialog.grab().toImage();
-    const QString folder
-        = QDir(QStringLiteral(TOVIRA_BIN_DIR)).absoluteFilePath(QStringLiteral("../screenshots"));
-    QVERIFY(QDir().mkpath(folder));
     const QString path = QDir(folder).absoluteFilePath(QStringLiteral("user_settings_auto_flag.png"));
     QVERIFY(image.save(path));
     qInfo().noquote() << "wrote" << path;
