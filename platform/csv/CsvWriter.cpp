@@ -9,12 +9,14 @@ namespace QtCSV {
 
 namespace {
 
-    QString quoteField(const QString& field, const QString& separator, const QString& textDelimiter)
+    QString quoteField(
+        const QString& field, const QString& separator, const QString& textDelimiter, Writer::Quoting quoting)
     {
         if (textDelimiter.isEmpty())
             return field;
-        const bool needsQuotes = (!separator.isEmpty() && field.contains(separator))
-            || field.contains(textDelimiter) || field.contains(u'\r') || field.contains(u'\n');
+        const bool needsQuotes = quoting == Writer::Quoting::All
+            || (!separator.isEmpty() && field.contains(separator)) || field.contains(textDelimiter)
+            || field.contains(u'\r') || field.contains(u'\n');
         if (!needsQuotes)
             return field;
         QString escaped = field;
@@ -24,7 +26,8 @@ namespace {
 
 } // namespace
 
-QString Writer::formatRow(const QStringList& fields, const QString& separator, const QString& textDelimiter)
+QString Writer::formatRow(
+    const QStringList& fields, const QString& separator, const QString& textDelimiter, Quoting quoting)
 {
     if (fields.size() == 1 && fields.first().isEmpty())
         return textDelimiter + textDelimiter;
@@ -32,14 +35,14 @@ QString Writer::formatRow(const QStringList& fields, const QString& separator, c
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += separator;
-        line += quoteField(fields.at(i), separator, textDelimiter);
+        line += quoteField(fields.at(i), separator, textDelimiter, quoting);
     }
     return line;
 }
 
 bool Writer::write(QIODevice& device, const StringData& data, const QString& separator,
     const QString& textDelimiter, const QStringList& header, const QStringList& footer,
-    QStringConverter::Encoding codec)
+    QStringConverter::Encoding codec, Quoting quoting)
 {
     if (!device.isOpen() || !device.isWritable())
         return false;
@@ -47,7 +50,8 @@ bool Writer::write(QIODevice& device, const StringData& data, const QString& sep
     const QString lineEnd = QStringLiteral("\r\n");
     bool ok = true;
     auto writeLine = [&](const QStringList& fields) {
-        const QByteArray bytes = encoder.encode(formatRow(fields, separator, textDelimiter) + lineEnd);
+        const QByteArray bytes
+            = encoder.encode(formatRow(fields, separator, textDelimiter, quoting) + lineEnd);
         if (ok && device.write(bytes) != bytes.size())
             ok = false;
     };
@@ -58,6 +62,23 @@ bool Writer::write(QIODevice& device, const StringData& data, const QString& sep
     if (!footer.isEmpty())
         writeLine(footer);
     return ok && !encoder.hasError();
+}
+
+QString Writer::neutralized(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    switch (text.at(0).unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return QLatin1Char('\'') + text;
+    default:
+        return text;
+    }
 }
 
 } // namespace QtCSV

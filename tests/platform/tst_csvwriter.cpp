@@ -17,6 +17,10 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void headerFooterAndDevices();
+    void quoteAll_data();
+    void quoteAll();
+    void neutralized_data();
+    void neutralized();
 };
 
 namespace {
@@ -119,6 +123,81 @@ void tst_CsvWriter::headerFooterAndDevices()
     QCOMPARE(written(empty, QStringLiteral(","), QStringLiteral("\"")), QByteArray());
     data.clear();
     QVERIFY(data.isEmpty());
+}
+
+void tst_CsvWriter::quoteAll_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("every field, empty ones too")
+        << Rows { { "a", "", "1.5" } } << QStringLiteral(",") << QByteArray("\"a\",\"\",\"1.5\"\r\n");
+    QTest::newRow("titles quoted, empty rows stay empty lines") << Rows { { "Analytes" }, {},
+        { "x" } } << QStringLiteral(",") << QByteArray("\"Analytes\"\r\n\r\n\"x\"\r\n");
+    QTest::newRow("inner quotes doubled") << Rows { { "say \"hi\"", "a,b" } } << QStringLiteral(",")
+                                          << QByteArray("\"say \"\"hi\"\"\",\"a,b\"\r\n");
+}
+
+void tst_CsvWriter::quoteAll()
+{
+    QFETCH(Rows, rows);
+    QFETCH(QString, separator);
+    QFETCH(QByteArray, expected);
+    QtCSV::StringData data;
+    for (const QStringList& row : rows) {
+        if (row.isEmpty())
+            data.addEmptyRow();
+        else
+            data.addRow(row);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(QtCSV::Writer::write(buffer, data, separator, QStringLiteral("\""), {}, {},
+        QStringConverter::Utf8, QtCSV::Writer::Quoting::All));
+    QCOMPARE(buffer.data(), expected);
+    // Our own reader reads every quoted row back as it was written.
+    Rows nonEmpty;
+    for (const QStringList& row : rows) {
+        if (!row.isEmpty())
+            nonEmpty.append(row);
+    }
+    Rows read = QtCSV::Reader::parse(QString::fromUtf8(buffer.data()), separator, QStringLiteral("\""));
+    read.removeAll(QStringList());
+    read.removeAll(QStringList { QString() });
+    QCOMPARE(read, nonEmpty);
+}
+
+void tst_CsvWriter::neutralized_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("formula") << "=1+1"
+                             << "'=1+1";
+    QTest::newRow("plus") << "+41 79"
+                          << "'+41 79";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "'\r=1";
+    QTest::newRow("inner equals left") << "a=1"
+                                       << "a=1";
+    QTest::newRow("line feed first left") << "\nx"
+                                          << "\nx";
+    QTest::newRow("apostrophe left") << "'x"
+                                     << "'x";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void tst_CsvWriter::neutralized()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(QtCSV::Writer::neutralized(text), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_CsvWriter)
