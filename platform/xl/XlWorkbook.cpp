@@ -117,6 +117,7 @@ void XlWorkbook::clear()
     m_fonts.clear();
     m_customFormats.clear();
     m_customFormatIds.clear();
+    m_maskFormats.clear();
     m_pictures.clear();
 }
 
@@ -241,6 +242,18 @@ int XlWorkbook::addCustomNumFormat(const QString& mask)
     m_customFormats.insert(id, mask);
     m_customFormatIds.insert(mask, id);
     return id;
+}
+
+XlFormat* XlWorkbook::numberFormat(const QString& mask)
+{
+    if (mask.isEmpty())
+        return nullptr;
+    XlFormat*& format = m_maskFormats[mask];
+    if (!format) {
+        format = addFormat();
+        format->setNumFormat(addCustomNumFormat(mask));
+    }
+    return format;
 }
 
 QString XlWorkbook::numFormatMask(int id) const

@@ -56,6 +56,9 @@ public:
     // Registers a number format mask ("0.00", "0.0%") and returns its id; the
     // same mask gives the same id. -1 for an empty mask.
     int addCustomNumFormat(const QString& mask);
+    // The cell format that shows numbers by the mask: one format per mask and book, made with
+    // its number format on first use. Null for an empty mask.
+    XlFormat* numberFormat(const QString& mask);
     // The mask of a number format id (custom or built-in); empty when unknown.
     QString numFormatMask(int id) const;
     bool isDateFormat(int id) const;
@@ -98,5 +101,6 @@ private:
     std::vector<std::unique_ptr<XlFont>> m_fonts;
     QMap<int, QString> m_customFormats;
     QHash<QString, int> m_customFormatIds;
+    QHash<QString, XlFormat*> m_maskFormats;
     std::vector<QByteArray> m_pictures;
 };

@@ -29,6 +29,7 @@ private slots:
     void sparseFarCorner();
     void handWrittenCells();
     void legacyBookCannotSave();
+    void numberFormatPerMask();
 
 private:
     QTemporaryDir m_dir;
@@ -401,6 +402,35 @@ void tst_XlWorkbook::legacyBookCannotSave()
     unwritable.addSheet(QStringLiteral("S"));
     QVERIFY(!unwritable.save(m_dir.filePath(QStringLiteral("no/such/folder/x.xlsx"))));
     QVERIFY(!unwritable.errorMessage().isEmpty());
+}
+
+void tst_XlWorkbook::numberFormatPerMask()
+{
+    const QString path = m_dir.filePath(QStringLiteral("masks.xlsx"));
+    {
+        XlWorkbook book;
+        XlWorksheet* sheet = book.addSheet(QStringLiteral("Values"));
+        QVERIFY(!book.numberFormat(QString()));
+        XlFormat* decimal = book.numberFormat(QStringLiteral("0.00"));
+        XlFormat* percent = book.numberFormat(QStringLiteral("0.0%"));
+        QVERIFY(decimal && percent && decimal != percent);
+        // A thousand cells under two masks share two cell formats.
+        for (int row = 0; row < 1000; ++row) {
+            XlFormat* format = book.numberFormat(row % 2 ? QStringLiteral("0.0%") : QStringLiteral("0.00"));
+            QVERIFY(format == (row % 2 ? percent : decimal));
+            QVERIFY(sheet->writeNum(row, 0, row / 7.0, format));
+        }
+        QCOMPARE(book.formatCount(), 2);
+        QCOMPARE(book.numFormatMask(decimal->numFormat()), QStringLiteral("0.00"));
+        QCOMPARE(book.numFormatMask(percent->numFormat()), QStringLiteral("0.0%"));
+        QVERIFY(book.save(path));
+    }
+    XlWorkbook book;
+    QVERIFY2(book.load(path), qPrintable(book.errorMessage()));
+    const XlWorksheet* sheet = book.getSheet(0);
+    QCOMPARE(book.numFormatMask(sheet->cellFormat(10, 0)->numFormat()), QStringLiteral("0.00"));
+    QCOMPARE(book.numFormatMask(sheet->cellFormat(11, 0)->numFormat()), QStringLiteral("0.0%"));
+    QCOMPARE(sheet->readNum(11, 0), 11 / 7.0);
 }
 
 QTEST_GUILESS_MAIN(tst_XlWorkbook)
