@@ -45,8 +45,10 @@ MultiAnalyteCurvePotencyModel::MultiAnalyteCurvePotencyModel(
 
 MultiAnalyteCurvePotencyModel::~MultiAnalyteCurvePotencyModel() = default;
 
-Qt::ItemFlags MultiAnalyteCurvePotencyModel::flags(const QModelIndex&) const
+Qt::ItemFlags MultiAnalyteCurvePotencyModel::flags(const QModelIndex& index) const
 {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 

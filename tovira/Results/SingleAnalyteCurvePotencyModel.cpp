@@ -40,8 +40,10 @@ SingleAnalyteCurvePotencyModel::SingleAnalyteCurvePotencyModel(
 
 SingleAnalyteCurvePotencyModel::~SingleAnalyteCurvePotencyModel() = default;
 
-Qt::ItemFlags SingleAnalyteCurvePotencyModel::flags(const QModelIndex&) const
+Qt::ItemFlags SingleAnalyteCurvePotencyModel::flags(const QModelIndex& index) const
 {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
