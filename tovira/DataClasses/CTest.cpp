@@ -75,6 +75,8 @@ CTest::CTest(QSharedPointer<SecurityPolicy> policy,
     connect(m_analytes, &CAnalytes::precisionChanged, this, &CTest::analytePrecisionChanged);
     connect(m_analytes, &CAnalytes::unitsChanged, this, &CTest::displayRulesChanged);
     connect(m_undoStack, &QUndoStack::cleanChanged, this, &CTest::wasChanged);
+    // A new test shows its figures by the rules of its data type from the start.
+    m_numberFormatter.loadRulesFromJsonFile(displayRulesResource, m_dataType);
 }
 
 CTest::~CTest()

@@ -99,19 +99,25 @@ void tst_AbstractExcelReportWriter::sheetName_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "IL-6" << "IL-6";
-    QTest::newRow("slash, colon, asterisk") << "IL-1β/IL-1a:x*" << "IL-1β IL-1a x ";
-    QTest::newRow("backslash too") << "a\\b" << "a b";
-    QTest::newRow("brackets, question mark, apostrophe") << "'[x]?'" << "  x   ";
+    QTest::newRow("plain") << "IL-6"
+                           << "IL-6";
+    QTest::newRow("slash, colon, asterisk") << "IL-1β/IL-1a:x*"
+                                            << "IL-1β IL-1a x ";
+    QTest::newRow("backslash too") << "a\\b"
+                                   << "a b";
+    QTest::newRow("brackets, question mark, apostrophe") << "'[x]?'"
+                                                         << "  x   ";
     QTest::newRow("40 characters cut to 31") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"
                                              << "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234";
     // A character outside the basic plane takes two UTF-16 units: it is not cut in half.
-    QTest::newRow("no half character") << QString(30, u'x') + QString::fromUtf8("\xF0\x9F\xA7\xAA") + "y"
-                                       << QString(30, u'x');
+    QTest::newRow("no half character")
+        << QString(30, u'x') + QString::fromUtf8("\xF0\x9F\xA7\xAA") + "y" << QString(30, u'x');
     QTest::newRow("no accent left without its letter")
         << QString(30, u'x') + QString::fromUtf8("e\xCC\x81") << QString(30, u'x');
-    QTest::newRow("empty") << "" << "Sheet";
-    QTest::newRow("only illegal characters") << "//" << "Sheet";
+    QTest::newRow("empty") << ""
+                           << "Sheet";
+    QTest::newRow("only illegal characters") << "//"
+                                             << "Sheet";
 }
 
 void tst_AbstractExcelReportWriter::sheetName()
@@ -127,14 +133,12 @@ void tst_AbstractExcelReportWriter::uniqueSheetNames_data()
     QTest::addColumn<QStringList>("expected");
     const QString long1 = QStringLiteral("Interleukin-6 receptor subunit alpha (h)");
     const QString long2 = QStringLiteral("Interleukin-6 receptor subunit alpha (m)");
-    QTest::newRow("analyte named like a fixed sheet")
-        << QStringList { "Summary", "Summary", "summary" }
-        << QStringList { "Summary", "Summary (2)", "summary (3)" };
-    QTest::newRow("equal in their first 31 characters")
-        << QStringList { long1, long2, long1 }
-        << QStringList { long1.left(31), long1.left(27) + " (2)", long1.left(27) + " (3)" };
-    QTest::newRow("alike after replacement") << QStringList { "IL-1β/IL-1a", "IL-1β:IL-1a" }
-                                             << QStringList { "IL-1β IL-1a", "IL-1β IL-1a (2)" };
+    QTest::newRow("analyte named like a fixed sheet") << QStringList { "Summary", "Summary",
+        "summary" } << QStringList { "Summary", "Summary (2)", "summary (3)" };
+    QTest::newRow("equal in their first 31 characters") << QStringList { long1, long2,
+        long1 } << QStringList { long1.left(31), long1.left(27) + " (2)", long1.left(27) + " (3)" };
+    QTest::newRow("alike after replacement")
+        << QStringList { "IL-1β/IL-1a", "IL-1β:IL-1a" } << QStringList { "IL-1β IL-1a", "IL-1β IL-1a (2)" };
     QTest::newRow("reserved by Excel") << QStringList { "History" } << QStringList { "History (2)" };
 }
 
@@ -149,7 +153,8 @@ void tst_AbstractExcelReportWriter::uniqueSheetNames()
     for (const QString& text : texts)
         writer.blocks.append({ text, &model, Qt::Horizontal, 0 });
     const QString path = m_dir.filePath(QStringLiteral("names.xlsx"));
-    QVERIFY2(writer.write(QUrl::fromLocalFile(path), {}, {}, Qt::AscendingOrder), qPrintable(writer.lastError()));
+    QVERIFY2(
+        writer.write(QUrl::fromLocalFile(path), {}, {}, Qt::AscendingOrder), qPrintable(writer.lastError()));
     QCOMPARE(writer.sheetNames, expected);
     XlWorkbook book;
     QVERIFY(book.load(path));
@@ -175,27 +180,28 @@ void tst_AbstractExcelReportWriter::writeCell_data()
     const double inf = std::numeric_limits<double>::infinity();
     const QString generic = QStringLiteral("Generic");
 
-    QTest::newRow("decimal rule, full precision")
-        << QVariant(12.3456) << "Result" << -2 << -1 << false << generic << "n" << QVariant(12.3456) << "0.00";
+    QTest::newRow("decimal rule, full precision") << QVariant(12.3456) << "Result" << -2 << -1 << false
+                                                  << generic << "n" << QVariant(12.3456) << "0.00";
     QTest::newRow("N/A stays text") << QVariant("N/A") << "Result" << -2 << -1 << false << generic << "s"
                                     << QVariant("N/A") << "General";
     QTest::newRow("percentage rule") << QVariant(0.95) << "Recovery" << -2 << -1 << false << generic << "n"
                                      << QVariant(0.95) << "0.0%";
-    QTest::newRow("precision of the analyte") << QVariant(7.25) << "Result" << tnf << -1 << false << generic
-                                              << "n" << QVariant(7.25) << "0.0";
-    QTest::newRow("NaN") << QVariant(nan) << "Result" << -2 << -1 << false << generic << "e" << QVariant("#NUM!")
-                         << "General";
+    QTest::newRow("precision of the analyte")
+        << QVariant(7.25) << "Result" << tnf << -1 << false << generic << "n" << QVariant(7.25) << "0.0";
+    QTest::newRow("NaN") << QVariant(nan) << "Result" << -2 << -1 << false << generic << "e"
+                         << QVariant("#NUM!") << "General";
     QTest::newRow("infinity") << QVariant(-inf) << "Recovery" << il6 << -1 << false << generic << "e"
                               << QVariant("#NUM!") << "General";
     QTest::newRow("numeric text without a rule of its own")
         << QVariant("3.5") << "Not A Rule" << -2 << -1 << false << generic << "n" << QVariant(3.5) << "0.00";
     QTest::newRow("text column with a formula-like text")
-        << QVariant("=1+1") << "Sample ID" << -2 << -1 << false << generic << "s" << QVariant("=1+1") << "General";
+        << QVariant("=1+1") << "Sample ID" << -2 << -1 << false << generic << "s" << QVariant("=1+1")
+        << "General";
     QTest::newRow("plain cell with a formula-like text")
         << QVariant("=SUM(A1:A9)") << "" << -2 << -1 << false << generic << "s" << QVariant("=SUM(A1:A9)")
         << "General";
-    QTest::newRow("enumeration rule") << QVariant(1) << "Scan Mode" << -2 << -1 << false << "RovurIRI" << "s"
-                                      << QVariant("Extended") << "General";
+    QTest::newRow("enumeration rule") << QVariant(1) << "Scan Mode" << -2 << -1 << false << "RovurIRI"
+                                      << "s" << QVariant("Extended") << "General";
     QTest::newRow("checked") << QVariant() << "" << -2 << int(Qt::Checked) << false << generic << "b"
                              << QVariant(true) << "General";
     QTest::newRow("partially checked") << QVariant() << "" << -2 << int(Qt::PartiallyChecked) << false
@@ -204,7 +210,8 @@ void tst_AbstractExcelReportWriter::writeCell_data()
                                << QVariant() << "";
     QTest::newRow("icon only") << QVariant() << "" << -2 << -1 << true << generic << "b" << QVariant(true)
                                << "General";
-    QTest::newRow("nothing") << QVariant() << "" << -2 << -1 << false << generic << "none" << QVariant() << "";
+    QTest::newRow("nothing") << QVariant() << "" << -2 << -1 << false << generic << "none" << QVariant()
+                             << "";
 }
 
 void tst_AbstractExcelReportWriter::writeCell()
@@ -241,7 +248,8 @@ void tst_AbstractExcelReportWriter::writeCell()
     ModelsWriter writer(test);
     writer.blocks.append({ QStringLiteral("Cells"), &model, Qt::Horizontal, 0 });
     const QString path = m_dir.filePath(QStringLiteral("cell.xlsx"));
-    QVERIFY2(writer.write(QUrl::fromLocalFile(path), {}, {}, Qt::AscendingOrder), qPrintable(writer.lastError()));
+    QVERIFY2(
+        writer.write(QUrl::fromLocalFile(path), {}, {}, Qt::AscendingOrder), qPrintable(writer.lastError()));
 
     // The program's own loader.
     XlWorkbook book;
@@ -342,10 +350,11 @@ void tst_AbstractExcelReportWriter::failedSave()
     ModelsWriter writer(test);
     QStandardItemModel model(1, 1);
     writer.blocks.append({ QStringLiteral("Table"), &model, Qt::Horizontal, 0 });
-    QVERIFY(!writer.write(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("no/such/folder/x.xlsx"))), {}, {},
-        Qt::AscendingOrder));
+    QVERIFY(!writer.write(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("no/such/folder/x.xlsx"))), {},
+        {}, Qt::AscendingOrder));
     QVERIFY(!writer.lastError().isEmpty());
-    QVERIFY(writer.write(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("x.xlsx"))), {}, {}, Qt::AscendingOrder));
+    QVERIFY(writer.write(
+        QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("x.xlsx"))), {}, {}, Qt::AscendingOrder));
     QVERIFY(writer.lastError().isEmpty());
 }
 

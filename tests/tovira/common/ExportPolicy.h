@@ -30,7 +30,8 @@ public:
     const QList<Dialog>& dialogs() const { return m_dialogs; }
     const QList<QUrl>& writes() const { return m_writes; }
 
-    QUrl getSaveFileUrl(QWidget*, const QString& caption, const QUrl& directory, const QString& filter) override
+    QUrl getSaveFileUrl(
+        QWidget*, const QString& caption, const QUrl& directory, const QString& filter) override
     {
         m_dialogs.append({ caption, directory, filter });
         return m_answer;
