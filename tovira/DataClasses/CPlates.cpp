@@ -10,6 +10,9 @@
 CPlates::CPlates(QObject* parent)
     : CTestDataManager(parent)
 {
+    // Children, so that they follow the manager when the test moves to another thread.
+    m_plateGroups.setParent(this);
+    m_externalStandardGroups.setParent(this);
 }
 
 CPlates::~CPlates() = default;

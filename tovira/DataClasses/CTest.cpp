@@ -13,6 +13,7 @@
 #include "QCompositeCommand.h"
 
 #include <QDebug>
+#include <QThread>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -123,6 +124,18 @@ bool CTest::executeCommand(QUndoCommand* command)
     else
         owned->redo();
     return true;
+}
+
+void CTest::moveToThreadWithParts(QThread* thread)
+{
+    QThread* here = QThread::currentThread();
+    for (QObject* shared : { static_cast<QObject*>(m_userConfiguration.data()),
+             static_cast<QObject*>(m_instrumentConfiguration.data()),
+             dynamic_cast<QObject*>(m_securityPolicy.data()) }) {
+        if (shared && shared->thread() == here)
+            shared->moveToThread(thread);
+    }
+    moveToThread(thread);
 }
 
 bool CTest::isModified() const

@@ -19,6 +19,7 @@ class CPlates;
 class CUserConfigurationFile;
 class CurveFittingApi;
 class QAuditTrail;
+class QThread;
 class QUndoCommand;
 class QUndoStack;
 class SecurityPolicy;
@@ -48,6 +49,11 @@ public:
     // nothing), a container without edits, a command of which any part fails its own check or is
     // not granted by the security policy is deleted unrun and false is returned.
     bool executeCommand(QUndoCommand* command);
+
+    // Moves the test and every object it owns to thread: the managers with their registries, the
+    // undo stack, the audit trail, and the configurations and policy that live on the calling
+    // thread (those the test or its reader made there). Call on the thread the test lives on.
+    void moveToThreadWithParts(QThread* thread);
 
     bool isModified() const;
     void setModified(bool modified);

@@ -5,6 +5,10 @@
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
 
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 ResultsFactory::ResultsFactory(QObject* parent)
     : QObject(parent)
     , m_securityPolicy(QSharedPointer<CNoSecurityPolicy>::create())
@@ -12,6 +16,17 @@ ResultsFactory::ResultsFactory(QObject* parent)
 }
 
 ResultsFactory::~ResultsFactory() = default;
+
+QFuture<void> ResultsFactory::extractOnPool(const QUrl& url)
+{
+    QThread* caller = QThread::currentThread();
+    return QtConcurrent::run(QThreadPool::globalInstance(), [this, url, caller] {
+        extractResults(url);
+        // Objects left with the pool thread's affinity would never get a queued signal.
+        if (m_test)
+            m_test->moveToThreadWithParts(caller);
+    });
+}
 
 void ResultsFactory::setInstrumentConfiguration(QSharedPointer<CInstrumentConfigurationFile> configuration)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -26,8 +27,12 @@ public:
     void setUserConfiguration(QSharedPointer<CUserConfigurationFile> configuration);
     void setSecurityPolicy(QSharedPointer<SecurityPolicy> policy);
 
-    // Reads the file and leaves the result test (null on failure) and the message set.
+    // Reads the file and leaves the result test (null on failure) and the message set. The test
+    // lives on the thread that ran the extraction.
     virtual void extractResults(const QUrl& url) = 0;
+    // Runs extractResults as one task on Qt's global thread pool. When the future has finished, the
+    // result test and every object it owns live on the thread that called this.
+    QFuture<void> extractOnPool(const QUrl& url);
 
     QSharedPointer<CTest> test() const { return m_test; }
     QString message() const { return m_message; }
