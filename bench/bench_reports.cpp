@@ -1,0 +1,139 @@
+// Report writing on tables of the size of a 384-well, 10-analyte experiment: one row per well,
+// five text columns and ten analyte columns of figures under display rules.
+//  - BM_ExcelTable: the table copied into a workbook cell by cell and saved (file_KiB: its size).
+//  - BM_CsvTable: the same table as CSV text in memory (file_KiB: its size).
+// Arg: the number of rows (384 wells; 3840 for ten such tables in one report).
+
+#include "AbstractExcelReportWriter.h"
+#include "CInstrumentConfigurationFile.h"
+#include "CTest.h"
+#include "CTestCsvReportWriter.h"
+#include "CUserConfigurationFile.h"
+#include "CsvStringData.h"
+#include "CustomDataRole.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kAnalytes = 10;
+QTemporaryDir* g_dir = nullptr;
+QSharedPointer<CTest> g_test;
+
+std::unique_ptr<QStandardItemModel> resultTable(int rows)
+{
+    auto model = std::make_unique<QStandardItemModel>(rows, 5 + kAnalytes);
+    QStringList titles { "Plate", "Group", "Location", "Well ID", "Sample ID" };
+    for (int a = 1; a <= kAnalytes; ++a)
+        titles.append(QStringLiteral("Analyte %1").arg(a));
+    model->setHorizontalHeaderLabels(titles);
+    for (int r = 0; r < rows; ++r) {
+        model->setItem(r, 0, new QStandardItem(QStringLiteral("Plate %1").arg(r / 384 + 1)));
+        model->setItem(r, 1, new QStandardItem(QStringLiteral("Unknown %1").arg(r / 8 + 1)));
+        model->setItem(
+            r, 2, new QStandardItem(QStringLiteral("%1%2").arg(QChar(u'A' + r % 16)).arg(r % 24 + 1)));
+        model->setItem(r, 3, new QStandardItem(QString::number(r / 2 + 1)));
+        model->setItem(r, 4, new QStandardItem(QStringLiteral("S-%1").arg(r, 4, 10, QLatin1Char('0'))));
+        for (int a = 1; a <= kAnalytes; ++a) {
+            auto* item = new QStandardItem;
+            item->setData(r % 17 == 0 ? QVariant(QStringLiteral("N/A")) : QVariant(std::exp(0.01 * r + a)),
+                Qt::DisplayRole);
+            item->setData(a % 3 == 0 ? QStringLiteral("Recovery") : QStringLiteral("Result"), ColumnNameRole);
+            item->setData(a, AnalyteIdRole);
+            model->setItem(r, 4 + a, item);
+        }
+    }
+    return model;
+}
+
+class TableWorkbook : public AbstractExcelReportWriter
+{
+public:
+    using AbstractExcelReportWriter::AbstractExcelReportWriter;
+    QAbstractItemModel* model = nullptr;
+    bool write(const QUrl& file, const QStringList&, const QString&, Qt::SortOrder) override
+    {
+        return writeWorkbook(file, [this](XlWorkbook* book, XlFormat* header) {
+            writeModel(model, book, addSheet(book, QStringLiteral("Result")), 0, header, Qt::Horizontal);
+        });
+    }
+};
+
+class TableCsv : public CTestCsvReportWriter
+{
+public:
+    using CTestCsvReportWriter::CTestCsvReportWriter;
+    QAbstractItemModel* model = nullptr;
+    bool write(QIODevice* device) override
+    {
+        QtCSV::StringData data;
+        writeModel(data, model, Qt::Horizontal, true);
+        return writeData(device, data);
+    }
+};
+
+void BM_ExcelTable(benchmark::State& state)
+{
+    const auto model = resultTable(int(state.range(0)));
+    const QString path = g_dir->filePath(QStringLiteral("table.xlsx"));
+    for (auto _ : state) {
+        TableWorkbook writer(g_test);
+        writer.model = model.get();
+        if (!writer.write(QUrl::fromLocalFile(path), {}, {}, Qt::AscendingOrder))
+            state.SkipWithError("the workbook was not saved");
+    }
+    state.counters["file_KiB"] = double(QFileInfo(path).size()) / 1024.0;
+}
+
+void BM_CsvTable(benchmark::State& state)
+{
+    const auto model = resultTable(int(state.range(0)));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        TableCsv writer(g_test, false, QLatin1Char(','));
+        writer.model = model.get();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!writer.write(&buffer))
+            state.SkipWithError("the text was not written");
+        bytes = buffer.size();
+    }
+    state.counters["file_KiB"] = double(bytes) / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_ExcelTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CsvTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    g_dir = &dir;
+    auto instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
+    instrument->setAlgorithmConfigFileLocation(
+        QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()
+        + QStringLiteral("/alg_config.json"));
+    g_test = QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(), instrument,
+        QSharedPointer<CUserConfigurationFile>::create(), false);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_test.reset();
+    return 0;
+}
