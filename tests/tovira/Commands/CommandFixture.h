@@ -22,10 +22,9 @@
 // algorithm configuration of the build so that curves are fitted by the real library.
 namespace CommandFixture {
 
+// The value types stored in the user configuration; every test has the program's identity already.
 inline void startUpLikeTheProgram()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Tovira"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavik"));
     qRegisterMetaType<FlagDataRule>("FlagDataRule");
     qRegisterMetaType<ColumnSetting>("ColumnSetting");
 }

@@ -27,12 +27,7 @@ class TestCNoSecurityPolicy : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("Tavik"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tovira"));
-        QVERIFY(m_dir.isValid());
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void answersAsTheBuiltInPolicy()
     {

@@ -17,12 +17,10 @@
 
 namespace CurveFixture {
 
-// What the program does at start-up before any configuration exists: its identity and the value
-// types stored in the user configuration.
+// What the program does at start-up before any configuration exists, besides its identity (which
+// every test gets): the value types stored in the user configuration.
 inline void startUpLikeTheProgram()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Tovira"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavik"));
     qRegisterMetaType<FlagDataRule>("FlagDataRule");
     qRegisterMetaType<ColumnSetting>("ColumnSetting");
 }

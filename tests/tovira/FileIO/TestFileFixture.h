@@ -19,12 +19,6 @@
 
 namespace TestFileFixture {
 
-inline void startUp()
-{
-    QCoreApplication::setApplicationName(QStringLiteral("Tovira"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavik"));
-}
-
 // Files in memory; the save dialog answers with the URL the test chose and records what it was asked.
 class MemoryPolicy : public CNoSecurityPolicy
 {

@@ -56,11 +56,7 @@ class TestBinaryFileWriter : public QObject
     QSharedPointer<MemoryPolicy> m_policy;
 
 private slots:
-    void initTestCase()
-    {
-        startUp();
-        m_policy = QSharedPointer<MemoryPolicy>::create();
-    }
+    void initTestCase() { m_policy = QSharedPointer<MemoryPolicy>::create(); }
 
     void checksumIsIso3309()
     {

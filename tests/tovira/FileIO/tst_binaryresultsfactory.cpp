@@ -67,11 +67,7 @@ class TestBinaryResultsFactory : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        startUp();
-        m_policy = QSharedPointer<MemoryPolicy>::create();
-    }
+    void initTestCase() { m_policy = QSharedPointer<MemoryPolicy>::create(); }
 
     void roundTrip_data()
     {

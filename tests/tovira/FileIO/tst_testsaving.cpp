@@ -48,7 +48,6 @@ class TestTestSaving : public QObject
     }
 
 private slots:
-    void initTestCase() { startUp(); }
 
     void suggestedName_data()
     {
