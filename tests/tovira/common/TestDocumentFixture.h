@@ -25,6 +25,8 @@
 //                 sample ids "P-01".."P-03"
 //   run status 1 on the standards, 2 on N19; no status elsewhere. Wells A1..F6 are left empty.
 //
+// Data type "Generic", as the generic input reader sets it, so the display rules are loaded.
+//
 // "Experiment 1" (id 1), quantitative: one curve on "Standard 1", 4PL for both analytes, with
 // "Standard 1", "Control 1" and "Unknown 1" as its sample groups.
 
@@ -171,6 +173,7 @@ namespace detail {
 inline QSharedPointer<CTest> build(QSharedPointer<SecurityPolicy> policy = {})
 {
     auto test = newTest(policy);
+    test->setDataType(QStringLiteral("Generic"));
     CAnalytes* analytes = test->analytes();
     const int first = analytes->add(il6Name());
     const int second = analytes->add(tnfName());
