@@ -64,10 +64,15 @@ PlateEditorWidget::PlateEditorWidget(
 
     m_ui->m_singleAnalyteTable->setItemDelegate(new DecimalNumberDelegate(this));
     m_ui->m_multiAnalyteTable->setItemDelegate(new DecimalNumberDelegate(true, this));
+    // Widths again with the delegates, so values with their units fit on one line.
+    m_ui->m_singleAnalyteTable->resizeColumnsToContents();
+    m_ui->m_multiAnalyteTable->resizeColumnsToContents();
 
     m_plateMapModel = new QPlateMapModel(m_test, plateId, this, locationType);
     m_ui->m_plateMap->setModel(m_plateMapModel);
 
+    // The plate map's size hint would leave the tool box no room to show its pages.
+    m_ui->m_toolBoxWidget->setMinimumWidth(240);
     m_ui->m_leftRightSplitter->setStretchFactor(0, 5);
     m_ui->m_leftRightSplitter->setStretchFactor(1, 1);
     m_splitterController = new QSplitterController(this);
@@ -200,7 +205,9 @@ void PlateEditorWidget::highlightSelectedWellInTable()
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->index(row, 0).data().toString() == rowText
             && model->index(row, 1).data().toString() == columnText) {
-            table->selectRow(row);
+            // Every row of the well, whatever modifiers the user holds (selectRow would follow them).
+            table->selectionModel()->select(
+                model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
             table->scrollTo(model->index(row, 0), QAbstractItemView::EnsureVisible);
         }
     }
