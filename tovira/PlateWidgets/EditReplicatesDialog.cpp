@@ -144,6 +144,10 @@ QString EditReplicatesDialog::groupName() const
 
 CReplicateData EditReplicatesDialog::replicateData()
 {
+    // The boxes' values as shown, also when the dialog was accepted without the boxes losing the
+    // focus (their editing-finished handlers would have taken the same values).
+    on_m_ReplicateCountSpinBox_editingFinished();
+    on_m_DilutionFactorSpinBox_editingFinished();
     if (m_concentrationsModel) {
         QAbstractItemModel* model = m_concentrationsModel.data();
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -164,8 +168,11 @@ CReplicateData EditReplicatesDialog::replicateData()
 
 void EditReplicatesDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (m_ui->m_ConcentrationsTableView->hasFocus()
-        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    // Also while a cell of the table is being edited: Return commits the value, it does not accept.
+    QTableView* table = m_ui->m_ConcentrationsTableView;
+    const QWidget* focus = focusWidget();
+    const bool inTable = table->hasFocus() || focus == table || (focus && table->isAncestorOf(focus));
+    if (inTable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
         return;
     }

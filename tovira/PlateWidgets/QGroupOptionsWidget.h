@@ -3,6 +3,7 @@
 #include "NewGroupMode.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 class PlateEditorWidget;
@@ -35,7 +36,7 @@ private slots:
 
 private:
     int m_newGroupMode = NewGroup;
-    PlateEditorWidget* m_plateEditor = nullptr;
+    QPointer<PlateEditorWidget> m_plateEditor;
     Ui::QGroupOptionsWidget* m_ui;
     QList<QMetaObject::Connection> m_connections;
 };

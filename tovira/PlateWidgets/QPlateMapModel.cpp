@@ -13,7 +13,8 @@ namespace {
 void registerWellText()
 {
     if (!QMetaType::hasRegisteredConverterFunction<CWellData, QString>())
-        QMetaType::registerConverter<CWellData, QString>([](const CWellData& well) { return well.sampleId(); });
+        QMetaType::registerConverter<CWellData, QString>(
+            [](const CWellData& well) { return well.sampleId(); });
 }
 } // namespace
 

@@ -221,6 +221,18 @@ void EditReplicatesDialogTest::returnInTableKeepsDialogOpen()
     QTest::keyClick(table, Qt::Key_Enter);
     QCOMPARE(accepted.count(), 0);
     QVERIFY(setup.dialog.isVisible());
+    // Nor while a cell is being edited: Return commits the value and the dialog stays.
+    const QModelIndex cell = table->model()->index(1, 1);
+    table->edit(cell);
+    auto* editor = table->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("250"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(setup.dialog.isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(table->model()->index(1, 1).data(Qt::EditRole).toDouble(), 250.0);
     // Elsewhere Return accepts as usual.
     child<QComboBox>(setup.dialog, "m_groupComboBox")->setFocus();
     QTest::keyClick(child<QComboBox>(setup.dialog, "m_groupComboBox"), Qt::Key_Return);

@@ -54,6 +54,11 @@ void QTestDataListController::setDisabledLevels(QAction* action, const QList<int
         m_disabledLevels.insert(action, level);
 }
 
+void QTestDataListController::clearDisabledLevels(QAction* action)
+{
+    m_disabledLevels.remove(action);
+}
+
 void QTestDataListController::onSelectionChanged(QItemSelection selection)
 {
     const QModelIndexList indexes = selection.indexes();

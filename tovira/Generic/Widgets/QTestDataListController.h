@@ -20,6 +20,8 @@ public:
     void setSelectionModel(QItemSelectionModel* selectionModel);
     void addAction(QAction* action);
     void setDisabledLevels(QAction* action, const QList<int>& levels);
+    // Forgets the action's levels, for a list that sets them afresh.
+    void clearDisabledLevels(QAction* action);
 
 private slots:
     void onSelectionChanged(QItemSelection selection);
