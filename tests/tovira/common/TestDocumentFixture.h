@@ -100,11 +100,9 @@ inline QString experimentName()
     return QStringLiteral("Experiment 1");
 }
 
-// Application identity and meta types as the program's entry sets them.
+// The value types the program's entry registers; every test has the program's identity already.
 inline void startUp()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Tovira"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavik"));
     qRegisterMetaType<FlagDataRule>("FlagDataRule");
     qRegisterMetaType<ColumnSetting>("ColumnSetting");
 }
