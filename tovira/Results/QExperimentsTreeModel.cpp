@@ -1,0 +1,492 @@
+#include "QExperimentsTreeModel.h"
+
+#include "CAnalytes.h"
+#include "CExperiments.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "CTreeItem.h"
+#include "Commands.h"
+#include "DragDropGroup.h"
+#include "SecurityPolicy.h"
+
+#include <QMimeData>
+
+namespace {
+
+// Private to the tree: whether a curve row shows the reference star.
+constexpr int referenceMarkRole = Qt::UserRole + 1;
+
+} // namespace
+
+int QExperimentsTreeModel::depthOf(const QModelIndex& index)
+{
+    int depth = 0;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        ++depth;
+    return depth;
+}
+
+QExperimentsTreeModel::QExperimentsTreeModel(QSharedPointer<CTest> test, QObject* parent)
+    : QTreeModel(parent)
+    , m_quantitativeIcon(QStringLiteral(":/resources/Test Tube-48.png"))
+    , m_curveIcon(QStringLiteral(":/resources/std-curve-plot.png"))
+    , m_relativePotencyIcon(QStringLiteral(":/resources/Line Chart-48.png"))
+    , m_referenceCurveIcon(QStringLiteral(":/resources/icons8-star-filled-48.png"))
+    , m_test(std::move(test))
+    , m_root(new CTreeItem(QMap<int, QVariant> { { Qt::DisplayRole, QStringLiteral("Name") } }))
+{
+    const int count = experiments()->count();
+    for (int index = 0; index < count; ++index)
+        onExperimentAdded(index);
+    connectToExperiments();
+}
+
+QExperimentsTreeModel::~QExperimentsTreeModel()
+{
+    delete m_root;
+}
+
+CTreeItem* QExperimentsTreeModel::rootItem() const
+{
+    return m_root;
+}
+
+CExperiments* QExperimentsTreeModel::experiments() const
+{
+    return m_test->experiments();
+}
+
+bool QExperimentsTreeModel::mayEditLayout() const
+{
+    const QSharedPointer<SecurityPolicy> policy = m_test->securityPolicy();
+    return policy && policy->hasPermission(SecurityPolicy::EditLayout);
+}
+
+void QExperimentsTreeModel::connectToExperiments()
+{
+    CExperiments* manager = experiments();
+    connect(manager, &CTestDataManager::dataAdded, this, &QExperimentsTreeModel::onExperimentAdded);
+    connect(manager, &CTestDataManager::aboutToRemoveData, this,
+        &QExperimentsTreeModel::onExperimentAboutToBeRemoved);
+    connect(manager, &CTestDataManager::nameChanged, this, &QExperimentsTreeModel::onExperimentNameChanged);
+    connect(manager, &CExperiments::curveInserted, this, &QExperimentsTreeModel::onCurveInserted);
+    connect(manager, &CExperiments::curveRemoved, this, &QExperimentsTreeModel::onCurveRemoved);
+    connect(manager, &CExperiments::curveChanged, this, &QExperimentsTreeModel::onCurveChanged);
+    connect(manager, &CExperiments::sampleGroupAdded, this, &QExperimentsTreeModel::onSampleGroupAdded);
+    connect(manager, &CExperiments::sampleGroupRemoved, this, &QExperimentsTreeModel::onSampleGroupRemoved);
+    connect(manager, &CTestDataManager::dataChanged, this, &QExperimentsTreeModel::onExperimentDataChanged);
+}
+
+void QExperimentsTreeModel::disconnectFromExperiments()
+{
+    disconnect(experiments(), nullptr, this, nullptr);
+}
+
+CExperimentData* QExperimentsTreeModel::experimentOfRow(const QModelIndex& experimentIndex) const
+{
+    if (!experimentIndex.isValid() || experimentIndex.model() != this || experimentIndex.parent().isValid())
+        return nullptr;
+    const int row = experimentIndex.row();
+    if (row < 0 || row >= experiments()->count())
+        return nullptr;
+    return experiments()->at(row);
+}
+
+// Making rows.
+
+CTreeItem* QExperimentsTreeModel::createExperimentItem(const CExperimentData& experiment) const
+{
+    auto* item = new CTreeItem(m_root);
+    item->setData(0, experiment.name(), Qt::DisplayRole);
+    item->setData(0, experiment.name(), Qt::EditRole);
+    item->setData(0,
+        experiment.type() == CExperimentData::RelativePotency ? m_relativePotencyIcon : m_quantitativeIcon,
+        Qt::DecorationRole);
+    return item;
+}
+
+CTreeItem* QExperimentsTreeModel::createCurveItem(const QString& standardName, CTreeItem* parent) const
+{
+    auto* item = new CTreeItem(parent);
+    item->setData(0, standardName, Qt::DisplayRole);
+    item->setData(0, m_curveIcon, Qt::DecorationRole);
+    item->setData(0, false, referenceMarkRole);
+    return item;
+}
+
+CTreeItem* QExperimentsTreeModel::createSampleGroupItem(const QString& groupName, CTreeItem* parent) const
+{
+    auto* item = new CTreeItem(parent);
+    item->setData(0, groupName, Qt::DisplayRole);
+    item->setData(0, CGroupData::iconForType(m_test->plates()->groupType(groupName)), Qt::DecorationRole);
+    return item;
+}
+
+void QExperimentsTreeModel::onExperimentAdded(int index)
+{
+    if (index < 0 || index >= experiments()->count() || index > m_root->childCount())
+        return;
+    const CExperimentData* experiment = experiments()->at(index);
+    beginInsertRows(QModelIndex(), index, index);
+    CTreeItem* item = createExperimentItem(*experiment);
+    m_root->insertChild(index, item);
+    const QList<ExperimentCurve> curves = experiment->curves();
+    for (const ExperimentCurve& curve : curves) {
+        CTreeItem* curveRow = createCurveItem(curve.standardName(), item);
+        item->appendChild(curveRow);
+        const QStringList groups = curve.sampleGroups();
+        for (const QString& group : groups)
+            curveRow->appendChild(createSampleGroupItem(group, curveRow));
+    }
+    endInsertRows();
+    updateReferenceCurveIcons();
+}
+
+void QExperimentsTreeModel::onExperimentAboutToBeRemoved(int index)
+{
+    if (index < 0 || index >= m_root->childCount())
+        return;
+    beginRemoveRows(QModelIndex(), index, index);
+    m_root->removeChild(index);
+    endRemoveRows();
+}
+
+void QExperimentsTreeModel::onExperimentNameChanged(int id)
+{
+    const int row = experiments()->indexOfId(id);
+    CTreeItem* item = m_root->child(row);
+    if (!item)
+        return;
+    const QString name = experiments()->at(row)->name();
+    const bool changed = item->setData(0, name, Qt::DisplayRole) | item->setData(0, name, Qt::EditRole);
+    if (changed) {
+        const QModelIndex changedIndex = index(row, 0);
+        emit dataChanged(changedIndex, changedIndex, { Qt::DisplayRole, Qt::EditRole });
+    }
+}
+
+CTreeItem* QExperimentsTreeModel::curveItem(
+    int experimentId, int curveIndex, QModelIndex* curveIndexOut) const
+{
+    const int row = experiments()->indexOfId(experimentId);
+    CTreeItem* experimentItem = m_root->child(row);
+    CTreeItem* item = experimentItem ? experimentItem->child(curveIndex) : nullptr;
+    if (item && curveIndexOut)
+        *curveIndexOut = index(curveIndex, 0, index(row, 0));
+    return item;
+}
+
+void QExperimentsTreeModel::onCurveInserted(
+    int experimentId, int curveIndex, QString standardName, CCurveFitMap /*fit*/)
+{
+    const int row = experiments()->indexOfId(experimentId);
+    CTreeItem* experimentItem = m_root->child(row);
+    if (!experimentItem || curveIndex < 0 || curveIndex > experimentItem->childCount())
+        return;
+    beginInsertRows(index(row, 0), curveIndex, curveIndex);
+    experimentItem->insertChild(curveIndex, createCurveItem(standardName, experimentItem));
+    endInsertRows();
+    updateReferenceCurveIcons();
+}
+
+void QExperimentsTreeModel::onCurveRemoved(int experimentId, int curveIndex)
+{
+    QModelIndex curve;
+    if (!curveItem(experimentId, curveIndex, &curve))
+        return;
+    const QModelIndex experimentIndex = curve.parent();
+    beginRemoveRows(experimentIndex, curveIndex, curveIndex);
+    itemForIndex(experimentIndex)->removeChild(curveIndex);
+    endRemoveRows();
+    updateReferenceCurveIcons();
+}
+
+void QExperimentsTreeModel::onCurveChanged(
+    int experimentId, int curveIndex, QString standardName, CCurveFitMap /*fit*/)
+{
+    QModelIndex curve;
+    CTreeItem* item = curveItem(experimentId, curveIndex, &curve);
+    if (item && item->setData(0, standardName, Qt::DisplayRole))
+        emit dataChanged(curve, curve, { Qt::DisplayRole, Qt::EditRole });
+}
+
+void QExperimentsTreeModel::onSampleGroupAdded(int experimentId, int curveIndex, QString sampleGroupName)
+{
+    QModelIndex curve;
+    CTreeItem* item = curveItem(experimentId, curveIndex, &curve);
+    if (!item)
+        return;
+    const int row = item->childCount();
+    beginInsertRows(curve, row, row);
+    item->appendChild(createSampleGroupItem(sampleGroupName, item));
+    endInsertRows();
+}
+
+void QExperimentsTreeModel::onSampleGroupRemoved(int experimentId, int curveIndex, QString sampleGroupName)
+{
+    QModelIndex curve;
+    CTreeItem* item = curveItem(experimentId, curveIndex, &curve);
+    if (!item)
+        return;
+    for (int row = 0; row < item->childCount(); ++row) {
+        if (item->child(row)->data(0, Qt::DisplayRole).toString() == sampleGroupName) {
+            beginRemoveRows(curve, row, row);
+            item->removeChild(row);
+            endRemoveRows();
+            return;
+        }
+    }
+}
+
+void QExperimentsTreeModel::replaceSampleGroupRows(
+    const QModelIndex& curve, CTreeItem* item, const QStringList& groups)
+{
+    QStringList shown;
+    for (int row = 0; row < item->childCount(); ++row)
+        shown.append(item->child(row)->data(0, Qt::DisplayRole).toString());
+    if (shown == groups)
+        return;
+    if (item->childCount() > 0) {
+        beginRemoveRows(curve, 0, item->childCount() - 1);
+        item->removeAllChildren();
+        endRemoveRows();
+    }
+    if (!groups.isEmpty()) {
+        beginInsertRows(curve, 0, int(groups.size()) - 1);
+        for (const QString& group : groups)
+            item->appendChild(createSampleGroupItem(group, item));
+        endInsertRows();
+    }
+}
+
+void QExperimentsTreeModel::onExperimentDataChanged(int id)
+{
+    const int row = experiments()->indexOfId(id);
+    CTreeItem* experimentItem = m_root->child(row);
+    if (!experimentItem)
+        return;
+    const QList<ExperimentCurve> curves = experiments()->at(row)->curves();
+    // Curves arrive and leave through their own signals first; a curve without a row is left alone.
+    for (int c = 0; c < curves.size() && c < experimentItem->childCount(); ++c) {
+        onCurveChanged(id, c, curves.at(c).standardName(), curves.at(c).fitMap());
+        QModelIndex curve;
+        CTreeItem* item = curveItem(id, c, &curve);
+        replaceSampleGroupRows(curve, item, curves.at(c).sampleGroups());
+    }
+    updateReferenceCurveIcons();
+}
+
+void QExperimentsTreeModel::updateReferenceCurveIcons()
+{
+    const int rows = qMin(m_root->childCount(), experiments()->count());
+    for (int i = 0; i < rows; ++i) {
+        if (experiments()->at(i)->type() != CExperimentData::RelativePotency)
+            continue;
+        CTreeItem* experimentItem = m_root->child(i);
+        for (int j = 0; j < experimentItem->childCount(); ++j) {
+            CTreeItem* curveRow = experimentItem->child(j);
+            // Icons do not compare, so the star's place is kept beside it and compared instead.
+            if (curveRow->setData(0, j == 0, referenceMarkRole)) {
+                curveRow->setData(0, j == 0 ? m_referenceCurveIcon : m_curveIcon, Qt::DecorationRole);
+                const QModelIndex curve = index(j, 0, index(i, 0));
+                emit dataChanged(curve, curve, { Qt::DecorationRole });
+            }
+        }
+    }
+}
+
+// Edits.
+
+bool QExperimentsTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    // Only experiment names are edited here; a curve or group row would name the wrong experiment.
+    if (!index.isValid() || index.parent().isValid() || index.column() != 0)
+        return false;
+    if (role != Qt::EditRole && role != Qt::DisplayRole)
+        return false;
+    const QString newName = value.toString();
+    CTreeItem* item = itemForIndex(index);
+    if (newName.isEmpty() || newName.size() > maxNameLength || item->data(0, role) == value)
+        return false;
+    if (index.row() >= experiments()->count())
+        return false;
+
+    disconnectFromExperiments();
+    const int id = experiments()->idAt(index.row());
+    const QString oldName = experiments()->byId(id)->name();
+    const bool ran = m_test->executeCommand(Commands::renameItem(id, oldName, newName, experiments()));
+    if (ran) {
+        item->setData(0, newName, Qt::DisplayRole);
+        item->setData(0, newName, Qt::EditRole);
+        emit dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
+    }
+    connectToExperiments();
+    return ran;
+}
+
+bool QExperimentsTreeModel::removeRows(int row, int /*count*/, const QModelIndex& parent)
+{
+    CTreeItem* parentItem = itemForIndex(parent);
+    if (!parentItem || row < 0 || row >= parentItem->childCount())
+        return false;
+    const int depth = parent.isValid() ? depthOf(parent) + 1 : 0;
+    QUndoCommand* command = nullptr;
+    switch (depth) {
+    case 0:
+        if (row < experiments()->count())
+            command = Commands::removeExperiment(experiments()->idAt(row), experiments());
+        break;
+    case 1:
+        if (parent.row() < experiments()->count())
+            command = Commands::removeStandardCurve(experiments()->idAt(parent.row()), experiments(), row);
+        break;
+    case 2: {
+        const int experimentRow = parent.parent().row();
+        if (experimentRow < experiments()->count()) {
+            const QString group = parentItem->child(row)->data(0, Qt::DisplayRole).toString();
+            command = Commands::removeSampleGroup(
+                experiments()->idAt(experimentRow), experiments(), parent.row(), group);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (!command)
+        return false;
+
+    disconnectFromExperiments();
+    // A refused command leaves the row: the tree keeps mirroring the manager.
+    const bool ran = m_test->executeCommand(command);
+    if (ran) {
+        beginRemoveRows(parent, row, row);
+        parentItem->removeChild(row);
+        endRemoveRows();
+        if (depth == 1)
+            updateReferenceCurveIcons();
+    }
+    connectToExperiments();
+    return ran;
+}
+
+bool QExperimentsTreeModel::addExperiment(int type)
+{
+    disconnectFromExperiments();
+    const bool ran = m_test->executeCommand(Commands::addExperiment(experiments(), type));
+    if (ran)
+        onExperimentAdded(m_root->childCount());
+    connectToExperiments();
+    return ran;
+}
+
+bool QExperimentsTreeModel::optimise(Optimisation kind, int curveIndex, const QModelIndex& experimentIndex)
+{
+    const CExperimentData* experiment = experimentOfRow(experimentIndex);
+    if (!experiment || curveIndex < 0 || curveIndex >= experiment->curveCount())
+        return false;
+    const int id = experiments()->idAt(experimentIndex.row());
+    const ExperimentCurve curve = experiment->curves().at(curveIndex);
+    QUndoCommand* command = nullptr;
+    switch (kind) {
+    case Optimisation::AutoFit:
+        command = Commands::autoFitCurve(id, m_test, curve.standardName(), curve.fitMap(), -1);
+        break;
+    case Optimisation::CurveFit:
+        command = Commands::optimizeCurveFit(id, m_test, curve.standardName(), curve.fitMap(), -1);
+        break;
+    case Optimisation::Outliers:
+        command = Commands::optimizeOutliers(id, m_test, curve.standardName(), curve.fitMap(), -1);
+        break;
+    }
+    return m_test->executeCommand(command);
+}
+
+bool QExperimentsTreeModel::autoFitCurve(int curveIndex, const QModelIndex& experimentIndex)
+{
+    return optimise(Optimisation::AutoFit, curveIndex, experimentIndex);
+}
+
+bool QExperimentsTreeModel::optimizeCurveFit(int curveIndex, const QModelIndex& experimentIndex)
+{
+    return optimise(Optimisation::CurveFit, curveIndex, experimentIndex);
+}
+
+bool QExperimentsTreeModel::optimizeOutliers(int curveIndex, const QModelIndex& experimentIndex)
+{
+    return optimise(Optimisation::Outliers, curveIndex, experimentIndex);
+}
+
+bool QExperimentsTreeModel::isStandardOnPlate(int curveIndex, const QModelIndex& experimentIndex) const
+{
+    const CExperimentData* experiment = experimentOfRow(experimentIndex);
+    if (!experiment || curveIndex < 0 || curveIndex >= experiment->curveCount())
+        return false;
+    return m_test->plates()->plateIdOfGroup(experiment->curves().at(curveIndex).standardName()) >= 0;
+}
+
+// Drops.
+
+QStringList QExperimentsTreeModel::mimeTypes() const
+{
+    return { DragDropGroup::mimeType() };
+}
+
+bool QExperimentsTreeModel::canDropMimeData(
+    const QMimeData* data, Qt::DropAction /*action*/, int row, int column, const QModelIndex& parent) const
+{
+    if (!mayEditLayout())
+        return false;
+    if (!DragDropGroup::canUnpack(data) || column > 0)
+        return false;
+    if (!parent.isValid() || parent.model() != this)
+        return false;
+    const QString name = DragDropGroup::unpack(data);
+    const int depth = depthOf(parent);
+    if (depth == 0) {
+        if (parent.row() >= experiments()->count())
+            return false;
+        return m_test->unusedStandardGroups(experiments()->idAt(parent.row())).contains(name);
+    }
+    if (depth == 1) {
+        const CTreeItem* curve = itemForIndex(parent);
+        if (row != -1 && row != curve->childCount())
+            return false;
+        const CExperimentData* experiment = experimentOfRow(parent.parent());
+        if (!experiment || parent.row() >= experiment->curveCount())
+            return false;
+        // Only a group that a plate of this test holds can be read off a curve.
+        if (m_test->plates()->plateIdOfGroup(name) < 0)
+            return false;
+        return !experiment->sampleGroups(parent.row()).contains(name);
+    }
+    return false;
+}
+
+bool QExperimentsTreeModel::dropMimeData(
+    const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    const QString name = DragDropGroup::unpack(data);
+    if (!parent.parent().isValid()) {
+        const int id = experiments()->idAt(parent.row());
+        return m_test->executeCommand(
+            Commands::addStandardCurve(id, experiments(), name, m_test->analytes()->defaultFitMap(), true));
+    }
+    const int id = experiments()->idAt(parent.parent().row());
+    const QColor colour = CGroupData::colorForType(m_test->plates()->groupType(name));
+    return m_test->executeCommand(Commands::addSampleGroup(id, experiments(), parent.row(), name, colour));
+}
+
+Qt::ItemFlags QExperimentsTreeModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags result = QTreeModel::flags(index);
+    if (!mayEditLayout())
+        return result;
+    // The empty area takes drops (all refused by canDropMimeData) but is no name to edit.
+    if (index.isValid() && !index.parent().isValid())
+        result |= Qt::ItemIsEditable;
+    if (!index.parent().parent().isValid())
+        result |= Qt::ItemIsDropEnabled;
+    return result;
+}
