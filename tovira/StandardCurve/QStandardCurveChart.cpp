@@ -248,31 +248,34 @@ void QStandardCurveChart::setUpAxes()
     }
 }
 
+void QStandardCurveChart::logRanges(
+    const QList<QPointF>& points, double widening, double& minX, double& maxX, double& minY, double& maxY)
+{
+    double largestX = 0.0;
+    double largestY = 0.0;
+    double smallestX = 0.0;
+    double smallestY = 0.0;
+    pointBounds(points, largestX, largestY, smallestX, smallestY);
+    if (smallestX <= largestX) {
+        if (smallestX == largestX) {
+            smallestX /= widening;
+            largestX *= widening;
+        }
+        minX = smallestX;
+        maxX = largestX;
+    }
+    if (smallestY <= largestY) {
+        minY = smallestY / widening;
+        maxY = largestY * widening;
+    }
+}
+
 void QStandardCurveChart::setUpLogAxes()
 {
     QList<QPointF> points;
     for (const Curve& curve : std::as_const(m_curves))
         points += curve->allPoints();
-    double maxX = 0.0;
-    double maxY = 0.0;
-    double minX = 0.0;
-    double minY = 0.0;
-    pointBounds(points, maxX, maxY, minX, minY);
-
-    const double widening = m_logBase / m_wideningDivisor;
-    // Nothing to range over keeps the last range; one value alone gets a range around it.
-    if (minX <= maxX) {
-        if (minX == maxX) {
-            minX /= widening;
-            maxX *= widening;
-        }
-        m_minX = minX;
-        m_maxX = maxX;
-    }
-    if (minY <= maxY) {
-        m_minY = minY / widening;
-        m_maxY = maxY * widening;
-    }
+    logRanges(points, m_logBase / m_wideningDivisor, m_minX, m_maxX, m_minY, m_maxY);
 
     QLogValueAxis* horizontal = newLogAxis(m_logBase);
     addAxis(horizontal, Qt::AlignBottom);

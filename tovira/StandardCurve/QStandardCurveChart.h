@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QStandardCurveSeries.h"
+
 #include <QChart>
 #include <QList>
 #include <QPointF>
@@ -8,7 +10,6 @@
 #include <QSharedPointer>
 #include <QString>
 
-class QStandardCurveSeries;
 class QStandardCurveTreeModel;
 
 // The standard curves of one experiment for one analyte, drawn from a curve tree model on base-10
@@ -37,6 +38,11 @@ public:
     // Largest y below 1e23, smallest x and y above 0; the starts when no point counts.
     static void pointBounds(
         const QList<QPointF>& points, double& maxX, double& maxY, double& minX, double& minY);
+    // The ranges of the logarithmic axes over the points: x from the smallest positive to the largest
+    // value, y widened by the factor at both ends. Where nothing can be ranged over the ranges passed
+    // in are kept; a single value gets a range around it.
+    static void logRanges(const QList<QPointF>& points, double widening, double& minX, double& maxX,
+        double& minY, double& maxY);
 
 signals:
     void standardCurveAdded(QSharedPointer<QStandardCurveSeries> series);

@@ -31,6 +31,12 @@ bool isPlottable(double x, double y)
     return x > 0.0 && y > 0.0 && std::isfinite(x) && std::isfinite(y);
 }
 
+// Equal, NaN included (a figure that was not computed stays not computed).
+bool sameFigure(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 void hideLegendMarkers(QChart* chart, QAbstractSeries* series)
 {
     const QList<QLegendMarker*> markers = chart->legend()->markers(series);
@@ -70,8 +76,11 @@ QStandardCurveSeries::~QStandardCurveSeries()
 {
     for (SampleGroupSeries* group : std::as_const(m_sampleGroupSeries))
         group->deleteLater();
-    m_fittedLine->deleteLater();
-    m_lloqLine->deleteLater();
+    // A chart destroyed while still holding a line has deleted it already.
+    for (const QPointer<QLineSeries>& line : { m_fittedLine, m_lloqLine }) {
+        if (line)
+            line->deleteLater();
+    }
 }
 
 QString QStandardCurveSeries::displayName() const
@@ -178,10 +187,14 @@ bool QStandardCurveSeries::isCurrent(
     if (standardName != m_standardName || fitOption != m_fitOption || analyteId != m_analyteId
         || sampleGroups != m_sampleGroups)
         return false;
+    // A refit of unchanged points gets a new curve id but draws the same: compare what is drawn.
     const StandardCurve curve
         = m_test->plates()->standardCurve(m_standardName, CCurveFit::FitOption(m_fitOption), m_analyteId);
-    if (curve.curveId() != m_standardCurve.curveId() || curve.curvePoints() != m_standardCurve.curvePoints()
-        || curve.lloq() != m_standardCurve.lloq())
+    const StandardCurve& mine = m_standardCurve;
+    if (curve.curvePoints() != mine.curvePoints() || curve.parameters() != mine.parameters()
+        || !sameFigure(curve.lloq(), mine.lloq()) || !sameFigure(curve.lod(), mine.lod())
+        || !sameFigure(curve.slope(), mine.slope()) || !sameFigure(curve.rSquared(), mine.rSquared())
+        || curve.isCompetitive() != mine.isCompetitive())
         return false;
     return wellDigest() == m_wellDigest;
 }

@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QLineSeries>
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRect>
 #include <QSharedPointer>
 #include <QStringList>
@@ -17,7 +19,6 @@
 class CTest;
 class CalloutHolder;
 class QChart;
-class QLineSeries;
 class QXYSeries;
 class SampleGroupSeries;
 
@@ -89,8 +90,8 @@ private:
     static QStringList parameterLines(int fitOption, const QList<double>& parameters);
 
     QList<SampleGroupSeries*> m_sampleGroupSeries;
-    QLineSeries* m_fittedLine;
-    QLineSeries* m_lloqLine;
+    QPointer<QLineSeries> m_fittedLine;
+    QPointer<QLineSeries> m_lloqLine;
     StandardCurve m_standardCurve;
     QColor m_color;
     QString m_standardName;

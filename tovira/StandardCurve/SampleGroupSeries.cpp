@@ -23,6 +23,8 @@ SampleGroupSeries::SampleGroupSeries(QObject* parent)
     , m_callout(std::make_unique<CalloutHolder>())
 {
     m_seriesList = { m_included, m_selected, m_excluded, m_selectedExcluded };
+    for (WellSeries* series : std::as_const(m_seriesList))
+        m_ownedSeries.append(series);
     for (WellSeries* series : std::as_const(m_seriesList)) {
         series->setMarkerSize(markerSize);
         connect(series, &QXYSeries::clicked, this, &SampleGroupSeries::clicked);
@@ -32,7 +34,9 @@ SampleGroupSeries::SampleGroupSeries(QObject* parent)
 
 SampleGroupSeries::~SampleGroupSeries()
 {
-    qDeleteAll(m_seriesList);
+    // A chart destroyed while still holding a series has deleted it already.
+    for (const QPointer<WellSeries>& series : std::as_const(m_ownedSeries))
+        delete series.data();
 }
 
 QBrush SampleGroupSeries::brush(bool, bool excluded)

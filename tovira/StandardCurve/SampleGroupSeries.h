@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPen>
 #include <QPointF>
+#include <QPointer>
 #include <QScatterSeries>
 
 #include <memory>
@@ -77,6 +78,7 @@ private:
     WellSeries* m_excluded;
     WellSeries* m_selectedExcluded;
     QList<WellSeries*> m_seriesList;
+    QList<QPointer<WellSeries>> m_ownedSeries;
     QColor m_color;
     std::unique_ptr<CalloutHolder> m_callout;
 };

@@ -251,4 +251,21 @@ inline QSharedPointer<CTest> build(QSharedPointer<SecurityPolicy> policy = {})
     return test;
 }
 
+// A second curve of "Experiment 1" on "Standard 2" of the 384-well plate, coloured (228, 0, 43), 5PL for
+// IL-6 and 4PL for TNF-a, with "Standard 2", "Control 2" and "Unknown 2" as its sample groups. Added
+// through the manager setters, like the rest of the document.
+inline QColor secondCurveColor()
+{
+    return QColor(228, 0, 43);
+}
+
+inline void addSecondCurve(CTest& test)
+{
+    CExperiments* experiments = test.experiments();
+    experiments->appendCurve(experiment, standard384(),
+        { { il6, CCurveFit::FivePL }, { tnf, CCurveFit::FourPL } }, secondCurveColor(), true);
+    experiments->addSampleGroup(experiment, 1, control384(), CGroupData::colorForType(CGroupData::Control));
+    experiments->addSampleGroup(experiment, 1, unknown384(), CGroupData::colorForType(CGroupData::Unknown));
+}
+
 } // namespace TestDocumentFixture
