@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QStandardCurveSeries.h"
+#include "QStandardCurveTreeModel.h"
 
 #include <QChart>
 #include <QList>
@@ -9,8 +10,6 @@
 #include <QRect>
 #include <QSharedPointer>
 #include <QString>
-
-class QStandardCurveTreeModel;
 
 // The standard curves of one experiment for one analyte, drawn from a curve tree model on base-10
 // logarithmic axes (linear ones when a curve is fitted with the Linear model). A change of the model
