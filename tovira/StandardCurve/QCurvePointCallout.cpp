@@ -99,6 +99,8 @@ void QCurvePointCallout::paint(QPainter* painter, const QStyleOptionGraphicsItem
     painter->setBrush(QColor(255, 255, 255));
     painter->drawPath(outline());
     painter->setPen(QColor(Qt::black));
+    // The box was sized for the measuring font; another font would wrap or overflow it.
+    painter->setFont(measuringFont());
     painter->drawText(m_textRect, m_text);
 }
 
