@@ -19,8 +19,15 @@ QWidget* CurveFitPickerDelegate::createEditor(
         options.append(option);
     editor->setFitOptions(options);
     auto* self = const_cast<CurveFitPickerDelegate*>(this);
-    connect(editor, &CurveFitEditor::editingFinished, self,
-        [self, editor] { commitAndCloseEditor(self, editor); });
+    // The view fills the editor before it registers and shows it; that first report is no choice.
+    // A commit refreshes the cell, which refills the open editor: that report is no choice either.
+    connect(editor, &CurveFitEditor::editingFinished, self, [self, editor] {
+        if (!editor->isVisible() || self->m_committing)
+            return;
+        self->m_committing = true;
+        commitAndCloseEditor(self, editor);
+        self->m_committing = false;
+    });
     return editor;
 }
 

@@ -21,4 +21,5 @@ public:
 
 private:
     QList<QAction*> m_actions;
+    bool m_committing = false;
 };
