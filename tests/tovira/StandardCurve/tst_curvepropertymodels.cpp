@@ -316,13 +316,15 @@ void tst_CurvePropertyModels::followsPlatesAndRenames()
 
 void tst_CurvePropertyModels::displayedThroughTheFormatProxy()
 {
+    // The display rules of a data type come with it, as a reader sets it.
+    m_test->setDataType(QStringLiteral("Generic"));
     m_single->setAnalyteId(il6);
     m_single->setCurveIndex(0);
     DisplayFormatProxyModel proxy(m_test);
     proxy.setSourceModel(m_single.get());
     const StandardCurve fitted = m_test->plates()->standardCurve(standard96(), CCurveFit::FourPL, il6);
-    const FormatRule lloqRule = m_test->numberFormatter().ruleFor(QStringLiteral("LLoQ"), il6);
-    QCOMPARE(proxy.index(4, 1).data().toString(), lloqRule.format(fitted.lloq()));
+    QCOMPARE(proxy.index(4, 1).data().toString(), QString::number(fitted.lloq(), 'f', 2));
+    QCOMPARE(proxy.index(7, 1).data().toString(), QString::number(fitted.rSquared(), 'f', 2));
     QCOMPARE(proxy.index(0, 1).data().toString(), standard96());
     QCOMPARE(proxy.index(1, 1).data().toString(), QStringLiteral("4PL"));
 }
