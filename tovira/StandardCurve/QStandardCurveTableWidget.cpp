@@ -19,7 +19,6 @@
 #include "ui_QStandardCurveTableWidget.h"
 
 #include <QHeaderView>
-#include <QMenu>
 #include <QUndoCommand>
 
 QStandardCurveTableWidget::QStandardCurveTableWidget(
@@ -142,37 +141,9 @@ void QStandardCurveTableWidget::switchToMultiAnalyteMode()
     m_singleAnalyteMode = false;
 }
 
-QStringList QStandardCurveTableWidget::filterValues()
-{
-    return QStringList();
-}
-
 void QStandardCurveTableWidget::applyFilterValue(const QString& value)
 {
     lookUpAnalyte(value);
-}
-
-void QStandardCurveTableWidget::populateToolBar(QToolBar*) { }
-
-void QStandardCurveTableWidget::populateEditMenu(QMenu*) { }
-
-void QStandardCurveTableWidget::populateViewMenu(QMenu*) { }
-
-void QStandardCurveTableWidget::populateExportMenu(QMenu* menu)
-{
-    if (menu)
-        menu->setEnabled(false);
-}
-
-void QStandardCurveTableWidget::populateImportMenu(QMenu* menu)
-{
-    if (menu)
-        menu->setEnabled(false);
-}
-
-QString QStandardCurveTableWidget::title()
-{
-    return QString();
 }
 
 void QStandardCurveTableWidget::selectFirstCurve()

@@ -31,16 +31,10 @@ public:
         QStandardCurveTreeModel* treeModel, QWidget* parent = nullptr);
     ~QStandardCurveTableWidget() override;
 
+    // The page has no filter values, toolbar, menus or title of its own: those are the base's.
     void switchToSingleAnalyteMode() override;
     void switchToMultiAnalyteMode() override;
-    QStringList filterValues() override;
     void applyFilterValue(const QString& value) override;
-    void populateToolBar(QToolBar* toolBar) override;
-    void populateEditMenu(QMenu* menu) override;
-    void populateViewMenu(QMenu* menu) override;
-    void populateExportMenu(QMenu* menu) override;
-    void populateImportMenu(QMenu* menu) override;
-    QString title() override;
 
     int analyteId() const { return m_analyteId; }
     int selectedCurveIndex() const { return m_selectedCurveIndex; }

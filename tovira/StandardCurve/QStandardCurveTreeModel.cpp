@@ -45,7 +45,12 @@ CTreeItem* QStandardCurveTreeModel::rootItem() const
 
 CStandardCurveTreeItem* QStandardCurveTreeModel::curveItem(int curveIndex) const
 {
-    return static_cast<CStandardCurveTreeItem*>(m_root->child(curveIndex));
+    return rowItem(m_root, curveIndex);
+}
+
+CStandardCurveTreeItem* QStandardCurveTreeModel::rowItem(const CTreeItem* curve, int row)
+{
+    return static_cast<CStandardCurveTreeItem*>(curve->child(row));
 }
 
 bool QStandardCurveTreeModel::mayEditLayout() const
@@ -162,7 +167,7 @@ void QStandardCurveTreeModel::onCurveChanged(
     emitRowChanged(QModelIndex(), curveIndex, NameColumn, VisibleColumn, roles);
     const QModelIndex parent = index(curveIndex, 0);
     for (int i = 0; i < curve->childCount(); ++i) {
-        auto* child = static_cast<CStandardCurveTreeItem*>(curve->child(i));
+        auto* child = rowItem(curve, i);
         child->setColor(experiment->sampleGroupColor(curveIndex, child->name()));
         emitRowChanged(parent, i, NameColumn, VisibleColumn, roles);
     }
@@ -194,7 +199,7 @@ void QStandardCurveTreeModel::onSampleGroupRemoved(int experimentId, int curveIn
     if (!curve)
         return;
     for (int i = 0; i < curve->childCount(); ++i) {
-        if (static_cast<CStandardCurveTreeItem*>(curve->child(i))->name() == groupName) {
+        if (rowItem(curve, i)->name() == groupName) {
             beginRemoveRows(index(curveIndex, 0), i, i);
             curve->removeChild(i);
             endRemoveRows();
@@ -216,7 +221,7 @@ void QStandardCurveTreeModel::onGroupRemoved(int, QString groupName)
             continue;
         }
         for (int i = 0; i < curve->childCount(); ++i) {
-            if (static_cast<CStandardCurveTreeItem*>(curve->child(i))->name() == groupName) {
+            if (rowItem(curve, i)->name() == groupName) {
                 beginRemoveRows(index(row, 0), i, i);
                 curve->removeChild(i);
                 endRemoveRows();
@@ -243,7 +248,7 @@ void QStandardCurveTreeModel::onGroupRenamed(int, QString oldName, QString newNa
         CStandardCurveTreeItem* curve = curveItem(row);
         const QModelIndex parent = index(row, 0);
         for (int i = 0; i < curve->childCount(); ++i) {
-            auto* child = static_cast<CStandardCurveTreeItem*>(curve->child(i));
+            auto* child = rowItem(curve, i);
             if (child->name() == oldName) {
                 child->setName(newName);
                 emitRowChanged(parent, i, NameColumn, NameColumn, roles);
@@ -290,7 +295,7 @@ void QStandardCurveTreeModel::setCurveAndSampleNames(QString curveNames, QString
         const bool visible = curve->name() == curveNames;
         curve->setVisible(visible);
         for (int i = 0; i < curve->childCount(); ++i) {
-            auto* child = static_cast<CStandardCurveTreeItem*>(curve->child(i));
+            auto* child = rowItem(curve, i);
             child->setVisible(visible && sampleGroup.contains(child->name()));
         }
     }
@@ -304,7 +309,7 @@ void QStandardCurveTreeModel::showOnlyCurves()
         CStandardCurveTreeItem* curve = curveItem(row);
         curve->setVisible(true);
         for (int i = 0; i < curve->childCount(); ++i)
-            static_cast<CStandardCurveTreeItem*>(curve->child(i))->setVisible(false);
+            rowItem(curve, i)->setVisible(false);
         if (curve->childCount() > 0) {
             const QModelIndex parent = index(row, 0);
             emit dataChanged(index(0, VisibleColumn, parent),
@@ -347,29 +352,32 @@ int QStandardCurveTreeModel::fitOption(int curveIndex) const
     return experiment->curves().at(curveIndex).fitMap().value(m_analyteId, CCurveFit::FourPL);
 }
 
+QList<const CStandardCurveTreeItem*> QStandardCurveTreeModel::visibleGroups(int curveIndex) const
+{
+    QList<const CStandardCurveTreeItem*> groups;
+    if (const CStandardCurveTreeItem* curve = curveItem(curveIndex)) {
+        for (int i = 0; i < curve->childCount(); ++i) {
+            const CStandardCurveTreeItem* child = rowItem(curve, i);
+            if (child->isVisible())
+                groups.append(child);
+        }
+    }
+    return groups;
+}
+
 QStringList QStandardCurveTreeModel::sampleGroupNames(int curveIndex) const
 {
     QStringList names;
-    if (const CStandardCurveTreeItem* curve = curveItem(curveIndex)) {
-        for (int i = 0; i < curve->childCount(); ++i) {
-            const auto* child = static_cast<const CStandardCurveTreeItem*>(curve->child(i));
-            if (child->isVisible())
-                names.append(child->name());
-        }
-    }
+    for (const CStandardCurveTreeItem* group : visibleGroups(curveIndex))
+        names.append(group->name());
     return names;
 }
 
 QList<QColor> QStandardCurveTreeModel::sampleGroupColors(int curveIndex) const
 {
     QList<QColor> colours;
-    if (const CStandardCurveTreeItem* curve = curveItem(curveIndex)) {
-        for (int i = 0; i < curve->childCount(); ++i) {
-            const auto* child = static_cast<const CStandardCurveTreeItem*>(curve->child(i));
-            if (child->isVisible())
-                colours.append(child->color());
-        }
-    }
+    for (const CStandardCurveTreeItem* group : visibleGroups(curveIndex))
+        colours.append(group->color());
     return colours;
 }
 
@@ -433,7 +441,7 @@ bool QStandardCurveTreeModel::setData(const QModelIndex& index, const QVariant& 
         if (!index.parent().isValid()) {
             const QModelIndex curve = index.sibling(index.row(), 0);
             for (int i = 0; i < item->childCount(); ++i) {
-                static_cast<CStandardCurveTreeItem*>(item->child(i))->setVisible(visible);
+                rowItem(item, i)->setVisible(visible);
                 const QModelIndex child = this->index(i, VisibleColumn, curve);
                 emit dataChanged(child, child, { Qt::CheckStateRole });
             }

@@ -76,6 +76,9 @@ private slots:
 
 private:
     CStandardCurveTreeItem* curveItem(int curveIndex) const;
+    // A row of this tree under its parent item (a curve under the root, a sample group under a curve).
+    static CStandardCurveTreeItem* rowItem(const CTreeItem* curve, int row);
+    QList<const CStandardCurveTreeItem*> visibleGroups(int curveIndex) const;
     CStandardCurveTreeItem* createCurveItem(int curveIndex) const;
     CStandardCurveTreeItem* createSampleGroupItem(
         const QString& name, const QColor& colour, bool visible, CStandardCurveTreeItem* curve) const;

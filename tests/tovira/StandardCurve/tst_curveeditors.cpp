@@ -39,6 +39,18 @@ void pick(QComboBox* combo, int index)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
 }
 
+// The curve tree in a shown view whose colour column edits with the picker.
+void showWithColourDelegate(QTreeView& view, QAbstractItemModel& model)
+{
+    view.setModel(&model);
+    auto* delegate = new ColorPickerDelegate(&view);
+    delegate->setColors(palette);
+    view.setItemDelegateForColumn(1, delegate);
+    view.expandAll();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+}
+
 CCurveFitMap fitMap(CTest& test, int curve)
 {
     return test.experiments()->byId(experiment)->curves().at(curve).fitMap();
@@ -161,13 +173,7 @@ void tst_CurveEditors::colourDelegateCommitsAndClosesAtOnce()
 {
     QStandardCurveTreeModel model(experiment, m_test);
     QTreeView view;
-    view.setModel(&model);
-    auto* delegate = new ColorPickerDelegate(&view);
-    delegate->setColors(palette);
-    view.setItemDelegateForColumn(1, delegate);
-    view.expandAll();
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    showWithColourDelegate(view, model);
 
     const QModelIndex cell = model.index(2, 1, model.index(1, 0));
     view.edit(cell);
@@ -187,12 +193,7 @@ void tst_CurveEditors::colourDelegateWithoutPickWritesNothing()
 {
     QStandardCurveTreeModel model(experiment, m_test);
     QTreeView view;
-    view.setModel(&model);
-    auto* delegate = new ColorPickerDelegate(&view);
-    delegate->setColors(palette);
-    view.setItemDelegateForColumn(1, delegate);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    showWithColourDelegate(view, model);
 
     // The first curve's colour is not in the palette: the editor shows the first swatch but holds it.
     const QModelIndex cell = model.index(0, 1);

@@ -24,12 +24,13 @@
 
 using namespace TestDocumentFixture;
 
-namespace {
-
+// Well locations print as their names in failure messages.
 char* toString(const CWellLocation& location)
 {
     return QTest::toString(location.toString());
 }
+
+namespace {
 
 // Counts the keys that reach it, to show which ones the view passes on.
 class KeyCountingParent : public QWidget
