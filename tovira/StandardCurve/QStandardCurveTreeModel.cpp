@@ -426,7 +426,7 @@ bool QStandardCurveTreeModel::setData(const QModelIndex& index, const QVariant& 
         const QColor colour = value.value<QColor>();
         if (colour == item->color())
             return false;
-        CTestDataManager* experiments = test()->experiments();
+        CExperiments* experiments = test()->experiments();
         const QModelIndex parent = index.parent();
         QUndoCommand* command = parent.isValid()
             ? Commands::changeSampleGroupColor(
@@ -484,7 +484,7 @@ bool QStandardCurveTreeModel::dropMimeData(
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
     const QString name = DragDropGroup::unpack(data);
-    CTestDataManager* experiments = test()->experiments();
+    CExperiments* experiments = test()->experiments();
     if (!parent.isValid())
         return test()->executeCommand(Commands::addStandardCurve(experimentId(), experiments, name, true));
     const QColor colour = CGroupData::colorForType(test()->plates()->groupType(name));

@@ -316,8 +316,6 @@ void tst_CurvePropertyModels::followsPlatesAndRenames()
 
 void tst_CurvePropertyModels::displayedThroughTheFormatProxy()
 {
-    // The display rules of a data type come with it, as a reader sets it.
-    m_test->setDataType(QStringLiteral("Generic"));
     m_single->setAnalyteId(il6);
     m_single->setCurveIndex(0);
     DisplayFormatProxyModel proxy(m_test);
@@ -327,6 +325,11 @@ void tst_CurvePropertyModels::displayedThroughTheFormatProxy()
     QCOMPARE(proxy.index(7, 1).data().toString(), QString::number(fitted.rSquared(), 'f', 2));
     QCOMPARE(proxy.index(0, 1).data().toString(), standard96());
     QCOMPARE(proxy.index(1, 1).data().toString(), QStringLiteral("4PL"));
+    // LLoQ, MDD and LoD carry the analyte's units; RSquared and the slope none.
+    for (int row : { 4, 5, 6 })
+        QCOMPARE(proxy.index(row, 1).data(UnitsRole).toString(), QStringLiteral("pg/mL"));
+    for (int row : { 7, 8 })
+        QVERIFY(!proxy.index(row, 1).data(UnitsRole).isValid());
 }
 
 void tst_CurvePropertyModels::multiRowsPerAnalyte()
