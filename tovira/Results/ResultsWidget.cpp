@@ -1,0 +1,186 @@
+#include "ResultsWidget.h"
+
+#include "CExperiments.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "PlateExperimentStackedWidget.h"
+#include "QSidePanelWidget.h"
+#include "QSplitterController.h"
+#include "SecurityPolicy.h"
+#include "ui_ResultsWidget.h"
+
+// The plate list comes with the plate views; until they are built the side panel stays empty.
+#if __has_include("PlateAnalysisListWidget.h")
+#include "PlateAnalysisListWidget.h"
+#define TOVIRA_PLATE_VIEWS 1
+#endif
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolBar>
+
+namespace {
+
+bool hasControlAndShift(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    return modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::ShiftModifier);
+}
+
+} // namespace
+
+ResultsWidget::ResultsWidget(QWidget* parent)
+    : ToolbarListenerWidget(parent)
+    , m_ui(std::make_unique<Ui::ResultsWidget>())
+{
+    m_ui->setupUi(this);
+    PlateExperimentStackedWidget* stack = m_ui->m_analysisWidgets;
+#ifdef TOVIRA_PLATE_VIEWS
+    m_plateList = new PlateAnalysisListWidget(this);
+    m_ui->m_leftSidePanel->addSection(m_plateList, tr("Plates"), QIcon(), 1);
+    connect(m_plateList,
+        qOverload<QString, CWellLocation::LocationType, QString>(
+            &PlateAnalysisListWidget::showPlateMapEditor),
+        stack,
+        qOverload<const QString&, CWellLocation::LocationType, const QString&>(
+            &PlateExperimentStackedWidget::showEditPlateWindow));
+    m_plateList->installEventFilter(this);
+#endif
+    // The experiment list joins the side panel as "Experiments" with the experiment views.
+    m_ui->splitter->setSizes({ m_sidePanelWidth, m_pageStackWidth });
+    m_splitterController = new QSplitterController(this);
+    m_splitterController->setHorizontalSplitter(m_ui->splitter);
+    connect(stack, &QStackedWidget::currentChanged, this, &ResultsWidget::currentChanged);
+    connect(m_ui->actionHide_Left_Panel, &QAction::triggered, m_splitterController,
+        &QSplitterController::toggleLeftPanelCollapsed);
+    stack->installEventFilter(this);
+}
+
+ResultsWidget::~ResultsWidget() = default;
+
+void ResultsWidget::setTest(QSharedPointer<CTest> test)
+{
+    m_test = std::move(test);
+    m_ui->m_analysisWidgets->setTest(m_test);
+#ifdef TOVIRA_PLATE_VIEWS
+    m_plateList->setTest(m_test);
+    const QSharedPointer<SecurityPolicy> policy = m_test->securityPolicy();
+    m_plateList->setEditable(policy && policy->hasPermission(SecurityPolicy::EditLayout));
+#endif
+}
+
+void ResultsWidget::focusFirstItem()
+{
+    if (!m_test || m_test->plates()->count() == 0)
+        return;
+#ifdef TOVIRA_PLATE_VIEWS
+    m_plateList->setFocus(Qt::OtherFocusReason);
+    m_plateList->activateRow(0);
+#endif
+}
+
+void ResultsWidget::focusExperimentList()
+{
+    // Without the experiment list there is nothing to focus.
+}
+
+void ResultsWidget::focusPlateList()
+{
+#ifdef TOVIRA_PLATE_VIEWS
+    m_plateList->setFocus(Qt::ShortcutFocusReason);
+    if (m_test && m_test->plates()->count() > 0)
+        m_plateList->activateRow(0);
+#endif
+}
+
+bool ResultsWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return ToolbarListenerWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!hasControlAndShift(key))
+        return ToolbarListenerWidget::eventFilter(watched, event);
+    if (key->key() == Qt::Key_E)
+        focusExperimentList();
+    else if (key->key() == Qt::Key_P)
+        focusPlateList();
+    return true;
+}
+
+void ResultsWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!hasControlAndShift(event))
+        return;
+    if (event->key() == Qt::Key_P)
+        focusExperimentList();
+    else if (event->key() == Qt::Key_E)
+        focusPlateList();
+}
+
+ToolbarListener* ResultsWidget::currentPage() const
+{
+    return dynamic_cast<ToolbarListener*>(m_ui->m_analysisWidgets->currentWidget());
+}
+
+void ResultsWidget::switchToSingleAnalyteMode()
+{
+    if (ToolbarListener* page = currentPage())
+        page->switchToSingleAnalyteMode();
+}
+
+void ResultsWidget::switchToMultiAnalyteMode()
+{
+    if (ToolbarListener* page = currentPage())
+        page->switchToMultiAnalyteMode();
+}
+
+QStringList ResultsWidget::filterValues()
+{
+    ToolbarListener* page = currentPage();
+    return page ? page->filterValues() : QStringList();
+}
+
+void ResultsWidget::applyFilterValue(const QString& value)
+{
+    if (ToolbarListener* page = currentPage())
+        page->applyFilterValue(value);
+}
+
+void ResultsWidget::populateToolBar(QToolBar* toolBar)
+{
+    toolBar->show();
+    toolBar->addAction(m_ui->actionHide_Left_Panel);
+    if (ToolbarListener* page = currentPage())
+        page->populateToolBar(toolBar);
+}
+
+void ResultsWidget::populateEditMenu(QMenu* menu)
+{
+    if (ToolbarListener* page = currentPage())
+        page->populateEditMenu(menu);
+}
+
+void ResultsWidget::populateViewMenu(QMenu* menu)
+{
+    menu->addAction(m_ui->actionHide_Left_Panel);
+    if (ToolbarListener* page = currentPage())
+        page->populateViewMenu(menu);
+}
+
+void ResultsWidget::populateExportMenu(QMenu* menu)
+{
+    if (ToolbarListener* page = currentPage())
+        page->populateExportMenu(menu);
+}
+
+void ResultsWidget::populateImportMenu(QMenu* menu)
+{
+    if (ToolbarListener* page = currentPage())
+        page->populateImportMenu(menu);
+}
+
+QString ResultsWidget::title()
+{
+    ToolbarListener* page = currentPage();
+    return page ? page->title() : QString();
+}

@@ -1,0 +1,776 @@
+#include "MainWorkspace.h"
+
+#include "CAnalytes.h"
+#include "CExperiments.h"
+#include "CInstrumentConfigurationFile.h"
+#include "CPlateData.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "CUserConfigurationFile.h"
+#include "CurveFittingApi.h"
+#include "ExcelDataTypeDialog.h"
+#include "FilterComboBoxWidget.h"
+#include "QTestInfoWidget.h"
+#include "ResultsFactory.h"
+#include "ResultsWidget.h"
+#include "SaveAnalysisDialog.h"
+#include "SecurityPolicy.h"
+#include "TestFileKinds.h"
+#include "ToolbarListener.h"
+#include "ui_MainWorkspace.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QThread>
+#include <QThreadPool>
+#include <QUndoStack>
+#include <QtConcurrent>
+
+namespace {
+
+const QString invalidFileText
+    = QStringLiteral("The file specified doesn't seem to be valid. Please try again with a different file.");
+
+QList<QUrl> droppedUrls(const QMimeData* data)
+{
+    return data && data->hasUrls() ? data->urls() : QList<QUrl>();
+}
+
+} // namespace
+
+MainWorkspace::MainWorkspace(QSharedPointer<SecurityPolicy> policy, const QString& file, QWidget* parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui::MainWorkspace>())
+    , m_securityPolicy(std::move(policy))
+{
+    if (!loadConfigurationInformation())
+        return;
+    m_configured = true;
+
+    m_analysisAllowed = m_securityPolicy->hasPermission(SecurityPolicy::AnalyzeData);
+    qInfo() << "Analysis only mode = " << true;
+    qInfo() << "Setting up user interface";
+    m_ui->setupUi(this);
+    setupAnalysisPanel();
+    initializeCommonDialogs();
+    leaveOutLaterPages();
+
+    if (!m_securityPolicy->isSecure())
+        openFile(QUrl::fromLocalFile(file));
+
+    qDebug() << "Setting up logout/lock actions";
+    updateWindowTitle();
+    qInfo() << "Done creating main workspace.";
+    m_ui->m_actionsToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_ui->m_analyteToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+MainWorkspace::~MainWorkspace() = default;
+
+bool MainWorkspace::loadConfigurationInformation()
+{
+    m_userConfiguration = QSharedPointer<CUserConfigurationFile>::create();
+    m_userConfiguration->loadSettings();
+    const QUrl lastUsed = m_userConfiguration->lastUsedSaveDirectory();
+    if (!lastUsed.isValid() || lastUsed.isEmpty() || !m_securityPolicy->fileExists(lastUsed)) {
+        const QUrl location = m_securityPolicy->defaultSaveLocation();
+        qInfo() << "Using default save URL: " << location;
+        m_userConfiguration->setLastUsedSaveUrl(location);
+        m_userConfiguration->writeSettings();
+    }
+
+    m_instrumentConfiguration = QSharedPointer<CInstrumentConfigurationFile>::create();
+    m_instrumentConfiguration->loadSettings();
+    qInfo().noquote() << QStringLiteral("alg_config.json location is ")
+            + m_instrumentConfiguration->algorithmConfigFileLocation();
+
+    m_curveFittingApi = QSharedPointer<CurveFittingApi>::create(m_instrumentConfiguration, nullptr);
+    if (m_curveFittingApi->isInitialized())
+        return true;
+    qCritical() << "Nimbro was not initialized!";
+    QMessageBox::critical(nullptr, tr("Configuration Error"),
+        QGuiApplication::applicationDisplayName()
+            + tr(" has detected a configuration error and will now close. You may need to reinstall the "
+                 "application."),
+        QMessageBox::Ok);
+    return false;
+}
+
+void MainWorkspace::setupAnalysisPanel()
+{
+    qInfo() << "Setting up Analysis Tab";
+    m_contextSensitiveActions = { m_ui->actionAnalysis, m_ui->actionRaw_Data, m_ui->actionQC,
+        m_ui->actionTest_Info, m_ui->actionSwitch_to_Single_Analyte, m_ui->actionSwitch_to_Multi_Analyte };
+    m_ui->menuImport->setEnabled(false);
+    m_ui->menuExport->setEnabled(false);
+
+    m_analyteModeGroup = new QActionGroup(this);
+    m_analyteModeGroup->setExclusive(true);
+    m_analyteModeGroup->addAction(m_ui->actionSwitch_to_Single_Analyte);
+    m_analyteModeGroup->addAction(m_ui->actionSwitch_to_Multi_Analyte);
+
+    m_filterCombo = new FilterComboBoxWidget(m_ui->m_analyteToolbar);
+    connect(
+        m_filterCombo, &FilterComboBoxWidget::filterValueChanged, this, &MainWorkspace::filterValueChanged);
+    m_ui->m_analyteToolbar->addWidget(m_filterCombo);
+
+    configureToolbarDisplayPrefs();
+    connect(m_userConfiguration.data(), &CUserConfigurationFile::toolbarPreferencesChanged, this,
+        &MainWorkspace::configureToolbarDisplayPrefs);
+
+    configureRecentlyOpenedFiles(m_userConfiguration->recentlyOpenedFiles());
+    connect(m_userConfiguration.data(), &CUserConfigurationFile::recentlyOpenedFilesChanged, this,
+        &MainWorkspace::configureRecentlyOpenedFiles);
+
+    m_undoAction = m_ui->actionUndo;
+    m_redoAction = m_ui->actionRedo;
+    addAction(m_ui->actionEnter_Filter_Text);
+    clearAnalysisArea();
+    connect(m_ui->actionTemplate, &QAction::triggered, this, &MainWorkspace::newTemplate);
+    qInfo() << "Done setting up Analysis Area";
+}
+
+void MainWorkspace::initializeCommonDialogs()
+{
+    qDebug() << "Creating common dialogs";
+    m_saveAnalysisDialog = new SaveAnalysisDialog(this);
+    m_saveAnalysisDialog->setModal(true);
+    m_excelDataTypeDialog = new ExcelDataTypeDialog(this);
+    m_excelDataTypeDialog->setModal(true);
+}
+
+// The raw-data and excluded-wells pages, the settings and about dialogs and the lock and logout are
+// not part of the program yet: their entries stay hidden and their tabs are not created.
+void MainWorkspace::leaveOutLaterPages()
+{
+    for (QAction* action : { m_ui->actionRaw_Data, m_ui->actionQC, m_ui->actionUser, m_ui->actionAbout,
+             m_ui->actionLock_Workspace, m_ui->actionLogout })
+        action->setVisible(false);
+    m_ui->menuSettings->menuAction()->setVisible(false);
+}
+
+bool MainWorkspace::isLockPageShown() const
+{
+    return m_ui->m_mainStackedWidget->currentWidget() == m_ui->m_lockScreen;
+}
+
+ToolbarListener* MainWorkspace::currentListener() const
+{
+    return dynamic_cast<ToolbarListener*>(m_ui->m_analysisWorkspace->currentWidget());
+}
+
+// ---- Window title and enabled states
+
+void MainWorkspace::updateWindowTitle()
+{
+    QString filePart;
+    bool modified = false;
+    if (m_test) {
+        filePart = m_test->fileName();
+        if (filePart.isEmpty()) {
+            filePart = m_test->isTemplate()
+                ? tr("Untitled Template")
+                : tr("Untitled Test Results (") + m_test->sourceFileName() + QLatin1Char(')');
+            modified = true;
+        } else {
+            modified = m_test->isModified();
+        }
+    }
+    QStringList parts;
+    if (m_securityPolicy->isLoginRequired())
+        parts << m_securityPolicy->userName() + QStringLiteral(" (") + m_securityPolicy->userInfo()
+                + QLatin1Char(')');
+    if (!filePart.isEmpty())
+        parts << filePart;
+    QString title = parts.join(QStringLiteral(", "));
+    if (modified)
+        title += QStringLiteral("[*]");
+    setWindowTitle(title);
+    setWindowModified(modified);
+}
+
+void MainWorkspace::disableFileActions()
+{
+    qDebug() << "Disable file actions";
+    const QList<QAction*> kept { m_ui->actionExit, m_ui->actionLock_Workspace, m_ui->actionLogout };
+    for (QAction* action : m_ui->menuFile->actions()) {
+        if (kept.contains(action))
+            continue;
+        action->setEnabled(false);
+        // A submenu and its entry stay in step, so that a page enabling the menu enables its entry.
+        if (action->menu())
+            action->menu()->setEnabled(false);
+    }
+}
+
+void MainWorkspace::enableFileActions()
+{
+    qDebug() << "Setting state of file actions";
+    m_ui->actionOpen->setEnabled(m_analysisAllowed);
+    m_ui->menuOpen_RecentFile->setEnabled(m_analysisAllowed);
+    m_ui->menuOpen_RecentFile->menuAction()->setEnabled(m_analysisAllowed);
+    m_ui->actionTemplate->setEnabled(m_analysisAllowed);
+    if (m_test) {
+        m_ui->actionExport_Template->setEnabled(!m_test->isTemplate());
+        m_ui->actionSave_As->setEnabled(true);
+        m_ui->actionSave->setEnabled(true);
+        m_ui->actionClose->setEnabled(true);
+    }
+    qDebug() << "Menu open is " << m_ui->menuOpen_RecentFile->menuAction()->isEnabled();
+}
+
+void MainWorkspace::disableContextSensitiveActions()
+{
+    for (QMenu* menu : { m_ui->menuEdit, m_ui->menuView, m_ui->menuImport, m_ui->menuExport }) {
+        for (QAction* action : menu->actions())
+            action->setEnabled(false);
+    }
+}
+
+void MainWorkspace::disableWorkspace(bool disabled)
+{
+    m_ui->m_analysisWorkspace->setDisabled(disabled);
+    m_ui->menubar->setDisabled(disabled);
+    m_ui->m_actionsToolbar->setDisabled(disabled);
+    m_ui->m_analyteToolbar->setDisabled(disabled);
+}
+
+void MainWorkspace::configureToolbarDisplayPrefs()
+{
+    const Qt::ToolButtonStyle style
+        = m_userConfiguration->showIconText() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly;
+    m_ui->m_actionsToolbar->setToolButtonStyle(style);
+    m_ui->m_analyteToolbar->setToolButtonStyle(style);
+}
+
+// ---- Undo and redo
+
+void MainWorkspace::updateUndoRedo()
+{
+    if (!m_undoStack)
+        return;
+    QAction* undo = m_undoStack->createUndoAction(m_ui->menuEdit);
+    QAction* redo = m_undoStack->createRedoAction(m_ui->menuEdit);
+    undo->setShortcut(QKeySequence::Undo);
+    redo->setShortcut(QKeySequence::Redo);
+    undo->setIcon(QIcon(QStringLiteral(":/resources/Undo-48.png")));
+    redo->setIcon(QIcon(QStringLiteral(":/resources/Redo-48.png")));
+    m_ui->menuEdit->insertAction(m_undoAction, undo);
+    m_ui->menuEdit->insertAction(m_redoAction, redo);
+    m_ui->menuEdit->removeAction(m_undoAction);
+    m_ui->menuEdit->removeAction(m_redoAction);
+    m_undoAction->deleteLater();
+    m_redoAction->deleteLater();
+    m_undoAction = undo;
+    m_redoAction = redo;
+}
+
+// ---- Pages, analyte mode and filter
+
+void MainWorkspace::showAnalysisPage(QAction* action, QWidget* page)
+{
+    for (QAction* pageAction :
+        { m_ui->actionAnalysis, m_ui->actionRaw_Data, m_ui->actionQC, m_ui->actionTest_Info })
+        pageAction->setChecked(pageAction == action);
+    if (page)
+        m_ui->m_analysisWorkspace->setCurrentWidget(page);
+}
+
+void MainWorkspace::on_actionAnalysis_triggered()
+{
+    showAnalysisPage(m_ui->actionAnalysis, m_resultsPage);
+}
+
+void MainWorkspace::on_actionTest_Info_triggered()
+{
+    showAnalysisPage(m_ui->actionTest_Info, m_testInfoPage);
+}
+
+void MainWorkspace::on_m_analysisWorkspace_currentChanged()
+{
+    m_ui->m_actionsToolbar->clear();
+    for (QMenu* menu : { m_ui->menuEdit, m_ui->menuView, m_ui->menuImport, m_ui->menuExport }) {
+        for (QAction* action : menu->actions()) {
+            if (!m_contextSensitiveActions.contains(action) && action != m_undoAction
+                && action != m_redoAction)
+                menu->removeAction(action);
+        }
+    }
+    m_undoAction->setEnabled(m_undoStack && m_undoStack->canUndo());
+    m_redoAction->setEnabled(m_undoStack && m_undoStack->canRedo());
+    for (QAction* action : std::as_const(m_contextSensitiveActions))
+        action->setEnabled(true);
+
+    ToolbarListener* listener = currentListener();
+    if (!listener)
+        return;
+    listener->populateToolBar(m_ui->m_actionsToolbar);
+    listener->populateEditMenu(m_ui->menuEdit);
+    listener->populateViewMenu(m_ui->menuView);
+    listener->populateExportMenu(m_ui->menuExport);
+    listener->populateImportMenu(m_ui->menuImport);
+    QString value;
+    if (m_analyteMode == MultiAnalyte) {
+        m_filterCombo->setFilterValues(listener->filterValues());
+        value = m_filterValues.value(listener->title(), m_filterCombo->filterValue());
+        m_filterCombo->setFilterValue(value);
+        listener->switchToMultiAnalyteMode();
+    } else {
+        listener->switchToSingleAnalyteMode();
+        value = m_filterCombo->filterValue();
+    }
+    listener->applyFilterValue(value);
+}
+
+void MainWorkspace::on_actionSwitch_to_Single_Analyte_triggered()
+{
+    if (m_analyteMode == MultiAnalyte)
+        switchToSingleAnalyteMode();
+}
+
+void MainWorkspace::on_actionSwitch_to_Multi_Analyte_triggered()
+{
+    if (m_analyteMode == SingleAnalyte)
+        switchToMultiAnalyteMode();
+}
+
+void MainWorkspace::switchToMultiAnalyteMode()
+{
+    m_analyteMode = MultiAnalyte;
+    m_ui->actionSwitch_to_Multi_Analyte->setChecked(true);
+    m_analyteIndex = m_test ? m_test->analytes()->indexOfName(m_filterCombo->filterValue()) : -1;
+    m_filterCombo->setLabelText(tr("Value:"));
+    ToolbarListener* listener = currentListener();
+    if (!listener)
+        return;
+    m_filterCombo->setFilterValues(listener->filterValues());
+    listener->switchToMultiAnalyteMode();
+    const QString title = listener->title();
+    const QString value = m_filterValues.value(title, m_filterCombo->filterValue());
+    m_filterCombo->setFilterValue(value);
+    listener->applyFilterValue(value);
+    if (!value.isEmpty())
+        m_filterValues.insert(title, value);
+}
+
+void MainWorkspace::switchToSingleAnalyteMode()
+{
+    m_analyteMode = SingleAnalyte;
+    m_ui->actionSwitch_to_Single_Analyte->setChecked(true);
+    m_filterCombo->setLabelText(tr("Analyte:"));
+    ToolbarListener* listener = currentListener();
+    if (!listener)
+        return;
+    if (!m_filterCombo->filterValue().isEmpty())
+        m_filterValues.insert(listener->title(), m_filterCombo->filterValue());
+    const QStringList names = m_test ? m_test->analytes()->names() : QStringList();
+    m_filterCombo->setFilterValues(names);
+    // The remembered position may lie beyond a shorter analyte list.
+    if (m_analyteIndex < 0)
+        m_analyteIndex = 0;
+    const QString value = names.isEmpty() ? QString() : names.at(qMin(m_analyteIndex, int(names.size()) - 1));
+    listener->switchToSingleAnalyteMode();
+    m_filterCombo->setFilterValue(value);
+    listener->applyFilterValue(value);
+}
+
+void MainWorkspace::filterValueChanged(const QString& newFilterValue)
+{
+    ToolbarListener* listener = currentListener();
+    if (!listener)
+        return;
+    listener->applyFilterValue(newFilterValue);
+    if (m_analyteMode == MultiAnalyte && !newFilterValue.isEmpty())
+        m_filterValues.insert(listener->title(), newFilterValue);
+}
+
+void MainWorkspace::analyteNameChanged(int id)
+{
+    if (m_analyteMode != SingleAnalyte || !m_test)
+        return;
+    const CAnalyteData* analyte = m_test->analytes()->byId(id);
+    if (!analyte)
+        return;
+    m_filterCombo->renameFilterValue(m_test->analytes()->indexOfId(id), analyte->name());
+    filterValueChanged(m_filterCombo->filterValue());
+}
+
+void MainWorkspace::on_actionEnter_Filter_Text_triggered()
+{
+    if (m_ui->m_analyteToolbar->isVisible())
+        m_filterCombo->focusFilter();
+}
+
+void MainWorkspace::on_actionRovurIRI_Help_triggered()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Help/Default.htm"))));
+}
+
+// ---- Opening, loading, saving and closing
+
+bool MainWorkspace::openFile(const QUrl& url)
+{
+    if (!url.isValid() || url.isEmpty() || !m_securityPolicy->fileExists(url))
+        return false;
+    const QString fileName = url.fileName();
+    m_userConfiguration->setLastUsedSaveUrl(url.adjusted(QUrl::RemoveFilename));
+
+    TestFileKinds::Reader kind = TestFileKinds::readerFor(fileName);
+    if (kind == TestFileKinds::NoReader)
+        return false;
+    if (kind == TestFileKinds::AskExcelDataType) {
+        if (m_excelDataTypeDialog->exec() != QDialog::Accepted)
+            return true;
+        kind = m_excelDataTypeDialog->isGenericInput() ? TestFileKinds::GenericInputReader
+                                                       : TestFileKinds::LuminexReader;
+    }
+    m_userConfiguration->addRecentlyOpenedFile(url);
+
+    QScopedPointer<ResultsFactory, QScopedPointerDeleteLater> reader(
+        TestFileKinds::createReader(kind).release());
+    reader->setInstrumentConfiguration(m_instrumentConfiguration);
+    reader->setUserConfiguration(m_userConfiguration);
+    reader->setSecurityPolicy(m_securityPolicy);
+
+    QProgressDialog progress(this);
+    progress.setLabelText(tr("Opening ") + fileName + QStringLiteral("..."));
+    progress.setMinimum(0);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setValue(0);
+    progress.setMinimumSize(333, 100);
+    progress.setSizeGripEnabled(false);
+    progress.adjustSize();
+    connect(reader.data(), &ResultsFactory::progress, &progress, [&progress](int current, int maximum) {
+        progress.setMaximum(maximum);
+        progress.setValue(current);
+    });
+    ResultsFactory* running = reader.data();
+    connect(&progress, &QProgressDialog::canceled, &progress, [running, &progress] {
+        running->cancel();
+        progress.setLabelText(tr("Cancelling..."));
+        progress.setMaximum(1);
+        progress.setMinimum(1);
+        progress.setEnabled(false);
+        progress.show();
+    });
+
+    disableWorkspace(true);
+    auto failed = std::make_shared<std::atomic_bool>(false);
+    QThread* guiThread = QCoreApplication::instance()->thread();
+    QFutureWatcher<void> watcher;
+    QEventLoop waiting;
+    connect(&watcher, &QFutureWatcher<void>::finished, &waiting, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [running, url, failed, guiThread] {
+        try {
+            running->extractResults(url);
+        } catch (...) {
+            failed->store(true);
+        }
+        // The reader built the test on this pool thread; the window and its pages own it from the
+        // GUI thread.
+        const QSharedPointer<CTest> test = running->test();
+        if (test && test->thread() == QThread::currentThread())
+            test->moveToThread(guiThread);
+    }));
+    if (!watcher.isFinished())
+        waiting.exec();
+
+    progress.reset();
+    disableWorkspace(false);
+    if (!reader->isCancelled())
+        loadTestIntoAnalysisArea(
+            failed->load() ? QSharedPointer<CTest>() : reader->test(), reader->message());
+    return true;
+}
+
+void MainWorkspace::on_actionOpen_triggered()
+{
+    openFileFromDialog(TestFileKinds::openDialogFilter());
+}
+
+void MainWorkspace::openFileFromDialog()
+{
+    openFileFromDialog(QString());
+}
+
+void MainWorkspace::openFileFromDialog(const QString& filter)
+{
+    if (!promptToSaveChanges())
+        return;
+    const QUrl url = m_securityPolicy->getOpenFileUrl(
+        this, tr("Open File"), m_userConfiguration->lastUsedSaveDirectory(), filter);
+    if (url.isValid() && !url.isEmpty() && !openFile(url))
+        QMessageBox::critical(this, tr("Error parsing file"), invalidFileText, QMessageBox::Ok);
+}
+
+void MainWorkspace::openRecentFile(const QUrl& url)
+{
+    if (!promptToSaveChanges() || openFile(url))
+        return;
+    QMessageBox::critical(this, tr("Could not open file"),
+        tr("The file specified has been deleted, moved, or is invalid. Please try again with a different "
+           "file."),
+        QMessageBox::Ok);
+    m_userConfiguration->removeRecentlyOpenedFile(url);
+}
+
+void MainWorkspace::configureRecentlyOpenedFiles(const QList<QUrl>& urls)
+{
+    QMenu* menu = m_ui->menuOpen_RecentFile;
+    // An entry may be rebuilt while its own trigger still runs: entries go later, not at once.
+    for (QAction* action : menu->actions()) {
+        menu->removeAction(action);
+        if (action->parent() == menu)
+            action->deleteLater();
+    }
+    for (const QUrl& url : urls) {
+        QAction* entry = menu->addAction(url.toLocalFile());
+        connect(entry, &QAction::triggered, this, [this, url] { openRecentFile(url); });
+    }
+    menu->addSeparator();
+    menu->addAction(m_ui->actionClear_List);
+}
+
+void MainWorkspace::on_actionClear_List_triggered()
+{
+    m_userConfiguration->clearRecentlyOpenedFiles();
+}
+
+void MainWorkspace::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = droppedUrls(event->mimeData());
+    if (urls.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (!isLockPageShown() && !m_securityPolicy->isSecure() && urls.size() == 1
+        && TestFileKinds::isDropAccepted(urls.first().fileName()))
+        event->acceptProposedAction();
+}
+
+void MainWorkspace::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QList<QUrl> urls = droppedUrls(event->mimeData());
+    if (urls.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QWidget* stack = m_ui->m_mainStackedWidget;
+    if (urls.size() == 1 && stack->isVisible()
+        && stack->rect().contains(stack->mapFrom(this, event->position().toPoint())))
+        event->acceptProposedAction();
+}
+
+void MainWorkspace::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = droppedUrls(event->mimeData());
+    if (urls.size() != 1) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drop finishes first: the save prompt and the reading must not hold the drag source.
+    const QUrl url = urls.first();
+    QMetaObject::invokeMethod(
+        this,
+        [this, url] {
+            if (promptToSaveChanges())
+                openFile(url);
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const QString& message)
+{
+    if (!test) {
+        QMessageBox::critical(
+            this, tr("Error loading file"), message.isEmpty() ? invalidFileText : message, QMessageBox::Ok);
+        return;
+    }
+    if (m_securityPolicy->isSecure() && !test->isSecure()) {
+        qCritical() << "Can't open file: file is not secure, Vantro is secure";
+        QMessageBox::critical(this, tr("File is not secure"), QString());
+        return;
+    }
+    if (!m_securityPolicy->isSecure() && test->isSecure()) {
+        qInfo() << "Trying to open secure file, Vantro is NOT secure";
+        if (QMessageBox::warning(
+                this, tr("File is secure"), QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
+    qInfo() << "Loading test info analysis area";
+    clearAnalysisArea();
+
+    m_test = std::move(test);
+    m_test->setSecure(m_securityPolicy->isSecure());
+    m_undoStack = m_test->undoStack();
+    updateUndoRedo();
+    enableFileActions();
+
+    auto addPage = [this](QWidget* page, QAction* action) {
+        const int index = m_ui->m_analysisWorkspace->addTab(page, action->icon(), action->text());
+        m_ui->m_analysisWorkspace->setTabToolTip(index, action->toolTip());
+    };
+    m_resultsPage = new ResultsWidget(this);
+    m_resultsPage->setTest(m_test);
+    connect(m_resultsPage, &ResultsWidget::currentChanged, this,
+        &MainWorkspace::on_m_analysisWorkspace_currentChanged);
+    addPage(m_resultsPage, m_ui->actionAnalysis);
+    m_testInfoPage = new QTestInfoWidget(m_test);
+    addPage(m_testInfoPage, m_ui->actionTest_Info);
+
+    for (QToolBar* bar : { m_ui->m_actionsToolbar, m_ui->m_analyteToolbar }) {
+        bar->setEnabled(true);
+        bar->show();
+    }
+    m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_workspacePage);
+    m_ui->actionAnalysis->setEnabled(true);
+    m_ui->actionTest_Info->setEnabled(true);
+
+    connect(m_ui->actionSave, &QAction::triggered, m_test.data(), &CTest::save);
+    connect(m_ui->actionSave_As, &QAction::triggered, m_test.data(), &CTest::saveAs);
+    connect(m_ui->actionExport_Template, &QAction::triggered, m_test.data(), &CTest::saveAsTemplate);
+    connect(m_test.data(), &CTest::wasChanged, this, &MainWorkspace::updateWindowTitle);
+    connect(m_test.data(), &CTest::wasSaved, this, &MainWorkspace::updateWindowTitle);
+    connect(m_test->analytes(), &CTestDataManager::nameChanged, this, &MainWorkspace::analyteNameChanged);
+
+    updateWindowTitle();
+    m_ui->actionAnalysis->trigger();
+    m_resultsPage->focusFirstItem();
+    switchToSingleAnalyteMode();
+    on_m_analysisWorkspace_currentChanged();
+}
+
+void MainWorkspace::clearAnalysisArea()
+{
+    qInfo() << "Clear analysis workspace";
+    disableFileActions();
+    m_ui->actionOpen->setEnabled(m_analysisAllowed);
+    m_ui->menuOpen_RecentFile->setEnabled(m_analysisAllowed);
+    m_ui->menuOpen_RecentFile->menuAction()->setEnabled(m_analysisAllowed);
+
+    m_analyteIndex = -1;
+    m_filterValues.clear();
+    m_filterCombo->clear();
+
+    if (m_test) {
+        disconnect(m_ui->actionSave, nullptr, m_test.data(), nullptr);
+        disconnect(m_ui->actionSave_As, nullptr, m_test.data(), nullptr);
+        disconnect(m_ui->actionExport_Template, nullptr, m_test.data(), nullptr);
+        disconnect(m_test.data(), nullptr, this, nullptr);
+        disconnect(m_test->analytes(), nullptr, this, nullptr);
+    }
+    while (m_ui->m_analysisWorkspace->count() > 0) {
+        QWidget* page = m_ui->m_analysisWorkspace->currentWidget();
+        m_ui->m_analysisWorkspace->removeTab(m_ui->m_analysisWorkspace->currentIndex());
+        page->disconnect();
+        page->deleteLater();
+    }
+    m_resultsPage = nullptr;
+    m_testInfoPage = nullptr;
+    m_test.reset();
+    m_undoStack = nullptr;
+
+    m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_welcomeScreen);
+    disableContextSensitiveActions();
+    for (QToolBar* bar : { m_ui->m_actionsToolbar, m_ui->m_analyteToolbar }) {
+        bar->setEnabled(false);
+        bar->hide();
+    }
+}
+
+void MainWorkspace::newTemplate()
+{
+    if (!promptToSaveChanges())
+        return;
+    qInfo() << "Creating new template file";
+    auto test = QSharedPointer<CTest>::create(
+        m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, true);
+    test->analytes()->add(QStringLiteral("Analyte 1"));
+    const int plateId = test->plates()->addDefault();
+    const CPlateData* plate = test->plates()->byId(plateId);
+    if (plate && plate->plateSize() == CPlateData::Plate384) {
+        for (int quadrant = 1; quadrant <= 4; ++quadrant)
+            test->experiments()->add(plate->quadrantName(CWellLocation::LocationType(quadrant)));
+    } else {
+        test->experiments()->addDefault();
+    }
+    test->setSecure(m_securityPolicy->isSecure());
+    test->setDataType(QStringLiteral("RovurIRI"));
+    loadTestIntoAnalysisArea(test, QString());
+}
+
+bool MainWorkspace::promptToSaveChanges()
+{
+    if (!m_test)
+        return true;
+    if (m_test->isModified()) {
+        QString name = m_test->fileName();
+        if (name.isEmpty())
+            name = m_test->isTemplate() ? tr("Untitled Template") : tr("Untitled Test Results");
+        QMessageBox::StandardButton answer;
+        if (isLockPageShown()) {
+            answer = QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                tr("Logged on user has unsaved changes to ") + name + tr(". Discard changes and log off?"),
+                QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+        } else {
+            answer = QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                tr("Want to save your changes to ") + name + QLatin1Char('?'),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        }
+        if (answer == QMessageBox::Save) {
+            if (!m_test->save())
+                return false;
+        } else if (answer != QMessageBox::Discard) {
+            return false;
+        }
+    }
+    if (m_test->hasExternalStandardReferences()) {
+        return QMessageBox::warning(this, tr("References to External Standards Will Be Lost"),
+                   tr("References to external standards are not saved. Please export reports for any "
+                      "experiments containing external standards before closing this file. Do you still "
+                      "want to close this file?"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+    return true;
+}
+
+void MainWorkspace::on_actionClose_triggered()
+{
+    if (promptToSaveChanges())
+        clearAnalysisArea();
+    updateWindowTitle();
+}
+
+void MainWorkspace::closeEvent(QCloseEvent* event)
+{
+    if (!promptToSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    m_userConfiguration->writeSettings();
+    m_userConfiguration->storePendingRestartSettings();
+    m_instrumentConfiguration->writeSettings();
+    m_securityPolicy->logout();
+    event->accept();
+}
+
+void MainWorkspace::on_actionExit_triggered()
+{
+    qInfo() << "Exit action triggered";
+    m_isLoggedOut = false;
+    close();
+}

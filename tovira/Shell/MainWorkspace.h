@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QSharedPointer>
+#include <QUrl>
+
+#include <memory>
+
+class CInstrumentConfigurationFile;
+class CTest;
+class CUserConfigurationFile;
+class CurveFittingApi;
+class ExcelDataTypeDialog;
+class FilterComboBoxWidget;
+class QActionGroup;
+class QTestInfoWidget;
+class QUndoStack;
+class ResultsWidget;
+class SaveAnalysisDialog;
+class SecurityPolicy;
+class ToolbarListener;
+
+namespace Ui {
+class MainWorkspace;
+}
+
+// The program's main window: the welcome page or the analysis tabs of the open test, the menus and
+// tool bars kept in step with the page on show, and the opening, saving and closing of tests.
+class MainWorkspace : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum AnalyteMode { SingleAnalyte = 0, MultiAnalyte = 1 };
+
+    MainWorkspace(QSharedPointer<SecurityPolicy> policy, const QString& file, QWidget* parent = nullptr);
+    ~MainWorkspace() override;
+
+    bool isLoggedOut() const { return m_isLoggedOut; }
+    // False when the curve-fitting library could not start: the window was never set up, the user
+    // was told, and the program must end with exit code 1.
+    bool isConfigured() const { return m_configured; }
+
+    QSharedPointer<CTest> test() const { return m_test; }
+    QSharedPointer<CUserConfigurationFile> userConfiguration() const { return m_userConfiguration; }
+    QSharedPointer<CInstrumentConfigurationFile> instrumentConfiguration() const
+    {
+        return m_instrumentConfiguration;
+    }
+    AnalyteMode analyteMode() const { return m_analyteMode; }
+
+public slots:
+    void analyteNameChanged(int id);
+    void newTemplate();
+    void openFileFromDialog(const QString& filter);
+    void openFileFromDialog();
+    // False only when nothing was attempted: an invalid or missing file, or an unknown suffix.
+    bool openFile(const QUrl& url);
+    void clearAnalysisArea();
+    void updateUndoRedo();
+    void on_actionExit_triggered();
+    void on_actionClose_triggered();
+    void on_actionOpen_triggered();
+    void on_actionRovurIRI_Help_triggered();
+    void on_actionAnalysis_triggered();
+    void on_actionTest_Info_triggered();
+    void on_m_analysisWorkspace_currentChanged();
+    void on_actionSwitch_to_Single_Analyte_triggered();
+    void on_actionSwitch_to_Multi_Analyte_triggered();
+    void filterValueChanged(const QString& newFilterValue);
+    void configureToolbarDisplayPrefs();
+    void configureRecentlyOpenedFiles(const QList<QUrl>& urls);
+    void disableContextSensitiveActions();
+    void switchToSingleAnalyteMode();
+    void switchToMultiAnalyteMode();
+    void on_actionEnter_Filter_Text_triggered();
+    void on_actionClear_List_triggered();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool loadConfigurationInformation();
+    void setupAnalysisPanel();
+    void initializeCommonDialogs();
+    void leaveOutLaterPages();
+    void loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const QString& message);
+    bool promptToSaveChanges();
+    void disableWorkspace(bool disabled);
+    void disableFileActions();
+    void enableFileActions();
+    void updateWindowTitle();
+    void showAnalysisPage(QAction* action, QWidget* page);
+    ToolbarListener* currentListener() const;
+    bool isLockPageShown() const;
+    void openRecentFile(const QUrl& url);
+
+    std::unique_ptr<Ui::MainWorkspace> m_ui;
+    SaveAnalysisDialog* m_saveAnalysisDialog = nullptr;
+    ExcelDataTypeDialog* m_excelDataTypeDialog = nullptr;
+    QSharedPointer<CTest> m_test;
+    QSharedPointer<CUserConfigurationFile> m_userConfiguration;
+    QSharedPointer<CInstrumentConfigurationFile> m_instrumentConfiguration;
+    QSharedPointer<CurveFittingApi> m_curveFittingApi;
+    ResultsWidget* m_resultsPage = nullptr;
+    QTestInfoWidget* m_testInfoPage = nullptr;
+    FilterComboBoxWidget* m_filterCombo = nullptr;
+    QUndoStack* m_undoStack = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+    QActionGroup* m_analyteModeGroup = nullptr;
+    bool m_analysisAllowed = false;
+    bool m_isLoggedOut = false;
+    bool m_configured = false;
+    AnalyteMode m_analyteMode = SingleAnalyte;
+    QSharedPointer<SecurityPolicy> m_securityPolicy;
+    int m_analyteIndex = -1;
+    QMap<QString, QString> m_filterValues;
+    QList<QAction*> m_contextSensitiveActions;
+};

@@ -1,0 +1,6 @@
+#include "SaveAnalysisDialog.h"
+
+SaveAnalysisDialog::SaveAnalysisDialog(QWidget* parent)
+    : QMessageBox(parent)
+{
+}
