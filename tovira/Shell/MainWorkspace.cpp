@@ -737,7 +737,9 @@ bool MainWorkspace::promptToSaveChanges()
             return false;
         }
     }
-    if (m_test->hasExternalStandardReferences()) {
+    // A saved test file keeps the references; they are lost only with changes that are not saved.
+    const bool keptInItsFile = !m_test->isModified() && !m_test->fileName().isEmpty();
+    if (!keptInItsFile && m_test->hasExternalStandardReferences()) {
         return QMessageBox::warning(this, tr("References to External Standards Will Be Lost"),
                    tr("References to external standards are not saved. Please export reports for any "
                       "experiments containing external standards before closing this file. Do you still "

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace InstrumentFiles {
 
 struct WellSpec
@@ -18,6 +20,7 @@ struct WellSpec
     QString sampleId;
     double concentration = 0.0;
     double detectedEvents = -1.0; // negative: no value in the document
+    int replicateGroup = 0; // 0: none in the document
 };
 
 struct GroupSpec
@@ -71,6 +74,61 @@ inline PlateSpec standardPlate(const QString& name, int size, bool withResponses
     return plate;
 }
 
+// Rising four-parameter logistic from 40 at zero dose to top, with its midpoint at 60.
+inline double assayResponse(double concentration, double top = 25000.0)
+{
+    return concentration <= 0.0 ? 40.0 : top + (40.0 - top) / (1.0 + std::pow(concentration / 60.0, 1.1));
+}
+
+// Level 0 to 7 of a threefold dilution series from 1000.
+inline double assayStandardConcentration(int level)
+{
+    return 1000.0 / std::pow(3.0, level);
+}
+
+// A plate filled as an assay lays it out: standards of eight levels in triplicate (columns 1 to 3,
+// one level a row), two controls in duplicate (column 4, rows A to D) and an unknown in every other
+// well, each standard level and control one replicate group, each unknown a group of its own.
+inline PlateSpec assayPlate(const QString& name, int size, bool withResponses)
+{
+    PlateSpec plate;
+    plate.name = name;
+    plate.size = size;
+    const int rows = size == 384 ? 16 : 8;
+    const int columns = size == 384 ? 24 : 12;
+    GroupSpec standards { QStringLiteral("Std ") + name, QStringLiteral("Standard Curve"), {} };
+    GroupSpec controls { QStringLiteral("Ctrl ") + name, QStringLiteral("Control"), {} };
+    GroupSpec unknowns { QStringLiteral("Unk ") + name, QStringLiteral("Unknown"), {} };
+    int unknown = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            WellSpec well { wellName(row, column), QString(), 0.0, -1.0, 0 };
+            double value = 0.0;
+            if (column < 3 && row < 8) {
+                well.concentration = assayStandardConcentration(row);
+                value = assayResponse(well.concentration) * (1.0 + 0.02 * (column - 1));
+                well.sampleId = QStringLiteral("S%1").arg(row + 1);
+                well.replicateGroup = row + 1;
+                standards.wells << well.name;
+            } else if (column == 3 && row < 4) {
+                value = assayResponse(row < 2 ? 30.0 : 300.0);
+                well.sampleId = QStringLiteral("C%1").arg(row / 2 + 1);
+                well.replicateGroup = 9 + row / 2;
+                controls.wells << well.name;
+            } else {
+                value = assayResponse(0.5 + 7.0 * (unknown % 97));
+                well.sampleId = QStringLiteral("U%1").arg(++unknown);
+                well.replicateGroup = 10 + unknown;
+                unknowns.wells << well.name;
+            }
+            well.detectedEvents = withResponses ? value : -1.0;
+            plate.wells << well;
+        }
+    }
+    plate.groups << standards << controls << unknowns;
+    return plate;
+}
+
 inline QByteArray documentXml(
     const QList<PlateSpec>& plates, const QStringList& headerLines, int fitOption = 1)
 {
@@ -106,6 +164,8 @@ inline QByteArray documentXml(
             xml.writeStartElement(QStringLiteral("well"));
             xml.writeTextElement(QStringLiteral("location"), well.name);
             xml.writeTextElement(QStringLiteral("sampleID"), well.sampleId);
+            if (well.replicateGroup > 0)
+                xml.writeTextElement(QStringLiteral("replicateGroup"), QString::number(well.replicateGroup));
             xml.writeTextElement(
                 QStringLiteral("concentration"), QString::number(well.concentration, 'g', 17));
             if (well.detectedEvents >= 0.0)

@@ -115,11 +115,14 @@ private:
     bool m_busy = false;
 };
 
+#ifdef TOVIRA_BIN_DIR
+// Pictures of pages go under the build folder.
 inline QString screenshotPath(const QString& name)
 {
     const QString folder = QStringLiteral(TOVIRA_BIN_DIR "/../screenshots");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
 }
+#endif
 
 } // namespace ShellTest

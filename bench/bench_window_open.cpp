@@ -1,0 +1,165 @@
+// Opening a generated 384-well file in the main window, offscreen, up to the first page of the
+// analysis area, beside its reader alone on the same file, on the calling thread and as the window
+// runs it (one task on the global pool). The window's share is what it adds to
+// the reading: the progress dialog, moving the test to the GUI thread, clearing the previous test
+// and building the analysis tabs. Files: an xPONENT export of 384 wells with 10 analytes, and an
+// instrument results file of 384 wells (one analyte, as the instrument writes them).
+
+#include "CInstrumentConfigurationFile.h"
+#include "CTest.h"
+#include "CUserConfigurationFile.h"
+#include "LuminexFactory.h"
+#include "MainWorkspace.h"
+#include "ProgramEntry.h"
+#include "RovurIriFactory.h"
+
+#include "../tests/tovira/Shell/AssayFiles.h"
+#include "../tests/tovira/Shell/ShellTestSupport.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+QString g_csv;
+QString g_ozr;
+
+const QString& fileOf(int kind)
+{
+    return kind == 0 ? g_csv : g_ozr;
+}
+
+// A reader of the file kind with configurations of its own, as the window gives it.
+std::unique_ptr<ResultsFactory> readerOf(int kind)
+{
+    static auto instrument = [] {
+        auto configuration = QSharedPointer<CInstrumentConfigurationFile>::create();
+        configuration->loadSettings();
+        return configuration;
+    }();
+    static auto user = [] {
+        auto configuration = QSharedPointer<CUserConfigurationFile>::create();
+        configuration->loadSettings();
+        return configuration;
+    }();
+    std::unique_ptr<ResultsFactory> reader;
+    if (kind == 0)
+        reader = std::make_unique<LuminexFactory>();
+    else
+        reader = std::make_unique<RovurIriFactory>();
+    reader->setInstrumentConfiguration(instrument);
+    reader->setUserConfiguration(user);
+    return reader;
+}
+
+void BM_ReaderAlone(benchmark::State& state)
+{
+    const QUrl url = QUrl::fromLocalFile(fileOf(int(state.range(0))));
+    for (auto _ : state) {
+        std::unique_ptr<ResultsFactory> reader = readerOf(int(state.range(0)));
+        reader->extractResults(url);
+        if (!reader->test()) {
+            state.SkipWithError("the file did not read");
+            break;
+        }
+        benchmark::DoNotOptimize(reader->test().data());
+    }
+}
+
+// The reader as the window runs it: one task on the global pool, the calling thread waiting.
+void BM_ReaderOnPool(benchmark::State& state)
+{
+    const QUrl url = QUrl::fromLocalFile(fileOf(int(state.range(0))));
+    for (auto _ : state) {
+        std::unique_ptr<ResultsFactory> reader = readerOf(int(state.range(0)));
+        ResultsFactory* running = reader.get();
+        QtConcurrent::run(QThreadPool::globalInstance(), [running, url] {
+            running->extractResults(url);
+        }).waitForFinished();
+        if (!reader->test()) {
+            state.SkipWithError("the file did not read");
+            break;
+        }
+    }
+}
+
+void BM_WindowOpen(benchmark::State& state)
+{
+    auto policy = QSharedPointer<ShellTest::ScriptedPolicy>::create();
+    MainWorkspace window(policy, QString());
+    window.resize(1280, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    const QUrl url = QUrl::fromLocalFile(fileOf(int(state.range(0))));
+    for (auto _ : state) {
+        window.openFile(url);
+        // The first page is on show once the events the opening posted are handled.
+        QCoreApplication::processEvents();
+        if (!window.test()) {
+            state.SkipWithError("the file did not open");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReaderAlone)
+    ->ArgName("csv384x10_or_ozr384")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ReaderOnPool)
+    ->ArgName("csv384x10_or_ozr384")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WindowOpen)
+    ->ArgName("csv384x10_or_ozr384")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "bench_window_open: cannot make a temporary folder\n");
+        return 1;
+    }
+    g_dir = &dir;
+    // Settings and data stay in the temporary folder.
+    for (const char* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(variable, QFile::encodeName(dir.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ShellTest::isolateAndStartUp();
+    QApplication app(argc, argv);
+    ProgramEntry::setApplicationIdentity();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+
+    g_csv = dir.filePath(QStringLiteral("run384x10.csv"));
+    g_ozr = dir.filePath(QStringLiteral("run384.ozr"));
+    if (!InstrumentFiles::writeFile(g_csv, AssayFiles::xponentExport(384, 10))
+        || !InstrumentFiles::writeFile(g_ozr, AssayFiles::instrumentDocument(1, 384, true))) {
+        std::fprintf(stderr, "bench_window_open: cannot write the files\n");
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
