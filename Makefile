@@ -15,13 +15,9 @@ configure: bootstrap
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Starts the program; a file to open goes in ARGS: make run ARGS=run.ozr
 run: build
-	@if [ -x $(BUILD_DIR)/bin/tovira ]; then \
-	    exec $(BUILD_DIR)/bin/tovira $(ARGS); \
-	else \
-	    echo "The Tovira application is not built yet: the program's window does not exist in this version."; \
-	    exit 1; \
-	fi
+	@exec $(BUILD_DIR)/bin/tovira $(ARGS)
 
 test: format-check build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
