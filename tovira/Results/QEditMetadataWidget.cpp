@@ -1,5 +1,6 @@
 #include "QEditMetadataWidget.h"
 
+#include "CTest.h"
 #include "CTestDataManager.h"
 #include "Commands.h"
 #include "ui_QEditMetadataWidget.h"
@@ -27,6 +28,12 @@ QEditMetadataWidget::QEditMetadataWidget(int id, CTestDataManager* manager, bool
 
 QEditMetadataWidget::~QEditMetadataWidget() = default;
 
+// A manager belongs to its test, which takes every edit.
+CTest* QEditMetadataWidget::test() const
+{
+    return m_manager ? qobject_cast<CTest*>(m_manager->parent()) : nullptr;
+}
+
 void QEditMetadataWidget::on_nameEdit_editingFinished()
 {
     const CTestData* item = m_manager ? m_manager->byId(m_id) : nullptr;
@@ -35,8 +42,8 @@ void QEditMetadataWidget::on_nameEdit_editingFinished()
     const QString newName = m_ui->nameEdit->text().trimmed();
     const QString oldName = item->name();
     if (!newName.isEmpty() && !m_manager->names().contains(newName)) {
-        if (QUndoCommand* command = Commands::renameItem(m_id, oldName, newName, m_manager))
-            m_manager->pushCommand(command);
+        if (CTest* owner = test())
+            owner->executeCommand(Commands::renameItem(m_id, oldName, newName, m_manager));
     }
     // Refused, unchanged or not granted: the field shows the item's name.
     updateName(m_id);
@@ -49,8 +56,8 @@ void QEditMetadataWidget::commitDescription()
         return;
     const QString text = m_ui->descriptionEdit->toPlainText().left(m_maxDescriptionLength);
     m_ui->descriptionEdit->setPlainText(text);
-    if (QUndoCommand* command = Commands::changeDescription(m_id, item->description(), text, m_manager))
-        m_manager->pushCommand(command);
+    if (CTest* owner = test())
+        owner->executeCommand(Commands::changeDescription(m_id, item->description(), text, m_manager));
 }
 
 void QEditMetadataWidget::updateName(int id)
@@ -84,9 +91,9 @@ bool QEditMetadataWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_ui->nameEdit && watched != m_ui->descriptionEdit)
         return GenericTestDataWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress && m_manager) {
+    if (event->type() == QEvent::KeyPress && test()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (QUndoStack* stack = m_manager->undoStack()) {
+        if (QUndoStack* stack = test()->undoStack()) {
             if (key->matches(QKeySequence::Undo))
                 stack->undo();
             else if (key->matches(QKeySequence::Redo))

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class CTest;
+
 namespace Ui {
 class QEditMetadataWidget;
 }
@@ -31,6 +33,7 @@ public slots:
 
 private:
     void commitDescription();
+    CTest* test() const;
 
     std::unique_ptr<Ui::QEditMetadataWidget> m_ui;
 };

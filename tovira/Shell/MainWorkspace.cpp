@@ -31,10 +31,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QThread>
-#include <QThreadPool>
 #include <QUndoStack>
-#include <QtConcurrent>
 
 namespace {
 
@@ -466,31 +463,24 @@ bool MainWorkspace::openFile(const QUrl& url)
     });
 
     disableWorkspace(true);
-    auto failed = std::make_shared<std::atomic_bool>(false);
-    QThread* guiThread = QCoreApplication::instance()->thread();
     QFutureWatcher<void> watcher;
     QEventLoop waiting;
     connect(&watcher, &QFutureWatcher<void>::finished, &waiting, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [running, url, failed, guiThread] {
-        try {
-            running->extractResults(url);
-        } catch (...) {
-            failed->store(true);
-        }
-        // The reader built the test on this pool thread; the window and its pages own it from the
-        // GUI thread.
-        const QSharedPointer<CTest> test = running->test();
-        if (test && test->thread() == QThread::currentThread())
-            test->moveToThread(guiThread);
-    }));
+    watcher.setFuture(reader->extractOnPool(url));
     if (!watcher.isFinished())
         waiting.exec();
+    // A reader that throws has failed like one that leaves no test.
+    bool failed = false;
+    try {
+        watcher.waitForFinished();
+    } catch (...) {
+        failed = true;
+    }
 
     progress.reset();
     disableWorkspace(false);
     if (!reader->isCancelled())
-        loadTestIntoAnalysisArea(
-            failed->load() ? QSharedPointer<CTest>() : reader->test(), reader->message());
+        loadTestIntoAnalysisArea(failed ? QSharedPointer<CTest>() : reader->test(), reader->message());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "ColumnSetting.h"
 #include "FlagDataRule.h"
 #include "ProgramLog.h"
+#include "QLoginDialog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -85,11 +86,15 @@ QPalette ProgramEntry::darkPalette()
     return palette;
 }
 
-bool ProgramEntry::showLoginDialog(const QSharedPointer<SecurityPolicy>&, QString&)
+bool ProgramEntry::showLoginDialog(const QSharedPointer<SecurityPolicy>& policy, QString& url)
 {
-    // The login dialog is not part of the program yet: a policy that asks for a login gets none.
-    qWarning() << "No login dialog is available; the login is cancelled";
-    return false;
+    // A null user name keeps the user name field editable.
+    QLoginDialog dialog { QString(), nullptr };
+    dialog.setSecurityPolicy(policy.data());
+    dialog.setUrl(url);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    url = dialog.url();
+    return accepted;
 }
 
 int ProgramEntry::run(int& argc, char** argv, const Options& options)

@@ -346,8 +346,9 @@ void tst_ProgramEntry::identityPaletteAndFonts()
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Lato")));
     QVERIFY(QFontDatabase::styles(QStringLiteral("Lato")).contains(QStringLiteral("Hairline")));
     // The report style sheet's family resolves to the font in the maker's slot.
-    QCOMPARE(QFont::substitute(QStringLiteral("Tavik")).toLower(), QStringLiteral("dejavu sans"));
-    QCOMPARE(QFontInfo(QFont(QStringLiteral("Tavik"))).family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(QFont::substitute(QStringLiteral("Tavik")).toLower(), QStringLiteral("lato"));
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Tavik"))).family(), QStringLiteral("Lato"));
+    QVERIFY(QFontDatabase::styles(QStringLiteral("Lato")).contains(QStringLiteral("Heavy")));
 }
 
 int main(int argc, char* argv[])
