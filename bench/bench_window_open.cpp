@@ -141,7 +141,8 @@ int main(int argc, char** argv)
     }
     g_dir = &dir;
     // Settings and data stay in the temporary folder.
-    for (const char* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+    for (const char* variable :
+        { "HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         qputenv(variable, QFile::encodeName(dir.path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -23,11 +23,9 @@
 
 namespace ShellTest {
 
-// Settings and data of the run stay in the test's private home; the system-scope configuration
-// too, so tests never touch the machine's.
+// The program's start-up, with the data folders in Qt's test locations inside the test's home.
 inline void isolateAndStartUp()
 {
-    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(QDir::homePath() + QStringLiteral("/xdg")));
     QStandardPaths::setTestModeEnabled(true);
     ProgramEntry::registerMetaTypes();
     ProgramEntry::setApplicationIdentity();
