@@ -3,15 +3,10 @@
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
-#include "QEditMetadataWidget.h"
-#include "SecurityPolicy.h"
-
-// The plate editor comes with the plate views; until they are built a plate opens no page.
-#if __has_include("PlateEditorWidget.h")
 #include "PlateEditorWidget.h"
+#include "QEditMetadataWidget.h"
 #include "QGroupOptionsWidget.h"
-#define TOVIRA_PLATE_VIEWS 1
-#endif
+#include "SecurityPolicy.h"
 
 #include <QIcon>
 #include <QToolBox>
@@ -64,7 +59,6 @@ void PlateExperimentStackedWidget::showEditPlateWindow(
 void PlateExperimentStackedWidget::showEditPlateWindow(
     const QString& plateName, CWellLocation::LocationType locationType, const QString& groupName)
 {
-#ifdef TOVIRA_PLATE_VIEWS
     if (!m_test)
         return;
     const QString key = PlateEditorWidget::editorKey(plateName, locationType);
@@ -91,11 +85,6 @@ void PlateExperimentStackedWidget::showEditPlateWindow(
         return;
     if (auto* editor = qobject_cast<PlateEditorWidget*>(currentWidget()))
         editor->selectWellsWithGroup(groupName);
-#else
-    Q_UNUSED(plateName)
-    Q_UNUSED(locationType)
-    Q_UNUSED(groupName)
-#endif
 }
 
 void PlateExperimentStackedWidget::showExperimentResults(

@@ -3,17 +3,12 @@
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
+#include "PlateAnalysisListWidget.h"
 #include "PlateExperimentStackedWidget.h"
 #include "QSidePanelWidget.h"
 #include "QSplitterController.h"
 #include "SecurityPolicy.h"
 #include "ui_ResultsWidget.h"
-
-// The plate list comes with the plate views; until they are built the side panel stays empty.
-#if __has_include("PlateAnalysisListWidget.h")
-#include "PlateAnalysisListWidget.h"
-#define TOVIRA_PLATE_VIEWS 1
-#endif
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -35,7 +30,6 @@ ResultsWidget::ResultsWidget(QWidget* parent)
 {
     m_ui->setupUi(this);
     PlateExperimentStackedWidget* stack = m_ui->m_analysisWidgets;
-#ifdef TOVIRA_PLATE_VIEWS
     m_plateList = new PlateAnalysisListWidget(this);
     m_ui->m_leftSidePanel->addSection(m_plateList, tr("Plates"), QIcon(), 1);
     connect(m_plateList,
@@ -45,7 +39,6 @@ ResultsWidget::ResultsWidget(QWidget* parent)
         qOverload<const QString&, CWellLocation::LocationType, const QString&>(
             &PlateExperimentStackedWidget::showEditPlateWindow));
     m_plateList->installEventFilter(this);
-#endif
     // The experiment list joins the side panel as "Experiments" with the experiment views.
     m_ui->splitter->setSizes({ m_sidePanelWidth, m_pageStackWidth });
     m_splitterController = new QSplitterController(this);
@@ -62,21 +55,17 @@ void ResultsWidget::setTest(QSharedPointer<CTest> test)
 {
     m_test = std::move(test);
     m_ui->m_analysisWidgets->setTest(m_test);
-#ifdef TOVIRA_PLATE_VIEWS
     m_plateList->setTest(m_test);
     const QSharedPointer<SecurityPolicy> policy = m_test->securityPolicy();
     m_plateList->setEditable(policy && policy->hasPermission(SecurityPolicy::EditLayout));
-#endif
 }
 
 void ResultsWidget::focusFirstItem()
 {
     if (!m_test || m_test->plates()->count() == 0)
         return;
-#ifdef TOVIRA_PLATE_VIEWS
     m_plateList->setFocus(Qt::OtherFocusReason);
     m_plateList->activateRow(0);
-#endif
 }
 
 void ResultsWidget::focusExperimentList()
@@ -86,11 +75,9 @@ void ResultsWidget::focusExperimentList()
 
 void ResultsWidget::focusPlateList()
 {
-#ifdef TOVIRA_PLATE_VIEWS
     m_plateList->setFocus(Qt::ShortcutFocusReason);
     if (m_test && m_test->plates()->count() > 0)
         m_plateList->activateRow(0);
-#endif
 }
 
 bool ResultsWidget::eventFilter(QObject* watched, QEvent* event)

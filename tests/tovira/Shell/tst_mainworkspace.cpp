@@ -861,13 +861,17 @@ void tst_MainWorkspace::pageContract()
     QVERIFY(window);
     auto* toolbar = child<QToolBar>(*window, "m_actionsToolbar");
     QMenu* view = child<QMenu>(*window, "menuView");
-    // The first page change took the separator between the pages and the modes away.
-    QCOMPARE(entryTexts(view),
-        QStringList({ "Results", "Raw Data", "Excluded Wells", "Test Info", "Single Analyte", "Multi-Analyte",
-            "Toggle Left Panel" }));
+    const QStringList pageActions { "Results", "Raw Data", "Excluded Wells", "Test Info", "Single Analyte",
+        "Multi-Analyte" };
+    // The first page change took the separator between the pages and the modes away; the analysis
+    // area adds its panel toggle, then the plate editor on show its own entries.
+    const QStringList results = entryTexts(view);
+    QCOMPARE(results.mid(0, 7), pageActions + QStringList { "Toggle Left Panel" });
+    QVERIFY(results.size() > 7);
     QVERIFY(toolbar->isVisible());
-    QCOMPARE(toolbar->actions().size(), 1);
     QCOMPARE(toolbar->actions().first()->text(), QStringLiteral("Toggle Left Panel"));
+    QVERIFY(toolbar->actions().size() > 1);
+    QCOMPARE(window->findChild<ResultsWidget*>()->title(), QStringLiteral("Plate"));
 
     action(*window, "actionTest_Info")->trigger();
     QCOMPARE(currentPageTitle(*window), QStringLiteral("Test Info"));
@@ -888,6 +892,7 @@ void tst_MainWorkspace::pageContract()
     QTest::keyClick(window.get(), Qt::Key_Shift);
     QCOMPARE(currentPageTitle(*window), QStringLiteral("Results"));
     QVERIFY(toolbar->isVisible());
+    QCOMPARE(entryTexts(view), results);
 }
 
 void tst_MainWorkspace::analyteModeAndFilter()
@@ -910,13 +915,20 @@ void tst_MainWorkspace::analyteModeAndFilter()
     QCOMPARE(filter->filterValue(), analytes.first());
     filter->setFilterValue(analytes.at(2));
 
-    action(*window, "actionTest_Info")->trigger();
+    // In multi-analyte mode each page offers its own values, and the value chosen on a page is
+    // remembered for its title.
     action(*window, "actionSwitch_to_Multi_Analyte")->trigger();
     QCOMPARE(window->analyteMode(), MainWorkspace::MultiAnalyte);
+    const QStringList plateValues = window->findChild<ResultsWidget*>()->filterValues();
+    QCOMPARE(plateValues.size(), 2);
+    QCOMPARE(items(), plateValues);
+    filter->setFilterValue(plateValues.at(1));
+    action(*window, "actionTest_Info")->trigger();
     QCOMPARE(items(), QStringList { "N/A" });
     QCOMPARE(filter->filterValue(), QStringLiteral("N/A"));
     action(*window, "actionAnalysis")->trigger();
-    QCOMPARE(items(), QStringList());
+    QCOMPARE(items(), plateValues);
+    QCOMPARE(filter->filterValue(), plateValues.at(1));
 
     // Back in single-analyte mode the analyte chosen before is selected again.
     action(*window, "actionSwitch_to_Single_Analyte")->trigger();
@@ -980,7 +992,7 @@ void tst_MainWorkspace::undoEntriesFollowTheTest()
     auto window = newWindow(path(QStringLiteral("run.ozr")));
     QVERIFY(window);
     QMenu* edit = child<QMenu>(*window, "menuEdit");
-    QCOMPARE(edit->actions().size(), 2);
+    // Undo and Redo lead the Edit menu; the page on show adds its entries after them.
     QAction* undo = edit->actions().at(0);
     QAction* redo = edit->actions().at(1);
     QVERIFY(!undo->isEnabled());
@@ -996,7 +1008,7 @@ void tst_MainWorkspace::undoEntriesFollowTheTest()
     QVERIFY(redo->isEnabled());
     // A second test brings its own entries.
     QVERIFY(window->openFile(QUrl::fromLocalFile(path(QStringLiteral("plate1.csv")))));
-    QCOMPARE(edit->actions().size(), 2);
+    QVERIFY(edit->actions().at(0) != undo);
     QVERIFY(!edit->actions().at(0)->isEnabled());
     QCOMPARE(edit->actions().at(0)->text(), QStringLiteral("Undo"));
 }

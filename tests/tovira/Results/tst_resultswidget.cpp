@@ -1,0 +1,385 @@
+#include "../Shell/ShellTestSupport.h"
+#include "../common/PermissionPolicy.h"
+#include "../common/TestDocumentFixture.h"
+#include "CPlates.h"
+#include "Commands.h"
+#include "PlateAnalysisListWidget.h"
+#include "PlateEditorWidget.h"
+#include "PlateExperimentStackedWidget.h"
+#include "QEditMetadataWidget.h"
+#include "QSidePanelWidget.h"
+#include "QWellPlateWidget.h"
+#include "ResultsWidget.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolBox>
+#include <QTreeView>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace TestDocumentFixture;
+
+namespace {
+
+QStringList keysOf(const PlateExperimentStackedWidget& stack)
+{
+    QStringList keys;
+    for (int i = 0; i < stack.count(); ++i)
+        keys << stack.widget(i)->objectName();
+    return keys;
+}
+
+QStringList actionTexts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+class tst_ResultsWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pageKeys_data();
+    void pageKeys();
+    void groupSelectionAlsoOnAnExistingPage();
+    void unknownNamesOpenNothing();
+    void renamedPlateFindsItsPage();
+    void removedPlateTakesItsPages();
+    void removeInvalidWidgetIgnoresOthers();
+    void detailsFollowTheLayoutPermission_data();
+    void detailsFollowTheLayoutPermission();
+    void forwardingWithoutAPage();
+    void forwardingToThePage();
+    void focusFirstItem_data();
+    void focusFirstItem();
+    void focusShortcuts();
+    void sidePanelToggle();
+    void renderArea();
+};
+
+void tst_ResultsWidget::initTestCase()
+{
+    ShellTest::isolateAndStartUp();
+}
+
+void tst_ResultsWidget::pageKeys_data()
+{
+    QTest::addColumn<QStringList>("requests"); // plate name and location type, "|" apart
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("one plate") << QStringList { "Plate 1|0" } << QStringList { "Plate 1Quad0" }
+                               << "Plate 1Quad0";
+    QTest::newRow("same plate twice")
+        << QStringList { "Plate 1|0", "Plate 1|0" } << QStringList { "Plate 1Quad0" } << "Plate 1Quad0";
+    QTest::newRow("quadrants of one plate")
+        << QStringList { "Plate 2|0", "Plate 2|3", "Plate 2|1", "Plate 2|3" }
+        << QStringList { "Plate 2Quad0", "Plate 2Quad3", "Plate 2Quad1" } << "Plate 2Quad3";
+    QTest::newRow("back to the first") << QStringList { "Plate 1|0", "Plate 2|0", "Plate 1|0" }
+                                       << QStringList { "Plate 1Quad0", "Plate 2Quad0" } << "Plate 1Quad0";
+}
+
+void tst_ResultsWidget::pageKeys()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, current);
+    PlateExperimentStackedWidget stack;
+    stack.setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    QSignalSpy changed(&stack, &QStackedWidget::currentChanged);
+    for (const QString& request : requests)
+        stack.showEditPlateWindow(request.section(QLatin1Char('|'), 0, 0),
+            CWellLocation::LocationType(request.section(QLatin1Char('|'), 1).toInt()));
+    QCOMPARE(keysOf(stack), keys);
+    QCOMPARE(stack.currentWidget()->objectName(), current);
+    QVERIFY(qobject_cast<PlateEditorWidget*>(stack.currentWidget()));
+    // Each editor carries its options and details sections.
+    QToolBox* tools = static_cast<PlateEditorWidget*>(stack.currentWidget())->toolBoxWidget();
+    QStringList sections;
+    for (int i = 0; i < tools->count(); ++i)
+        sections << tools->itemText(i);
+    QCOMPARE(sections.mid(sections.size() - 2), QStringList({ "Editor Options", "Plate Details" }));
+    QVERIFY(!changed.isEmpty());
+}
+
+void tst_ResultsWidget::groupSelectionAlsoOnAnExistingPage()
+{
+    PlateExperimentStackedWidget stack;
+    stack.setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    stack.resize(1000, 700);
+    stack.show();
+    stack.showEditPlateWindow(plate96Name(), CWellLocation::WholePlate, control96());
+    auto* map = stack.currentWidget()->findChild<QWellPlateWidget*>();
+    QVERIFY(map);
+    QList<CWellLocation> selected = map->selectedLocations();
+    std::sort(selected.begin(), selected.end());
+    QCOMPARE(selected,
+        QList<CWellLocation>(
+            { CWellLocation(0, 2), CWellLocation(0, 3), CWellLocation(1, 2), CWellLocation(1, 3) }));
+    map->setSelectedIndices({});
+    QVERIFY(map->selectedLocations().isEmpty());
+    // Found again, the page still selects the group asked for; no group leaves the selection alone.
+    stack.showEditPlateWindow(plate96Name(), CWellLocation::WholePlate, control96());
+    QCOMPARE(map->selectedLocations().size(), 4);
+    map->setSelectedIndices({});
+    stack.showEditPlateWindow(plate96Name(), CWellLocation::WholePlate, QString());
+    QVERIFY(map->selectedLocations().isEmpty());
+    QCOMPARE(stack.count(), 1);
+}
+
+// A name the manager does not hold opens nothing.
+void tst_ResultsWidget::unknownNamesOpenNothing()
+{
+    PlateExperimentStackedWidget stack;
+    stack.setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    stack.showEditPlateWindow(
+        QStringLiteral("No such plate"), CWellLocation::WholePlate, QStringLiteral("G"));
+    stack.showExperimentResults(QStringLiteral("No such experiment"), QString(), QString());
+    QCOMPARE(stack.count(), 0);
+    stack.showEditPlateWindow(plate96Name());
+    stack.showEditPlateWindow(QStringLiteral("plate 1"));
+    QCOMPARE(keysOf(stack), QStringList { "Plate 1Quad0" });
+}
+
+void tst_ResultsWidget::renamedPlateFindsItsPage()
+{
+    const QSharedPointer<CTest> test = build(QSharedPointer<PermissionPolicy>::create());
+    PlateExperimentStackedWidget stack;
+    stack.setTest(test);
+    stack.showEditPlateWindow(plate96Name());
+    QWidget* page = stack.currentWidget();
+    QVERIFY(test->executeCommand(
+        Commands::renameItem(plate96, plate96Name(), QStringLiteral("Serum"), test->plates())));
+    stack.showEditPlateWindow(plate384Name());
+    stack.showEditPlateWindow(QStringLiteral("Serum"));
+    QCOMPARE(stack.currentWidget(), page);
+    QCOMPARE(keysOf(stack), QStringList({ "SerumQuad0", "Plate 2Quad0" }));
+}
+
+void tst_ResultsWidget::removedPlateTakesItsPages()
+{
+    const QSharedPointer<CTest> test = build(QSharedPointer<PermissionPolicy>::create());
+    PlateExperimentStackedWidget stack;
+    stack.setTest(test);
+    stack.showEditPlateWindow(plate96Name());
+    stack.showEditPlateWindow(plate384Name(), CWellLocation::WholePlate);
+    stack.showEditPlateWindow(plate384Name(), CWellLocation::Quadrant2);
+    QPointer<QWidget> quadrant = stack.currentWidget();
+    QVERIFY(test->executeCommand(Commands::removePlate(plate384, test->plates())));
+    QCOMPARE(keysOf(stack), QStringList { "Plate 1Quad0" });
+    QTRY_VERIFY(!quadrant);
+    test->undoStack()->undo();
+    stack.showEditPlateWindow(plate384Name(), CWellLocation::Quadrant2);
+    QCOMPARE(keysOf(stack), QStringList({ "Plate 1Quad0", "Plate 2Quad2" }));
+}
+
+void tst_ResultsWidget::removeInvalidWidgetIgnoresOthers()
+{
+    PlateExperimentStackedWidget stack;
+    stack.setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    stack.showEditPlateWindow(plate96Name());
+    QPushButton stranger;
+    connect(&stranger, &QPushButton::clicked, &stack, &PlateExperimentStackedWidget::removeInvalidWidget);
+    stranger.click();
+    QCOMPARE(stack.count(), 1);
+}
+
+void tst_ResultsWidget::detailsFollowTheLayoutPermission_data()
+{
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("layout may be edited") << true;
+    QTest::newRow("without permission 104") << false;
+}
+
+// The lists turn read-only without permission 104; the details section does too.
+void tst_ResultsWidget::detailsFollowTheLayoutPermission()
+{
+    QFETCH(bool, granted);
+    auto policy = QSharedPointer<PermissionPolicy>::create();
+    if (!granted)
+        policy->refuse(SecurityPolicy::EditLayout);
+    ResultsWidget area;
+    area.setTest(build(policy));
+    auto* list = area.findChild<PlateAnalysisListWidget*>();
+    QCOMPARE(list->isEditable(), granted);
+    QCOMPARE(list->createPlateAction()->isEnabled(), granted);
+    list->activateRow(0);
+    auto* stack = area.findChild<PlateExperimentStackedWidget*>();
+    QCOMPARE(stack->count(), 1);
+    auto* details = stack->currentWidget()->findChild<QEditMetadataWidget*>();
+    QVERIFY(details);
+    QCOMPARE(details->isEnabled(), granted);
+    QCOMPARE(details->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->isEnabled(), granted);
+}
+
+void tst_ResultsWidget::forwardingWithoutAPage()
+{
+    ResultsWidget area;
+    area.setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    ToolbarListener* listener = &area;
+    QCOMPARE(listener->filterValues(), QStringList());
+    QCOMPARE(listener->title(), QString());
+    QToolBar bar;
+    listener->populateToolBar(&bar);
+    QVERIFY(!bar.isHidden());
+    QCOMPARE(actionTexts(bar.actions()), QStringList { "Toggle Left Panel" });
+    QMenu view;
+    listener->populateViewMenu(&view);
+    QCOMPARE(actionTexts(view.actions()), QStringList { "Toggle Left Panel" });
+    QMenu exports;
+    exports.setEnabled(true);
+    listener->populateExportMenu(&exports);
+    QVERIFY(exports.isEnabled());
+    QMenu edit;
+    listener->populateEditMenu(&edit);
+    QVERIFY(edit.actions().isEmpty());
+    listener->switchToMultiAnalyteMode();
+    listener->applyFilterValue(QStringLiteral("anything"));
+}
+
+void tst_ResultsWidget::forwardingToThePage()
+{
+    ResultsWidget area;
+    area.setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    QSignalSpy changed(&area, &ResultsWidget::currentChanged);
+    area.findChild<PlateAnalysisListWidget*>()->activateRow(0);
+    QCOMPARE(changed.size(), 1);
+    auto* page
+        = qobject_cast<PlateEditorWidget*>(area.findChild<PlateExperimentStackedWidget*>()->currentWidget());
+    QVERIFY(page);
+    ToolbarListener* listener = &area;
+    QCOMPARE(listener->title(), page->title());
+    QCOMPARE(listener->filterValues(), page->filterValues());
+    QToolBar areaBar;
+    QToolBar pageBar;
+    listener->populateToolBar(&areaBar);
+    page->populateToolBar(&pageBar);
+    QCOMPARE(
+        actionTexts(areaBar.actions()), QStringList { "Toggle Left Panel" } + actionTexts(pageBar.actions()));
+    QMenu areaEdit;
+    QMenu pageEdit;
+    listener->populateEditMenu(&areaEdit);
+    page->populateEditMenu(&pageEdit);
+    QCOMPARE(actionTexts(areaEdit.actions()), actionTexts(pageEdit.actions()));
+}
+
+void tst_ResultsWidget::focusFirstItem_data()
+{
+    QTest::addColumn<bool>("isTemplate");
+    QTest::addColumn<bool>("withPlates");
+    QTest::addColumn<QStringList>("pages");
+    QTest::newRow("plates") << false << true << QStringList { "Plate 1Quad0" };
+    QTest::newRow("a template") << true << true << QStringList { "Plate 1Quad0" };
+    QTest::newRow("neither plates nor experiments") << false << false << QStringList();
+}
+
+void tst_ResultsWidget::focusFirstItem()
+{
+    QFETCH(bool, isTemplate);
+    QFETCH(bool, withPlates);
+    QFETCH(QStringList, pages);
+    QSharedPointer<CTest> test;
+    if (withPlates) {
+        test = build(QSharedPointer<PermissionPolicy>::create());
+    } else {
+        test = QSharedPointer<CTest>::create(
+            QSharedPointer<PermissionPolicy>::create(), nullptr, nullptr, isTemplate);
+    }
+    QCOMPARE(test->isTemplate(), isTemplate && !withPlates);
+    ResultsWidget area;
+    area.setTest(test);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.focusFirstItem();
+    QCOMPARE(keysOf(*area.findChild<PlateExperimentStackedWidget*>()), pages);
+    if (!pages.isEmpty())
+        QVERIFY(area.findChild<PlateAnalysisListWidget*>()->isAncestorOf(QApplication::focusWidget())
+            || area.findChild<PlateAnalysisListWidget*>()->hasFocus());
+}
+
+// Ctrl+Shift+P from the lists or the page stack opens the first plate; any Ctrl+Shift key there
+// is consumed. Keys that reach the area itself map the letters the other way round.
+void tst_ResultsWidget::focusShortcuts()
+{
+    ResultsWidget area;
+    area.setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    area.resize(900, 600);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    auto* list = area.findChild<PlateAnalysisListWidget*>();
+    auto* stack = area.findChild<PlateExperimentStackedWidget*>();
+
+    stack->showEditPlateWindow(plate384Name());
+    const QStringList before = keysOf(*stack);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QApplication::sendEvent(list, &other));
+    QCOMPARE(keysOf(*stack), before);
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Plate 2Quad0"));
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+    QApplication::sendEvent(stack, &plain);
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Plate 2Quad0"));
+
+    QKeyEvent plates(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(stack, &plates);
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Plate 1Quad0"));
+    QVERIFY(list->hasFocus() || list->isAncestorOf(QApplication::focusWidget()));
+
+    // From a side-panel section header, Ctrl+Shift+E reaches the area and moves to the plate list.
+    stack->showEditPlateWindow(plate384Name());
+    stack->setFocus();
+    auto* panel = area.findChild<QSidePanelWidget*>();
+    QTest::keyClick(panel, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(list->hasFocus() || list->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Plate 1Quad0"));
+    QTest::keyClick(list->treeView(), Qt::Key_Shift);
+}
+
+void tst_ResultsWidget::sidePanelToggle()
+{
+    QMainWindow window;
+    auto* area = new ResultsWidget;
+    window.setCentralWidget(area);
+    area->setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    QToolBar* bar = window.addToolBar(QStringLiteral("actions"));
+    area->populateToolBar(bar);
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* panel = area->findChild<QSidePanelWidget*>();
+    QVERIFY(panel->isVisible());
+    QTest::keyClick(&window, Qt::Key_1, Qt::AltModifier);
+    QVERIFY(!panel->isVisible());
+    QTest::keyClick(&window, Qt::Key_1, Qt::AltModifier);
+    QVERIFY(panel->isVisible());
+    QTest::keyClick(&window, Qt::Key_Alt);
+    QVERIFY(!area->findChild<QSplitter*>(QStringLiteral("splitter"))->childrenCollapsible());
+}
+
+void tst_ResultsWidget::renderArea()
+{
+    QMainWindow window;
+    auto* area = new ResultsWidget;
+    window.setCentralWidget(area);
+    area->setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    area->populateToolBar(window.addToolBar(QStringLiteral("actions")));
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    area->focusFirstItem();
+    area->findChild<PlateAnalysisListWidget*>()->treeView()->expandAll();
+    QVERIFY(window.grab().save(ShellTest::screenshotPath(QStringLiteral("analysis-area.png"))));
+}
+
+QTEST_MAIN(tst_ResultsWidget)
+#include "tst_resultswidget.moc"
