@@ -42,8 +42,10 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QMap>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 
@@ -266,6 +268,84 @@ inline void addSecondCurve(CTest& test)
         { { il6, CCurveFit::FivePL }, { tnf, CCurveFit::FourPL } }, secondCurveColor(), true);
     experiments->addSampleGroup(experiment, 1, control384(), CGroupData::colorForType(CGroupData::Control));
     experiments->addSampleGroup(experiment, 1, unknown384(), CGroupData::colorForType(CGroupData::Unknown));
+}
+
+// Raw signal values, opt-in on top of build(): every measured grouped well (run status not 0) of
+// both plates gets, per analyte, the five values below (key order "Defects", "Noise", "Response",
+// "SNR", "Scan Mode"; Scan Mode 0 in even rows, 1 in odd ones). Noise runs through 4.0 .. 6.7 in steps of
+// 0.3, so a rule "Noise < 5" catches the wells whose step is 0, 1, 2 or 3 (4.9 the highest of them).
+inline QStringList rawSignalNames()
+{
+    return { QStringLiteral("Defects"), QStringLiteral("Noise"), QStringLiteral("Response"),
+        QStringLiteral("SNR"), QStringLiteral("Scan Mode") };
+}
+
+inline double rawNoise(const CWellLocation& well, int analyteId)
+{
+    return 4.0 + 0.3 * ((well.row() + 2 * well.column() + analyteId) % 10);
+}
+
+inline QMap<QString, double> rawSignalsOf(const CWellData& data, const CWellLocation& well, int analyteId)
+{
+    const double noise = rawNoise(well, analyteId);
+    const double response = data.response(analyteId);
+    return { { QStringLiteral("Response"), response }, { QStringLiteral("Noise"), noise },
+        { QStringLiteral("SNR"), response / noise },
+        { QStringLiteral("Scan Mode"), well.row() % 2 == 0 ? 0.0 : 1.0 },
+        { QStringLiteral("Defects"), double((well.row() + well.column()) % 3) } };
+}
+
+inline void addRawSignals(const QSharedPointer<CTest>& test)
+{
+    CPlates* plates = test->plates();
+    for (int p = 0; p < plates->count(); ++p) {
+        CPlateData* plate = plates->at(p);
+        for (const CWellLocation& well : plate->wellLocations()) {
+            const CWellData data = plate->well(well);
+            if (data.runStatus() == 0 || data.group().type() == CGroupData::Blank)
+                continue;
+            for (int analyte : test->analytes()->ids())
+                plate->setRawSignalValues(well, rawSignalsOf(data, well, analyte), analyte);
+        }
+    }
+}
+
+// Exclusions with reasons, opt-in: Plate 1 A5 for TNF-a ("pipetting"; Noise 4.0), Plate 1 C1 for
+// both analytes ("bubble"; Noise 4.9 for IL-6), Plate 2 J17 for TNF-a ("clot"), and Plate 1 H12, a
+// well in no group, for IL-6 ("stray"), which no exclusion list shows.
+struct Exclusion
+{
+    int plateId;
+    QString well;
+    int analyteId;
+    QString reason;
+};
+
+inline QList<Exclusion> exclusions()
+{
+    return { { plate96, QStringLiteral("A5"), tnf, QStringLiteral("pipetting") },
+        { plate96, QStringLiteral("C1"), il6, QStringLiteral("bubble") },
+        { plate96, QStringLiteral("C1"), tnf, QStringLiteral("bubble") },
+        { plate384, QStringLiteral("J17"), tnf, QStringLiteral("clot") },
+        { plate96, QStringLiteral("H12"), il6, QStringLiteral("stray") } };
+}
+
+inline void addExclusions(const QSharedPointer<CTest>& test)
+{
+    for (const Exclusion& e : exclusions()) {
+        CPlateData* plate = test->plates()->byId(e.plateId);
+        plate->setOutlier(CWellLocation(e.well), true, e.analyteId);
+        plate->setOutlierReason(CWellLocation(e.well), e.reason, e.analyteId);
+    }
+}
+
+// build() with raw signal values and the exclusions above.
+inline QSharedPointer<CTest> buildWithRawData(QSharedPointer<SecurityPolicy> policy = {})
+{
+    auto test = build(std::move(policy));
+    addRawSignals(test);
+    addExclusions(test);
+    return test;
 }
 
 } // namespace TestDocumentFixture
