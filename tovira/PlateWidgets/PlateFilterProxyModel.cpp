@@ -3,6 +3,8 @@
 #include "CWellData.h"
 #include "CustomDataRole.h"
 
+#include <cmath>
+
 PlateFilterProxyModel::PlateFilterProxyModel(bool showUngrouped, bool showReplicates, QObject* parent)
     : AnalyteFilterProxyModel(parent)
     , m_showUngrouped(showUngrouped)
@@ -36,4 +38,32 @@ bool PlateFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& s
         && source->index(sourceRow, m_replicateColumn, sourceParent).data(ReplicateRole).toBool())
         return false;
     return true;
+}
+
+namespace {
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool PlateFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const QVariant a = left.data(Qt::EditRole);
+    const QVariant b = right.data(Qt::EditRole);
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        if (!std::isnan(x) && !std::isnan(y))
+            return x < y;
+    }
+    return AnalyteFilterProxyModel::lessThan(left, right);
 }

@@ -19,6 +19,9 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    // Cells holding numbers (well numbers, columns, concentrations) compare by their stored
+    // values, without formatting and parsing their display text; everything else as the base does.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     int m_groupColumn = 0;

@@ -94,27 +94,33 @@ void SingleAnalytePlateTableModel::populateModel()
                 const QVariant locationData = QVariant::fromValue(location);
                 for (int a = 0; a < ids.size(); ++a) {
                     const int analyte = ids.at(a);
+                    // The roles every cell of the row carries, set once and copied.
+                    WellDataItem prototype;
+                    prototype.setData(analyte, AnalyteIdRole);
+                    prototype.setData(names.at(a), AnalyteNameRole);
+                    prototype.setData(replicate, ReplicateRole);
+                    prototype.setData(wellData, WellDataRole);
+                    prototype.setData(locationData, WellLocationRole);
+                    auto cell = [&prototype](const QVariant& value, const QString& columnName) {
+                        auto* item = new WellDataItem(prototype);
+                        item->setData(value, Qt::DisplayRole);
+                        item->setColumnName(columnName);
+                        return item;
+                    };
                     QList<QStandardItem*> row;
                     row.reserve(GroupColumn + 1);
-                    row << new WellDataItem(QString(location.rowLetter(type)), QString())
-                        << new WellDataItem(location.column(type) + 1, QStringLiteral("Column"))
-                        << new WellDataItem(well.replicateGroup(), QStringLiteral("Well ID"))
-                        << new WellDataItem(well.sampleId(), QStringLiteral("Sample ID"))
-                        << new WellDataItem(
-                               unknown ? QVariant() : QVariant(well.expectedConcentration(analyte)),
+                    row << cell(QString(location.rowLetter(type)), QString())
+                        << cell(location.column(type) + 1, QStringLiteral("Column"))
+                        << cell(well.replicateGroup(), QStringLiteral("Well ID"))
+                        << cell(well.sampleId(), QStringLiteral("Sample ID"))
+                        << cell(unknown ? QVariant() : QVariant(well.expectedConcentration(analyte)),
                                QStringLiteral("Expected Concentration"))
-                        << new WellDataItem(unknown ? QVariant(well.dilutionFactor(analyte)) : QVariant(),
+                        << cell(unknown ? QVariant(well.dilutionFactor(analyte)) : QVariant(),
                                QStringLiteral("Dilution Factor"))
-                        << new WellDataItem(group.name(), QString(), group.icon());
+                        << cell(group.name(), QString());
+                    row.at(GroupColumn)->setData(group.icon(), Qt::DecorationRole);
                     static_cast<WellDataItem*>(row.at(ExpectedColumn))->alignRight();
                     static_cast<WellDataItem*>(row.at(DilutionColumn))->alignRight();
-                    for (QStandardItem* item : std::as_const(row)) {
-                        item->setData(analyte, AnalyteIdRole);
-                        item->setData(names.at(a), AnalyteNameRole);
-                        item->setData(replicate, ReplicateRole);
-                        item->setData(wellData, WellDataRole);
-                        item->setData(locationData, WellLocationRole);
-                    }
                     appendRow(row);
                 }
             }

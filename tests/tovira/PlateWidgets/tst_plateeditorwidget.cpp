@@ -539,6 +539,11 @@ void PlateEditorWidgetTest::picture()
     const QImage image = page.page.grab().toImage();
     QVERIFY(!image.isNull());
     QVERIFY(image.save(folder + QStringLiteral("/plate_editor_384.png")));
+    // For a look on a real display (xvfb-run): keep the page up for the given seconds.
+    if (const int seconds = qEnvironmentVariableIntValue("TOVIRA_LOOK_SECONDS"); seconds > 0) {
+        page.page.move(0, 0);
+        QTest::qWait(seconds * 1000);
+    }
     Page quadrant(plate384, CWellLocation::Quadrant3);
     QVERIFY(quadrant.page.grab().save(folder + QStringLiteral("/plate_editor_384_quadrant3.png")));
 }
