@@ -1,9 +1,11 @@
 // Opening a generated 384-well file in the main window, offscreen, up to the first page of the
 // analysis area, beside its reader alone on the same file, on the calling thread and as the window
-// runs it (one task on the global pool). The window's share is what it adds to
-// the reading: the progress dialog, moving the test to the GUI thread, clearing the previous test
-// and building the analysis tabs. Files: an xPONENT export of 384 wells with 10 analytes, and an
-// instrument results file of 384 wells (one analyte, as the instrument writes them).
+// runs it (one task on the global pool). The window's share is what it adds to the reading: the
+// progress dialog, disabling and enabling the workspace, clearing the previous test and building
+// the analysis tabs. Pages are built when first shown: a test with experiments shows the Results
+// tab with its lists and opens its first experiment, whose page comes with the experiment views.
+// Files: an xPONENT export of 384 wells with 10 analytes, and an instrument results file of 384
+// wells (one analyte, as the instrument writes them).
 
 #include "CInstrumentConfigurationFile.h"
 #include "CTest.h"

@@ -62,15 +62,22 @@ void ResultsWidget::setTest(QSharedPointer<CTest> test)
 
 void ResultsWidget::focusFirstItem()
 {
-    if (!m_test || m_test->plates()->count() == 0)
+    if (!m_test)
         return;
-    m_plateList->setFocus(Qt::OtherFocusReason);
-    m_plateList->activateRow(0);
+    if (!m_test->isTemplate() && m_test->experiments()->count() > 0) {
+        focusExperimentList(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_test->plates()->count() > 0) {
+        m_plateList->setFocus(Qt::OtherFocusReason);
+        m_plateList->activateRow(0);
+    }
 }
 
-void ResultsWidget::focusExperimentList()
+void ResultsWidget::focusExperimentList(Qt::FocusReason reason)
 {
-    // Without the experiment list there is nothing to focus.
+    // The experiment list, which opens the first experiment here, comes with the experiment views.
+    Q_UNUSED(reason)
 }
 
 void ResultsWidget::focusPlateList()
@@ -88,7 +95,7 @@ bool ResultsWidget::eventFilter(QObject* watched, QEvent* event)
     if (!hasControlAndShift(key))
         return ToolbarListenerWidget::eventFilter(watched, event);
     if (key->key() == Qt::Key_E)
-        focusExperimentList();
+        focusExperimentList(Qt::ShortcutFocusReason);
     else if (key->key() == Qt::Key_P)
         focusPlateList();
     return true;
@@ -99,7 +106,7 @@ void ResultsWidget::keyPressEvent(QKeyEvent* event)
     if (!hasControlAndShift(event))
         return;
     if (event->key() == Qt::Key_P)
-        focusExperimentList();
+        focusExperimentList(Qt::ShortcutFocusReason);
     else if (event->key() == Qt::Key_E)
         focusPlateList();
 }

@@ -30,6 +30,7 @@ public:
 
     void setTest(QSharedPointer<CTest> test);
     // Opens the first experiment (or, for a template or a test without experiments, the first plate).
+    // Pages are built when first shown: a test with experiments builds no plate editor here.
     void focusFirstItem();
 
     void switchToSingleAnalyteMode() override;
@@ -53,7 +54,7 @@ protected:
 
 private:
     ToolbarListener* currentPage() const;
-    void focusExperimentList();
+    void focusExperimentList(Qt::FocusReason reason);
     void focusPlateList();
 
     int m_sidePanelWidth = sidePanelWidth;

@@ -662,9 +662,13 @@ void MainWorkspace::clearAnalysisArea()
         disconnect(m_test.data(), nullptr, this, nullptr);
         disconnect(m_test->analytes(), nullptr, this, nullptr);
     }
-    while (m_ui->m_analysisWorkspace->count() > 0) {
-        QWidget* page = m_ui->m_analysisWorkspace->currentWidget();
-        m_ui->m_analysisWorkspace->removeTab(m_ui->m_analysisWorkspace->currentIndex());
+    QTabWidget* tabs = m_ui->m_analysisWorkspace;
+    while (tabs->count() > 0) {
+        // The page on show goes last, so that no other page is shown (and built) on its way out.
+        const int current = tabs->currentIndex();
+        const int index = tabs->count() == 1 ? current : (current == 0 ? 1 : 0);
+        QWidget* page = tabs->widget(index);
+        tabs->removeTab(index);
         page->disconnect();
         page->deleteLater();
     }

@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "FilterComboBoxWidget.h"
 #include "MainWorkspace.h"
+#include "PlateAnalysisListWidget.h"
 #include "QTestInfoWidget.h"
 #include "RenameAnalytesTableModel.h"
 #include "ResultsWidget.h"
@@ -859,6 +860,9 @@ void tst_MainWorkspace::pageContract()
 {
     auto window = newWindow(path(QStringLiteral("run.ozr")));
     QVERIFY(window);
+    // The test has an experiment: no plate editor is built until the plate is chosen.
+    QCOMPARE(window->findChild<ResultsWidget*>()->title(), QString());
+    window->findChild<PlateAnalysisListWidget*>()->activateRow(0);
     auto* toolbar = child<QToolBar>(*window, "m_actionsToolbar");
     QMenu* view = child<QMenu>(*window, "menuView");
     const QStringList pageActions { "Results", "Raw Data", "Excluded Wells", "Test Info", "Single Analyte",
@@ -899,6 +903,7 @@ void tst_MainWorkspace::analyteModeAndFilter()
 {
     auto window = newWindow(path(QStringLiteral("plate1.csv")));
     QVERIFY(window);
+    window->findChild<PlateAnalysisListWidget*>()->activateRow(0);
     auto* filter = window->findChild<FilterComboBoxWidget*>();
     auto* combo = filter->findChild<QComboBox*>();
     auto items = [combo] {
@@ -1103,6 +1108,7 @@ void tst_MainWorkspace::renderWelcomeAndTestInfo()
     window->resize(1280, 800);
     QVERIFY(window->grab().save(screenshotPath(QStringLiteral("window-welcome.png"))));
     QVERIFY(window->openFile(QUrl::fromLocalFile(path(QStringLiteral("run.ozr")))));
+    window->findChild<PlateAnalysisListWidget*>()->activateRow(0);
     QVERIFY(window->grab().save(screenshotPath(QStringLiteral("window-results.png"))));
     action(*window, "actionTest_Info")->trigger();
     QVERIFY(window->grab().save(screenshotPath(QStringLiteral("window-test-info.png"))));

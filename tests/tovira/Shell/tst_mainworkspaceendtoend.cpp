@@ -1,16 +1,23 @@
 // The main road in the window with the real libraries: a generated 384-well results file opens
-// from the command line, a fit change refits its curve and the window's Undo restores it, Save As
-// writes a test file that reopens with the same layout, fits and results.
+// from the command line, a fit changed in the curve editor refits its curve and redraws the chart,
+// the window's Undo restores it, Save As writes a test file that reopens with the same layout, fits
+// and results. The curve editor and chart are hosted here over the window's test, as the
+// experiment page will host them.
 
 #include "../FileIO/TestFileFixture.h"
 #include "../RovurIri/InstrumentFileGenerator.h"
 #include "CAnalytes.h"
 #include "CExperiments.h"
 #include "CPlates.h"
-#include "Commands.h"
 #include "CurveFittingApi.h"
 #include "MainWorkspace.h"
+#include "QStandardCurveChart.h"
+#include "QStandardCurveTableWidget.h"
+#include "QStandardCurveTreeModel.h"
 #include "ShellTestSupport.h"
+#include "SingleAnalyteCurveDataModel.h"
+
+#include <QXYSeries>
 
 #include <QMenu>
 #include <QTemporaryDir>
@@ -49,6 +56,17 @@ bool sameResults(const CurveResult& a, const CurveResult& b)
     return a.curve.fitOption() == b.curve.fitOption() && a.curve.parameters() == b.curve.parameters()
         && a.curve.rSquared() == b.curve.rSquared() && a.curve.lloq() == b.curve.lloq()
         && a.unknowns == b.unknowns;
+}
+
+// The points of every line and point series the chart draws.
+QList<QList<QPointF>> drawnPoints(const QChart& chart)
+{
+    QList<QList<QPointF>> points;
+    for (QAbstractSeries* series : chart.series()) {
+        if (auto* xy = qobject_cast<QXYSeries*>(series))
+            points << xy->points();
+    }
+    return points;
 }
 
 } // namespace
@@ -92,22 +110,41 @@ void tst_MainWorkspaceEndToEnd::openRefitUndoSaveReopen()
 
     const int experimentId = test->experiments()->idAt(0);
     const int analyteId = test->analytes()->idAt(0);
-    const ExperimentCurve curve = test->experiments()->byId(experimentId)->curves().first();
-    QCOMPARE(curve.fitMap().value(analyteId), int(CCurveFit::FivePL));
+    QCOMPARE(test->experiments()->byId(experimentId)->curves().first().fitMap().value(analyteId),
+        int(CCurveFit::FivePL));
     const CurveResult fivePL = resultOf(*test, experimentId, analyteId);
     QVERIFY(!fivePL.curve.curveId().isEmpty());
     QVERIFY(fivePL.curve.rSquared() > 0.9);
     QVERIFY(!fivePL.unknowns.isEmpty());
 
-    // The fit change the curve editor makes: one command on the test.
-    CCurveFitMap linear = curve.fitMap();
-    linear.insert(analyteId, CCurveFit::Linear);
-    QVERIFY(test->executeCommand(Commands::replaceStandardCurve(
-        experimentId, test->experiments(), 0, curve.standardName(), linear, curve.color(), false)));
+    // The curve editor and chart of the experiment, over the window's test.
+    QStandardCurveTreeModel curves(experimentId, test);
+    QStandardCurveTableWidget editor(experimentId, test, &curves);
+    QStandardCurveChart chart;
+    chart.setModel(&curves);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.switchToSingleAnalyteMode();
+    editor.setAnalyteId(analyteId);
+    SingleAnalyteCurveDataModel* properties = editor.singleAnalyteModel();
+    const QModelIndex fitCell = properties->index(SingleAnalyteCurveDataModel::FitRow, 1);
+    const QModelIndex equationCell = properties->index(SingleAnalyteCurveDataModel::EquationRow, 1);
+    QCOMPARE(fitCell.data().toString(), QStringLiteral("5PL"));
+    const QString fivePLEquation = equationCell.data().toString();
+    const QList<QList<QPointF>> fivePLDrawn = drawnPoints(chart);
+    QVERIFY(!fivePLDrawn.isEmpty());
+
+    // The fit cell takes the choice as its picker commits it.
+    QVERIFY(properties->setData(fitCell, QStringLiteral("Linear"), Qt::EditRole));
+    QCOMPARE(test->experiments()->byId(experimentId)->curves().first().fitMap().value(analyteId),
+        int(CCurveFit::Linear));
     const CurveResult refitted = resultOf(*test, experimentId, analyteId);
     QCOMPARE(refitted.curve.fitOption(), CCurveFit::Linear);
     QVERIFY(refitted.curve.parameters() != fivePL.curve.parameters());
     QVERIFY(refitted.unknowns != fivePL.unknowns);
+    QCOMPARE(fitCell.data().toString(), QStringLiteral("Linear"));
+    QVERIFY(equationCell.data().toString() != fivePLEquation);
+    QVERIFY(drawnPoints(chart) != fivePLDrawn);
 
     QAction* undo = window.findChild<QMenu*>(QStringLiteral("menuEdit"))->actions().first();
     QCOMPARE(undo->text(), QStringLiteral("Undo Change Curve Parameters"));
@@ -116,6 +153,9 @@ void tst_MainWorkspaceEndToEnd::openRefitUndoSaveReopen()
     QCOMPARE(test->experiments()->byId(experimentId)->curves().first().fitMap().value(analyteId),
         int(CCurveFit::FivePL));
     QVERIFY(sameResults(resultOf(*test, experimentId, analyteId), fivePL));
+    QCOMPARE(fitCell.data().toString(), QStringLiteral("5PL"));
+    QCOMPARE(equationCell.data().toString(), fivePLEquation);
+    QCOMPARE(drawnPoints(chart), fivePLDrawn);
     test->undoStack()->redo();
     QVERIFY(sameResults(resultOf(*test, experimentId, analyteId), refitted));
 

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Starts the program under Xvfb, once without a file and once with a generated 384-well results
+# file, and takes a screenshot of each: build/screenshots/xvfb-welcome.png and xvfb-results.png.
+# Settings and data of these runs stay in a temporary home.
+#   tools/window_screenshots.sh [build folder]
+set -eu
+build=$(cd "${1:-build}" && pwd)
+out="$build/screenshots"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$out" "$home/run"
+chmod 700 "$home/run"
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CONFIG_DIRS="$home/xdg" XDG_DATA_HOME="$home/data" \
+    XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run"
+"$build/bin/make_test_files" ozr "$home/run384.ozr" --size 384
+
+# Without a window manager the window cannot maximise itself; the geometry fills the screen instead.
+shoot() {
+    PICTURE=$1
+    export PICTURE
+    shift
+    xvfb-run -a -s '-screen 0 1600x1000x24' sh -c '
+        "$@" -qwindowgeometry 1600x1000+0+0 >/dev/null 2>&1 &
+        program=$!
+        sleep 5
+        import -window root "$PICTURE"
+        kill $program' shoot "$@"
+}
+shoot "$out/xvfb-welcome.png" "$build/bin/tovira"
+shoot "$out/xvfb-results.png" "$build/bin/tovira" "$home/run384.ozr"
+echo "$out/xvfb-welcome.png"
+echo "$out/xvfb-results.png"
