@@ -102,7 +102,9 @@ int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses,
     std::vector<double> start { p0, slope, EC50, top };
     if (fiveParameters)
         start.push_back(asymmetry);
-    const Outcome out = minimise(start, m_kind.objective, tol, maxIters);
+    // The top is the fourth coordinate: {p0, slope, EC50, top[, asymmetry]}.
+    const BoundedBottom bounded { statics.lowestB, 3 };
+    const Outcome out = minimise(start, m_kind.objective, tol, maxIters, &bounded);
 
     m_fitMinValue = out.value;
     bottom = bottomOf(out.best[0], statics.lowestB);

@@ -30,6 +30,10 @@ double CurveFit5PLStdFormula::objective(const double* p)
 {
     const double B = bottomOf(p[0], LowestB);
     const double e = curveType == SCStdFormula4PL ? 1.0 : p[4];
+    // T + (B - T) / ((x / E)^s + 1)^e: the bottom at x = 0 takes the place of the top.
+    if (p[2] > 0.0 && ConcentrationLogs::valid)
+        return logisticSum<false>(
+            weights, ConcentrationLogs::of, p[1], B - p[1], std::log(p[2]), p[3], -1.0, e);
     return weightedSquares(weights, [&](double x) { return standardForm(x, B, p[1], p[2], p[3], e); });
 }
 

@@ -17,5 +17,8 @@ CurveFitRobust4PL::~CurveFitRobust4PL() = default;
 double CurveFitRobust4PL::objective(const double* p)
 {
     const double B = bottomOf(p[0], LowestB);
+    if (p[2] > 0.0 && ConcentrationLogs::valid)
+        return logisticSum<true>(
+            weights, ConcentrationLogs::ofShifted, B, p[1] - B, std::log(p[2]), p[3], 1.0, 1.0);
     return weightedAbsolute(weights, [&](double x) { return ec50Curve(x, B, p[1], p[2], p[3]); });
 }

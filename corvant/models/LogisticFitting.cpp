@@ -3,8 +3,13 @@
 #include "QuantitationTypes.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace LogisticFitting {
+
+std::vector<double> ConcentrationLogs::of;
+std::vector<double> ConcentrationLogs::ofShifted;
+bool ConcentrationLogs::valid = false;
 
 Start estimateStart(
     const QList<double>& responses, const QList<double>& concentrations, double Cm, double& lowestB)
@@ -33,6 +38,16 @@ void publishPoints(const QList<double>& responses, const QList<double>& concentr
     weightingBases(FitData::responses, reps, weighting, statics.bases, statics.weights);
     for (double& w : statics.weights)
         w = responseWeight(w);
+
+    ConcentrationLogs::of.resize(size_t(n));
+    ConcentrationLogs::ofShifted.resize(size_t(n));
+    ConcentrationLogs::valid = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double x = FitData::concentrations[i];
+        ConcentrationLogs::of[size_t(i)] = std::log(x);
+        ConcentrationLogs::ofShifted[size_t(i)] = std::log(x + 1e-10);
+        ConcentrationLogs::valid = ConcentrationLogs::valid && x > 0.0 && std::isfinite(x);
+    }
 }
 
 Weighting weightingOf(int scType)
@@ -79,15 +94,73 @@ bool hasZeroWeightingBase(
     return std::find(bases.cbegin(), bases.cend(), 0.0) != bases.cend();
 }
 
-Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters)
+Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters,
+    const BoundedBottom* bottom)
 {
-    SimplexMinimizer simplex(int(start.size()), start.data(), objective);
-    simplex.minimize(tol, std::max(1, maxIters));
-    Outcome out;
-    double* best = nullptr;
-    out.value = simplex.result(best, out.spread, out.iterations);
-    out.best.assign(best, best + start.size());
-    return out;
+    const bool boundedBottom = bottom != nullptr;
+    // A curve can be read only while its top lies above its bottom.
+    const auto readable
+        = [&](const double* v) { return !bottom || bottomOf(v[0], bottom->lowestB) < v[bottom->topIndex]; };
+    bool bestReadable = false;
+    const int n = int(start.size());
+    maxIters = std::max(1, maxIters);
+    SimplexMinimizer simplex(n, start.data(), objective);
+    double* vertex = nullptr;
+    double spread = 0.0;
+    int iterations = 0;
+    Outcome best;
+    best.value = std::numeric_limits<double>::infinity();
+
+    // Runs from the simplex as it stands, then from fresh simplices around the best vertex while
+    // they lower the value by more than the tolerance: a single run often contracts before it
+    // reaches the valley floor.
+    std::vector<double> found(static_cast<size_t>(n));
+    const auto descend = [&] {
+        simplex.minimize(tol, maxIters);
+        double value = simplex.result(vertex, spread, iterations);
+        found.assign(vertex, vertex + n);
+        bool isReadable = readable(vertex);
+        for (int restarts = 0; restarts < MaxRestarts && iterations < maxIters; ++restarts) {
+            const double before = value;
+            simplex.restart(found.data());
+            simplex.minimize(tol, maxIters);
+            const double after = simplex.result(vertex, spread, iterations);
+            // A restart that turns a readable curve over is not taken.
+            if (isReadable && !readable(vertex))
+                break;
+            value = after;
+            found.assign(vertex, vertex + n);
+            isReadable = readable(vertex);
+            if (!(2.0 * (before - value) > tol * (std::fabs(before) + std::fabs(value))))
+                break;
+        }
+        if ((isReadable && !bestReadable) || (isReadable == bestReadable && value < best.value)) {
+            bestReadable = isReadable;
+            best.value = value;
+            best.spread = spread;
+            best.best = found;
+        }
+        best.iterations = iterations;
+    };
+    descend();
+
+    // A bottom run down onto its bound (10^p0 towards 0, where the value no longer changes with p0)
+    // stays there: try once more from the starting p0 with the rest as found.
+    if (boundedBottom && n > 0 && best.best[0] < start[0] - BottomOnBound && iterations < maxIters) {
+        std::vector<double> again = best.best;
+        again[0] = start[0];
+        simplex.restart(again.data());
+        descend();
+    }
+    // A start whose bottom lies far from the one found can send the run into a poor valley: try
+    // once more from the start with the bottom as found.
+    if (boundedBottom && n > 0 && std::fabs(best.best[0] - start[0]) > 0.5 && iterations < maxIters) {
+        std::vector<double> again = start;
+        again[0] = best.best[0];
+        simplex.restart(again.data());
+        descend();
+    }
+    return best;
 }
 
 Outcome fitSingleComponent(const char* className, bool fiveParameters, Weighting weighting,
@@ -112,7 +185,8 @@ Outcome fitSingleComponent(const char* className, bool fiveParameters, Weighting
     });
 
     publishPoints(responses, concentrations, Cm, reps, weighting, statics);
-    Outcome out = minimise(start, objective, tol, maxIters);
+    const BoundedBottom bounded { statics.lowestB, 1 };
+    Outcome out = minimise(start, objective, tol, maxIters, &bounded);
     const double calBottom = std::pow(10.0, out.best[0]);
     out.best[0] = calBottom + statics.lowestB;
     if (fiveParameters && asymmetryFixed)
@@ -156,7 +230,8 @@ Outcome fitTwoComponent(bool fiveParameters, ObjectiveFunction objective, const 
     });
 
     publishPoints(responses, concentrations, Cm, reps, Weighting::GroupMean, statics);
-    Outcome out = minimise(start, objective, tol, maxIters);
+    const BoundedBottom bounded { statics.lowestB, 1 };
+    Outcome out = minimise(start, objective, tol, maxIters, &bounded);
     const double calBottom = std::pow(10.0, out.best[0]);
     out.best[0] = calBottom + statics.lowestB;
 

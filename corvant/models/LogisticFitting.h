@@ -66,8 +66,25 @@ struct Outcome
     double spread = 0.0;
     int iterations = 0;
 };
-// One simplex run from start.
-Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters);
+// Restarts of the simplex from its best vertex at most, within the iteration limit.
+constexpr int MaxRestarts = 30;
+// How far (in decades) p0 must fall below its start before the bottom counts as run onto its bound.
+constexpr double BottomOnBound = 3.0;
+
+// The bottom of a logistic vertex: its first coordinate is p0, with bottom = 10^p0 + lowestB;
+// topIndex is the coordinate of the top.
+struct BoundedBottom
+{
+    double lowestB;
+    int topIndex;
+};
+
+// A simplex run from start, restarted from its best vertex while that lowers the value by more
+// than tol, all within maxIters iterations. With a bounded bottom, a bottom run onto its bound is
+// tried once more from the starting p0, and the start once more with the bottom found; the lowest
+// value wins, but a curve whose top lies above its bottom is kept over one whose top fell below it.
+Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters,
+    const BoundedBottom* bottom = nullptr);
 
 // The whole fit of a single-component logistic model (four or five parameters, EC50 or
 // standard form): start {p0, top, EC50, slope[, asymmetry]}, both log lines under className.
@@ -131,6 +148,75 @@ inline double ec50Inverse(double r, double bottom, double top, double EC50, doub
     return EC50
         * std::pow(std::pow((top - bottom) / (r - bottom + 1e-10), 1.0 / asymmetry) - 1.0, -1.0 / slope)
         - 1e-10;
+}
+
+// Logarithms of the concentrations of the running fit, taken once when its points are published,
+// so that the objectives raise a ratio to a power with one exponential: (E / x)^s = exp(s (ln E -
+// ln x)). ofShifted holds ln(x + 1e-10) for the EC50 form; valid is false when some concentration
+// has no logarithm, and the objectives then take the powers as written.
+struct ConcentrationLogs
+{
+    static std::vector<double> of;
+    static std::vector<double> ofShifted;
+    static bool valid;
+};
+
+// Sum over the points of weight * (curve - response)^2, or weight * |curve - response|, where the
+// curve is bottom + span * f(u) with u = exp(slope * (sign * (lnE - ln x))) and f(u) = 1 / (u + 1)^a:
+// the EC50 form (sign +1, ln(x + 1e-10)) and the standard and competitive forms (sign -1, ln x). One
+// exponential per point, and for an asymmetry other than 1 one logarithm and one exponential more.
+template <bool Absolute>
+double logisticSum(const std::vector<double>& weights, const std::vector<double>& logs, double bottom,
+    double span, double lnE, double slope, double sign, double asymmetry)
+{
+    const double* y = FitData::responses.constData();
+    const double* w = weights.data();
+    const double* lx = logs.data();
+    const qsizetype n = FitData::responses.size();
+    const double k = sign * slope;
+    const double kLnE = k * lnE;
+    double sum = 0.0;
+    if (asymmetry == 1.0) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const double d = bottom + span / (std::exp(kLnE - k * lx[i]) + 1.0) - y[i];
+            sum += w[i] * (Absolute ? std::fabs(d) : d * d);
+        }
+    } else if (asymmetry == 0.0) {
+        // (u + 1)^0 is 1 even where u overflows.
+        for (qsizetype i = 0; i < n; ++i) {
+            const double d = bottom + span - y[i];
+            sum += w[i] * (Absolute ? std::fabs(d) : d * d);
+        }
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            const double d
+                = bottom + span * std::exp(-asymmetry * std::log1p(std::exp(kLnE - k * lx[i]))) - y[i];
+            sum += w[i] * (Absolute ? std::fabs(d) : d * d);
+        }
+    }
+    return sum;
+}
+
+// The two-component form: the DE half (its ln E, slope and asymmetry) below the crossover
+// concentration, the EP half from it on; weighted squared residuals.
+inline double twoComponentSum(const std::vector<double>& weights, double crossover, double bottom,
+    double span, double lnDE, double sDE, double aDE, double lnEP, double sEP, double aEP)
+{
+    const double* x = FitData::concentrations.constData();
+    const double* y = FitData::responses.constData();
+    const double* lx = ConcentrationLogs::ofShifted.data();
+    const qsizetype n = FitData::responses.size();
+    double sum = 0.0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool de = crossover > x[i];
+        const double s = de ? sDE : sEP;
+        const double a = de ? aDE : aEP;
+        const double u = std::exp(s * ((de ? lnDE : lnEP) - lx[i]));
+        const double f = a == 1.0 ? 1.0 / (u + 1.0) : a == 0.0 ? 1.0 : std::exp(-a * std::log1p(u));
+        const double d = bottom + span * f - y[i];
+        sum += weights[size_t(i)] * (d * d);
+    }
+    return sum;
 }
 
 // Weighted sum of squared (or absolute) residuals of the points in FitData under curve(x).

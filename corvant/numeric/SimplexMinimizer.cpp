@@ -13,6 +13,11 @@ SimplexMinimizer::SimplexMinimizer(int n, const double* start, ObjectiveFunction
     , m_values(std::size_t(m_n + 1))
     , m_objective(objective)
 {
+    buildSimplex(start);
+}
+
+void SimplexMinimizer::buildSimplex(const double* start)
+{
     for (int j = 0; j <= m_n; ++j) {
         double* v = vertex(j);
         for (int i = 0; i < m_n; ++i)
@@ -25,6 +30,14 @@ SimplexMinimizer::SimplexMinimizer(int n, const double* start, ObjectiveFunction
     }
 }
 
+void SimplexMinimizer::restart(const double* start)
+{
+    // start may point at a vertex of this simplex.
+    const std::vector<double> copy(start, start + m_n);
+    buildSimplex(copy.data());
+    m_bestIndex = 0;
+}
+
 int SimplexMinimizer::minimize(double tolerance, int maxIterations)
 {
     // A limit below 1 would never be reached by the counter.
@@ -33,7 +46,8 @@ int SimplexMinimizer::minimize(double tolerance, int maxIterations)
     const int n = m_n;
     std::vector<double> centroid(n), reflected(n), expanded(n), contracted(n);
 
-    for (int i = 0;;) {
+    // After a restart the count goes on from the iterations already done.
+    for (int i = m_iterations;;) {
         int best = 0;
         int worst = 0;
         for (int j = 1; j <= n; ++j) {
@@ -118,7 +132,7 @@ int SimplexMinimizer::minimize(double tolerance, int maxIterations)
         }
 
         ++i;
-        if (i == maxIterations) {
+        if (i >= maxIterations) {
             std::printf("Reaching the allowed number of iterations: %d\n", i);
             std::fflush(stdout);
             m_spread = spread;

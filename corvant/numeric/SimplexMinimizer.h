@@ -22,8 +22,13 @@ public:
     // Objective value of the recorded best vertex; bestVertex points into this object's storage.
     double result(double*& bestVertex, double& spread, int& iterations);
 
+    // Builds a fresh starting simplex around start, as the constructor does, and keeps the
+    // iterations done so far: a later minimize counts on from them towards its limit.
+    void restart(const double* start);
+
 private:
     double* vertex(int j) { return m_vertices.data() + std::size_t(j) * std::size_t(m_n); }
+    void buildSimplex(const double* start);
 
     int m_n;
     std::vector<double> m_vertices; // n + 1 vertices of n coordinates, one after the other

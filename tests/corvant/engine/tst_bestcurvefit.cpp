@@ -148,9 +148,14 @@ void tst_BestCurveFit::choice_data()
             << logisticSet(risingLevels(), { 2, 3, 4, 3, 2, 4, 3, 3 }, true, seed) << true << false;
     QTest::newRow("rising, blank of six")
         << logisticSet(risingLevels(), { 2, 2, 2, 2, 2, 2, 2, 6 }, true, 2) << true << false;
-    // Groups of unequal size where walking by the counts in input order scores the wrong groups.
     QTest::newRow("falling, blank of six") << logisticSet(fallingLevels(), { 2, 2, 2, 2, 2, 2, 2, 6 }, false,
-        3, 0.005, 1.0, 20.0) << false << true;
+        3, 0.005, 1.0, 20.0) << false << false;
+    // Groups of unequal size where walking by the counts in input order scores the wrong groups.
+    QTest::newRow("falling, six at the top") << logisticSet(fallingLevels(), { 6, 2, 2, 2, 2, 2, 2, 2 },
+        false, 3, 0.005, 1.0, 20.0) << false << true;
+    // An asymmetric curve: the five-parameter fit reaches a lower standard, the LLOQ alone decides.
+    QTest::newRow("rising, asymmetric")
+        << logisticSet(risingLevels(), { 3, 3, 3, 3, 3, 3, 3, 3 }, true, 2, 0.01, 0.3) << true << false;
     // The second standard spoilt: every type stops at the top standard, no group lies above it.
     for (uint32_t seed : { 1u, 2u })
         QTest::addRow("rising, LLOQ at the top, seed %u", seed)
@@ -174,6 +179,7 @@ void tst_BestCurveFit::choice()
     const Expected expected = expectedChoice(fits, ascendingLevelsOf(set));
     QVERIFY(expected.index >= 0);
     g_rulesSeen.insert(expected.rule);
+    qDebug() << "RULE" << expected.rule << expected.index;
     if (countOrderMatters) {
         // The row must tell the two walks apart, or it would not show which one is used.
         QCOMPARE(expected.rule, QStringLiteral("accuracy"));

@@ -50,6 +50,7 @@ private slots:
     void constantObjectiveStopsAtOnce();
     void iterationLimitLine();
     void limitReportsBestOfLastIterationStart();
+    void restartBuildsAroundPointAndCountsOn();
 };
 
 void tst_SimplexMinimizer::reachesMinimum_data()
@@ -150,6 +151,50 @@ void tst_SimplexMinimizer::limitReportsBestOfLastIterationStart()
     COMPARE_DOUBLE(value, (1.05 - 10.0) * (1.05 - 10.0), 1e-15);
     COMPARE_DOUBLE(spread, 2.0 * (81.0 - value) / (81.0 + value + 2.220446049250313e-16), 1e-14);
     QCOMPARE(iterations, 1);
+}
+
+void tst_SimplexMinimizer::restartBuildsAroundPointAndCountsOn()
+{
+    // A restart lays the constructor's simplex around the given point (5 % steps, 0.00025 for a
+    // zero coordinate) and the next run counts on from the iterations done, up to its limit.
+    g_dimension = 2;
+    g_calls.clear();
+    const double start[] = { 3.0, -1.0 };
+    SimplexMinimizer simplex(2, start, recordingConstant);
+    StreamCapture out(stdout);
+    simplex.minimize(0.0, 4);
+    const double around[] = { 0.0, 2.0 };
+    g_calls.clear();
+    simplex.restart(around);
+    QCOMPARE(g_calls.size(), size_t(3));
+    QCOMPARE(g_calls[0], (std::vector<double> { 0.0, 2.0 }));
+    QCOMPARE(g_calls[1], (std::vector<double> { 0.00025, 2.0 }));
+    QCOMPARE(g_calls[2], (std::vector<double> { 0.0, 2.1 }));
+    simplex.minimize(0.0, 7);
+    double* best = nullptr;
+    double spread = -1.0;
+    int iterations = 0;
+    QCOMPARE(simplex.result(best, spread, iterations), 4.0);
+    QCOMPARE(iterations, 7);
+    // The limit line names the whole count, once for each run that reached its limit.
+    const QString text = QString::fromUtf8(out.text());
+    QVERIFY(text.contains(QStringLiteral("Reaching the allowed number of iterations: 4\n")));
+    QVERIFY(text.contains(QStringLiteral("Reaching the allowed number of iterations: 7\n")));
+
+    // A restart from the best point of a converged run converges again where it was.
+    const double bowlStart[] = { 0.0, 0.0, 0.0 };
+    SimplexMinimizer bowl(3, bowlStart, shiftedBowl);
+    bowl.minimize(1e-14, 5000);
+    double first = bowl.result(best, spread, iterations);
+    const std::vector<double> found(best, best + 3);
+    bowl.restart(found.data());
+    bowl.minimize(1e-14, 10000);
+    const int before = iterations;
+    QVERIFY(bowl.result(best, spread, iterations) <= first);
+    QVERIFY(iterations > before);
+    COMPARE_DOUBLE(best[0], 2.0, 1e-5);
+    COMPARE_DOUBLE(best[1], -1.0, 1e-5);
+    COMPARE_DOUBLE(best[2], 0.5, 1e-5);
 }
 
 QTEST_GUILESS_MAIN(tst_SimplexMinimizer)
