@@ -55,6 +55,9 @@ StandardCurve::StandardCurve(
         int count = 0;
         for (const CWellLocation& member : std::as_const(set)) {
             const CWellData well = plate.well(member);
+            // A well without a response (NaN: the file gave none) has no point to give.
+            if (std::isnan(well.response(analyteId)))
+                continue;
             if (well.isOutlier(analyteId)) {
                 m_outlierWells.append(well);
                 m_outlierLocations.append(member);

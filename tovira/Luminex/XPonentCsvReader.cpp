@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 const QString dataTypeKey = QStringLiteral("DataType:");
@@ -52,6 +54,30 @@ QHash<QString, QList<CWellLocation>> wellsBySampleId(const CPlateData& plate)
             wells[sampleId].append(location);
     }
     return wells;
+}
+
+// The acquisition time of a "Date" row in the forms exports write: "10/17/2019 12:34 PM",
+// "17/10/2019 12:34", "3/25/24 8:18 AM" (a year of the 2000s) and "2023-04-06 18:06"; invalid
+// for any other text.
+QDateTime acquisitionTime(const QString& text)
+{
+    for (const char* format :
+        { "M/d/yyyy h:mm AP", "dd/MM/yyyy hh:mm", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss" }) {
+        const QDateTime time = QDateTime::fromString(text, QLatin1String(format));
+        if (time.isValid())
+            return time;
+    }
+    // Qt reads a two-digit year as one of the 1900s.
+    const QDateTime time = QDateTime::fromString(text, QStringLiteral("M/d/yy h:mm AP"));
+    return time.isValid() ? time.addYears(100) : QDateTime();
+}
+
+// A response the file gives: a number; an empty cell or any other text gives none (NaN).
+double responseOf(const QString& cell)
+{
+    bool ok = false;
+    const double value = cell.toDouble(&ok);
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 // Cells 1, 3, 5, ..., a row break, then cells 2, 4, 6, ...
@@ -225,7 +251,8 @@ bool XPonentCsvReader::processMedian(QListIterator<QStringList>& rows, CTest& te
     CPlates* plates = test.plates();
     const int totalEvents = int(heading.lastIndexOf(QStringLiteral("Total Events")));
     const int end = totalEvents >= 3 ? totalEvents : int(heading.size()) - 1;
-    if (end - 2 > maxAnalytes) {
+    // The limit holds for the whole file, whatever number of median sections it has.
+    if (analytes->count() + std::max(0, end - 2) > maxAnalytes) {
         qWarning() << "More than" << maxAnalytes << "analytes";
         return false;
     }
@@ -269,7 +296,8 @@ bool XPonentCsvReader::processMedian(QListIterator<QStringList>& rows, CTest& te
 
         plates->setRunStatus(plateId, well, 1);
         for (int n = 0; n < analyteIds.size(); ++n) {
-            const double value = row.value(2 + n).toDouble();
+            // A cell the instrument left empty is no measurement, not a response of 0.
+            const double value = responseOf(row.value(2 + n));
             plates->setResponse(plateId, well, value, analyteIds.at(n));
             plates->setRawSignalValue(plateId, well, responseLabel, value, analyteIds.at(n));
         }
@@ -440,10 +468,7 @@ void XPonentCsvReader::processHeader(const QList<HeaderRow>& header, CTest& test
             test.setInstrumentSerialNumber(row.at(1));
         } else if (key == QLatin1String("Date") && twoCells) {
             const QString text = row.mid(1).join(QLatin1Char(' '));
-            QDateTime time = QDateTime::fromString(text, QStringLiteral("M/d/yyyy h:mm AP"));
-            if (!time.isValid())
-                time = QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy hh:mm"));
-            test.setExecutedOn(time);
+            test.setExecutedOn(acquisitionTime(text));
             fields.append(MetadataField(key, text));
         } else if (key == QLatin1String("ProtocolPlate") || key == QLatin1String("ProtocolMicrosphere")
             || ((key == QLatin1String("ProtocolAnalysys") || key == QLatin1String("ProtocolAnalysis"))

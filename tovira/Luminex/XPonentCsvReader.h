@@ -21,7 +21,7 @@ class XPonentCsvReader
 public:
     // More plates than any batch holds; a file that names more is refused.
     static constexpr int maxPlates = 200;
-    // More analytes than a bead panel holds; a wider median table is refused.
+    // More analytes than a bead panel holds; a file whose median tables name more is refused.
     static constexpr int maxAnalytes = 1000;
     // Bound of the rows a header table may take.
     static constexpr int maxTableRows = 1000;

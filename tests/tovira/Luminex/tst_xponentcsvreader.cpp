@@ -75,6 +75,10 @@ private slots:
     void countRowOfUnknownPlatePassedOver();
     void countRowShortOrOffPlate_data();
     void countRowShortOrOffPlate();
+    void acquisitionDate_data();
+    void acquisitionDate();
+    void missingMedianIsNoValue();
+    void manyEqualAnalyteNames();
 };
 
 void tst_XPonentCsvReader::location_data()
@@ -502,6 +506,81 @@ void tst_XPonentCsvReader::countRowShortOrOffPlate()
     }
     // The hidden well is not among the plate's wells.
     QCOMPARE(plate->wellLocations().contains(CWellLocation(well)), well != QLatin1String("J14"));
+}
+
+void tst_XPonentCsvReader::acquisitionDate_data()
+{
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("M/d/yyyy h:mm AP")
+        << QStringList { "10/17/2019", "12:34 PM" } << QDateTime(QDate(2019, 10, 17), QTime(12, 34));
+    QTest::newRow("dd/MM/yyyy hh:mm")
+        << QStringList { "25/03/2024", "08:18" } << QDateTime(QDate(2024, 3, 25), QTime(8, 18));
+    QTest::newRow("two-digit year") << QStringList { "3/25/24", "8:18 AM" }
+                                    << QDateTime(QDate(2024, 3, 25), QTime(8, 18));
+    QTest::newRow("ISO") << QStringList { "2023-04-06", "18:06" }
+                         << QDateTime(QDate(2023, 4, 6), QTime(18, 6));
+    QTest::newRow("ISO with seconds")
+        << QStringList { "2023-04-06 18:06:09" } << QDateTime(QDate(2023, 4, 6), QTime(18, 6, 9));
+    QTest::newRow("none of the forms") << QStringList { "yesterday" } << QDateTime();
+}
+
+void tst_XPonentCsvReader::acquisitionDate()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QDateTime, expected);
+    Export e = twoPlateExport();
+    e.header = Export::defaultHeader();
+    e.header[2] = QStringList { "Date" } + cells;
+    auto test = newTest();
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(reader.load(*test));
+    QCOMPARE(test->executedOn(), expected);
+}
+
+void tst_XPonentCsvReader::missingMedianIsNoValue()
+{
+    // The instrument left the median of IL-6 in E1 (plate 1) empty, and E1's row lacks the cell of the
+    // third analyte: neither is a measured 0.
+    QByteArray bytes = twoPlateExport().bytes();
+    const int median = bytes.indexOf("\"DataType:\",\"Median\"");
+    const int row = bytes.indexOf("\"5(1,E1)\"", median);
+    bytes.replace(bytes.indexOf("\"111.25\"", row), 8, "\"\"");
+    auto test = newTest();
+    XPonentCsvReader reader(bytes);
+    QVERIFY(reader.load(*test));
+    const QList<int> analytes = test->analytes()->ids();
+    const CWellData well = test->plates()->at(0)->well(CWellLocation("E1"));
+    QVERIFY(std::isnan(well.response(analytes.at(0))));
+    QVERIFY(std::isnan(well.rawSignalValues(analytes.at(0)).value(QStringLiteral("MFI"))));
+    QCOMPARE(well.response(analytes.at(1)), 222.5);
+    // The count of the well keeps its value.
+    QCOMPARE(well.rawSignalValues(analytes.at(0)).value(QStringLiteral("Count")), 63.0);
+}
+
+void tst_XPonentCsvReader::manyEqualAnalyteNames()
+{
+    // A median table of 1000 equal analyte names opens, each name made unique.
+    Export e = twoPlateExport();
+    e.analytes = QStringList(XPonentCsvReader::maxAnalytes, QStringLiteral("X"));
+    auto test = newTest();
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(reader.load(*test));
+    const QStringList names = test->analytes()->names();
+    QCOMPARE(names.size(), XPonentCsvReader::maxAnalytes);
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+    QCOMPARE(names.at(0), QStringLiteral("X"));
+    QCOMPARE(names.at(1), QStringLiteral("X 1"));
+    QCOMPARE(names.last(), QStringLiteral("X 999"));
+
+    // Two median sections of that width pass the limit of the file together: refused.
+    QByteArray twice = e.bytes();
+    const int median = twice.indexOf("\"DataType:\",\"Median\"");
+    const int count = twice.indexOf("\"DataType:\",\"Count\"");
+    twice.insert(count, twice.mid(median, count - median));
+    auto refused = newTest();
+    XPonentCsvReader second(twice);
+    QVERIFY(!second.load(*refused));
 }
 
 QTEST_MAIN(tst_XPonentCsvReader)
