@@ -40,12 +40,16 @@ BulkUpdatePlateCommand::BulkUpdatePlateCommand(
 void BulkUpdatePlateCommand::redo()
 {
     QUndoCommand::redo();
-    if (m_plates)
-        m_plates->bulkUpdate(m_plateId, m_newValues);
+    if (!m_plates)
+        return;
+    m_curvesBefore = m_plates->curveCache();
+    m_plates->bulkUpdate(m_plateId, m_newValues);
 }
 
 void BulkUpdatePlateCommand::undo()
 {
     QUndoCommand::undo();
     WellValueRestore::write(m_plates, m_plateId, m_oldValues, m_analyteIds);
+    if (m_plates)
+        m_plates->reuseFits(m_curvesBefore);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPlates.h"
 #include "CommandPermission.h"
 #include "PlateValueMaps.h"
 
@@ -7,7 +8,6 @@
 #include <QSharedPointer>
 #include <QUndoCommand>
 
-class CPlates;
 class CTest;
 
 // Pastes a block of table cells (sample ids, expected concentrations, dilution factors) into one
@@ -30,4 +30,6 @@ private:
     QList<int> m_analyteIds;
     PlateValueMaps m_newValues;
     PlateValueMaps m_oldValues;
+    // The curves before the redo, taken up again by the undo.
+    CPlates::CurveCache m_curvesBefore;
 };

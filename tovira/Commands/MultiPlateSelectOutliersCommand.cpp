@@ -25,6 +25,7 @@ void MultiPlateSelectOutliersCommand::redo()
     QUndoCommand::redo();
     if (!m_plates)
         return;
+    m_curvesBefore = m_plates->curveCache();
     for (auto it = m_redoWells.cbegin(); it != m_redoWells.cend(); ++it) {
         if (m_select)
             m_plates->markOutliers(it.key(), it.value());
@@ -48,6 +49,7 @@ void MultiPlateSelectOutliersCommand::undo()
             WellValueRestore::restoreOutlierState(
                 m_plates, plate, excluded.well(), old.value(excluded.well()), excluded.analyteId());
         m_plates->refreshCurvesOfPlate(it.key());
+        m_plates->reuseFits(m_curvesBefore);
         emit m_plates->dataChanged(it.key());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPlates.h"
 #include "CWellData.h"
 #include "CWellLocation.h"
 #include "CommandPermission.h"
@@ -8,8 +9,6 @@
 #include <QList>
 #include <QMap>
 #include <QUndoCommand>
-
-class CPlates;
 
 // Flags (select mode) or restores wells on several plates, plate by plate in id order. Undo gives
 // every well the flag and reason it had when the command was built. No audit entry of its own.
@@ -33,4 +32,6 @@ private:
     CPlates* m_plates;
     bool m_select = true;
     QMap<int, QMap<CWellLocation, CWellData>> m_oldWells;
+    // The curves before the redo, taken up again by the undo.
+    CPlates::CurveCache m_curvesBefore;
 };

@@ -53,6 +53,18 @@ void QPlateCommand::restoreState()
     manager->setCurveCache(m_curveCache);
 }
 
+void QPlateCommand::keepCurveCache()
+{
+    if (CPlates* manager = plates())
+        m_curveCache = manager->curveCache();
+}
+
+void QPlateCommand::reuseKeptFits()
+{
+    if (CPlates* manager = plates())
+        manager->reuseFits(m_curveCache);
+}
+
 void QPlateCommand::announceRestoredGroups()
 {
     for (const CGroupData& group : std::as_const(m_savedGroups)) {

@@ -20,6 +20,11 @@ public:
     void restoreState() override;
     QString auditTarget() const override { return m_plateName; }
 
+    // For edits that keep old values instead of a snapshot: the curve cache before the redo, whose
+    // fits the undo takes up again once the old values are back.
+    void keepCurveCache();
+    void reuseKeptFits();
+
     // Groups that the restore brought back, and groups that it dropped.
     void announceRestoredGroups();
     void announceDroppedGroups();

@@ -23,6 +23,7 @@ void QSelectOutliersCommand::redo()
     CPlateData* plate = plates()->byId(m_plateId);
     if (!plate)
         return;
+    keepCurveCache();
     for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it) {
         plate->setOutlier(it.key(), it.value(), m_analyte);
         if (!it.value())
@@ -43,6 +44,7 @@ void QSelectOutliersCommand::undo()
         WellValueRestore::restoreOutlierState(
             plates(), plate, it.key(), m_oldWells.value(it.key()), m_analyte);
     plates()->refreshCurvesOfPlate(m_plateId);
+    reuseKeptFits();
     emit plates()->dataChanged(m_plateId);
 }
 

@@ -13,5 +13,6 @@ QSetExpectedConcentrationCommand::QSetExpectedConcentrationCommand(int plateId, 
 void QSetExpectedConcentrationCommand::redo()
 {
     QPlateCommand::redo();
+    keepCurveCache();
     plates()->setExpectedConcentration(m_plateId, m_well, m_newValue, m_analyte);
 }

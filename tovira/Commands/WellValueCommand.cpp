@@ -25,6 +25,7 @@ void WellValueCommand::undo()
 {
     QPlateCommand::undo();
     WellValueRestore::write(plates(), m_plateId, m_oldWellValues, m_analyteIds);
+    reuseKeptFits();
 }
 
 QVariant WellValueCommand::auditOldValue() const

@@ -536,31 +536,79 @@ StandardCurve CPlates::standardCurve(
     return curve;
 }
 
+std::optional<StandardCurve> CPlates::withFitOf(
+    const CPlateData& plate, const StandardCurveKey& key, const StandardCurve& fitted) const
+{
+    StandardCurve rebuilt(plate, key.groupName(), CCurveFit::FitOption(key.fitOption()), key.analyteId());
+    if (!rebuilt.hasFitInputsOf(fitted))
+        return std::nullopt;
+    // The same standards: the fit stands, and the flagged wells around it are taken as they are now.
+    rebuilt.adoptFit(fitted);
+    return rebuilt;
+}
+
 void CPlates::refreshCurvesOfPlate(int plateId)
+{
+    updateCurvesOfPlate(plateId, false);
+}
+
+void CPlates::updateCurvesOfPlate(int plateId, bool refitAll)
 {
     const CPlateData* plate = byId(plateId);
     if (!plate || m_curveCache.isEmpty())
         return;
+    QList<StandardCurveKey> dropped;
+    QList<StandardCurve> kept;
     // Finding a group's plate walks every well, so it is done once per group name.
     QHash<QString, bool> onThisPlate;
-    const QList<StandardCurveKey> keys = m_curveCache.keys();
-    for (const StandardCurveKey& key : keys) {
+    for (auto it = m_curveCache.cbegin(); it != m_curveCache.cend(); ++it) {
+        const StandardCurveKey& key = it.key();
         auto found = onThisPlate.constFind(key.groupName());
         if (found == onThisPlate.cend())
             found = onThisPlate.insert(key.groupName(), plateIdOfGroup(key.groupName()) == plateId);
-        if (found.value())
-            m_curveCache.insert(key, buildCurve(*plate, key));
+        if (!found.value())
+            continue;
+        if (refitAll) {
+            dropped.append(key);
+            continue;
+        }
+        if (std::optional<StandardCurve> same = withFitOf(*plate, key, it.value()))
+            kept.append(*same);
+        else
+            dropped.append(key);
     }
+    for (const StandardCurveKey& key : std::as_const(dropped))
+        m_curveCache.remove(key);
+    for (const StandardCurve& curve : std::as_const(kept))
+        m_curveCache.insert(StandardCurveKey(curve.groupName(), curve.fitOption(), curve.analyteId()), curve);
+}
+
+void CPlates::reuseFits(const CurveCache& earlier)
+{
+    QList<StandardCurve> reused;
+    for (auto it = earlier.cbegin(); it != earlier.cend(); ++it) {
+        const StandardCurveKey& key = it.key();
+        if (m_curveCache.contains(key) || m_plateGroups.indexOfName(key.groupName()) < 0)
+            continue;
+        const CPlateData* plate = byId(plateIdOfGroup(key.groupName()));
+        if (!plate)
+            continue;
+        if (std::optional<StandardCurve> same = withFitOf(*plate, key, it.value()))
+            reused.append(*same);
+    }
+    for (const StandardCurve& curve : std::as_const(reused))
+        m_curveCache.insert(StandardCurveKey(curve.groupName(), curve.fitOption(), curve.analyteId()), curve);
 }
 
 void CPlates::refreshExternalStandardCurves()
 {
-    const QList<StandardCurveKey> keys = m_curveCache.keys();
-    for (const StandardCurveKey& key : keys) {
-        const auto stored = m_externalStandards.constFind(key.groupName());
-        if (stored != m_externalStandards.cend())
-            m_curveCache.insert(key, buildCurve(stored.value(), key));
+    QList<StandardCurveKey> dropped;
+    for (auto it = m_curveCache.cbegin(); it != m_curveCache.cend(); ++it) {
+        if (m_externalStandards.contains(it.key().groupName()))
+            dropped.append(it.key());
     }
+    for (const StandardCurveKey& key : std::as_const(dropped))
+        m_curveCache.remove(key);
 }
 
 void CPlates::onAnalysisParametersChanged()
@@ -568,7 +616,7 @@ void CPlates::onAnalysisParametersChanged()
     refreshExternalStandardCurves();
     const QList<int> plateIds = ids();
     for (int id : plateIds) {
-        refreshCurvesOfPlate(id);
+        updateCurvesOfPlate(id, true);
         emit dataChanged(id);
     }
 }

@@ -16,6 +16,8 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+#include <optional>
+
 class CAnalytes;
 class CurveFittingApi;
 
@@ -93,11 +95,17 @@ public:
     void clearOutliers(int plateId, QList<ExcludedWell> wells);
     void bulkUpdate(int plateId, PlateValueMaps values);
 
-    // Standard curves, fitted once per key and kept until an edit of their plate.
+    // Standard curves, fitted once per key when asked for and kept until their standards change.
     StandardCurve standardCurve(
         const QString& groupName, const CCurveFit::FitOption& fitOption, int analyteId);
+    // Drops the cached curves of the plate's groups whose standards changed, so the next request
+    // fits them again; the others keep their fit and take the plate's wells as they are now.
     void refreshCurvesOfPlate(int plateId);
+    // Drops the cached curves of the external standards.
     void refreshExternalStandardCurves();
+    // Puts back the curves of an earlier cache that the cache lacks now and whose standards are
+    // again what they were fitted to (after an undo that wrote old values back), without a fit.
+    void reuseFits(const CurveCache& earlier);
     SuitabilityTesting assessCurvesSimilarity(
         const StandardCurveKey& reference, const StandardCurveKey& test);
     // The name of the new external standard, or an empty text (with a warning) when the group could
@@ -126,6 +134,12 @@ private:
     CPlateData* plateOf(int plateId) const;
     void setQuadName(int plateId, const QString& name, void (CPlateData::*setter)(const QString&));
     StandardCurve buildCurve(const CPlateData& plate, const StandardCurveKey& key) const;
+    // The curve of key built from the plate as it is now, with the fit of fitted when the standards
+    // are those fitted was fitted to; nothing otherwise.
+    std::optional<StandardCurve> withFitOf(
+        const CPlateData& plate, const StandardCurveKey& key, const StandardCurve& fitted) const;
+    // refreshCurvesOfPlate; refitAll drops every curve of the plate (new analysis parameters).
+    void updateCurvesOfPlate(int plateId, bool refitAll);
     // Runs the edit on the well (after its replicates when asked), then refreshes and announces.
     template <typename Edit>
     void editWell(int plateId, const CWellLocation& well, bool withReplicates, bool refreshCurves, Edit edit);

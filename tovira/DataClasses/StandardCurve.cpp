@@ -92,6 +92,35 @@ void StandardCurve::fit(const QSharedPointer<CurveFittingApi>& api)
     api->fitStandardCurve(m_responses, m_concentrations, m_replicateCounts, m_fitOption, m_pointWells,
         m_curveId, m_lloq, m_rSquared, m_slope, m_lod, m_mdd, m_parameters, m_curvePoints, m_plottedPoints,
         m_plottedWells, m_isCompetitive);
+    placeOutlierPoints();
+}
+
+bool StandardCurve::hasFitInputsOf(const StandardCurve& other) const
+{
+    return m_fitOption == other.m_fitOption && m_analyteId == other.m_analyteId
+        && m_responses == other.m_responses && m_concentrations == other.m_concentrations
+        && m_replicateCounts == other.m_replicateCounts && m_pointWells == other.m_pointWells;
+}
+
+void StandardCurve::adoptFit(const StandardCurve& fitted)
+{
+    m_curveId = fitted.m_curveId;
+    m_lloq = fitted.m_lloq;
+    m_rSquared = fitted.m_rSquared;
+    m_slope = fitted.m_slope;
+    m_lod = fitted.m_lod;
+    m_mdd = fitted.m_mdd;
+    m_curvePoints = fitted.m_curvePoints;
+    m_plottedPoints = fitted.m_plottedPoints;
+    m_plottedWells = fitted.m_plottedWells;
+    m_parameters = fitted.m_parameters;
+    m_isCompetitive = fitted.m_isCompetitive;
+    placeOutlierPoints();
+}
+
+void StandardCurve::placeOutlierPoints()
+{
+    m_outlierPoints.clear();
     for (const CWellData& well : std::as_const(m_outlierWells)) {
         const double concentration = well.expectedConcentration(m_analyteId);
         const double response = well.response(m_analyteId);

@@ -26,6 +26,11 @@ public:
         const CPlateData& plate, const QString& groupName, CCurveFit::FitOption fitOption, int analyteId);
 
     void fit(const QSharedPointer<CurveFittingApi>& api);
+    // True when a fit of this curve's standards gives what a fit of other's gives: the same points in
+    // the same order and replicate sets, for the same fit option and analyte.
+    bool hasFitInputsOf(const StandardCurve& other) const;
+    // Takes the engine's result from a curve fitted with the same inputs, instead of fitting again.
+    void adoptFit(const StandardCurve& fitted);
     QString equation() const;
     SuitabilityTesting assessSimilarity(
         const QString& referenceCurveId, const QSharedPointer<CurveFittingApi>& api) const;
@@ -54,6 +59,9 @@ public:
     QList<unsigned char> replicateCounts() const { return m_replicateCounts; }
 
 private:
+    // The flagged wells that can be drawn (positive concentration and response).
+    void placeOutlierPoints();
+
     QString m_groupName;
     CCurveFit::FitOption m_fitOption = CCurveFit::FourPL;
     QString m_curveId;

@@ -1,5 +1,6 @@
 #include "CommandFixture.h"
 #include "Commands.h"
+#include "CurveFittingApi.h"
 #include "QGroupWellsCommand.h"
 #include "QRemovePlateCommand.h"
 #include "QRenameGroupCommand.h"
@@ -14,6 +15,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace CommandFixture;
 
@@ -51,6 +54,8 @@ private slots:
     void valueEditsGiveEachReplicateItsOwnValueBack();
     void valueEditOfEveryAnalyteIsUndoneForAnalytesTheWellDidNotHave();
     void renumberUndo();
+    void compositeEditFitsEachChangedCurveOnce_data();
+    void compositeEditFitsEachChangedCurveOnce();
 
 private:
     CPlates* plates() const { return m_test->plates(); }
@@ -496,6 +501,69 @@ void tst_PlateCommands::renumberUndo()
     m_test->undoStack()->undo();
     QCOMPARE(plates()->byId(m_plate)->well(CWellLocation(1, 0)).replicateGroup(), 9);
     QCOMPARE(changed.count(), 1);
+}
+
+using PlateEdit = std::function<QUndoCommand*(const QSharedPointer<CTest>&, int plate, int analyte)>;
+Q_DECLARE_METATYPE(PlateEdit)
+
+void tst_PlateCommands::compositeEditFitsEachChangedCurveOnce_data()
+{
+    QTest::addColumn<PlateEdit>("edit");
+    QTest::newRow("concentrations one by one in one step")
+        << PlateEdit([](const QSharedPointer<CTest>& test, int plate, int analyte) {
+               QUndoCommand* paste = Commands::compositeEdit(QStringLiteral("Paste"));
+               for (const CWellLocation& location : wells(0, 7, 0, 0))
+                   Commands::setExpectedConcentration(
+                       plate, 2000.0 / (location.row() + 1), location, test->plates(), analyte, paste);
+               return paste->childCount() == 8 ? paste : nullptr;
+           });
+    QTest::newRow("pasted block") << PlateEdit([](const QSharedPointer<CTest>& test, int plate, int analyte) {
+        PlateValueMaps values;
+        for (const CWellLocation& location : wells(0, 7, 0, 0))
+            values.setExpectedConcentration(analyte, location, 2000.0 / (location.row() + 1));
+        return Commands::pasteValues(plate, values, test);
+    });
+    QTest::newRow("flags") << PlateEdit([](const QSharedPointer<CTest>& test, int plate, int analyte) {
+        return Commands::selectOutliers(
+            plate, { { CWellLocation(1, 0), true }, { CWellLocation(2, 1), true } }, test->plates(), analyte);
+    });
+    QTest::newRow("flags on several plates")
+        << PlateEdit([](const QSharedPointer<CTest>& test, int plate, int analyte) {
+               return Commands::selectOutliersOnPlates(
+                   { { plate, { ExcludedWell(analyte, CWellLocation(1, 0), QStringLiteral("r")) } } },
+                   test->plates(), true);
+           });
+}
+
+// One edit of the standards of one analyte (a paste into a table, flags) fits that analyte's curve
+// once when the views ask again, and the other analyte's not at all; its undo gives the curves
+// fitted before back without a fit.
+void tst_PlateCommands::compositeEditFitsEachChangedCurveOnce()
+{
+    QFETCH(PlateEdit, edit);
+    const int tnf = m_test->analytes()->idAt(1);
+    const QString standard = standardGroup(*m_test, m_plate, m_analyte);
+    for (const CWellLocation& location : wells(0, 7, 0, 2))
+        plates()->setResponse(m_plate, location, 30000.0 - logistic(1000.0 / (location.row() + 1)), tnf);
+    const auto fitsToShowCurves = [&] {
+        const int before = CurveFittingApi::curveIdCounter.loadRelaxed();
+        for (int analyte : { m_analyte, tnf })
+            plates()->standardCurve(standard, CCurveFit::FourPL, analyte);
+        return CurveFittingApi::curveIdCounter.loadRelaxed() - before;
+    };
+    fitsToShowCurves();
+    const StandardCurve before = plates()->standardCurve(standard, CCurveFit::FourPL, m_analyte);
+
+    QVERIFY(m_test->executeCommand(edit(m_test, m_plate, m_analyte)));
+    QCOMPARE(fitsToShowCurves(), 1);
+    m_test->undoStack()->undo();
+    QCOMPARE(fitsToShowCurves(), 0);
+    const StandardCurve undone = plates()->standardCurve(standard, CCurveFit::FourPL, m_analyte);
+    QCOMPARE(undone.curveId(), before.curveId());
+    QCOMPARE(undone.concentrations(), before.concentrations());
+    QCOMPARE(undone.outlierLocations(), before.outlierLocations());
+    m_test->undoStack()->redo();
+    QCOMPARE(fitsToShowCurves(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_PlateCommands)

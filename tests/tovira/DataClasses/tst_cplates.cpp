@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using namespace CurveFixture;
 
 namespace {
@@ -60,7 +62,25 @@ SignalLog* watchPlates(CPlates* plates, QObject* parent)
     return log;
 }
 
+using PlateEdit = std::function<void(Setup&, int plate, int otherPlate)>;
+
+// The four curves a test shows: Std (on the first plate) as 4PL for both analytes and as 5PL for
+// the first, and Std2 (on the other plate) as 4PL for the first analyte.
+QList<StandardCurveKey> shownCurves(const Setup& s)
+{
+    return { StandardCurveKey(QStringLiteral("Std"), CCurveFit::FourPL, s.a1),
+        StandardCurveKey(QStringLiteral("Std"), CCurveFit::FourPL, s.a2),
+        StandardCurveKey(QStringLiteral("Std"), CCurveFit::FivePL, s.a1),
+        StandardCurveKey(QStringLiteral("Std2"), CCurveFit::FourPL, s.a1) };
+}
+
+StandardCurve curveOf(Setup& s, const StandardCurveKey& key)
+{
+    return s.plates.standardCurve(key.groupName(), CCurveFit::FitOption(key.fitOption()), key.analyteId());
+}
+
 } // namespace
+Q_DECLARE_METATYPE(PlateEdit)
 
 class TestCPlates : public QObject
 {
@@ -312,6 +332,80 @@ private slots:
             != first.curveId());
         QCOMPARE(CurveFittingApi::curveIdCounter.loadRelaxed() - before, 3);
         QCOMPARE(s.plates.curveCache().size(), 3);
+    }
+
+    // An edit refits only the curves whose standards it changed, each once, when they are asked for
+    // again; every curve then equals a fresh fit of its plate.
+    void editsRefitOnlyChangedStandards_data()
+    {
+        QTest::addColumn<PlateEdit>("edit");
+        QTest::addColumn<QList<int>>("refitted"); // indexes into shownCurves
+        auto row = [](const char* name, QList<int> refitted, PlateEdit edit) {
+            QTest::newRow(name) << edit << refitted;
+        };
+        row("sample id", {},
+            [](Setup& s, int p, int) { s.plates.setSampleId(p, at("A1"), QStringLiteral("x")); });
+        row("dilution factor", {},
+            [](Setup& s, int p, int) { s.plates.setDilutionFactor(p, at("A1"), 4.0, -1); });
+        row("outlier reason", {},
+            [](Setup& s, int p, int) { s.plates.setOutlierReason(p, at("A1"), QStringLiteral("r"), s.a1); });
+        row("concentration of one analyte", { 0, 2 },
+            [](Setup& s, int p, int) { s.plates.setExpectedConcentration(p, at("A1"), 900.0, s.a1); });
+        row("concentration of every analyte", { 0, 1, 2 },
+            [](Setup& s, int p, int) { s.plates.setExpectedConcentration(p, at("A1"), 900.0, -1); });
+        row("response of one analyte", { 1 },
+            [](Setup& s, int p, int) { s.plates.setResponse(p, at("B2"), 12345.0, s.a2); });
+        row("the response a well has", {}, [](Setup& s, int p, int) {
+            s.plates.setResponse(p, at("B2"), s.plates.byId(p)->well(at("B2")).response(s.a2), s.a2);
+        });
+        row("outlier flag", { 0, 2 },
+            [](Setup& s, int p, int) { s.plates.setOutlier(p, at("C3"), true, s.a1); });
+        row("a well in no group", {},
+            [](Setup& s, int p, int) { s.plates.setExpectedConcentration(p, at("J20"), 5.0, -1); });
+        row("a well joins the group", { 0, 1, 2 }, [](Setup& s, int p, int) {
+            s.plates.groupWells(
+                p, { at("A4") }, CGroupData::Standard, CReplicateData(), QStringLiteral("Std"));
+        });
+        row("the other plate", { 3 }, [](Setup& s, int, int other) {
+            s.plates.setExpectedConcentration(other, at("A1"), 900.0, s.a1);
+        });
+        row("new analysis parameters", { 0, 1, 2, 3 },
+            [](Setup& s, int, int) { s.plates.onAnalysisParametersChanged(); });
+    }
+
+    void editsRefitOnlyChangedStandards()
+    {
+        QFETCH(PlateEdit, edit);
+        QFETCH(QList<int>, refitted);
+        Setup s(m_api);
+        const int plate = s.addStandardPlate(QStringLiteral("Std"));
+        const int other = s.addStandardPlate(QStringLiteral("Std2"));
+        const QList<StandardCurveKey> keys = shownCurves(s);
+        QStringList before;
+        for (const StandardCurveKey& key : keys)
+            before << curveOf(s, key).curveId();
+
+        edit(s, plate, other);
+        const int fitsBefore = CurveFittingApi::curveIdCounter.loadRelaxed();
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < keys.size(); ++i) {
+                const StandardCurve cached = curveOf(s, keys.at(i));
+                QCOMPARE(cached.curveId() != before.at(i), refitted.contains(i));
+                StandardCurve fresh(*s.plates.byId(s.plates.plateIdOfGroup(keys.at(i).groupName())),
+                    keys.at(i).groupName(), CCurveFit::FitOption(keys.at(i).fitOption()),
+                    keys.at(i).analyteId());
+                fresh.fit(m_api);
+                QCOMPARE(cached.pointWells(), fresh.pointWells());
+                QCOMPARE(cached.concentrations(), fresh.concentrations());
+                QCOMPARE(cached.parameters(), fresh.parameters());
+                QCOMPARE(cached.lloq(), fresh.lloq());
+                QCOMPARE(cached.outlierLocations(), fresh.outlierLocations());
+                QCOMPARE(cached.outlierPoints(), fresh.outlierPoints());
+            }
+        }
+        // The fresh fits above count too: one per curve and round.
+        QCOMPARE(CurveFittingApi::curveIdCounter.loadRelaxed() - fitsBefore,
+            int(refitted.size()) + 2 * keys.size());
     }
 
     void editsRefitOnlyTheirPlate()
