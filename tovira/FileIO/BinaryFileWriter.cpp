@@ -12,6 +12,8 @@
 #include <QIODevice>
 #include <QMap>
 
+#include <algorithm>
+
 using namespace BinaryFileFormat;
 
 namespace {
@@ -224,18 +226,37 @@ bool BinaryFileWriter::write(CTest* test, bool withWellResults)
     chunks.write(PlateWellCounts,
         perItem(plates, [](const CTestData* p) { return static_cast<const CPlateData*>(p)->wellCount(); }));
 
-    for (int p = 0; p < plates->count(); ++p) {
+    // The groups in the order of the test's registry, which the reader rebuilds as it reads them,
+    // so the views list them as before; a group that is only on a plate follows, plate by plate.
+    QList<QList<CGroupData>> unwritten;
+    for (int p = 0; p < plates->count(); ++p)
+        unwritten.append(plates->at(p)->groups());
+    const auto writeGroup = [&](int p, const CGroupData& group) {
         const CPlateData* plate = plates->at(p);
         const QList<CWellLocation> locations = plate->wellLocations();
-        for (const CGroupData& group : plate->groups()) {
-            const QList<CWellLocation> members = plate->wellsInGroup(group);
-            QVariantList values { p, group.name(), group.type(), int(members.size()) };
-            for (const CWellLocation& location : members)
-                values.append(int(locations.indexOf(location)));
-            for (const CWellLocation& location : members)
-                values.append(plate->well(location).replicateGroup());
-            chunks.write(SampleGroup, values);
+        const QList<CWellLocation> members = plate->wellsInGroup(group);
+        QVariantList values { p, group.name(), group.type(), int(members.size()) };
+        for (const CWellLocation& location : members)
+            values.append(int(locations.indexOf(location)));
+        for (const CWellLocation& location : members)
+            values.append(plate->well(location).replicateGroup());
+        chunks.write(SampleGroup, values);
+    };
+    for (const CGroupData& registered : plates->groups()) {
+        for (int p = 0; p < unwritten.size(); ++p) {
+            QList<CGroupData>& onPlate = unwritten[p];
+            const auto found = std::find_if(onPlate.begin(), onPlate.end(),
+                [&](const CGroupData& group) { return group.name() == registered.name(); });
+            if (found == onPlate.end())
+                continue;
+            writeGroup(p, *found);
+            onPlate.erase(found);
+            break;
         }
+    }
+    for (int p = 0; p < unwritten.size(); ++p) {
+        for (const CGroupData& group : std::as_const(unwritten.at(p)))
+            writeGroup(p, group);
     }
     for (int p = 0; p < plates->count(); ++p) {
         const CPlateData* plate = plates->at(p);

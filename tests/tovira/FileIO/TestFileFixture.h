@@ -298,6 +298,10 @@ inline void compareTests(const CTest& actual, const CTest& expected, bool withWe
     const CPlates* ap = actual.plates();
     const CPlates* ep = expected.plates();
     QCOMPARE(ap->count(), ep->count());
+    // The groups as the views list them, in order, with their types.
+    QCOMPARE(ap->groupNames(), ep->groupNames());
+    for (const QString& name : ep->groupNames())
+        QCOMPARE(ap->groupType(name), ep->groupType(name));
     for (int i = 0; i < ep->count(); ++i) {
         const CPlateData* a = ap->at(i);
         const CPlateData* e = ep->at(i);

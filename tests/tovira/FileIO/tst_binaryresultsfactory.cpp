@@ -1,6 +1,8 @@
+#include "../Luminex/XPonentExportBuilder.h"
 #include "BinaryFileBuilder.h"
 #include "BinaryFileWriter.h"
 #include "BinaryResultsFactory.h"
+#include "LuminexFactory.h"
 #include "TestFileFixture.h"
 
 #include <QBuffer>
@@ -101,6 +103,55 @@ private slots:
 
     // Saving what was opened gives the same bytes again: nothing is lost or reordered on the way
     // (the first reopening fills in the analytes' original names).
+    // The groups come back in the order the test lists them, also when that is not the order of
+    // their first wells on the plate: an export lists Standard, Control and Unknown groups so.
+    void groupOrderKept_data()
+    {
+        QTest::addColumn<QString>("exportFile");
+        QTest::newRow("groups made out of well order") << QString();
+        QTest::newRow("xPONENT export")
+            << QStringLiteral(TOVIRA_EXTERNAL_DIR "/xponent/CovidOISExPONTENT.csv");
+    }
+
+    void groupOrderKept()
+    {
+        QFETCH(QString, exportFile);
+        QSharedPointer<CTest> original;
+        if (exportFile.isEmpty()) {
+            original = newTest(m_policy);
+            original->analytes()->add(QStringLiteral("IL-6"));
+            CPlates* plates = original->plates();
+            const int first = plates->addDefault();
+            const int second = plates->addDefault();
+            const CReplicateData single(1, 0, 0.0, 1, 1.0, false);
+            plates->groupWells(
+                second, block(0, 2, 0, 1), CGroupData::Standard, single, QStringLiteral("Std Z"));
+            plates->groupWells(first, block(0, 8, 0, 2), CGroupData::Standard, single, QStringLiteral("Std"));
+            plates->groupWells(first, block(0, 2, 11, 1), CGroupData::Control, single, QStringLiteral("Ctl"));
+            plates->groupWells(first, block(0, 8, 2, 2), CGroupData::Unknown, single, QStringLiteral("Unk"));
+            QCOMPARE(plates->groupNames(), QStringList({ "Std Z", "Std", "Ctl", "Unk" }));
+        } else {
+            xponenttest::Export exported = xponenttest::twoPlateExport();
+            exported.wells[3].location = QStringLiteral("4(1,H12)");
+            const QUrl url = QUrl::fromLocalFile(QStringLiteral("/data/") + exportFile);
+            m_policy->files.insert(url, exported.bytes());
+            LuminexFactory reader;
+            reader.setSecurityPolicy(m_policy);
+            reader.extractResults(url);
+            original = reader.test();
+            QVERIFY(original);
+            const QList<CGroupData> groups = original->plates()->groups();
+            QVERIFY(groups.size() >= 3);
+            QCOMPARE(groups.at(0).type(), int(CGroupData::Standard));
+            QCOMPARE(groups.at(1).type(), int(CGroupData::Control));
+            QCOMPARE(groups.at(2).type(), int(CGroupData::Unknown));
+        }
+        const auto reopened = read(written(original.data()));
+        QVERIFY(reopened);
+        QCOMPARE(reopened->plates()->groupNames(), original->plates()->groupNames());
+        compareTests(*reopened, *original);
+    }
+
     void savingAReopenedTestIsStable()
     {
         const auto original = sampleTest(m_policy);
