@@ -1,10 +1,13 @@
 #pragma once
 // Process-wide algorithm configuration of a library: one signed JSON file, read once.
 
+#include "DefectSettings.h"
+
 #include <QList>
 #include <QString>
 
-class AlgConfig
+// The "Defect Parameters" keys that the detectors take are the fields of DefectSettings.
+class AlgConfig : public DefectSettings
 {
 public:
     // The instance, created and loaded from path on the first successful call;
@@ -78,18 +81,8 @@ public:
     double SigStrThr = 0.0;
     QList<double> ZScanScals;
 
-    // "Defect Parameters"
-    bool DetectBead = false;
-    bool DetectPhaseDist = false;
-    double BeadThr_EFF1 = 0.0;
-    double BeadThr_EFF2 = 0.0;
-    int BeadCountThreshold = 0;
-    int AvgFilterWidth = 0;
-    int GuardBandWidth = 0;
+    // "Defect Parameters" besides those of DefectSettings
     double OutlierMultiplesForBrightBins = 0.0;
-    double PhaseDistThr = 0.0;
-    int LFilterWidth = 0;
-    double LFilterWCoef = 0.0;
     bool DetectMultiscaleDefect = false;
     QList<double> MSDSkewnessAdjCoefs;
 

@@ -38,16 +38,8 @@ AdjustSampleBins::AdjustSampleBins(AnalysisParams* params, DefectParams* defectP
     const AlgConfig* config = AlgConfig::instance();
     if (!config || !defectParams)
         return;
-    defectParams->DetectBead = config->DetectBead;
-    defectParams->DetectPhaseDist = config->DetectPhaseDist;
-    defectParams->BeadThr_EFF1 = config->BeadThr_EFF1;
-    defectParams->BeadThr_EFF2 = config->BeadThr_EFF2;
-    defectParams->BeadCountThreshold = config->BeadCountThreshold;
-    defectParams->AvgFilterWidth = config->AvgFilterWidth;
-    defectParams->GuardBandWidth = config->GuardBandWidth;
-    defectParams->PhaseDistThr = config->PhaseDistThr;
-    defectParams->LFilterWidth = config->LFilterWidth;
-    defectParams->LFilterWCoef = config->LFilterWCoef;
+    // Every field of the settings, as the configuration holds it.
+    static_cast<DefectSettings&>(*defectParams) = *config;
 }
 
 AdjustSampleBins::~AdjustSampleBins() = default;

@@ -1,4 +1,5 @@
 #include "AdjustSampleBins.h"
+#include "AlgConfig.h"
 #include "FuzzyCompare.h"
 #include "NimbroTestSupport.h"
 #include "Utils.h"
@@ -83,6 +84,31 @@ private slots:
     {
         QVERIFY(m_configDir.isValid());
         QVERIFY(m_nimbro.initialize(NimbroTest::writePinnedConfig(m_configDir.path()), &m_params, true));
+    }
+
+    // One definition of the detector settings: the configuration record and the detectors' record
+    // start from the same values, so a detector run without a configuration and an unloaded
+    // configuration agree.
+    void oneSetOfInitialValues()
+    {
+        const AlgConfig config;
+        const DefectParams params;
+        const DefectSettings& fromConfig = config;
+        const DefectSettings& fromParams = params;
+        QCOMPARE(fromConfig.DetectBead, fromParams.DetectBead);
+        QCOMPARE(fromConfig.DetectPhaseDist, fromParams.DetectPhaseDist);
+        QCOMPARE(fromConfig.BeadThr_EFF1, fromParams.BeadThr_EFF1);
+        QCOMPARE(fromConfig.BeadThr_EFF2, fromParams.BeadThr_EFF2);
+        QCOMPARE(fromConfig.BeadCountThreshold, fromParams.BeadCountThreshold);
+        QCOMPARE(fromConfig.AvgFilterWidth, fromParams.AvgFilterWidth);
+        QCOMPARE(fromConfig.GuardBandWidth, fromParams.GuardBandWidth);
+        QCOMPARE(fromConfig.PhaseDistThr, fromParams.PhaseDistThr);
+        QCOMPARE(fromConfig.LFilterWidth, fromParams.LFilterWidth);
+        QCOMPARE(fromConfig.LFilterWCoef, fromParams.LFilterWCoef);
+        // The detectors' own values where no configuration gives others.
+        QCOMPARE(params.BeadThr_EFF1, 0.7);
+        QCOMPARE(params.BeadThr_EFF2, 600.0);
+        QCOMPARE(params.LFilterWCoef, -1.0);
     }
 
     void constructorReadsTheConfiguration()
