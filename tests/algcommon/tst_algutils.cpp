@@ -7,7 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
+
+// One class Utils for every includer: this test sees no Nimbro header, yet the methods that Nimbro
+// defines are members here too.
+static_assert(std::is_member_function_pointer_v<decltype(&Utils::mean)>);
+static_assert(std::is_member_function_pointer_v<decltype(&Utils::parsePhotonCountBytes)>);
 
 Q_DECLARE_METATYPE(std::vector<double>)
 Q_DECLARE_METATYPE(std::vector<size_t>)
