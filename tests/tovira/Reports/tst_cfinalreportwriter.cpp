@@ -1,0 +1,210 @@
+#include "../common/ExportPolicy.h"
+#include "../common/TestDocumentFixture.h"
+#include "CFinalReportWriter.h"
+#include "CUserConfigurationFile.h"
+#include "IndependentReaders.h"
+#include "ReportFileExport.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace TestDocumentFixture;
+
+class tst_CFinalReportWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void resultColumns_data();
+    void resultColumns();
+    void analytesInManagerOrder_data();
+    void analytesInManagerOrder();
+    void pdfThroughThePolicy();
+    void excludedSections();
+    void failedPrint();
+
+private:
+    QString m_dir;
+    QTemporaryDir m_temporary;
+};
+
+namespace {
+
+QStringList headings(const QString& html, int level)
+{
+    QStringList result;
+    const QRegularExpression heading(QStringLiteral("<h%1[^>]*>(.*?)</h%1>").arg(level));
+    for (auto it = heading.globalMatch(html); it.hasNext();)
+        result.append(it.next().captured(1));
+    return result;
+}
+
+} // namespace
+
+void tst_CFinalReportWriter::initTestCase()
+{
+    startUp();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovira"));
+    QVERIFY(m_temporary.isValid());
+    m_dir = m_temporary.path();
+}
+
+void tst_CFinalReportWriter::resultColumns_data()
+{
+    QTest::addColumn<bool>("onePlate");
+    QTest::addColumn<bool>("replicates");
+    QTest::addColumn<bool>("hideFlags");
+    QTest::addColumn<QStringList>("standards");
+    QTest::addColumn<QStringList>("unknowns");
+    const QStringList standards { "Location", "Well ID", "Sample ID", "Expected", "Response", "Result",
+        "Result SD", "Result CV", "Recovery" };
+    const QStringList unknowns { "Location", "Well ID", "Sample ID", "Response", "Result", "Result SD",
+        "Result CV", "Unk. Dilution" };
+    QTest::newRow("two plates") << false << true << false
+                                << QStringList { "Plate" } + standards + QStringList { "Message" }
+                                << QStringList { "Plate" } + unknowns + QStringList { "Message" };
+    QTest::newRow("one plate, flags hidden") << true << true << true << standards << unknowns;
+    QTest::newRow("without replicates: n before Message")
+        << true << false << false << standards + QStringList { "n", "Message" }
+        << unknowns + QStringList { "n", "Message" };
+}
+
+void tst_CFinalReportWriter::resultColumns()
+{
+    QFETCH(bool, onePlate);
+    QFETCH(bool, replicates);
+    QFETCH(bool, hideFlags);
+    QFETCH(QStringList, standards);
+    QFETCH(QStringList, unknowns);
+    const auto test = build();
+    if (onePlate)
+        test->plates()->removeById(plate384);
+    test->userConfiguration()->setPdfHideFlags(hideFlags);
+    CFinalReportWriter writer(experiment, test);
+    QCOMPARE(writer.resultColumns(false, replicates), standards);
+    QCOMPARE(writer.resultColumns(true, replicates), unknowns);
+}
+
+void tst_CFinalReportWriter::analytesInManagerOrder_data()
+{
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("sections");
+    QTest::newRow("list order does not matter") << QStringList { tnfName(),
+        "IL-6 & <h>" } << QStringList { "Test Info", "IL-6 &amp; &lt;h&gt;", tnfName() };
+    QTest::newRow("unknown names ignored")
+        << QStringList { "IL-6", tnfName() } << QStringList { "Test Info", tnfName() };
+    QTest::newRow("none") << QStringList() << QStringList { "Test Info" };
+}
+
+void tst_CFinalReportWriter::analytesInManagerOrder()
+{
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, sections);
+    const auto test = build();
+    QVERIFY(test->analytes()->rename(il6, QStringLiteral("IL-6 & <h>")));
+    CFinalReportWriter writer(experiment, test);
+    QTextDocument document;
+    const QString html = writer.reportHtml(asked, true, &document);
+    QCOMPARE(headings(html, 2), sections);
+    QCOMPARE(headings(html, 1), QStringList({ "Tovira<sup>®</sup> Software Experiment Report" }));
+    QCOMPARE(headings(html, 3).size(), int(sections.size()) - 1);
+    QVERIFY(html.contains(QStringLiteral("<img class=\"logo\" src=\"resource://logo.png\" height=\"74\"/>")));
+    // Every analyte section starts a new page.
+    QCOMPARE(html.count(QStringLiteral("<h2 class='breakBefore'>")), int(sections.size()) - 1);
+}
+
+void tst_CFinalReportWriter::pdfThroughThePolicy()
+{
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    const auto test = buildWithRawData(policy);
+    const QUrl target = QUrl::fromLocalFile(QDir(m_dir).filePath(QStringLiteral("Experiment 1.pdf")));
+    ReportFileExport route(test, nullptr);
+    CFinalReportWriter writer(experiment, test);
+    QVERIFY(route.writeThroughFile(target, QStringLiteral("report.pdf"), [&](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite | QIODevice::Truncate)
+            && writer.writeReport(file, { il6Name(), tnfName() }, true);
+    }));
+    QCOMPARE(policy->writes(), QList<QUrl> { target });
+    const QString pdf = target.toLocalFile();
+
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (IndependentReaders::pdftotext().isEmpty() || pdfinfo.isEmpty())
+        QSKIP("poppler-utils is not installed: the PDF is not read back");
+    QProcess info;
+    info.start(pdfinfo, { pdf });
+    QVERIFY(info.waitForFinished());
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    // A4 in points; the test information, then one page per analyte.
+    QVERIFY2(
+        infoText.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12].*A4"))),
+        qPrintable(infoText));
+    QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), qPrintable(infoText));
+
+    const QString text = IndependentReaders::pdfText(pdf);
+    QFile dump(QDir(QStringLiteral(TOVIRA_BIN_DIR)).filePath(QStringLiteral("pdf_report.txt")));
+    if (dump.open(QIODevice::WriteOnly))
+        dump.write(text.toUtf8());
+    for (const QString& expected : { QStringLiteral("Software Experiment Report"),
+             QStringLiteral("Test Info"), QStringLiteral("File Name:"),
+             QStringLiteral("Untitled Test Results"), QStringLiteral("MDD Coefficient"),
+             QStringLiteral("Experiment Name:"), QStringLiteral("Messages:"), il6Name(), tnfName(),
+             QStringLiteral("Curve: Standard 1 (4PL)"), QStringLiteral("Original Name"),
+             QStringLiteral("R Squared"), QStringLiteral("Weighting"), QStringLiteral("1/y^2") })
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    QVERIFY(text.indexOf(il6Name()) < text.indexOf(tnfName()));
+
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!pdftoppm.isEmpty()) {
+        const QString prefix
+            = QDir(QStringLiteral(TOVIRA_BIN_DIR)).filePath(QStringLiteral("pdf_report_page"));
+        QVERIFY(QProcess::execute(pdftoppm, { "-f", "1", "-l", "2", "-r", "60", "-png", pdf, prefix }) == 0);
+    }
+}
+
+void tst_CFinalReportWriter::excludedSections()
+{
+    // IL-6: C1 ("bubble"); TNF-a: A5 ("pipetting"), C1 ("bubble"), J17 of plate 2 ("clot"). H12, in no
+    // group, is never listed.
+    const auto test = buildWithRawData();
+    CFinalReportWriter writer(experiment, test);
+    const QString html = writer.reportHtml({ il6Name(), tnfName() }, true, nullptr);
+    QCOMPARE(headings(html, 3),
+        QStringList({ "Curve: Standard 1 (4PL)", "Excluded", "Curve: Standard 1 (4PL)", "Excluded" }));
+    const QString il6Part = html.section(QStringLiteral("<h2 class='breakBefore'>"), 1, 1);
+    const QString tnfPart = html.section(QStringLiteral("<h2 class='breakBefore'>"), 2, 2);
+    QVERIFY(il6Part.contains(QStringLiteral(">bubble<")));
+    QVERIFY(!il6Part.contains(QStringLiteral(">stray<")));
+    QVERIFY(!il6Part.contains(QStringLiteral(">pipetting<")));
+    const QString excludedTable = tnfPart.section(QStringLiteral(">Excluded</h3>"), 1);
+    // The four columns left, rows by well id.
+    QCOMPARE(excludedTable.count(QStringLiteral("<th ")), 4);
+    for (const QString& title : { "Plate", "Location", "Sample ID", "Reason" })
+        QVERIFY(excludedTable.contains(QStringLiteral(">%1</th>").arg(title)));
+    QVERIFY(!excludedTable.contains(QStringLiteral(">Well ID</th>")));
+    QCOMPARE(excludedTable.count(QStringLiteral("<tr>")), 4);
+    QVERIFY(excludedTable.indexOf(QStringLiteral(">C1<")) < excludedTable.indexOf(QStringLiteral(">A5<")));
+    QVERIFY(excludedTable.contains(QStringLiteral(">clot<")));
+
+    // A test without exclusions has no such section.
+    CFinalReportWriter plain(experiment, build());
+    QVERIFY(
+        !plain.reportHtml({ il6Name(), tnfName() }, true, nullptr).contains(QStringLiteral(">Excluded<")));
+}
+
+void tst_CFinalReportWriter::failedPrint()
+{
+    const auto test = build();
+    CFinalReportWriter writer(experiment, test);
+    QFile file(QDir(m_dir).filePath(QStringLiteral("no/such/folder/report.pdf")));
+    QVERIFY(!writer.writeReport(file, { il6Name() }, true));
+}
+
+QTEST_MAIN(tst_CFinalReportWriter)
+#include "tst_cfinalreportwriter.moc"

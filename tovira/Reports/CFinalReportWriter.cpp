@@ -1,0 +1,219 @@
+#include "CFinalReportWriter.h"
+
+#include "AnalyteFilterProxyModel.h"
+#include "CAnalytes.h"
+#include "CExperiments.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "CUserConfigurationFile.h"
+#include "ChartImageRenderer.h"
+#include "ExperimentReporter.h"
+#include "PdfReportSection.h"
+#include "SingleAnalyteExcludedWellsModel.h"
+#include "WellDataItem.h"
+
+#include <QAbstractAxis>
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLegend>
+#include <QPrinter>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace {
+
+const QUrl logoUrl(QStringLiteral("resource://logo.png"));
+
+void setChartFonts(QChart* chart)
+{
+    const QFont plain(QStringLiteral("Arial"), 12);
+    QFont bold = plain;
+    bold.setWeight(QFont::Bold);
+    chart->setTitleFont(plain);
+    chart->legend()->setFont(plain);
+    for (Qt::Orientation orientation : { Qt::Horizontal, Qt::Vertical }) {
+        const QList<QAbstractAxis*> axes = chart->axes(orientation);
+        if (axes.isEmpty())
+            continue;
+        axes.last()->setTitleFont(bold);
+        axes.last()->setLabelsFont(plain);
+    }
+}
+
+// The columns of a table, in the table's order, copied into a table of their own.
+std::unique_ptr<QStandardItemModel> copyColumns(QAbstractItemModel* source, const QList<int>& columns)
+{
+    auto table = std::make_unique<QStandardItemModel>(0, int(columns.size()));
+    for (int r = 0; r < source->rowCount(); ++r) {
+        QList<QStandardItem*> row;
+        for (int column : columns)
+            row.append(new WellDataItem(source->index(r, column)));
+        table->appendRow(row);
+    }
+    for (int c = 0; c < columns.size(); ++c)
+        table->setHeaderData(c, Qt::Horizontal, source->headerData(columns.at(c), Qt::Horizontal));
+    return table;
+}
+
+} // namespace
+
+CFinalReportWriter::CFinalReportWriter(int experimentId, QSharedPointer<CTest> test, QObject* parent)
+    : QObject(parent)
+    , m_experimentId(experimentId)
+    , m_test(std::move(test))
+{
+    if (const CExperimentData* experiment = m_test->experiments()->byId(experimentId))
+        m_experiment = *experiment;
+}
+
+CFinalReportWriter::~CFinalReportWriter() = default;
+
+QStringList CFinalReportWriter::resultColumns(bool unknowns, bool includeReplicateData) const
+{
+    const QString label = m_test->responseLabel();
+    QStringList columns = unknowns
+        ? QStringList { QStringLiteral("Location"), QStringLiteral("Well ID"), QStringLiteral("Sample ID"),
+              label, QStringLiteral("Result"), QStringLiteral("Result SD"), QStringLiteral("Result CV"),
+              QStringLiteral("Unk. Dilution") }
+        : QStringList { QStringLiteral("Location"), QStringLiteral("Well ID"), QStringLiteral("Sample ID"),
+              QStringLiteral("Expected"), label, QStringLiteral("Result"), QStringLiteral("Result SD"),
+              QStringLiteral("Result CV"), QStringLiteral("Recovery") };
+    if (m_test->plates()->count() > 1)
+        columns.prepend(QStringLiteral("Plate"));
+    if (!includeReplicateData)
+        columns.append(QStringLiteral("n"));
+    if (!m_test->userConfiguration()->pdfHideFlags())
+        columns.append(QStringLiteral("Message"));
+    return columns;
+}
+
+void CFinalReportWriter::setUpPrinter(QPrinter& printer) const
+{
+    printer.setResolution(m_resolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
+QSize CFinalReportWriter::chartSize() const
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    setUpPrinter(printer);
+    const double width = printer.pageRect(QPrinter::Point).width();
+    return QSizeF(width, width / 1.7777777777777777).toSize();
+}
+
+void CFinalReportWriter::appendTableSection(
+    QString& html, const QString& title, QAbstractItemModel* model, const QString& footnote)
+{
+    if (!model || model->rowCount() == 0)
+        return;
+    PdfReportSection section(title, 4);
+    section.setCellPadding(m_cellPadding);
+    section.setNumberFormatter(m_test->numberFormatter());
+    section.addTable(model, Qt::Horizontal, QStringLiteral("spacedColumns"), footnote);
+    html += section.html() + QStringLiteral("<br/>");
+}
+
+QString CFinalReportWriter::reportHtml(
+    const QStringList& analytes, bool includeReplicateData, QTextDocument* document)
+{
+    Q_UNUSED(includeReplicateData)
+    ExperimentReporter reporter(m_experimentId, m_test);
+    const QSize size = chartSize();
+    ChartImageRenderer renderer;
+    renderer.setDpi(m_resolution);
+
+    QString html = QStringLiteral(
+        "<html><head><meta http-equiv='Content-Type' content='text/html; charset=utf-8'/></head><body>");
+    html += QStringLiteral("<h1>") + QGuiApplication::applicationDisplayName().toHtmlEscaped()
+        + QStringLiteral("<sup>®</sup> Software Experiment Report</h1>");
+
+    PdfReportSection info(QStringLiteral("Test Info"), 2);
+    info.setNumberFormatter(m_test->numberFormatter());
+    std::unique_ptr<QAbstractItemModel> infoModel(reporter.testInfoModel());
+    info.addTable(infoModel.get(), Qt::Vertical);
+    html += info.html();
+    html += QStringLiteral("<div class=\"logo\"><img class=\"logo\" src=\"%1\" height=\"%2\"/></div>")
+                .arg(logoUrl.toString(), QString::number(m_logoHeight, 'g', 6));
+
+    // The excluded wells, by well id; the table shows "Plate", "Location", "Sample ID" and "Reason".
+    SingleAnalyteExcludedWellsModel excludedWells(m_test);
+    AnalyteFilterProxyModel excluded;
+    excluded.setSourceModel(&excludedWells);
+    excluded.sort(2, Qt::AscendingOrder);
+    const QList<int> excludedColumns { 0, 1, 4, SingleAnalyteExcludedWellsModel::reasonColumn };
+
+    CAnalytes* manager = m_test->analytes();
+    const QList<int> ids = manager->ids();
+    int chartNumber = 0;
+    for (int analyteId : ids) {
+        const QString name = manager->byId(analyteId)->name();
+        if (!analytes.contains(name))
+            continue;
+        PdfReportSection heading(name, 2, QStringLiteral("breakBefore"));
+        heading.setCellPadding(m_cellPadding);
+        std::unique_ptr<QAbstractItemModel> analyteRow(reporter.analytesModel(name));
+        heading.addTable(analyteRow.get(), Qt::Horizontal);
+        html += heading.html();
+
+        const QList<ExperimentCurve> curves = m_experiment.curves();
+        for (const ExperimentCurve& curve : curves) {
+            PdfReportSection section(QStringLiteral("Curve: ") + curve.label(analyteId), 3);
+            section.setCellPadding(m_cellPadding);
+            section.setNumberFormatter(m_test->numberFormatter());
+            if (document) {
+                std::unique_ptr<QChartView> view(
+                    reporter.curveChartView(curve.standardName(), curve.sampleGroups(), analyteId));
+                setChartFonts(view->chart());
+                const QImage image = renderer.renderChartView(view.get(), size);
+                const QUrl url(QStringLiteral("resource://chart%1.png").arg(++chartNumber));
+                document->addResource(QTextDocument::ImageResource, url, image);
+                section.addImage(url, size.width(), size.height(), QStringLiteral("chart"));
+            }
+            std::unique_ptr<QSortFilterProxyModel> summary(
+                reporter.curveSummaryModel(analyteId, curve.standardName(), false));
+            section.addTable(summary.get(), Qt::Horizontal, QStringLiteral("spacedColumns"));
+            html += section.html();
+        }
+
+        excluded.setAnalyteRowFilter(name);
+        if (excluded.rowCount() > 0) {
+            PdfReportSection section(QStringLiteral("Excluded"), 3);
+            section.setCellPadding(m_cellPadding);
+            const std::unique_ptr<QStandardItemModel> table = copyColumns(&excluded, excludedColumns);
+            section.addTable(table.get(), Qt::Horizontal, QStringLiteral("spacedColumns"));
+            html += section.html() + QStringLiteral("<br/>");
+        }
+    }
+    html += QStringLiteral("</body></html>");
+    return html;
+}
+
+bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, bool includeReplicateData)
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    setUpPrinter(printer);
+    printer.setOutputFileName(file.fileName());
+
+    QTextDocument document;
+    document.addResource(QTextDocument::ImageResource, logoUrl, QImage(m_logoPath));
+    const QString html = reportHtml(analytes, includeReplicateData, &document);
+    QFont font(QStringLiteral("Lato"), 6, 400);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    // Ligature glyphs carry no text in the PDF: "ti" and "fi" would be lost to search and copy.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    document.setDefaultFont(font);
+    QFile style(QStringLiteral(":/html/reportStyle.css"));
+    if (style.open(QIODevice::ReadOnly | QIODevice::Text))
+        document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
+    document.setHtml(html);
+    document.print(&printer);
+    return printer.printerState() != QPrinter::Error && QFileInfo(file.fileName()).size() > 0;
+}
