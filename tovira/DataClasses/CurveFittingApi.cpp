@@ -115,6 +115,7 @@ CurveFittingApi::~CurveFittingApi()
 void CurveFittingApi::setLLoQLimits(int recoveryBias, int cvLimit)
 {
     QMutexLocker lock(&engineMutex());
+    m_estimates.clear();
     m_algorithmParams.recoveryTolerance = recoveryBias;
     m_algorithmParams.cvLimit = cvLimit;
 }
@@ -122,12 +123,14 @@ void CurveFittingApi::setLLoQLimits(int recoveryBias, int cvLimit)
 void CurveFittingApi::setMddCoeff(double coefficient)
 {
     QMutexLocker lock(&engineMutex());
+    m_estimates.clear();
     m_algorithmParams.mddCoeff = coefficient;
 }
 
 void CurveFittingApi::setLoDCoeff(double coefficient)
 {
     QMutexLocker lock(&engineMutex());
+    m_estimates.clear();
     m_algorithmParams.lodCoeff = coefficient;
 }
 
@@ -329,6 +332,11 @@ bool CurveFittingApi::assessCurvesSimilarity(const QString& referenceCurveId, co
     return m_engine->assessCurvesSimilarity(referenceCurveId, testCurveId, relativePotency, result) == 0;
 }
 
+size_t qHash(const CurveFittingApi::EstimateKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.curveId, key.response, key.expected);
+}
+
 ConcentrationResult CurveFittingApi::estimateConcentration(
     const CWellData& well, const QString& curveId, int analyteId, bool isUnknownSample)
 {
@@ -339,18 +347,29 @@ ConcentrationResult CurveFittingApi::estimateConcentration(
 
     double concentration = 0.0;
     if (!curveId.isEmpty()) {
-        QList<double> concentrations;
-        QList<std::pair<double, double>> intervals;
         QMutexLocker lock(&engineMutex());
-        if (m_competitiveCurveIds.contains(curveId)) {
-            m_engine->estimateConcentrationCIA(curveId, responses, expected, significance, concentrations,
-                intervals, result.fittedFlags, result.backCalcFlags);
+        const EstimateKey key { curveId, responses.first(), expected.first() };
+        const auto remembered = m_estimates.constFind(key);
+        if (remembered != m_estimates.cend()) {
+            concentration = remembered->concentration;
+            result.fittedFlags = remembered->fittedFlags;
+            result.backCalcFlags = remembered->backCalcFlags;
         } else {
-            QList<double> blended;
-            m_engine->estimateConcentration(curveId, responses, responses, expected, significance, blended,
-                concentrations, intervals, result.fittedFlags, result.backCalcFlags);
+            QList<double> concentrations;
+            QList<std::pair<double, double>> intervals;
+            if (m_competitiveCurveIds.contains(curveId)) {
+                m_engine->estimateConcentrationCIA(curveId, responses, expected, significance, concentrations,
+                    intervals, result.fittedFlags, result.backCalcFlags);
+            } else {
+                QList<double> blended;
+                m_engine->estimateConcentration(curveId, responses, responses, expected, significance,
+                    blended, concentrations, intervals, result.fittedFlags, result.backCalcFlags);
+            }
+            concentration = concentrations.value(0, 0.0);
+            if (m_estimates.size() >= maxRememberedEstimates)
+                m_estimates.clear();
+            m_estimates.insert(key, { concentration, result.fittedFlags, result.backCalcFlags });
         }
-        concentration = concentrations.value(0, 0.0);
     }
 
     result.value = isUnknownSample ? concentration * well.dilutionFactor(analyteId) : concentration;

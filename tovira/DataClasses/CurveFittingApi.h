@@ -6,6 +6,7 @@
 #include "QuantitativeAnalysis.h"
 
 #include <QAtomicInt>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointF>
@@ -93,6 +94,28 @@ public:
     static QAtomicInt curveIdCounter;
 
 private:
+    // What the engine answered for one response on one stored curve. A curve id is never reused,
+    // so an answer stays true for as long as the id exists.
+    struct EstimateKey
+    {
+        QString curveId;
+        double response;
+        double expected;
+        bool operator==(const EstimateKey& other) const
+        {
+            return curveId == other.curveId && response == other.response && expected == other.expected;
+        }
+    };
+    struct EngineEstimate
+    {
+        double concentration = 0.0;
+        QList<FittedConcFlag> fittedFlags;
+        QList<BackCalcFlag> backCalcFlags;
+    };
+    friend size_t qHash(const EstimateKey& key, size_t seed);
+    // The most answers kept; the results views ask for every well of a plate again after each edit.
+    static constexpr int maxRememberedEstimates = 100000;
+
     static QString nextCurveId();
     // The estimates of the wells not excluded; false at the first invalid one.
     bool estimatesOf(const QList<CWellData>& wells, const QString& curveId, int analyteId,
@@ -108,4 +131,5 @@ private:
     QSharedPointer<CUserConfigurationFile> m_userConfiguration;
     QMap<int, int> m_scTypeToFitOption;
     QSet<QString> m_competitiveCurveIds;
+    QHash<EstimateKey, EngineEstimate> m_estimates; // under the engine lock
 };

@@ -273,6 +273,55 @@ private slots:
                      .valid);
     }
 
+    // The engine's answer for a response on a curve is kept: asking again gives the same value and
+    // flags, the setting for results below the LoD still decides validity, and the answers follow
+    // the generating curve whether asked first or again.
+    void repeatedEstimates()
+    {
+        const Fit up = fit(*m_api, standardPoints(8, rising), CCurveFit::FourPL);
+        const Fit other
+            = fit(*m_api, standardPoints(8, [](double x) { return 1.5 * rising(x); }), CCurveFit::FourPL);
+        const int analyte = 1;
+        for (double x : { 0.2, 5.0, 50.0, 700.0 }) {
+            const CWellData well = wellIn(CGroupData::Control, analyte, rising(x), 0.0, 1.0);
+            const ConcentrationResult first = m_api->estimateConcentration(well, up.id, analyte, false);
+            const ConcentrationResult again = m_api->estimateConcentration(well, up.id, analyte, false);
+            QCOMPARE(again.valid, first.valid);
+            QCOMPARE(again.value, first.value);
+            QCOMPARE(again.fittedFlags, first.fittedFlags);
+            QCOMPARE(again.backCalcFlags, first.backCalcFlags);
+            if (first.valid && x >= 5.0 && x <= 50.0)
+                COMPARE_DOUBLE(again.value, x, 0.05);
+            // The same response on another curve is another answer.
+            const ConcentrationResult elsewhere
+                = m_api->estimateConcentration(well, other.id, analyte, false);
+            QVERIFY(elsewhere.value != first.value);
+        }
+        // A standard's expected value is part of what the engine was asked.
+        const double response = rising(50.0);
+        QVERIFY(!m_api
+                     ->estimateConcentration(
+                         wellIn(CGroupData::Standard, analyte, response, 0.0, 1.0), up.id, analyte, false)
+                     .valid);
+        QVERIFY(m_api
+                    ->estimateConcentration(
+                        wellIn(CGroupData::Standard, analyte, response, 50.0, 1.0), up.id, analyte, false)
+                    .valid);
+
+        // A response under the LoD: invalid, then shown once the setting says so, from the kept answer.
+        CurveFittingApi bridge(instrumentConfiguration(), userConfiguration());
+        const Fit low = fit(bridge, standardPoints(8, rising), CCurveFit::FourPL);
+        const CWellData faint = wellIn(CGroupData::Control, analyte, 40.5, 0.0, 1.0);
+        const ConcentrationResult hidden = bridge.estimateConcentration(faint, low.id, analyte, false);
+        QVERIFY(hidden.fittedFlags.contains(FitConcBelowLOD));
+        QVERIFY(!hidden.valid);
+        bridge.userConfiguration()->setShowResultsBelowLod(true);
+        const ConcentrationResult shown = bridge.estimateConcentration(faint, low.id, analyte, false);
+        QCOMPARE(shown.fittedFlags, hidden.fittedFlags);
+        QCOMPARE(shown.value, hidden.value);
+        QCOMPARE(shown.valid, hidden.value > 1e-5);
+    }
+
     void statisticsOfWells()
     {
         const Fit up = fit(*m_api, standardPoints(8, rising), CCurveFit::FourPL);

@@ -76,8 +76,9 @@ bool CTreeItem::setData(int column, const QVariant& value, int role)
     Q_ASSERT(column >= 0);
     // operator[] detaches a shared map and creates the role's list on first use.
     QList<QVariant>& columns = m_values[role];
-    while (columns.size() <= column)
-        columns.append(QVariant());
+    // One allocation for the padding; growing it value by value reallocated for every column.
+    if (columns.size() <= column)
+        columns.resize(column + 1);
     if (columns.at(column) == value)
         return false;
     columns[column] = value;

@@ -1,0 +1,661 @@
+// The experiment analysis page built as the page host builds it: message pages, modes and filters,
+// a results row selecting its chart point, the outlier toggle on the plates of the points' own
+// groups, the import of external standards, the toolbar contract, relative potency, and pictures.
+
+#include "../common/FuzzyCompare.h"
+#include "../common/PermissionPolicy.h"
+#include "../common/PotencyFixture.h"
+#include "../common/ResultsFixture.h"
+#include "AnalyzeExperimentWidget.h"
+#include "BinaryFileWriter.h"
+#include "Commands.h"
+#include "CurveFittingApi.h"
+#include "CustomDataRole.h"
+#include "ImportStandardCurveDialog.h"
+#include "MultiAnalyteCurvePotencyModel.h"
+#include "MultiAnalyteCurveWidget.h"
+#include "MultiAnalyteExperimentResultsModel.h"
+#include "QStandardCurveChart.h"
+#include "QStandardCurveChartView.h"
+#include "QStandardCurveSeries.h"
+#include "QStandardCurveTreeModel.h"
+#include "SampleGroupSeries.h"
+#include "SingleAnalyteCurvePotencyModel.h"
+#include "SingleAnalyteExperimentResultsModel.h"
+#include "WellSeries.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QChart>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolBox>
+#include <QTreeView>
+#include <QUndoStack>
+
+using namespace TestDocumentFixture;
+
+namespace {
+
+// The potency models behind the same chain as the results trees, with the first curve as reference.
+template <typename Model>
+AnalyteFilterProxyModel* potencyChain(int experimentId, const QSharedPointer<CTest>& test)
+{
+    auto* filter = new AnalyteFilterProxyModel();
+    auto* format = new DisplayFormatProxyModel(test, filter);
+    auto* model = new Model(experimentId, test, QStringList(), format);
+    format->setSourceModel(model);
+    filter->setSourceModel(format);
+    model->setReferenceCurve(0);
+    return filter;
+}
+
+// Answers the open dialog with a file written by the binary writer.
+class FilePolicy : public PermissionPolicy
+{
+public:
+    QHash<QUrl, QByteArray> files;
+    QUrl answer;
+    QUrl getOpenFileUrl(QWidget*, const QString&, const QUrl&, const QString&) override { return answer; }
+    QByteArray readFile(const QUrl& url) override { return files.value(url); }
+};
+
+// A page over one experiment with its curve model and both model chains, as the page host makes it.
+struct PageFixture
+{
+    PageFixture(QSharedPointer<CTest> document, int experimentId)
+        : test(std::move(document))
+    {
+        const bool potency
+            = test->experiments()->byId(experimentId)->type() == CExperimentData::RelativePotency;
+        curveModel = new QStandardCurveTreeModel(experimentId, test);
+        single = potency ? potencyChain<SingleAnalyteCurvePotencyModel>(experimentId, test)
+                         : resultsChain<SingleAnalyteExperimentResultsModel>(experimentId, test);
+        multi = potency ? potencyChain<MultiAnalyteCurvePotencyModel>(experimentId, test)
+                        : resultsChain<MultiAnalyteExperimentResultsModel>(experimentId, test);
+        page = std::make_unique<AnalyzeExperimentWidget>(experimentId, test, curveModel, single, multi);
+        page->setObjectName(
+            QStringLiteral("Results View: ") + test->experiments()->byId(experimentId)->name());
+        page->resize(1400, 900);
+        page->show();
+        page->applyFilterValue(il6Name());
+    }
+
+    QAction* action(const char* name) const { return page->action(QString::fromLatin1(name)); }
+    QWidget* chartPage() const
+    {
+        return page->findChild<QStackedWidget*>("m_chartStackedWidget")->currentWidget();
+    }
+    QWidget* tablePage() const
+    {
+        return page->findChild<QStackedWidget*>("m_tableStackedWidget")->currentWidget();
+    }
+    QString tableMessage() const { return page->findChild<QLabel*>("m_tableMsgLabel")->text(); }
+    QStandardCurveChartView* view() const { return page->chartView(); }
+    QStandardCurveChart* chart() const { return page->chart(); }
+
+    // The proxy index of the child row of the set whose first well is given, for the analyte filtered.
+    QModelIndex wellRow(const QString& firstWell, int child) const
+    {
+        for (int row = 0; row < single->rowCount(); ++row) {
+            const QModelIndex summary = single->index(row, 0);
+            const QString wells
+                = single->index(row, SingleAnalyteExperimentResultsModel::LocationColumn).data().toString();
+            if (wells.split(' ').first() == firstWell)
+                return single->index(child, 0, summary);
+        }
+        return {};
+    }
+
+    // The viewport point of a marker of the sample group's points on the chart.
+    QList<QPoint> markersOf(const QString& groupName) const
+    {
+        QList<QPoint> points;
+        for (const QStandardCurveChart::Curve& curve : chart()->curves()) {
+            for (SampleGroupSeries* group : curve->sampleGroupSeries()) {
+                if (group->name() != groupName)
+                    continue;
+                for (WellSeries* series : group->seriesList()) {
+                    for (const QPointF& value : series->points()) {
+                        points << view()->mapFromScene(
+                            chart()->mapToScene(chart()->mapToPosition(value, series)));
+                    }
+                }
+            }
+        }
+        return points;
+    }
+
+    // Drags a band around the points, which selects the markers inside it (adding to the selection
+    // with Control).
+    void dragAround(const QList<QPoint>& points, Qt::KeyboardModifiers modifiers = {})
+    {
+        QRect band;
+        for (const QPoint& point : points)
+            band |= QRect(point, QSize(1, 1));
+        band.adjust(-3, -3, 3, 3);
+        QWidget* viewport = view()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, modifiers, band.topLeft());
+        QTest::mouseMove(viewport, band.center());
+        QTest::mouseMove(viewport, band.bottomRight());
+        QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, band.bottomRight());
+        // Qt keeps the modifiers of synthetic events as the application's state.
+        QTest::mouseMove(viewport, QPoint(2, 2));
+    }
+
+    // Selects the markers at the points, each by a small band of its own, adding to the selection.
+    void selectMarkers(const QList<QPoint>& points)
+    {
+        for (const QStandardCurveChart::Curve& curve : chart()->curves()) {
+            for (const QPoint& point : points)
+                curve->select(QRect(point - QPoint(3, 3), QSize(7, 7)));
+        }
+    }
+
+    QSharedPointer<CTest> test;
+    QStandardCurveTreeModel* curveModel = nullptr;
+    AnalyteFilterProxyModel* single = nullptr;
+    AnalyteFilterProxyModel* multi = nullptr;
+    std::unique_ptr<AnalyzeExperimentWidget> page;
+};
+
+QStringList entries(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    return texts;
+}
+
+QString pictureFolder()
+{
+    const QString folder = QStringLiteral(TOVIRA_BIN_DIR "/../pictures");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QByteArray written(CTest& test)
+{
+    QBuffer buffer;
+    BinaryFileWriter writer(&buffer);
+    if (!writer.write(&test, true))
+        qFatal("the writer failed");
+    return buffer.data();
+}
+
+} // namespace
+
+class AnalyzeExperimentWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { startUp(); }
+    void emptyExperimentShowsMessages();
+    void curveWithoutGroups();
+    void potencyWaitsForASecondCurve();
+    void modes();
+    void filters();
+    void rowSelectsItsPoint();
+    void oExcludesTheWellsOfTheirOwnPlate();
+    void curvesOnTwoPlatesToggleAsOneStep();
+    void toggleNeedsPermission102();
+    void importExternalCurve();
+    void importNeedsPermission104();
+    void toolbarContract_data();
+    void toolbarContract();
+    void relativePotencyShift_data();
+    void relativePotencyShift();
+    void renameFollowsTheObjectName();
+    void pictures();
+};
+
+void AnalyzeExperimentWidgetTest::emptyExperimentShowsMessages()
+{
+    const auto test = buildTwoPlate();
+    const int id = test->experiments()->add(QStringLiteral("Empty"));
+    PageFixture fixture(test, id);
+    QCOMPARE(fixture.chartPage()->objectName(), QStringLiteral("m_chartMsgPage"));
+    QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_tableMsgPage"));
+    QCOMPARE(fixture.page->findChild<QLabel*>("m_chartMsgLabel")->text(),
+        QStringLiteral("Add a standard curve to this experiment to see the standard curve plot."));
+    for (const char* name : { "actionZoom_In", "actionZoom_Out", "actionFlag_Wells", "actionExport_to_CSV",
+             "actionExport_to_TXT", "actionExport_to_PDF", "actionExport_to_Excel" })
+        QVERIFY2(!fixture.action(name)->isEnabled(), name);
+    QVERIFY(fixture.action("actionExport_to_Plate_Formatted_File")->isEnabled());
+    QVERIFY(fixture.action("actionImport_External_Curve")->isEnabled());
+
+    // A curve dropped from elsewhere brings the chart.
+    QVERIFY(fixture.test->executeCommand(Commands::addStandardCurve(
+        id, test->experiments(), standard96(), test->analytes()->defaultFitMap(), true)));
+    QCOMPARE(fixture.chartPage()->objectName(), QStringLiteral("m_chartPage"));
+    QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_singlePage"));
+    QVERIFY(fixture.action("actionZoom_In")->isEnabled());
+    QVERIFY(!fixture.action("actionFlag_Wells")->isEnabled());
+}
+
+void AnalyzeExperimentWidgetTest::curveWithoutGroups()
+{
+    const auto test = buildTwoPlate();
+    const int id = test->experiments()->add(QStringLiteral("Bare"));
+    test->experiments()->appendCurve(
+        id, standard384(), test->analytes()->defaultFitMap(), Qt::darkGreen, false);
+    PageFixture fixture(test, id);
+    QCOMPARE(fixture.chartPage()->objectName(), QStringLiteral("m_chartPage"));
+    QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_tableMsgPage"));
+    QVERIFY(fixture.tableMessage().contains(
+        QStringLiteral("Pair a sample group to a standard curve to see results.")));
+    QVERIFY(!fixture.action("actionShow_Replicates")->isEnabled());
+    QVERIFY(!fixture.action("actionHide_Replicates")->isEnabled());
+    QVERIFY(fixture.action("actionExport_to_CSV")->isEnabled());
+}
+
+void AnalyzeExperimentWidgetTest::potencyWaitsForASecondCurve()
+{
+    const auto test = buildWithPotency();
+    const int id = test->experiments()->add(QStringLiteral("Potency 2"));
+    test->experiments()->setExperimentType(id, CExperimentData::RelativePotency);
+    test->experiments()->appendCurve(id, reference(), test->analytes()->defaultFitMap(), Qt::blue, true);
+    PageFixture fixture(test, id);
+    QCOMPARE(fixture.chartPage()->objectName(), QStringLiteral("m_chartPage"));
+    QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_tableMsgPage"));
+    QVERIFY(fixture.tableMessage().contains(
+        QStringLiteral("Add multiple standard curves to this experiment to see relative potency results.")));
+    QVERIFY(fixture.test->executeCommand(Commands::addStandardCurve(
+        id, test->experiments(), test1(), test->analytes()->defaultFitMap(), true)));
+    QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_singlePage"));
+    QCOMPARE(fixture.page->singleAnalyteView()->model()->rowCount(), 1);
+}
+
+void AnalyzeExperimentWidgetTest::modes()
+{
+    PageFixture fixture(buildTwoPlate(), twoPlateExperiment);
+    QVERIFY(fixture.action("actionZoom_In")->isEnabled());
+    fixture.page->switchToMultiAnalyteMode();
+    QVERIFY(!fixture.page->isSingleAnalyteMode());
+    QCOMPARE(fixture.chartPage(), static_cast<QWidget*>(fixture.page->analyteGrid()));
+    QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_multiPage"));
+    for (const char* name : { "actionZoom_In", "actionZoom_Out", "actionFlag_Wells" })
+        QVERIFY2(!fixture.action(name)->isEnabled(), name);
+    // A change of plate data keeps the multi-analyte state of the actions.
+    QVERIFY(fixture.test->executeCommand(
+        Commands::setSampleId(plate96, QStringLiteral("x"), CWellLocation(0, 2), fixture.test->plates())));
+    QVERIFY(!fixture.action("actionZoom_In")->isEnabled());
+    // Two charts, one per analyte, each with the experiment's one curve.
+    MultiAnalyteCurveWidget* grid = fixture.page->analyteGrid();
+    QCOMPARE(grid->placeOf(il6), QPoint(0, 0));
+    QCOMPARE(grid->placeOf(tnf), QPoint(1, 0));
+    QCOMPARE(grid->chartOf(tnf)->title(), tnfName());
+    QCOMPARE(grid->chartOf(tnf)->series().size(), 1);
+    fixture.page->switchToSingleAnalyteMode();
+    QCOMPARE(fixture.chartPage()->objectName(), QStringLiteral("m_chartPage"));
+    QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_singlePage"));
+    QVERIFY(fixture.action("actionZoom_In")->isEnabled());
+}
+
+void AnalyzeExperimentWidgetTest::filters()
+{
+    PageFixture fixture(buildTwoPlate(), twoPlateExperiment);
+    QAbstractItemModelTester tester(fixture.single, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fixture.page->applyFilterValue(tnfName());
+    QCOMPARE(fixture.single->rowCount(), 12);
+    for (int row = 0; row < fixture.single->rowCount(); ++row)
+        QCOMPARE(fixture.single->index(row, 0).data(AnalyteNameRole).toString(), tnfName());
+    QCOMPARE(fixture.curveModel->analyteId(), tnf);
+    QCOMPARE(fixture.chart()->curves().first()->analyteId(), tnf);
+    fixture.page->applyFilterValue(QStringLiteral("No analyte"));
+    QCOMPARE(fixture.single->rowCount(), 0);
+    QCOMPARE(fixture.curveModel->analyteId(), tnf);
+
+    fixture.page->switchToMultiAnalyteMode();
+    fixture.page->applyFilterValue(QStringLiteral("Recovery"));
+    QCOMPARE(fixture.multi->rowCount(), 12);
+    QCOMPARE(fixture.multi->index(5, 0).data(ColumnNameRole).toString(), QStringLiteral("Recovery"));
+    QCOMPARE(fixture.single->rowCount(), 0);
+}
+
+// Clicking the diluted unknown's row selects the chart point of that well, plotted before its dilution.
+void AnalyzeExperimentWidgetTest::rowSelectsItsPoint()
+{
+    const auto test = buildTwoPlate();
+    // B3 of the control reads below the LoD: its result is "-".
+    test->plates()->setResponse(plate96, CWellLocation(1, 2), 50.2, il6);
+    PageFixture fixture(test, twoPlateExperiment);
+    QTreeView* table = fixture.page->singleAnalyteView();
+    table->expandAll();
+    const QModelIndex row = fixture.wellRow(QStringLiteral("B2"), 0);
+    QVERIFY(row.isValid());
+    table->scrollTo(row);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(row).center());
+    const QList<QPointF> selected = fixture.chart()->selectedPoints();
+    QCOMPARE(selected.size(), 1);
+    const CWellData well = test->plates()->byId(plate384)->well(CWellLocation(1, 1));
+    const QString curveId = test->plates()->standardCurve(standard96(), CCurveFit::FourPL, il6).curveId();
+    const double undiluted = test->curveFittingApi()->estimateConcentration(well, curveId, il6, false).value;
+    COMPARE_DOUBLE(selected.first().x(), undiluted, 1e-12);
+    QCOMPARE(selected.first().y(), well.response(il6));
+    QVERIFY(fixture.action("actionFlag_Wells")->isEnabled());
+
+    // A row without a result has no point: the selection is cleared and the toggle disabled.
+    const QModelIndex notDetected = fixture.wellRow(QStringLiteral("B3"), 0);
+    QCOMPARE(notDetected.siblingAtColumn(SingleAnalyteExperimentResultsModel::ResultColumn).data().toString(),
+        QStringLiteral("-"));
+    table->scrollTo(notDetected);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(notDetected).center());
+    QVERIFY(fixture.chart()->selectedPoints().isEmpty());
+    QVERIFY(!fixture.action("actionFlag_Wells")->isEnabled());
+}
+
+// Points of the unknown on plate 2 excluded with "O": one "Modify Outliers" step that changes those
+// wells on plate 2 and nothing on plate 1 (where the curve's standard lies).
+void AnalyzeExperimentWidgetTest::oExcludesTheWellsOfTheirOwnPlate()
+{
+    PageFixture fixture(buildTwoPlate(), twoPlateExperiment);
+    const QList<QPoint> markers = fixture.markersOf(dilutedUnknown());
+    QCOMPARE(markers.size(), 4);
+    // Pairs share their point, so a band around each pair's marker selects both wells.
+    fixture.selectMarkers(markers);
+    QCOMPARE(fixture.chart()->selectedPoints().size(), 4);
+    QVERIFY(fixture.action("actionFlag_Wells")->isEnabled());
+    const CPlateData before1 = *fixture.test->plates()->byId(plate96);
+    fixture.view()->setFocus();
+    QTest::keyClick(fixture.view(), Qt::Key_O);
+
+    QUndoStack* stack = fixture.test->undoStack();
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->undoText(), QStringLiteral("Modify Outliers"));
+    QCOMPARE(stack->command(0)->childCount(), 1);
+    const CPlateData* plate2 = fixture.test->plates()->byId(plate384);
+    const CPlateData* plate1 = fixture.test->plates()->byId(plate96);
+    for (const CWellLocation& location : plate2->wellLocations()) {
+        const bool diluted = dilutedUnknownWells().contains(location);
+        QCOMPARE(plate2->well(location).isOutlier(il6), diluted);
+        QVERIFY(!plate2->well(location).isOutlier(tnf));
+    }
+    for (const CWellLocation& location : plate1->wellLocations())
+        QCOMPARE(plate1->well(location), before1.well(location));
+    // The results show it.
+    const QModelIndex set = fixture.wellRow(QStringLiteral("B2"), 0).parent();
+    QCOMPARE(set.siblingAtColumn(SingleAnalyteExperimentResultsModel::ExcludeColumn)
+                 .data(Qt::CheckStateRole)
+                 .toInt(),
+        int(Qt::Checked));
+    stack->undo();
+    for (const CWellLocation& location : dilutedUnknownWells())
+        QVERIFY(!plate2->well(location).isOutlier(il6));
+}
+
+// Two curves with standards on two plates: their selected points swap in one step, each curve's
+// wells on its own plate.
+void AnalyzeExperimentWidgetTest::curvesOnTwoPlatesToggleAsOneStep()
+{
+    const auto test = buildTwoPlate();
+    test->experiments()->appendCurve(
+        experiment, standard384(), test->analytes()->defaultFitMap(), QColor(214, 39, 40), true);
+    test->plates()->setOutlier(plate384, CWellLocation(0, 8), true, il6);
+    PageFixture fixture(test, experiment);
+    QList<QPoint> markers = fixture.markersOf(standard96());
+    markers += fixture.markersOf(standard384());
+    fixture.dragAround(markers);
+    QMap<QString, QList<CWellLocation>> selected;
+    for (const QStandardCurveChart::Curve& curve : fixture.chart()->curves())
+        selected[curve->standardName()] = curve->selectedWells();
+    QVERIFY(!selected.value(standard96()).isEmpty());
+    QVERIFY(selected.value(standard384()).contains(CWellLocation(0, 8)));
+    fixture.action("actionFlag_Wells")->trigger();
+
+    QCOMPARE(test->undoStack()->count(), 1);
+    QCOMPARE(test->undoStack()->command(0)->childCount(), 2);
+    const CPlateData* plate1 = test->plates()->byId(plate96);
+    const CPlateData* plate2 = test->plates()->byId(plate384);
+    for (const CWellLocation& well : selected.value(standard96()))
+        QVERIFY(plate1->well(well).isOutlier(il6));
+    for (const CWellLocation& well : selected.value(standard384()))
+        QCOMPARE(plate2->well(well).isOutlier(il6), well != CWellLocation(0, 8));
+    QVERIFY(!plate1->well(CWellLocation(0, 8)).isOutlier(il6));
+    test->undoStack()->undo();
+    for (const CWellLocation& well : selected.value(standard96()))
+        QVERIFY(!plate1->well(well).isOutlier(il6));
+    QVERIFY(plate2->well(CWellLocation(0, 8)).isOutlier(il6));
+}
+
+void AnalyzeExperimentWidgetTest::toggleNeedsPermission102()
+{
+    PageFixture fixture(
+        buildTwoPlate(PermissionPolicy::without(SecurityPolicy::ExcludeData)), twoPlateExperiment);
+    fixture.selectMarkers(fixture.markersOf(dilutedUnknown()));
+    QVERIFY(!fixture.chart()->selectedPoints().isEmpty());
+    QVERIFY(!fixture.action("actionFlag_Wells")->isEnabled());
+    fixture.view()->setFocus();
+    QTest::keyClick(fixture.view(), Qt::Key_O);
+    fixture.action("actionFlag_Wells")->trigger();
+    QCOMPARE(fixture.test->undoStack()->count(), 0);
+    // The results table shows the check boxes but cannot toggle them.
+    const QModelIndex exclude = fixture.wellRow(QStringLiteral("B2"), 0)
+                                    .siblingAtColumn(SingleAnalyteExperimentResultsModel::ExcludeColumn);
+    QVERIFY(!(exclude.flags() & Qt::ItemIsUserCheckable));
+}
+
+// The dialog, answered from a timer, imports the groups of a file whose analytes carry other names;
+// one "Add Standard Curve" per new name.
+void AnalyzeExperimentWidgetTest::importExternalCurve()
+{
+    auto policy = QSharedPointer<FilePolicy>::create();
+    auto source = build();
+    source->analytes()->rename(il6, QStringLiteral("Interleukin 6"));
+    source->analytes()->rename(tnf, QStringLiteral("Tumour necrosis factor"));
+    policy->answer = QUrl::fromLocalFile(QStringLiteral("/data/other.tovira"));
+    policy->files.insert(policy->answer, written(*source));
+    PageFixture fixture(buildTwoPlate(policy), twoPlateExperiment);
+
+    bool answered = false;
+    QTimer::singleShot(0, [&answered]() {
+        auto* dialog = qobject_cast<ImportStandardCurveDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("m_openRawDataFileBtn"), Qt::LeftButton);
+        auto* tree = qobject_cast<QStandardItemModel*>(dialog->findChild<QTreeView*>("treeView")->model());
+        tree->item(0)->child(0)->setCheckState(Qt::Checked);
+        tree->item(1)->child(0)->setCheckState(Qt::Checked);
+        QTest::mouseClick(
+            dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        answered = true;
+    });
+    fixture.action("actionImport_External_Curve")->trigger();
+    QVERIFY(answered);
+    QUndoStack* stack = fixture.test->undoStack();
+    QCOMPARE(stack->count(), 2);
+    QCOMPARE(stack->text(0), QStringLiteral("Add Standard Curve"));
+    QCOMPARE(stack->text(1), QStringLiteral("Add Standard Curve"));
+    const QList<ExperimentCurve> curves = fixture.test->experiments()->byId(twoPlateExperiment)->curves();
+    QCOMPARE(curves.size(), 3);
+    QCOMPARE(curves.at(1).standardName(), QStringLiteral("Ext: Standard 1"));
+    QCOMPARE(curves.at(2).standardName(), QStringLiteral("Ext: Standard 2"));
+    QVERIFY(curves.at(1).sampleGroups().isEmpty());
+    // The copied standard is fitted like the one it came from: same bead ids, same responses.
+    const StandardCurve copied
+        = fixture.test->plates()->standardCurve(QStringLiteral("Ext: Standard 2"), CCurveFit::FourPL, tnf);
+    const StandardCurve original = source->plates()->standardCurve(standard384(), CCurveFit::FourPL, tnf);
+    QVERIFY(!copied.curveId().isEmpty());
+    QCOMPARE(copied.parameters().size(), original.parameters().size());
+    for (int i = 0; i < copied.parameters().size(); ++i)
+        COMPARE_DOUBLE(copied.parameters().at(i), original.parameters().at(i), 1e-9);
+    // The chart draws the new curves.
+    QCOMPARE(fixture.chart()->curves().size(), 3);
+}
+
+void AnalyzeExperimentWidgetTest::importNeedsPermission104()
+{
+    PageFixture fixture(
+        buildTwoPlate(PermissionPolicy::without(SecurityPolicy::EditLayout)), twoPlateExperiment);
+    QVERIFY(!fixture.action("actionImport_External_Curve")->isEnabled());
+    fixture.action("actionImport_External_Curve")->trigger();
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(fixture.test->undoStack()->count(), 0);
+}
+
+void AnalyzeExperimentWidgetTest::toolbarContract_data()
+{
+    QTest::addColumn<bool>("potency");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QStringList>("toolBar");
+    QTest::addColumn<QStringList>("viewMenu");
+    QTest::addColumn<QStringList>("exportMenu");
+    QTest::newRow("quantitative") << false
+                                  << QStringList { "Expected", "Response", "Response CV", "Response SD",
+                                         "Result", "Recovery", "Result CV", "Result SD" }
+                                  << QStringList { "|", "Zoom In", "Zoom Out", "Toggle Exclude", "|",
+                                         "Export to TXT", "Export to CSV", "Export to Excel", "Export to PDF",
+                                         "|", "Show Curve", "Show Table", "Split", "|", "Show Replicates",
+                                         "Hide Replicates", "Toggle Right Panel" }
+                                  << QStringList { "|", "Zoom In", "Zoom Out", "|", "Show Curve",
+                                         "Show Table", "Split", "|", "Show Replicates", "Hide Replicates",
+                                         "|", "Toggle Right Panel" }
+                                  << QStringList { "Export to TXT", "Export to CSV", "Export to Excel",
+                                         "Export to Plate Formatted File", "Export to PDF" };
+    QTest::newRow("relative potency")
+        << true << QStringList { "Parallelism", "Relative Potency", "CI Low", "CI High" }
+        << QStringList { "|", "Zoom In", "Zoom Out", "Toggle Exclude", "|", "Export to TXT", "Export to CSV",
+               "Export to Excel", "|", "Show Curve", "Show Table", "Split", "|", "Toggle Right Panel" }
+        << QStringList { "|", "Zoom In", "Zoom Out", "|", "Show Curve", "Show Table", "Split", "|",
+               "Toggle Right Panel" }
+        << QStringList { "Export to TXT", "Export to CSV", "Export to Excel" };
+}
+
+void AnalyzeExperimentWidgetTest::toolbarContract()
+{
+    QFETCH(bool, potency);
+    QFETCH(QStringList, filters);
+    QFETCH(QStringList, toolBar);
+    QFETCH(QStringList, viewMenu);
+    QFETCH(QStringList, exportMenu);
+    PageFixture fixture(
+        potency ? buildWithPotency() : buildTwoPlate(), potency ? potencyExperiment : twoPlateExperiment);
+    QCOMPARE(fixture.page->title(), QStringLiteral("Experiment"));
+    QCOMPARE(fixture.page->filterValues(), filters);
+    QToolBar bar;
+    fixture.page->populateToolBar(&bar);
+    QCOMPARE(entries(bar.actions()), toolBar);
+    QMenu edit;
+    fixture.page->populateEditMenu(&edit);
+    QCOMPARE(entries(edit.actions()), (QStringList { "|", "Toggle Exclude" }));
+    QMenu view;
+    fixture.page->populateViewMenu(&view);
+    QCOMPARE(entries(view.actions()), viewMenu);
+    QMenu exports;
+    exports.setEnabled(false);
+    fixture.page->populateExportMenu(&exports);
+    QVERIFY(exports.isEnabled());
+    QCOMPARE(entries(exports.actions()), exportMenu);
+    QMenu imports;
+    imports.setEnabled(false);
+    fixture.page->populateImportMenu(&imports);
+    QVERIFY(imports.isEnabled());
+    QCOMPARE(entries(imports.actions()), QStringList { "Import External Curve..." });
+    QCOMPARE(entries(fixture.page->chartContextMenu()->actions()),
+        (QStringList { "Copy Curve Plot", "Save Curve Plot as PNG...", "Save Curve Plot as SVG..." }));
+    QCOMPARE(entries(fixture.page->tableContextMenu()->actions()),
+        (QStringList { "Show Replicates", "Hide Replicates" }));
+    QCOMPARE(fixture.action("actionFlag_Wells")->shortcut(), QKeySequence(QStringLiteral("O")));
+    QCOMPARE(fixture.action("actionFlag_Wells")->toolTip(),
+        QStringLiteral("Excludes the selected wells, or includes them if already excluded."));
+}
+
+void AnalyzeExperimentWidgetTest::relativePotencyShift_data()
+{
+    QTest::addColumn<QString>("analyte");
+    QTest::addColumn<QString>("curve");
+    QTest::newRow("IL-6, Test 1") << il6Name() << test1();
+    QTest::newRow("IL-6, Test 2") << il6Name() << test2();
+    QTest::newRow("TNF-a, Test 1") << tnfName() << test1();
+    QTest::newRow("TNF-a, Test 2") << tnfName() << test2();
+}
+
+// Test curves made from the reference by a shift k along the concentration axis show k in the table.
+void AnalyzeExperimentWidgetTest::relativePotencyShift()
+{
+    QFETCH(QString, analyte);
+    QFETCH(QString, curve);
+    PageFixture fixture(buildWithPotency(), potencyExperiment);
+    fixture.page->applyFilterValue(analyte);
+    const QAbstractItemModel* table = fixture.page->singleAnalyteView()->model();
+    QAbstractItemModelTester tester(fixture.single, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(table->rowCount(), 3);
+    int found = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->index(row, 0).data().toString() != curve)
+            continue;
+        ++found;
+        const double k = potencyOf(curve, analyte == il6Name() ? il6 : tnf);
+        const double potency = table->index(row, 2).data(Qt::EditRole).toDouble();
+        // The library's parallel-line fit recovers the shift to a few per cent.
+        COMPARE_DOUBLE(potency, k, 0.03);
+        QVERIFY(table->index(row, 3).data(Qt::EditRole).toDouble() <= potency);
+        QVERIFY(table->index(row, 4).data(Qt::EditRole).toDouble() >= potency);
+    }
+    QCOMPARE(found, 1);
+}
+
+void AnalyzeExperimentWidgetTest::renameFollowsTheObjectName()
+{
+    PageFixture fixture(buildTwoPlate(), twoPlateExperiment);
+    QVERIFY(fixture.test->executeCommand(Commands::renameItem(
+        twoPlateExperiment, twoPlateExperimentName(), QStringLiteral("Run B"), fixture.test->experiments())));
+    QCOMPARE(fixture.page->objectName(), QStringLiteral("Results View: Run B"));
+    fixture.test->undoStack()->undo();
+    QCOMPARE(fixture.page->objectName(), QStringLiteral("Results View: Experiment 2"));
+}
+
+// The page with the chart above the results (flags shown) and the grid of the multi-analyte mode,
+// rendered for a person to look at. With TOVIRA_SCREENSHOT set (under a real X server) the screen
+// is taken as well.
+void AnalyzeExperimentWidgetTest::pictures()
+{
+    const auto test = buildTwoPlate();
+    test->plates()->setResponse(plate96, CWellLocation(0, 3), 90000.0, il6);
+    test->plates()->setRawSignalValues(
+        plate384, CWellLocation(2, 1), { { QStringLiteral("Defect Score"), 4.6 } }, il6);
+    test->plates()->setResponse(plate96, CWellLocation(1, 2), 50.2, il6);
+    test->experiments()->appendCurve(
+        twoPlateExperiment, standard384(), test->analytes()->defaultFitMap(), QColor(214, 39, 40), true);
+    PageFixture fixture(test, twoPlateExperiment);
+    fixture.page->toolBoxWidget()->addItem(
+        new QLabel(QStringLiteral("(side sections of the page host)")), QStringLiteral("Curve Editor"));
+    fixture.page->singleAnalyteView()->expandAll();
+    fixture.page->resize(1500, 1000);
+    // The control sets first, where the flags are.
+    fixture.page->singleAnalyteView()->scrollTo(
+        fixture.wellRow(QStringLiteral("A3"), 0).parent(), QAbstractItemView::PositionAtTop);
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.page.get()));
+    QTest::qWait(0);
+    const QString folder = pictureFolder();
+    QVERIFY(fixture.page->grab().save(folder + QStringLiteral("/experiment_page_single.png")));
+    if (qEnvironmentVariableIsSet("TOVIRA_SCREENSHOT"))
+        QProcess::execute(QStringLiteral("import"),
+            { QStringLiteral("-window"), QStringLiteral("root"),
+                folder + QStringLiteral("/screen_single.png") });
+    fixture.page->switchToMultiAnalyteMode();
+    fixture.page->applyFilterValue(QStringLiteral("Result"));
+    fixture.page->multiAnalyteView()->expandAll();
+    QTest::qWait(0);
+    QVERIFY(fixture.page->grab().save(folder + QStringLiteral("/experiment_page_multi.png")));
+    QVERIFY(fixture.page->analyteGrid()->grab().save(folder + QStringLiteral("/analyte_grid.png")));
+    if (qEnvironmentVariableIsSet("TOVIRA_SCREENSHOT"))
+        QProcess::execute(QStringLiteral("import"),
+            { QStringLiteral("-window"), QStringLiteral("root"),
+                folder + QStringLiteral("/screen_multi.png") });
+}
+
+QTEST_MAIN(AnalyzeExperimentWidgetTest)
+#include "tst_analyzeexperimentwidget.moc"

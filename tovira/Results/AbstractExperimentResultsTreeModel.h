@@ -1,0 +1,210 @@
+#pragma once
+
+#include "CCurveFit.h"
+#include "CGroupData.h"
+#include "CTreeItem.h"
+#include "CWellData.h"
+#include "CWellLocation.h"
+#include "ExperimentCurve.h"
+#include "QAbstractExperimentItemModel.h"
+#include "QuantitativeAnalysis.h"
+#include "StandardCurveKey.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+class CPlateData;
+class CTest;
+
+// Base of the two results trees of an experiment: one summary row per replicate set of the wells
+// of a paired sample group, with the set's wells as its children. It keeps the ids of the fitted
+// curves, runs the rebuild, fills every row from the plate data, decorates results with their flags
+// and follows the test. Subclasses decide columns, rows and cells.
+class AbstractExperimentResultsTreeModel : public QAbstractExperimentItemModel
+{
+    Q_OBJECT
+
+public:
+    // One row of a results tree: which well, curve and analyte (or statistic) it shows.
+    class CustomTreeItem : public CTreeItem
+    {
+    public:
+        explicit CustomTreeItem(CTreeItem* parent = nullptr)
+            : CTreeItem(parent)
+        {
+        }
+        // A group record made anew stamps its creation time, which costs a time-zone lookup: rows
+        // take a copy of the well's group instead.
+        CustomTreeItem(CTreeItem* parent, const CGroupData& rowGroup)
+            : CTreeItem(parent)
+            , group(rowGroup)
+        {
+        }
+        ~CustomTreeItem() override;
+
+        int plateId = -1;
+        CWellLocation wellLocation { 0, 0 };
+        QString standardName;
+        CCurveFitMap fitMap;
+        int fitOption = 0;
+        CGroupData group;
+        int analyteId = -1;
+        QColor colour;
+        QString statistic;
+        // How the row's cells are drawn; the model answers the font role from these.
+        bool isGroupRow = false;
+        bool struckOut = false;
+        QList<int> uprightColumns;
+    };
+
+    // The decoration of one concentration result: icon, tooltip and flag text ("EXT", "ND", "BLOQ").
+    struct FlagDecoration
+    {
+        QVariant icon;
+        QVariant toolTip;
+        QVariant flag;
+    };
+
+    AbstractExperimentResultsTreeModel(
+        int experimentId, QSharedPointer<CTest> test, QObject* parent = nullptr);
+    ~AbstractExperimentResultsTreeModel() override;
+
+    CTreeItem* rootItem() const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    virtual void setUnits(QString units);
+    QString units() const { return m_units; }
+
+    FlagDecoration resultFlagDecoration(const QList<FittedConcFlag>& fittedFlags,
+        const QList<BackCalcFlag>& backCalcFlags, bool showBloq) const;
+    // A well is defective for an analyte when its defect score is above the upper limit, or its
+    // defect bins are above the bins limit and the score above the lower limit.
+    bool isDefective(const CWellData& well, int analyteId) const;
+
+    int defectBinsLimit() const { return m_defectBinsLimit; }
+    double lowerDefectScoreLimit() const { return m_lowerDefectScoreLimit; }
+    double upperDefectScoreLimit() const { return m_upperDefectScoreLimit; }
+
+    // The text of a value that could not be computed.
+    static const QString missingValue;
+    static const QString notDetectedIconPath;
+    static const QString aboveCurveIconPath;
+    static const QString belowCurveIconPath;
+    static const QString warningIconPath;
+    static const QString autoFlagIconPath;
+    static const QString defectIconPath;
+
+protected slots:
+    void updateCachedData() override;
+    void populateTreeWithData();
+    void showResultsBelowLodChanged();
+    void listenToTest() override;
+    void unlistenToTest() override;
+
+protected:
+    virtual void populateWellRow(CPlateData* plate, CWellData well, CTreeItem* row) = 0;
+    virtual void populateGroupRow(
+        CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row)
+        = 0;
+    virtual void updateAutoFlags() = 0;
+    virtual void buildRows() = 0;
+    // A new empty root; the old one, with every row, is freed at once, so call it only while no view
+    // holds indexes (before the first rebuild, or inside a reset).
+    virtual void createRootItem();
+    virtual void alignNumericColumns(CTreeItem* row) = 0;
+    // A renamed analyte; the multi-analyte tree titles its columns by analyte names.
+    virtual void onAnalyteRenamed(int analyteId);
+
+    // A rebuild inside one reset; with newHeader the root (and its titles) is made again first.
+    void rebuild(bool newHeader);
+    void cacheStandardCurves();
+    // The cached curve id of the key, empty when there is none.
+    QString curveId(const QString& standardName, int fitOption, int analyteId) const;
+    void setRoot(CTreeItem* root);
+
+    // Marks the cell when the user's flag rules flag its value for the parameter (hasRule: the rules
+    // name the parameter at all, asked once per pass by the caller); each changed cell is announced
+    // unless a reset is running. Subclasses choose rows, columns and parameter names.
+    void applyAutoFlag(
+        CTreeItem* row, int column, const QString& parameter, bool hasRule, const QVariant& icon);
+    bool isResetting() const { return m_resetting; }
+
+    // One well of a replicate set with the group it is in.
+    struct SetWell
+    {
+        CWellLocation location;
+        CGroupData group;
+    };
+    // The replicate sets of one plate for a curve's paired groups.
+    struct PlateSets
+    {
+        int plateId = -1;
+        QList<QList<SetWell>> sets;
+    };
+    // The walk of buildRows shared by both trees: for a curve's paired groups on one plate, each
+    // replicate set (first measured well, then its measured replicates) whose wells were not handled
+    // before. A plate with sets is noted as used, so its changes rebuild the tree.
+    PlateSets replicateSetsOf(const CPlateData& plate, int plateId, const QStringList& pairedGroups);
+    // A curve of the experiment with the replicate sets of its paired groups on every plate that has any.
+    struct CurveSets
+    {
+        ExperimentCurve curve;
+        QList<PlateSets> plates;
+    };
+    // In curve order, then plate order; empty once the experiment is gone.
+    QList<CurveSets> curveSets();
+    // A new row of the curve for one well, appended to parent; subclasses add the analyte or statistic.
+    static CustomTreeItem* appendRow(
+        CTreeItem* parent, const ExperimentCurve& curve, int plateId, const SetWell& well);
+    // Clears a value only where one is stored, so an empty row gains no padding.
+    static void clearValue(CTreeItem* row, int column, int role)
+    {
+        if (row->data(column, role).isValid())
+            row->setData(column, QVariant(), role);
+    }
+
+    static QString wellNames(const QList<CWellLocation>& locations);
+    // A 10 by 10 image filled with the colour, made once per colour.
+    QImage colourImage(const QColor& colour);
+    // The fonts of the row's cells: the group-row font (pixel size 13) or the well-row font (pixel
+    // size 11, italic under a summary row), struck out but in the columns kept upright.
+    static void setRowFonts(CTreeItem* row, bool groupRow, bool struckOut, const QList<int>& keptUpright);
+    // True when setData would store what the index holds already (check states compared as numbers).
+    bool isUnchanged(const QModelIndex& index, const QVariant& value, int role) const;
+    // Excludes or includes the row's well (and on a summary row its whole replicate set) for the
+    // analyte, or every analyte below 0, as one command; false when the test refuses it.
+    bool setRowExcluded(const QModelIndex& index, const QVariant& checkState, int analyteId);
+    QModelIndex indexOfItem(CTreeItem* item, int column) const;
+
+    int m_defectBinsLimit;
+    double m_lowerDefectScoreLimit;
+    double m_upperDefectScoreLimit;
+    CTreeItem* m_root = nullptr;
+    QString m_units;
+    QMap<StandardCurveKey, QString> m_curveCache;
+    QIcon m_notDetectedIcon;
+    QIcon m_aboveCurveIcon;
+    QIcon m_belowCurveIcon;
+    QIcon m_warningIcon;
+    QFont m_groupRowFont;
+    QFont m_wellRowFont;
+    QHash<QRgb, QImage> m_colourImages;
+
+private:
+    // Whether a change of the plate can touch what the tree shows.
+    bool touchesExperiment(int plateId) const;
+    void onPlateChanged(int plateId);
+    void notePlateUsed(int plateId) { m_platesUsed.insert(plateId); }
+
+    bool m_resetting = false;
+    QSet<int> m_platesUsed;
+};

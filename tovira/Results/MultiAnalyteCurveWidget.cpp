@@ -1,0 +1,236 @@
+#include "MultiAnalyteCurveWidget.h"
+
+#include "CAnalytes.h"
+#include "CPlates.h"
+#include "CTest.h"
+#include "CUserConfigurationFile.h"
+#include "QStandardCurveChart.h"
+#include "ui_MultiAnalyteCurveWidget.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QLegend>
+#include <QLineSeries>
+#include <QLogValueAxis>
+
+namespace {
+
+constexpr int chartRowHeight = 300;
+
+QLogValueAxis* newLogAxis(int base)
+{
+    auto* axis = new QLogValueAxis();
+    axis->setBase(base);
+    axis->setLabelFormat(QStringLiteral("%g"));
+    return axis;
+}
+
+void removeNonPositivePoints(QXYSeries* series)
+{
+    for (int i = series->count() - 1; i >= 0; --i) {
+        const QPointF point = series->at(i);
+        if (!(point.x() > 0.0) || !(point.y() > 0.0))
+            series->remove(i);
+    }
+}
+
+} // namespace
+
+MultiAnalyteCurveWidget::MultiAnalyteCurveWidget(
+    int experimentId, QSharedPointer<CTest> test, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::MultiAnalyteCurveWidget>())
+    , m_test(std::move(test))
+    , m_experimentId(experimentId)
+{
+    m_ui->setupUi(this);
+}
+
+MultiAnalyteCurveWidget::~MultiAnalyteCurveWidget() = default;
+
+QChart* MultiAnalyteCurveWidget::chartOf(int analyteId) const
+{
+    const QChartView* view = m_views.value(analyteId);
+    return view ? view->chart() : nullptr;
+}
+
+QPoint MultiAnalyteCurveWidget::placeOf(int analyteId) const
+{
+    return m_chartPlaces.value(analyteId, QPoint(-1, -1));
+}
+
+QList<int> MultiAnalyteCurveWidget::chartedAnalytes() const
+{
+    return m_chartedAnalytes.values();
+}
+
+QChartView* MultiAnalyteCurveWidget::chartViewFor(int analyteId, bool* made)
+{
+    *made = false;
+    if (QChartView* view = m_views.value(analyteId))
+        return view;
+    auto* chart = new QChart();
+    chart->setBackgroundRoundness(0);
+    chart->legend()->hide();
+    const QSharedPointer<CUserConfigurationFile> configuration = m_test->userConfiguration();
+    if (configuration && configuration->darkMode())
+        chart->setTheme(QChart::ChartThemeDark);
+    auto* view = new QChartView(chart, m_ui->m_gridLayout);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setRenderHint(QPainter::SmoothPixmapTransform);
+    m_ui->gridLayout->setRowMinimumHeight(m_nextRow, chartRowHeight);
+    m_ui->gridLayout->addWidget(view, m_nextRow, m_nextColumn);
+    m_chartPlaces.insert(analyteId, QPoint(m_nextColumn, m_nextRow));
+    m_chartedAnalytes.insert(analyteId);
+    m_views.insert(analyteId, view);
+    *made = true;
+    return view;
+}
+
+bool MultiAnalyteCurveWidget::drawCurve(const CurveLine& line)
+{
+    bool made = false;
+    QChart* chart = chartViewFor(line.analyteId, &made)->chart();
+    const CAnalyteData* analyte = m_test->analytes()->indexOfId(line.analyteId) >= 0
+        ? m_test->analytes()->byId(line.analyteId)
+        : nullptr;
+    chart->setTitle(analyte ? analyte->name() : QString());
+
+    const StandardCurve curve = m_test->plates()->standardCurve(line.standardName, line.fit, line.analyteId);
+    const QList<QPointF> points = curve.curvePoints();
+    if (points.isEmpty())
+        return made;
+    auto* series = new QLineSeries();
+    series->setColor(line.colour);
+    series->replace(points);
+    chart->addSeries(series);
+
+    QList<QPointF> all;
+    const QList<QAbstractSeries*> drawn = chart->series();
+    for (QAbstractSeries* one : drawn) {
+        if (const auto* xy = qobject_cast<QXYSeries*>(one))
+            all += xy->points();
+    }
+    // The vertical widening is log base over range divisor in whole numbers: 3.
+    double minX = 1.0;
+    double maxX = 10.0;
+    double minY = 1.0;
+    double maxY = 10.0;
+    QStandardCurveChart::logRanges(all, double(m_logBase / m_rangeDivisor), minX, maxX, minY, maxY);
+    replaceAxes(chart, line.fit, minX, maxX, minY, maxY, analyte ? analyte->units() : QString());
+    return made;
+}
+
+void MultiAnalyteCurveWidget::replaceAxes(QChart* chart, CCurveFit::FitOption fit, double minX, double maxX,
+    double minY, double maxY, const QString& units) const
+{
+    const QList<QAbstractAxis*> oldAxes = chart->axes();
+    for (QAbstractAxis* axis : oldAxes) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    if (fit == CCurveFit::Linear) {
+        chart->createDefaultAxes();
+    } else {
+        QLogValueAxis* horizontal = newLogAxis(m_logBase);
+        chart->addAxis(horizontal, Qt::AlignBottom);
+        QLogValueAxis* vertical = newLogAxis(m_logBase);
+        chart->addAxis(vertical, Qt::AlignLeft);
+        const QList<QAbstractSeries*> all = chart->series();
+        for (QAbstractSeries* one : all) {
+            if (auto* xy = qobject_cast<QXYSeries*>(one))
+                removeNonPositivePoints(xy);
+            one->attachAxis(horizontal);
+            one->attachAxis(vertical);
+        }
+        horizontal->setRange(minX, maxX);
+        vertical->setRange(minY, maxY);
+    }
+    const QList<QAbstractAxis*> vertical = chart->axes(Qt::Vertical);
+    if (!vertical.isEmpty())
+        vertical.last()->setTitleText(m_test->responseLabel());
+    const QList<QAbstractAxis*> horizontal = chart->axes(Qt::Horizontal);
+    if (!horizontal.isEmpty())
+        horizontal.last()->setTitleText(QStringLiteral("Concentration (") + units + QLatin1Char(')'));
+}
+
+void MultiAnalyteCurveWidget::placeCurve(
+    QString standardName, CCurveFit::FitOption fit, QColor colour, int analyteId)
+{
+    if (!drawCurve({ standardName, fit, colour, analyteId }))
+        return;
+    if (m_nextColumn == 0) {
+        m_nextColumn = 1;
+    } else {
+        m_nextColumn = 0;
+        ++m_nextRow;
+    }
+}
+
+void MultiAnalyteCurveWidget::updateCurve(
+    QString groupName, CCurveFit::FitOption fit, QColor color, int analyte)
+{
+    // An analyte without a chart gets its place as placeCurve would give it.
+    if (!m_chartedAnalytes.contains(analyte)) {
+        placeCurve(groupName, fit, color, analyte);
+        return;
+    }
+    drawCurve({ groupName, fit, color, analyte });
+}
+
+void MultiAnalyteCurveWidget::clearChart(int analyteId)
+{
+    if (QChart* chart = chartOf(analyteId))
+        chart->removeAllSeries();
+    m_drawn.remove(analyteId);
+}
+
+void MultiAnalyteCurveWidget::clearCharts()
+{
+    for (int analyteId : std::as_const(m_chartedAnalytes))
+        clearChart(analyteId);
+}
+
+QStringList MultiAnalyteCurveWidget::signatureOf(int analyteId, const QList<CurveLine>& lines) const
+{
+    QStringList signature;
+    if (m_test->analytes()->indexOfId(analyteId) >= 0) {
+        const CAnalyteData* analyte = m_test->analytes()->byId(analyteId);
+        signature << analyte->name() << analyte->units();
+    }
+    signature << m_test->responseLabel();
+    for (const CurveLine& line : lines) {
+        // The cache fits a curve once per key and refits it with a new id after an edit of its plate.
+        const QString curveId
+            = m_test->plates()->standardCurve(line.standardName, line.fit, analyteId).curveId();
+        signature << line.standardName + QLatin1Char('\n') + QString::number(line.fit) + QLatin1Char('\n')
+                + line.colour.name(QColor::HexArgb) + QLatin1Char('\n') + curveId;
+    }
+    return signature;
+}
+
+void MultiAnalyteCurveWidget::showCurves(const QList<CurveLine>& lines)
+{
+    QList<int> order;
+    QHash<int, QList<CurveLine>> byAnalyte;
+    for (const CurveLine& line : lines) {
+        if (!byAnalyte.contains(line.analyteId))
+            order.append(line.analyteId);
+        byAnalyte[line.analyteId].append(line);
+    }
+    for (int analyteId : std::as_const(m_chartedAnalytes)) {
+        if (!byAnalyte.contains(analyteId) && m_drawn.contains(analyteId))
+            clearChart(analyteId);
+    }
+    for (int analyteId : std::as_const(order)) {
+        const QList<CurveLine>& analyteLines = byAnalyte[analyteId];
+        QStringList signature = signatureOf(analyteId, analyteLines);
+        if (m_chartedAnalytes.contains(analyteId) && m_drawn.value(analyteId) == signature)
+            continue;
+        clearChart(analyteId);
+        for (const CurveLine& line : analyteLines)
+            placeCurve(line.standardName, line.fit, line.colour, line.analyteId);
+        m_drawn.insert(analyteId, std::move(signature));
+    }
+}
