@@ -249,6 +249,9 @@ void ExperimentAnalysisListWidgetTest::contextMenu_data()
     QTest::newRow("experiment") << QList<int> { 0 } << true << false
                                 << QStringList { quantitative, potency, "Rename \"Experiment 1\"",
                                        "Remove Experiment" };
+    QTest::newRow("experiment named with an ampersand")
+        << QList<int> { 1 } << true << false
+        << QStringList { quantitative, potency, "Rename \"R&&D\"", "Remove Experiment" };
     QTest::newRow("curve")
         << QList<int> { 0, 0 } << true << false
         << QStringList { quantitative, potency,
@@ -275,6 +278,7 @@ void ExperimentAnalysisListWidgetTest::contextMenu()
     auto policy = QSharedPointer<PermissionPolicy>::create();
     policy->setPermission(SecurityPolicy::ExcludeData, excludeData);
     const auto test = build(policy);
+    test->experiments()->add(QStringLiteral("R&D"));
     if (externalStandard) {
         const auto other = build();
         const QString name = test->plates()->importExternalStandard(
