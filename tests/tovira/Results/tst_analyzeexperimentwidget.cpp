@@ -8,6 +8,8 @@
 #include "../common/ResultsFixture.h"
 #include "AnalyzeExperimentWidget.h"
 #include "BinaryFileWriter.h"
+#include "CUserConfigurationFile.h"
+#include "ColumnSetting.h"
 #include "Commands.h"
 #include "CurveFittingApi.h"
 #include "CustomDataRole.h"
@@ -31,12 +33,14 @@
 #include <QChart>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -218,6 +222,7 @@ private slots:
     void relativePotencyShift_data();
     void relativePotencyShift();
     void renameFollowsTheObjectName();
+    void savedHeaderState();
     void pictures();
 };
 
@@ -615,6 +620,38 @@ void AnalyzeExperimentWidgetTest::renameFollowsTheObjectName()
     QCOMPARE(fixture.page->objectName(), QStringLiteral("Results View: Run B"));
     fixture.test->undoStack()->undo();
     QCOMPARE(fixture.page->objectName(), QStringLiteral("Results View: Experiment 2"));
+}
+
+// The column layout saved by "Table Columns" is applied to the single-analyte table; columns it does
+// not name keep their places. The units setting gives both tables new delegates.
+void AnalyzeExperimentWidgetTest::savedHeaderState()
+{
+    const auto test = buildTwoPlate();
+    ColumnSetting hidden;
+    hidden.setVisualIndex(7);
+    hidden.setHidden(true);
+    ColumnSetting first;
+    first.setVisualIndex(0);
+    first.setSortSection(true);
+    first.setSortOrder(Qt::DescendingOrder);
+    test->userConfiguration()->setHeaderState(QStringLiteral("Quantitative"),
+        { { QStringLiteral("Sample ID"), hidden }, { QStringLiteral("Result"), first } });
+    PageFixture fixture(test, twoPlateExperiment);
+    QHeaderView* header = fixture.page->singleAnalyteView()->header();
+    QVERIFY(header->isSectionHidden(SingleAnalyteExperimentResultsModel::SampleIdColumn));
+    QCOMPARE(header->logicalIndex(0), int(SingleAnalyteExperimentResultsModel::ResultColumn));
+    QCOMPARE(header->sortIndicatorSection(), int(SingleAnalyteExperimentResultsModel::ResultColumn));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QVERIFY(!fixture.page->multiAnalyteView()->header()->isSectionHidden(
+        MultiAnalyteExperimentResultsModel::SampleIdColumn));
+    // The table is sorted by the saved column.
+    QCOMPARE(fixture.single->sortColumn(), int(SingleAnalyteExperimentResultsModel::ResultColumn));
+    QCOMPARE(fixture.single->sortOrder(), Qt::DescendingOrder);
+
+    QAbstractItemDelegate* before = fixture.page->singleAnalyteView()->itemDelegate();
+    test->userConfiguration()->setShowUnitsInResultsTable(true);
+    QVERIFY(fixture.page->singleAnalyteView()->itemDelegate() != before);
+    QVERIFY(qobject_cast<QStyledItemDelegate*>(fixture.page->multiAnalyteView()->itemDelegate()));
 }
 
 // The page with the chart above the results (flags shown) and the grid of the multi-analyte mode,
