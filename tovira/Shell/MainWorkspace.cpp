@@ -9,8 +9,11 @@
 #include "CUserConfigurationFile.h"
 #include "CurveFittingApi.h"
 #include "ExcelDataTypeDialog.h"
+#include "ExcludedWellsWidget.h"
 #include "FilterComboBoxWidget.h"
+#include "QShowHideColumnWidget.h"
 #include "QTestInfoWidget.h"
+#include "RawDataWidget.h"
 #include "ResultsFactory.h"
 #include "ResultsWidget.h"
 #include "SaveAnalysisDialog.h"
@@ -31,6 +34,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QTableView>
+#include <QToolBox>
 #include <QUndoStack>
 
 namespace {
@@ -146,12 +151,12 @@ void MainWorkspace::initializeCommonDialogs()
     m_excelDataTypeDialog->setModal(true);
 }
 
-// The raw-data and excluded-wells pages, the settings and about dialogs and the lock and logout are
-// not part of the program yet: their entries stay hidden and their tabs are not created.
+// The settings and about dialogs and the lock and logout are not part of the program yet: their
+// entries stay hidden.
 void MainWorkspace::leaveOutLaterPages()
 {
-    for (QAction* action : { m_ui->actionRaw_Data, m_ui->actionQC, m_ui->actionUser, m_ui->actionAbout,
-             m_ui->actionLock_Workspace, m_ui->actionLogout })
+    for (QAction* action :
+        { m_ui->actionUser, m_ui->actionAbout, m_ui->actionLock_Workspace, m_ui->actionLogout })
         action->setVisible(false);
     m_ui->menuSettings->menuAction()->setVisible(false);
 }
@@ -291,6 +296,16 @@ void MainWorkspace::on_actionAnalysis_triggered()
 void MainWorkspace::on_actionTest_Info_triggered()
 {
     showAnalysisPage(m_ui->actionTest_Info, m_testInfoPage);
+}
+
+void MainWorkspace::on_actionRaw_Data_triggered()
+{
+    showAnalysisPage(m_ui->actionRaw_Data, m_rawDataPage);
+}
+
+void MainWorkspace::on_actionQC_triggered()
+{
+    showAnalysisPage(m_ui->actionQC, m_excludedWellsPage);
 }
 
 void MainWorkspace::on_m_analysisWorkspace_currentChanged()
@@ -618,6 +633,16 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     connect(m_resultsPage, &ResultsWidget::currentChanged, this,
         &MainWorkspace::on_m_analysisWorkspace_currentChanged);
     addPage(m_resultsPage, m_ui->actionAnalysis);
+    m_rawDataPage = new RawDataWidget(m_test);
+    auto* columns = new QShowHideColumnWidget(RawDataWidget::layoutKey(m_test), m_test, m_rawDataPage);
+    columns->setLayoutButtonsVisible(true);
+    columns->setSingleAnalyteView(m_rawDataPage->singleAnalyteView());
+    columns->setMultiAnalyteView(m_rawDataPage->multiAnalyteView());
+    m_rawDataPage->toolBox()->addItem(
+        columns, QIcon(QStringLiteral(":/resources/Edit Column-48.png")), tr("Table Columns"));
+    addPage(m_rawDataPage, m_ui->actionRaw_Data);
+    m_excludedWellsPage = new ExcludedWellsWidget(m_test);
+    addPage(m_excludedWellsPage, m_ui->actionQC);
     m_testInfoPage = new QTestInfoWidget(m_test);
     addPage(m_testInfoPage, m_ui->actionTest_Info);
 
@@ -626,8 +651,9 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
         bar->show();
     }
     m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_workspacePage);
-    m_ui->actionAnalysis->setEnabled(true);
-    m_ui->actionTest_Info->setEnabled(true);
+    for (QAction* page :
+        { m_ui->actionAnalysis, m_ui->actionRaw_Data, m_ui->actionQC, m_ui->actionTest_Info })
+        page->setEnabled(true);
 
     connect(m_ui->actionSave, &QAction::triggered, m_test.data(), &CTest::save);
     connect(m_ui->actionSave_As, &QAction::triggered, m_test.data(), &CTest::saveAs);
@@ -673,6 +699,8 @@ void MainWorkspace::clearAnalysisArea()
         page->deleteLater();
     }
     m_resultsPage = nullptr;
+    m_rawDataPage = nullptr;
+    m_excludedWellsPage = nullptr;
     m_testInfoPage = nullptr;
     m_test.reset();
     m_undoStack = nullptr;

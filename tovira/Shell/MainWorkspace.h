@@ -16,6 +16,8 @@ class ExcelDataTypeDialog;
 class FilterComboBoxWidget;
 class QActionGroup;
 class QTestInfoWidget;
+class RawDataWidget;
+class ExcludedWellsWidget;
 class QUndoStack;
 class ResultsWidget;
 class SaveAnalysisDialog;
@@ -66,6 +68,8 @@ public slots:
     void on_actionRovurIRI_Help_triggered();
     void on_actionAnalysis_triggered();
     void on_actionTest_Info_triggered();
+    void on_actionRaw_Data_triggered();
+    void on_actionQC_triggered();
     void on_m_analysisWorkspace_currentChanged();
     void on_actionSwitch_to_Single_Analyte_triggered();
     void on_actionSwitch_to_Multi_Analyte_triggered();
@@ -109,6 +113,8 @@ private:
     QSharedPointer<CurveFittingApi> m_curveFittingApi;
     ResultsWidget* m_resultsPage = nullptr;
     QTestInfoWidget* m_testInfoPage = nullptr;
+    RawDataWidget* m_rawDataPage = nullptr;
+    ExcludedWellsWidget* m_excludedWellsPage = nullptr;
     FilterComboBoxWidget* m_filterCombo = nullptr;
     QUndoStack* m_undoStack = nullptr;
     QAction* m_undoAction = nullptr;

@@ -10,6 +10,7 @@
 #include "MainWorkspace.h"
 #include "PlateAnalysisListWidget.h"
 #include "QTestInfoWidget.h"
+#include "RawDataWidget.h"
 #include "RenameAnalytesTableModel.h"
 #include "ResultsWidget.h"
 #include "ShellTestSupport.h"
@@ -29,6 +30,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolBox>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -103,6 +105,7 @@ private slots:
     void externalStandardsWarning();
     void newTemplateOnTheDefaultPlate();
     void pageContract();
+    void rawDataAndExcludedWellsTabs();
     void analyteModeAndFilter();
     void analyteRenameRenamesTheFilterEntry();
     void testWithoutAnalytes();
@@ -239,6 +242,14 @@ void tst_MainWorkspace::formActions_data()
                              << "Results"
                              << "Results"
                              << "Ctrl+1" << true;
+    QTest::newRow("raw data") << "actionRaw_Data"
+                              << "Raw Data"
+                              << "Raw Data"
+                              << "Ctrl+2" << true;
+    QTest::newRow("excluded wells") << "actionQC"
+                                    << "Excluded Wells"
+                                    << "Excluded Wells"
+                                    << "Ctrl+3" << true;
     QTest::newRow("test info") << "actionTest_Info"
                                << "Test Info"
                                << "Test Info"
@@ -302,16 +313,18 @@ void tst_MainWorkspace::welcomeState()
     QCOMPARE(entryTexts(child<QMenu>(*window, "menuFile")),
         QStringList({ "Open...", "Open Recent", "--", "Save", "Save As...", "--", "Close Analysis File", "--",
             "Import", "Export...", "--", "Lock Workspace", "Logout", "Exit" }));
-    for (const char* later :
-        { "actionRaw_Data", "actionQC", "actionUser", "actionAbout", "actionLock_Workspace", "actionLogout" })
+    for (const char* later : { "actionUser", "actionAbout", "actionLock_Workspace", "actionLogout" })
         QVERIFY2(!action(*window, later)->isVisible(), later);
+    for (const char* page : { "actionRaw_Data", "actionQC" })
+        QVERIFY2(action(*window, page)->isVisible(), page);
 
     // Without a test only opening, the recent files, setup and exit are offered.
     QVERIFY(action(*window, "actionOpen")->isEnabled());
     QVERIFY(child<QMenu>(*window, "menuOpen_RecentFile")->menuAction()->isEnabled());
     QVERIFY(action(*window, "actionExit")->isEnabled());
-    for (const char* off : { "actionSave", "actionSave_As", "actionClose", "actionAnalysis",
-             "actionTest_Info", "actionSwitch_to_Single_Analyte", "actionSwitch_to_Multi_Analyte" })
+    for (const char* off :
+        { "actionSave", "actionSave_As", "actionClose", "actionAnalysis", "actionRaw_Data", "actionQC",
+            "actionTest_Info", "actionSwitch_to_Single_Analyte", "actionSwitch_to_Multi_Analyte" })
         QVERIFY2(!action(*window, off)->isEnabled(), off);
     QVERIFY(!child<QMenu>(*window, "menuImport")->menuAction()->isEnabled());
     QVERIFY(!child<QToolBar>(*window, "m_actionsToolbar")->isVisible());
@@ -853,6 +866,34 @@ void tst_MainWorkspace::newTemplateOnTheDefaultPlate()
     QCOMPARE(test->experiments()->names(), quadrants);
     QCOMPARE(window->windowTitle(), QStringLiteral("Untitled Template[*]"));
     QVERIFY(!action(*window, "actionExport_Template")->isEnabled());
+}
+
+// The Raw Data tab with its column editor, and the Excluded Wells tab, shown by their View entries.
+void tst_MainWorkspace::rawDataAndExcludedWellsTabs()
+{
+    auto window = newWindow(path(QStringLiteral("run.ozr")));
+    QVERIFY(window);
+    auto* tabs = child<QTabWidget>(*window, "m_analysisWorkspace");
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles.append(tabs->tabText(i));
+    QCOMPARE(titles, QStringList({ "Results", "Raw Data", "Excluded Wells", "Test Info" }));
+    auto* toolbar = child<QToolBar>(*window, "m_actionsToolbar");
+
+    action(*window, "actionRaw_Data")->trigger();
+    QCOMPARE(currentPageTitle(*window), QStringLiteral("Raw Data"));
+    QVERIFY(action(*window, "actionRaw_Data")->isChecked());
+    QCOMPARE(toolbar->actions().first()->text(), QStringLiteral("Exclude Flagged"));
+    QVERIFY(child<QMenu>(*window, "menuExport")->isEnabled());
+    auto* page = window->findChild<RawDataWidget*>();
+    QVERIFY(page);
+    QToolBox* box = page->toolBox();
+    QCOMPARE(box->itemText(box->count() - 1), QStringLiteral("Table Columns"));
+
+    action(*window, "actionQC")->trigger();
+    QCOMPARE(currentPageTitle(*window), QStringLiteral("Excluded Wells"));
+    QCOMPARE(toolbar->actions().first()->text(), QStringLiteral("Restore All"));
+    QVERIFY(!action(*window, "actionRaw_Data")->isChecked());
 }
 
 // What the page on show puts into the tool bar and the menus, and what a page change takes away.
