@@ -26,16 +26,32 @@ int InactivityTimer::timeoutFromMinutes(int minutes)
 void InactivityTimer::start(int msecs)
 {
     m_interval = msecs;
-    m_suspended = false;
     if (msecs <= 0) {
         m_timer->stop();
         return;
     }
-    if (!m_watching) {
+    if (m_watchesApplication && !m_watching) {
         QCoreApplication::instance()->installEventFilter(this);
         m_watching = true;
     }
-    m_timer->start(msecs);
+    if (!m_suspended)
+        m_timer->start(msecs);
+}
+
+void InactivityTimer::setWatchesApplication(bool watches)
+{
+    m_watchesApplication = watches;
+    if (!watches && m_watching) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_watching = false;
+    }
+}
+
+void InactivityTimer::noteInput(const QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseMove || type == QEvent::KeyPress) && !m_suspended && m_interval > 0)
+        m_timer->start(m_interval);
 }
 
 void InactivityTimer::suspend()
@@ -63,8 +79,6 @@ int InactivityTimer::remainingTime() const
 
 bool InactivityTimer::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseMove || type == QEvent::KeyPress) && !m_suspended && m_interval > 0)
-        m_timer->start(m_interval);
+    noteInput(event);
     return QObject::eventFilter(watched, event);
 }

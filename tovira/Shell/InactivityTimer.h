@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QEvent;
 class QTimer;
 
 // Fires once after a stretch without mouse movement or key presses anywhere in the
@@ -18,7 +19,14 @@ public:
     static int timeoutFromMinutes(int minutes);
 
     // Watches the application's input and starts the count; msecs <= 0 stops it for good.
+    // While suspended only the interval is kept, for the resume.
     void start(int msecs);
+    // By default the timer filters the application's events itself. An owner that sees them
+    // already (a window installed as the application's event filter) hands them on through
+    // noteInput instead.
+    void setWatchesApplication(bool watches);
+    // A mouse move or key press restarts the count; any other event is no activity.
+    void noteInput(const QEvent* event);
     // While suspended (the workspace is locked) input does not restart the count.
     void suspend();
     void resume();
@@ -37,5 +45,6 @@ private:
     QTimer* m_timer;
     int m_interval = 0;
     bool m_suspended = false;
+    bool m_watchesApplication = true;
     bool m_watching = false;
 };

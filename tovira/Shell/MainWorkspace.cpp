@@ -7,10 +7,15 @@
 #include "CPlates.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
+#include "CornerLogoWidget.h"
 #include "CurveFittingApi.h"
 #include "ExcelDataTypeDialog.h"
 #include "ExcludedWellsWidget.h"
 #include "FilterComboBoxWidget.h"
+#include "InactivityTimer.h"
+#include "InstrumentSettingsDialog.h"
+#include "LogFileCleaner.h"
+#include "QAboutDialog.h"
 #include "QShowHideColumnWidget.h"
 #include "QTestInfoWidget.h"
 #include "RawDataWidget.h"
@@ -20,6 +25,8 @@
 #include "SecurityPolicy.h"
 #include "TestFileKinds.h"
 #include "ToolbarListener.h"
+#include "UserSettingsDialog.h"
+#include "WorkspaceLock.h"
 #include "ui_MainWorkspace.h"
 
 #include <QActionGroup>
@@ -37,6 +44,8 @@
 #include <QTableView>
 #include <QToolBox>
 #include <QUndoStack>
+
+#include <utility>
 
 namespace {
 
@@ -58,19 +67,28 @@ MainWorkspace::MainWorkspace(QSharedPointer<SecurityPolicy> policy, const QStrin
     if (!loadConfigurationInformation())
         return;
     m_configured = true;
+    LogFileCleaner::manageLogFiles();
 
     m_analysisAllowed = m_securityPolicy->hasPermission(SecurityPolicy::AnalyzeData);
     qInfo() << "Analysis only mode = " << true;
     qInfo() << "Setting up user interface";
     m_ui->setupUi(this);
+    m_lock = new WorkspaceLock(m_securityPolicy, this);
+    // The window is the application's event filter and hands the input on itself.
+    m_lock->inactivityTimer()->setWatchesApplication(false);
+    connect(m_lock, &WorkspaceLock::locked, this, [this] { showLockedState(true); });
+    connect(m_lock, &WorkspaceLock::unlocked, this, [this] { showLockedState(false); });
     setupAnalysisPanel();
     initializeCommonDialogs();
-    leaveOutLaterPages();
 
     if (!m_securityPolicy->isSecure())
         openFile(QUrl::fromLocalFile(file));
 
     qDebug() << "Setting up logout/lock actions";
+    const bool loginRequired = m_securityPolicy->isLoginRequired();
+    m_ui->actionLogout->setVisible(loginRequired);
+    m_ui->actionLock_Workspace->setVisible(loginRequired);
+    startInactivityTimer(InactivityTimer::timeoutFromMinutes(m_securityPolicy->screenTimeoutMinutes()));
     updateWindowTitle();
     qInfo() << "Done creating main workspace.";
     m_ui->m_actionsToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -139,26 +157,23 @@ void MainWorkspace::setupAnalysisPanel()
     addAction(m_ui->actionEnter_Filter_Text);
     clearAnalysisArea();
     connect(m_ui->actionTemplate, &QAction::triggered, this, &MainWorkspace::newTemplate);
+    m_ui->m_analysisWorkspace->setCornerWidget(new CornerLogoWidget, Qt::BottomRightCorner);
     qInfo() << "Done setting up Analysis Area";
 }
 
 void MainWorkspace::initializeCommonDialogs()
 {
     qDebug() << "Creating common dialogs";
+    m_userSettingsDialog = new UserSettingsDialog(m_userConfiguration.data(), this);
+    m_userSettingsDialog->setModal(true);
+    m_instrumentSettingsDialog = new InstrumentSettingsDialog(m_instrumentConfiguration.data(), this);
+    m_instrumentSettingsDialog->setModal(true);
+    m_aboutDialog = new QAboutDialog(this);
+    m_aboutDialog->setModal(true);
     m_saveAnalysisDialog = new SaveAnalysisDialog(this);
     m_saveAnalysisDialog->setModal(true);
     m_excelDataTypeDialog = new ExcelDataTypeDialog(this);
     m_excelDataTypeDialog->setModal(true);
-}
-
-// The settings and about dialogs and the lock and logout are not part of the program yet: their
-// entries stay hidden.
-void MainWorkspace::leaveOutLaterPages()
-{
-    for (QAction* action :
-        { m_ui->actionUser, m_ui->actionAbout, m_ui->actionLock_Workspace, m_ui->actionLogout })
-        action->setVisible(false);
-    m_ui->menuSettings->menuAction()->setVisible(false);
 }
 
 bool MainWorkspace::isLockPageShown() const
@@ -243,8 +258,9 @@ void MainWorkspace::disableWorkspace(bool disabled)
 {
     m_ui->m_analysisWorkspace->setDisabled(disabled);
     m_ui->menubar->setDisabled(disabled);
-    m_ui->m_actionsToolbar->setDisabled(disabled);
-    m_ui->m_analyteToolbar->setDisabled(disabled);
+    // A lock that fell during a read keeps the tool bars off.
+    m_ui->m_actionsToolbar->setDisabled(disabled || isLocked());
+    m_ui->m_analyteToolbar->setDisabled(disabled || isLocked());
 }
 
 void MainWorkspace::configureToolbarDisplayPrefs()
@@ -310,6 +326,11 @@ void MainWorkspace::on_actionQC_triggered()
 
 void MainWorkspace::on_m_analysisWorkspace_currentChanged()
 {
+    // Behind the lock page the page's tool bar, menus and actions wait for the login.
+    if (isLocked()) {
+        m_pageChangePending = true;
+        return;
+    }
     m_ui->m_actionsToolbar->clear();
     for (QMenu* menu : { m_ui->menuEdit, m_ui->menuView, m_ui->menuImport, m_ui->menuExport }) {
         for (QAction* action : menu->actions()) {
@@ -622,7 +643,10 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     m_test->setSecure(m_securityPolicy->isSecure());
     m_undoStack = m_test->undoStack();
     updateUndoRedo();
-    enableFileActions();
+    // A read that finished while the window was locked stays behind the lock page until the login.
+    const bool locked = isLocked();
+    if (!locked)
+        enableFileActions();
 
     auto addPage = [this](QWidget* page, QAction* action) {
         const int index = m_ui->m_analysisWorkspace->addTab(page, action->icon(), action->text());
@@ -646,14 +670,16 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     m_testInfoPage = new QTestInfoWidget(m_test);
     addPage(m_testInfoPage, m_ui->actionTest_Info);
 
-    for (QToolBar* bar : { m_ui->m_actionsToolbar, m_ui->m_analyteToolbar }) {
-        bar->setEnabled(true);
-        bar->show();
+    if (!locked) {
+        for (QToolBar* bar : { m_ui->m_actionsToolbar, m_ui->m_analyteToolbar }) {
+            bar->setEnabled(true);
+            bar->show();
+        }
+        m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_workspacePage);
+        for (QAction* page :
+            { m_ui->actionAnalysis, m_ui->actionRaw_Data, m_ui->actionQC, m_ui->actionTest_Info })
+            page->setEnabled(true);
     }
-    m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_workspacePage);
-    for (QAction* page :
-        { m_ui->actionAnalysis, m_ui->actionRaw_Data, m_ui->actionQC, m_ui->actionTest_Info })
-        page->setEnabled(true);
 
     connect(m_ui->actionSave, &QAction::triggered, m_test.data(), &CTest::save);
     connect(m_ui->actionSave_As, &QAction::triggered, m_test.data(), &CTest::saveAs);
@@ -663,7 +689,8 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     connect(m_test->analytes(), &CTestDataManager::nameChanged, this, &MainWorkspace::analyteNameChanged);
 
     updateWindowTitle();
-    m_ui->actionAnalysis->trigger();
+    // Not through the action, which stays disabled behind the lock page.
+    on_actionAnalysis_triggered();
     m_resultsPage->focusFirstItem();
     switchToSingleAnalyteMode();
     on_m_analysisWorkspace_currentChanged();
@@ -672,10 +699,13 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
 void MainWorkspace::clearAnalysisArea()
 {
     qInfo() << "Clear analysis workspace";
+    const bool locked = isLocked();
     disableFileActions();
-    m_ui->actionOpen->setEnabled(m_analysisAllowed);
-    m_ui->menuOpen_RecentFile->setEnabled(m_analysisAllowed);
-    m_ui->menuOpen_RecentFile->menuAction()->setEnabled(m_analysisAllowed);
+    if (!locked) {
+        m_ui->actionOpen->setEnabled(m_analysisAllowed);
+        m_ui->menuOpen_RecentFile->setEnabled(m_analysisAllowed);
+        m_ui->menuOpen_RecentFile->menuAction()->setEnabled(m_analysisAllowed);
+    }
 
     m_analyteIndex = -1;
     m_filterValues.clear();
@@ -698,6 +728,8 @@ void MainWorkspace::clearAnalysisArea()
         page->disconnect();
         page->deleteLater();
     }
+    // Without a test no page change is left to catch up with.
+    m_pageChangePending = false;
     m_resultsPage = nullptr;
     m_rawDataPage = nullptr;
     m_excludedWellsPage = nullptr;
@@ -705,7 +737,8 @@ void MainWorkspace::clearAnalysisArea()
     m_test.reset();
     m_undoStack = nullptr;
 
-    m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_welcomeScreen);
+    if (!locked)
+        m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_welcomeScreen);
     disableContextSensitiveActions();
     for (QToolBar* bar : { m_ui->m_actionsToolbar, m_ui->m_analyteToolbar }) {
         bar->setEnabled(false);
@@ -781,15 +814,24 @@ void MainWorkspace::on_actionClose_triggered()
 
 void MainWorkspace::closeEvent(QCloseEvent* event)
 {
-    if (!promptToSaveChanges()) {
+    if (!logout()) {
+        // A close that did not happen is no logout either: the next close ends the program.
+        m_isLoggedOut = false;
         event->ignore();
         return;
     }
+    event->accept();
+}
+
+bool MainWorkspace::logout()
+{
+    if (!promptToSaveChanges())
+        return false;
     m_userConfiguration->writeSettings();
     m_userConfiguration->storePendingRestartSettings();
     m_instrumentConfiguration->writeSettings();
     m_securityPolicy->logout();
-    event->accept();
+    return true;
 }
 
 void MainWorkspace::on_actionExit_triggered()
@@ -797,4 +839,79 @@ void MainWorkspace::on_actionExit_triggered()
     qInfo() << "Exit action triggered";
     m_isLoggedOut = false;
     close();
+}
+
+void MainWorkspace::on_actionLogout_triggered()
+{
+    m_isLoggedOut = m_securityPolicy->isLoginRequired();
+    close();
+}
+
+// ---- Settings and about
+
+void MainWorkspace::on_actionUser_triggered()
+{
+    m_userSettingsDialog->readSettings();
+    m_userSettingsDialog->show();
+}
+
+void MainWorkspace::on_actionApplication_triggered()
+{
+    m_instrumentSettingsDialog->show();
+}
+
+void MainWorkspace::on_actionAbout_triggered()
+{
+    m_aboutDialog->show();
+}
+
+// ---- Lock
+
+void MainWorkspace::startInactivityTimer(int ms)
+{
+    m_lock->startInactivityTimer(ms);
+}
+
+bool MainWorkspace::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseMove || type == QEvent::KeyPress) && m_lock && !isLockPageShown()
+        && m_securityPolicy->isLoginRequired())
+        m_lock->inactivityTimer()->noteInput(event);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWorkspace::isLocked() const
+{
+    return m_lock && m_lock->isLocked();
+}
+
+void MainWorkspace::on_actionLock_Workspace_triggered()
+{
+    m_lock->lockAndAskForLogin();
+}
+
+void MainWorkspace::lock()
+{
+    m_lock->lock();
+}
+
+void MainWorkspace::showLockedState(bool locked)
+{
+    for (QToolBar* bar : { m_ui->m_actionsToolbar, m_ui->m_analyteToolbar }) {
+        bar->setEnabled(!locked);
+        bar->setVisible(!locked);
+    }
+    m_ui->actionLock_Workspace->setText(locked ? tr("Unlock Workspace") : tr("Lock Workspace"));
+    if (locked) {
+        m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_lockScreen);
+        disableFileActions();
+    } else {
+        m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_workspacePage);
+        enableFileActions();
+    }
+    for (QMenu* menu : { m_ui->menuEdit, m_ui->menuSettings, m_ui->menuHelp })
+        menu->setEnabled(!locked);
+    if (!locked && std::exchange(m_pageChangePending, false))
+        on_m_analysisWorkspace_currentChanged();
 }

@@ -14,6 +14,8 @@ class CUserConfigurationFile;
 class CurveFittingApi;
 class ExcelDataTypeDialog;
 class FilterComboBoxWidget;
+class InstrumentSettingsDialog;
+class QAboutDialog;
 class QActionGroup;
 class QTestInfoWidget;
 class RawDataWidget;
@@ -23,6 +25,8 @@ class ResultsWidget;
 class SaveAnalysisDialog;
 class SecurityPolicy;
 class ToolbarListener;
+class UserSettingsDialog;
+class WorkspaceLock;
 
 namespace Ui {
 class MainWorkspace;
@@ -53,6 +57,13 @@ public:
     }
     AnalyteMode analyteMode() const { return m_analyteMode; }
 
+    // Locks the window after ms without a mouse move or key press, when the policy requires a
+    // login; the constructor starts it with the policy's screen time-out.
+    void startInactivityTimer(int ms);
+    // Mouse moves and key presses anywhere in the program restart the inactivity timer; the entry
+    // point installs the window as the application's event filter for this.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     void analyteNameChanged(int id);
     void newTemplate();
@@ -63,9 +74,14 @@ public slots:
     void clearAnalysisArea();
     void updateUndoRedo();
     void on_actionExit_triggered();
+    void on_actionUser_triggered();
     void on_actionClose_triggered();
+    void on_actionAbout_triggered();
+    void on_actionApplication_triggered();
     void on_actionOpen_triggered();
     void on_actionRovurIRI_Help_triggered();
+    void on_actionLogout_triggered();
+    void on_actionLock_Workspace_triggered();
     void on_actionAnalysis_triggered();
     void on_actionTest_Info_triggered();
     void on_actionRaw_Data_triggered();
@@ -73,6 +89,11 @@ public slots:
     void on_m_analysisWorkspace_currentChanged();
     void on_actionSwitch_to_Single_Analyte_triggered();
     void on_actionSwitch_to_Multi_Analyte_triggered();
+    // Locks without asking for the login.
+    void lock();
+    // The save prompt, then the configuration files and the policy's logout; false when the
+    // prompt was cancelled.
+    bool logout();
     void filterValueChanged(const QString& newFilterValue);
     void configureToolbarDisplayPrefs();
     void configureRecentlyOpenedFiles(const QList<QUrl>& urls);
@@ -92,7 +113,8 @@ private:
     bool loadConfigurationInformation();
     void setupAnalysisPanel();
     void initializeCommonDialogs();
-    void leaveOutLaterPages();
+    void showLockedState(bool locked);
+    bool isLocked() const;
     void loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const QString& message);
     bool promptToSaveChanges();
     void disableWorkspace(bool disabled);
@@ -105,6 +127,10 @@ private:
     void openRecentFile(const QUrl& url);
 
     std::unique_ptr<Ui::MainWorkspace> m_ui;
+    WorkspaceLock* m_lock = nullptr;
+    UserSettingsDialog* m_userSettingsDialog = nullptr;
+    InstrumentSettingsDialog* m_instrumentSettingsDialog = nullptr;
+    QAboutDialog* m_aboutDialog = nullptr;
     SaveAnalysisDialog* m_saveAnalysisDialog = nullptr;
     ExcelDataTypeDialog* m_excelDataTypeDialog = nullptr;
     QSharedPointer<CTest> m_test;
@@ -123,6 +149,8 @@ private:
     bool m_analysisAllowed = false;
     bool m_isLoggedOut = false;
     bool m_configured = false;
+    // A page change behind the lock page (a test loaded while locked) is caught up with at the unlock.
+    bool m_pageChangePending = false;
     AnalyteMode m_analyteMode = SingleAnalyte;
     QSharedPointer<SecurityPolicy> m_securityPolicy;
     int m_analyteIndex = -1;

@@ -25,6 +25,7 @@ void WorkspaceLock::startInactivityTimer(int msecs)
         return;
     if (msecs <= 0) {
         qDebug() << "No inactivity timer for a time-out of zero or less";
+        m_inactivityTimer->start(msecs);
         return;
     }
     qDebug() << "Starting inactivity timer";

@@ -308,15 +308,15 @@ void tst_MainWorkspace::welcomeState()
         if (entry->isVisible())
             menus << entry->text();
     }
-    // Tools holds only the settings, which come later.
-    QCOMPARE(menus, QStringList({ "File", "Edit", "View", "Help" }));
+    QCOMPARE(menus, QStringList({ "File", "Edit", "View", "Tools", "Help" }));
     QCOMPARE(entryTexts(child<QMenu>(*window, "menuFile")),
         QStringList({ "Open...", "Open Recent", "--", "Save", "Save As...", "--", "Close Analysis File", "--",
             "Import", "Export...", "--", "Lock Workspace", "Logout", "Exit" }));
-    for (const char* later : { "actionUser", "actionAbout", "actionLock_Workspace", "actionLogout" })
-        QVERIFY2(!action(*window, later)->isVisible(), later);
-    for (const char* page : { "actionRaw_Data", "actionQC" })
-        QVERIFY2(action(*window, page)->isVisible(), page);
+    // The built-in policy needs no login: nothing to lock or log out of.
+    for (const char* hidden : { "actionLock_Workspace", "actionLogout" })
+        QVERIFY2(!action(*window, hidden)->isVisible(), hidden);
+    for (const char* shown : { "actionRaw_Data", "actionQC", "actionUser", "actionAbout" })
+        QVERIFY2(action(*window, shown)->isVisible(), shown);
 
     // Without a test only opening, the recent files, setup and exit are offered.
     QVERIFY(action(*window, "actionOpen")->isEnabled());

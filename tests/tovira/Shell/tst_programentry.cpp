@@ -9,6 +9,7 @@
 #include "ProgramEntry.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -62,6 +63,21 @@ bool scriptedLogin(const QSharedPointer<SecurityPolicy>&, QString& url)
     return true;
 }
 
+// How the child's main windows end, in order: "logout", "exit" or "close" (the window's close
+// button); none left closes.
+void endWindow(MainWorkspace* window)
+{
+    static QStringList endings
+        = QString::fromLatin1(qgetenv("ENTRY_ENDINGS")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QString ending = endings.isEmpty() ? QStringLiteral("close") : endings.takeFirst();
+    if (ending == QLatin1String("logout"))
+        window->findChild<QAction*>(QStringLiteral("actionLogout"))->trigger();
+    else if (ending == QLatin1String("exit"))
+        window->findChild<QAction*>(QStringLiteral("actionExit"))->trigger();
+    else
+        window->close();
+}
+
 // Watches the child's windows from the moment its application exists.
 void watchChildWindows()
 {
@@ -79,7 +95,7 @@ void watchChildWindows()
             if (window && window->isVisible()) {
                 say(QStringLiteral("window:") + window->windowTitle() + QStringLiteral("|maximized=")
                     + (window->isMaximized() ? QStringLiteral("yes") : QStringLiteral("no")));
-                window->close();
+                endWindow(window);
             }
         }
     });
@@ -105,6 +121,8 @@ private slots:
     void initTestCase();
     void loginLoop_data();
     void loginLoop();
+    void logoutReturnsToLogin_data();
+    void logoutReturnsToLogin();
     void programLog_data();
     void programLog();
     void identityPaletteAndFonts();
@@ -262,6 +280,64 @@ void tst_ProgramEntry::loginLoop()
     }
     const QSettings personal(run.home + QStringLiteral("/config/Tavik/Tovira.ini"), QSettings::IniFormat);
     QCOMPARE(personal.value(QStringLiteral("ConnectionString")).toString(), storedUrl);
+}
+
+void tst_ProgramEntry::logoutReturnsToLogin_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("logins");
+    QTest::addColumn<QString>("endings");
+    QTest::addColumn<QStringList>("expected"); // the child's lines, "window" lines cut at "|"
+
+    const QString stored = QStringLiteral("login:https://stored.example/login");
+    const QString withFile = QStringLiteral("window:analyst (Lab A), Untitled Test Results (") + m_resultsFile
+        + QStringLiteral(")[*]");
+    const QString withoutFile = QStringLiteral("window:analyst (Lab A)");
+    const QString again = QStringLiteral("login:https://a.example");
+    QTest::newRow("logout, then exit")
+        << "required"
+        << "accept:https://a.example;accept:https://b.example"
+        << "logout,exit" << QStringList { stored, withFile, again, withoutFile };
+    QTest::newRow("logout, then the close button")
+        << "required"
+        << "accept:https://a.example;accept:https://b.example"
+        << "logout,close" << QStringList { stored, withFile, again, withoutFile };
+    QTest::newRow("logout, then two more")
+        << "required"
+        << "accept:https://a.example;accept:https://b.example;accept:https://c.example"
+        << "logout,logout,exit"
+        << QStringList { stored, withFile, again, withoutFile, "login:https://b.example", withoutFile };
+    QTest::newRow("logout, login cancelled") << "required"
+                                             << "accept:https://a.example"
+                                             << "logout" << QStringList { stored, withFile, again };
+    QTest::newRow("exit") << "required"
+                          << "accept:https://a.example"
+                          << "exit" << QStringList { stored, withFile };
+    // Without a login there is nobody to log out: the program ends.
+    QTest::newRow("logout without a login")
+        << "none"
+        << ""
+        << "logout" << QStringList { "window:Untitled Test Results (" + m_resultsFile + ")[*]" };
+}
+
+// Logout and Exit through the real event loop: a logout brings the login back and the next window
+// opens without the command line's file; Exit and the close button end the program.
+void tst_ProgramEntry::logoutReturnsToLogin()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, logins);
+    QFETCH(QString, endings);
+    QFETCH(QStringList, expected);
+
+    const Run run = runChild({ m_resultsFile },
+        { { "ENTRY_LOGIN", login }, { "ENTRY_PERMISSIONS", "100,102,104,105" }, { "ENTRY_LOGINS", logins },
+            { "ENTRY_ENDINGS", endings } },
+        {}, { { QStringLiteral("ConnectionString"), QStringLiteral("https://stored.example/login") } });
+    QStringList lines;
+    for (const QString& line : run.lines)
+        lines << (line.startsWith(QLatin1String("window:")) ? line.section(QLatin1Char('|'), 0, 0) : line);
+    QCOMPARE(lines, expected);
+    QCOMPARE(run.exitCode, 0);
 }
 
 void tst_ProgramEntry::programLog_data()

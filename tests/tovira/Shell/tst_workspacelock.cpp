@@ -2,6 +2,7 @@
 #include "CNoSecurityPolicy.h"
 #include "InactivityTimer.h"
 #include "LockScreenWidget.h"
+#include "LockTestSupport.h"
 #include "QLoginDialog.h"
 #include "WorkspaceLock.h"
 
@@ -17,62 +18,9 @@
 
 #include <functional>
 
-namespace {
-
-// Answers each login dialog that comes up with the next step; a step sees the dialog first.
-class LoginAnswerer : public QObject
-{
-public:
-    using Step = std::function<void(QLoginDialog*)>;
-
-    explicit LoginAnswerer(QList<Step> steps)
-        : m_steps(std::move(steps))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this]() {
-            auto* dialog = qobject_cast<QLoginDialog*>(QApplication::activeModalWidget());
-            if (!dialog || m_steps.isEmpty() || dialog == m_last)
-                return;
-            m_last = dialog;
-            ++answered;
-            m_steps.takeFirst()(dialog);
-            // A dialog left open (a refused password) is answered again by the next step.
-            if (dialog->isVisible())
-                m_last = nullptr;
-        });
-        m_poll.start(10);
-    }
-    int answered = 0;
-
-private:
-    QList<Step> m_steps;
-    QTimer m_poll;
-    QPointer<QLoginDialog> m_last;
-};
-
-void typePasswordAndPress(
-    QLoginDialog* dialog, const QString& password, QDialogButtonBox::StandardButton which)
-{
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("passwordLineEdit"));
-    edit->selectAll();
-    QTest::keyClicks(edit, password);
-    QTest::mouseClick(
-        dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which), Qt::LeftButton);
-}
-
-// Records the order in which watched windows are shown.
-class ShowOrder : public QObject
-{
-public:
-    QList<QWidget*> shown;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            shown.append(qobject_cast<QWidget*>(watched));
-        return false;
-    }
-};
-
-} // namespace
+using ShellTest::LoginAnswerer;
+using ShellTest::ShowOrder;
+using ShellTest::typePasswordAndPress;
 
 class TestWorkspaceLock : public QObject
 {
