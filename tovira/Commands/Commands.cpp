@@ -314,9 +314,9 @@ QUndoCommand* optimizeOutliers(int experimentId, const QSharedPointer<CTest>& te
     return new QOptimizeOutliersCommand(experimentId, test, standardName, fit, analyte, parent);
 }
 
-QUndoCommand* addItem(CTestDataManager* manager, const QString& itemKind, QUndoCommand* parent)
+QUndoCommand* addItem(CPlates* plates, const QString& itemKind, QUndoCommand* parent)
 {
-    return new QAddDataCommand(manager, itemKind, parent);
+    return new QAddDataCommand(plates, itemKind, parent);
 }
 
 QUndoCommand* addExperiment(CExperiments* experiments, int type, QUndoCommand* parent)

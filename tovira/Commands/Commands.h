@@ -90,8 +90,8 @@ QUndoCommand* optimizeCurveFit(int experimentId, const QSharedPointer<CTest>& te
 QUndoCommand* optimizeOutliers(int experimentId, const QSharedPointer<CTest>& test,
     const QString& standardName, const CCurveFitMap& fit, int analyte = -1, QUndoCommand* parent = nullptr);
 
-// Items of any manager, and analytes.
-QUndoCommand* addItem(CTestDataManager* manager, const QString& itemKind, QUndoCommand* parent = nullptr);
+// Plates (whose undo puts the whole plate list back), items of any manager, and analytes.
+QUndoCommand* addItem(CPlates* plates, const QString& itemKind, QUndoCommand* parent = nullptr);
 QUndoCommand* addExperiment(CExperiments* experiments, int type, QUndoCommand* parent = nullptr);
 QUndoCommand* renameItem(int id, const QString& oldName, const QString& newName, CTestDataManager* manager,
     QUndoCommand* parent = nullptr);

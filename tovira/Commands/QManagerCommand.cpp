@@ -77,10 +77,11 @@ QVariant QManagerCommand::auditNewValue() const
     return noValue;
 }
 
-void QManagerCommand::reinsertRecord(CTestDataManager* manager, int index, int id, CTestData* record)
+void QManagerCommand::reinsertRecord(
+    CTestDataManager* manager, int index, int id, std::unique_ptr<CTestData> record)
 {
     index = qBound(0, index, manager->count());
-    manager->m_records.insert(index, record);
+    manager->m_records.insert(manager->m_records.begin() + index, std::move(record));
     manager->m_ids.insert(index, id);
 }
 
@@ -90,17 +91,15 @@ int QManagerCommand::nextIdOf(const CTestDataManager* manager)
 }
 
 void QManagerCommand::replaceRecords(
-    CTestDataManager* manager, int nextId, const QList<int>& ids, const QList<CTestData*>& records)
+    CTestDataManager* manager, int nextId, const QList<int>& ids, CTestDataManager::Records records)
 {
     manager->m_nextId.storeRelaxed(nextId);
     manager->m_ids = ids;
-    qDeleteAll(manager->m_records);
-    manager->m_records = records;
+    manager->m_records = std::move(records);
 }
 
 void QManagerCommand::Snapshot::clear()
 {
-    qDeleteAll(m_clones);
     m_clones.clear();
     m_ids.clear();
     m_taken = false;
@@ -112,8 +111,8 @@ void QManagerCommand::Snapshot::take(const CTestDataManager* manager)
     m_nextId = nextIdOf(manager);
     m_ids = manager->m_ids;
     m_clones.reserve(manager->m_records.size());
-    for (const CTestData* record : manager->m_records)
-        m_clones.append(record->clone());
+    for (const std::unique_ptr<CTestData>& record : manager->m_records)
+        m_clones.push_back(record->clone());
     m_taken = true;
 }
 
@@ -121,7 +120,7 @@ void QManagerCommand::Snapshot::putBack(CTestDataManager* manager)
 {
     if (!m_taken)
         return;
-    replaceRecords(manager, m_nextId, m_ids, m_clones);
+    replaceRecords(manager, m_nextId, m_ids, std::move(m_clones));
     m_clones.clear();
     m_ids.clear();
     m_taken = false;

@@ -3,11 +3,12 @@
 #include "CommandPermission.h"
 #include "IAuditable.h"
 
+#include "CTestDataManager.h"
+
 #include <QList>
 #include <QUndoCommand>
 
-class CTestData;
-class CTestDataManager;
+#include <memory>
 
 // Base of the undoable edits of one data manager: takes and puts back whole-manager snapshots and
 // writes one audit entry per redo (removed again on undo) unless its parent is auditable itself.
@@ -36,11 +37,6 @@ protected:
     class Snapshot
     {
     public:
-        Snapshot() = default;
-        ~Snapshot() { clear(); }
-        Snapshot(const Snapshot&) = delete;
-        Snapshot& operator=(const Snapshot&) = delete;
-
         void take(const CTestDataManager* manager);
         // Hands the clones to the manager; afterwards the snapshot is empty.
         void putBack(CTestDataManager* manager);
@@ -51,7 +47,7 @@ protected:
         bool m_taken = false;
         int m_nextId = 1;
         QList<int> m_ids;
-        QList<CTestData*> m_clones;
+        CTestDataManager::Records m_clones;
     };
 
     // The audit half of the base redo and undo, for commands that run it only after a change
@@ -62,11 +58,12 @@ protected:
     bool writesOwnEntry() const;
 
     // Puts a record back at an index under its old id, without renaming or signalling.
-    static void reinsertRecord(CTestDataManager* manager, int index, int id, CTestData* record);
+    static void reinsertRecord(
+        CTestDataManager* manager, int index, int id, std::unique_ptr<CTestData> record);
     static int nextIdOf(const CTestDataManager* manager);
-    // Replaces counter, ids and records (deleting the old ones) without a signal; takes the records.
+    // Replaces counter, ids and records (deleting the old ones) without a signal.
     static void replaceRecords(
-        CTestDataManager* manager, int nextId, const QList<int>& ids, const QList<CTestData*>& records);
+        CTestDataManager* manager, int nextId, const QList<int>& ids, CTestDataManager::Records records);
 
 private:
     CTestDataManager* m_manager;

@@ -45,11 +45,11 @@ void QPlateCommand::restoreState()
         return;
     m_groupsBeforeRestore = manager->groups();
     // The registry comes back exactly: ids, counter, names, descriptions and order.
-    QList<CTestData*> records;
-    records.reserve(m_savedGroups.size());
+    CTestDataManager::Records records;
+    records.reserve(size_t(m_savedGroups.size()));
     for (const CGroupData& group : std::as_const(m_savedGroups))
-        records.append(new CGroupData(group));
-    replaceRecords(manager->plateGroupRegistry(), m_registryNextId, m_registryIds, records);
+        records.push_back(std::make_unique<CGroupData>(group));
+    replaceRecords(manager->plateGroupRegistry(), m_registryNextId, m_registryIds, std::move(records));
     manager->setCurveCache(m_curveCache);
 }
 

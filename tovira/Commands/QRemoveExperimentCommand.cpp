@@ -27,7 +27,7 @@ void QRemoveExperimentCommand::undo()
     if (!m_removed)
         return;
     CExperiments* manager = experiments();
-    reinsertRecord(manager, m_experimentIndex, m_experimentId, m_removed.release());
+    reinsertRecord(manager, m_experimentIndex, m_experimentId, std::move(m_removed));
     emit manager->dataAdded(manager->indexOfId(m_experimentId));
     emit manager->dataChanged(m_experimentId);
 }

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QThread>
 
 #ifdef Q_OS_WIN
 #include <lmcons.h>
@@ -160,12 +159,11 @@ QByteArray CNoSecurityPolicy::readFile(const QUrl& url)
     return file.readAll();
 }
 
-QFile* CNoSecurityPolicy::openFile(const QUrl& url)
+std::unique_ptr<QFile> CNoSecurityPolicy::openFile(const QUrl& url)
 {
-    // A reader on a worker thread cannot hang the file on the policy (Qt refuses parents in
-    // another thread); there the caller owns the file outright.
-    QObject* parent = QThread::currentThread() == thread() ? this : nullptr;
-    return new QFile(url.toLocalFile(), parent);
+    // No Qt parent: a reader on a worker thread could not have the policy as one, and one owner on
+    // every thread keeps the file's end plain.
+    return std::make_unique<QFile>(url.toLocalFile());
 }
 
 bool CNoSecurityPolicy::signFile(const QString&, const QString&, const QString&, const QString&)

@@ -46,7 +46,7 @@ public:
     bool writeFile(const QUrl& url, const QByteArray& data) override;
     bool copyFile(const QUrl& destination, QFile& source) override;
     QByteArray readFile(const QUrl& url) override;
-    QFile* openFile(const QUrl& url) override;
+    std::unique_ptr<QFile> openFile(const QUrl& url) override;
     bool signFile(const QString& user, const QString& password, const QString& filePath,
         const QString& reason) override;
 

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QtPlugin>
 
+#include <memory>
+
 class QFile;
 class QWidget;
 
@@ -50,7 +52,8 @@ public:
     virtual bool writeFile(const QUrl& url, const QByteArray& data) = 0;
     virtual bool copyFile(const QUrl& destination, QFile& source) = 0;
     virtual QByteArray readFile(const QUrl& url) = 0;
-    virtual QFile* openFile(const QUrl& url) = 0;
+    // An unopened file object for streaming, owned by the caller alone on any thread.
+    virtual std::unique_ptr<QFile> openFile(const QUrl& url) = 0;
     virtual bool signFile(
         const QString& user, const QString& password, const QString& filePath, const QString& reason)
         = 0;

@@ -15,9 +15,9 @@ QString CAnalytes::defaultName() const
     return QStringLiteral("Analyte 1");
 }
 
-CTestData* CAnalytes::createItem() const
+std::unique_ptr<CTestData> CAnalytes::createItem() const
 {
-    return new CAnalyteData;
+    return std::make_unique<CAnalyteData>();
 }
 
 void CAnalytes::setUnits(int id, const QString& units)

@@ -16,7 +16,7 @@ public:
 
     CAnalyteData* byId(int id) const override;
     QString defaultName() const override;
-    CTestData* createItem() const override;
+    std::unique_ptr<CTestData> createItem() const override;
 
     void setUnits(int id, const QString& units);
     // A negative precision is ignored.

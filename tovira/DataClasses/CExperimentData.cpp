@@ -17,9 +17,9 @@ CExperimentData::CExperimentData()
 {
 }
 
-CTestData* CExperimentData::clone() const
+std::unique_ptr<CTestData> CExperimentData::clone() const
 {
-    return new CExperimentData(*this);
+    return std::make_unique<CExperimentData>(*this);
 }
 
 bool CExperimentData::insertCurve(

@@ -20,7 +20,7 @@ public:
     CExperimentData();
     CExperimentData(const CExperimentData& other) = default;
     CExperimentData& operator=(const CExperimentData& other) = default;
-    CTestData* clone() const override;
+    std::unique_ptr<CTestData> clone() const override;
 
     QList<ExperimentCurve> curves() const { return m_curves; }
     int curveCount() const { return int(m_curves.size()); }

@@ -25,9 +25,9 @@ QString CExperiments::defaultName() const
     return QStringLiteral("Experiment 1");
 }
 
-CTestData* CExperiments::createItem() const
+std::unique_ptr<CTestData> CExperiments::createItem() const
 {
-    return new CExperimentData;
+    return std::make_unique<CExperimentData>();
 }
 
 CExperimentData* CExperiments::curveOwner(int experimentId, int curveIndex) const

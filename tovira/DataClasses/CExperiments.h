@@ -20,7 +20,7 @@ public:
     CExperimentData* at(int index) const override;
     CExperimentData* byId(int id) const override;
     QString defaultName() const override;
-    CTestData* createItem() const override;
+    std::unique_ptr<CTestData> createItem() const override;
 
     bool insertCurve(int experimentId, int curveIndex, QString standardName, CCurveFitMap fit, QColor color,
         bool standardAsSampleGroup);

@@ -7,9 +7,9 @@ CGroups::CGroups()
 {
 }
 
-CTestData* CGroups::createItem() const
+std::unique_ptr<CTestData> CGroups::createItem() const
 {
-    return new CGroupData(CGroupData::Blank);
+    return std::make_unique<CGroupData>(CGroupData::Blank);
 }
 
 QString CGroups::addGroup(int type)
@@ -26,11 +26,9 @@ QString CGroups::addNamedGroup(int type, const QString& name)
         qWarning() << "Group name refused, longer than" << maxNameLength << "characters:" << unique.left(40);
         return QString();
     }
-    CTestData* record = createItem();
-    auto* group = static_cast<CGroupData*>(record);
+    auto group = std::make_unique<CGroupData>(static_cast<CGroupData::GroupType>(type));
     group->setName(unique);
-    group->setType(static_cast<CGroupData::GroupType>(type));
-    insertExisting(count(), record);
+    insertExisting(count(), std::move(group));
     emit dataAdded(count() - 1);
     return unique;
 }

@@ -12,7 +12,7 @@ class CGroups : public CTestDataManager
 public:
     CGroups();
 
-    CTestData* createItem() const override;
+    std::unique_ptr<CTestData> createItem() const override;
 
     QString addGroup(int type);
     // An empty name stands for the type's default name. A name that is longer than the managers

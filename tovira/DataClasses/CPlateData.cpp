@@ -29,9 +29,9 @@ CPlateData::CPlateData(int plateSize)
     insertWells(0, rowCount(), 0, columnCount());
 }
 
-CTestData* CPlateData::clone() const
+std::unique_ptr<CTestData> CPlateData::clone() const
 {
-    return new CPlateData(*this);
+    return std::make_unique<CPlateData>(*this);
 }
 
 bool CPlateData::setPlateSize(int plateSize)

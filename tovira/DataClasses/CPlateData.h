@@ -23,7 +23,7 @@ public:
     explicit CPlateData(int plateSize = Plate384);
     CPlateData(const CPlateData& other) = default;
     CPlateData& operator=(const CPlateData& other) = default;
-    CTestData* clone() const override;
+    std::unique_ptr<CTestData> clone() const override;
 
     static bool isValidPlateSize(int plateSize) { return plateSize == Plate96 || plateSize == Plate384; }
 

@@ -33,9 +33,9 @@ QString CPlates::defaultName() const
     return QStringLiteral("Plate 1");
 }
 
-CTestData* CPlates::createItem() const
+std::unique_ptr<CTestData> CPlates::createItem() const
 {
-    return new CPlateData(CPlateData::Plate384);
+    return std::make_unique<CPlateData>(CPlateData::Plate384);
 }
 
 bool CPlates::validIndex(int index) const

@@ -38,7 +38,7 @@ public:
     CPlateData* byId(int id) const override;
     void removeAt(int index) override;
     QString defaultName() const override;
-    CTestData* createItem() const override;
+    std::unique_ptr<CTestData> createItem() const override;
 
     void setAnalytes(CAnalytes* analytes) { m_analytes = analytes; }
     CAnalytes* analytes() const { return m_analytes; }

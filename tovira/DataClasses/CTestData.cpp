@@ -8,9 +8,9 @@ CTestData::CTestData()
 
 CTestData::~CTestData() = default;
 
-CTestData* CTestData::clone() const
+std::unique_ptr<CTestData> CTestData::clone() const
 {
-    return new CTestData(*this);
+    return std::make_unique<CTestData>(*this);
 }
 
 QDateTime CTestData::nowWithOffset()

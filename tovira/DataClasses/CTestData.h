@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 // Base record of every item a data manager owns: plates, experiments, sample groups and analytes.
 class CTestData
 {
@@ -12,8 +14,8 @@ public:
     CTestData& operator=(const CTestData& other) = default;
     virtual ~CTestData();
 
-    // Polymorphic copy used by undo snapshots; the caller owns the result.
-    virtual CTestData* clone() const;
+    // Polymorphic copy used by undo snapshots.
+    virtual std::unique_ptr<CTestData> clone() const;
 
     QString name() const { return m_name; }
     QString description() const { return m_description; }

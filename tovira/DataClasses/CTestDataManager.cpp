@@ -5,19 +5,15 @@
 
 CTestDataManager::CTestDataManager(QObject* parent)
     : QObject(parent)
-    , m_namingStrategy(new CNumberedNamingStrategy)
+    , m_namingStrategy(std::make_unique<CNumberedNamingStrategy>())
 {
 }
 
-CTestDataManager::~CTestDataManager()
-{
-    delete m_namingStrategy;
-    qDeleteAll(m_records);
-}
+CTestDataManager::~CTestDataManager() = default;
 
 CTestData* CTestDataManager::at(int index) const
 {
-    return m_records.at(index);
+    return m_records.at(size_t(index)).get();
 }
 
 CTestData* CTestDataManager::byId(int id) const
@@ -33,9 +29,9 @@ int CTestDataManager::indexOfId(int id) const
 
 int CTestDataManager::indexOfName(const QString& name) const
 {
-    for (int i = 0; i < m_records.size(); ++i) {
-        if (m_records.at(i)->name() == name)
-            return i;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (m_records[i]->name() == name)
+            return int(i);
     }
     return -1;
 }
@@ -47,12 +43,12 @@ int CTestDataManager::idAt(int index) const
 
 int CTestDataManager::addRecord(int index, const QString& wanted, bool stampCreator)
 {
-    CTestData* record = createItem();
+    std::unique_ptr<CTestData> record = createItem();
     if (stampCreator && m_securityPolicy)
         record->setCreatedBy(m_securityPolicy->userName());
     record->setName(uniqueName(wanted));
     const int id = m_nextId.fetchAndAddRelaxed(1);
-    m_records.insert(index, record);
+    m_records.insert(m_records.begin() + index, std::move(record));
     m_ids.insert(index, id);
     emit dataAdded(index);
     return id;
@@ -78,7 +74,7 @@ void CTestDataManager::removeAt(int index)
     if (index < 0 || index >= count())
         return;
     emit aboutToRemoveData(index);
-    delete m_records.takeAt(index);
+    m_records.erase(m_records.begin() + index);
     m_ids.removeAt(index);
     emit dataRemoved();
 }
@@ -97,7 +93,7 @@ bool CTestDataManager::rename(int id, const QString& name, bool force)
         return false;
     if (!force && (!isAcceptableNameLength(name) || names().contains(name)))
         return false;
-    m_records.at(index)->setName(name);
+    m_records[size_t(index)]->setName(name);
     emit nameChanged(id);
     return true;
 }
@@ -136,16 +132,16 @@ QString CTestDataManager::defaultName() const
     return QStringLiteral("New Data");
 }
 
-CTestData* CTestDataManager::createItem() const
+std::unique_ptr<CTestData> CTestDataManager::createItem() const
 {
-    return new CTestData;
+    return std::make_unique<CTestData>();
 }
 
 QStringList CTestDataManager::names() const
 {
     QStringList result;
     result.reserve(m_records.size());
-    for (const CTestData* record : m_records)
+    for (const std::unique_ptr<CTestData>& record : m_records)
         result.append(record->name());
     return result;
 }
@@ -155,11 +151,11 @@ QString CTestDataManager::uniqueName(const QString& wanted) const
     return m_namingStrategy->uniqueName(wanted, names());
 }
 
-int CTestDataManager::insertExisting(int index, CTestData* record)
+int CTestDataManager::insertExisting(int index, std::unique_ptr<CTestData> record)
 {
     index = qBound(0, index, count());
     const int id = m_nextId.fetchAndAddRelaxed(1);
-    m_records.insert(index, record);
+    m_records.insert(m_records.begin() + index, std::move(record));
     m_ids.insert(index, id);
     return id;
 }

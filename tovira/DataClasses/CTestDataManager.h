@@ -8,6 +8,9 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class NamingStrategy;
 class QAuditTrail;
 class QUndoStack;
@@ -43,14 +46,16 @@ public:
     virtual void setCreatedBy(int id, const QString& user);
     virtual void setCreatedOn(int id, const QDateTime& time);
     virtual QString defaultName() const;
-    virtual CTestData* createItem() const;
+    virtual std::unique_ptr<CTestData> createItem() const;
+
+    using Records = std::vector<std::unique_ptr<CTestData>>;
 
     int count() const { return int(m_records.size()); }
     QStringList names() const;
     QList<int> ids() const { return m_ids; }
     QString uniqueName(const QString& wanted) const;
-    // Takes ownership of a record the caller built and named; no renaming, no signal.
-    int insertExisting(int index, CTestData* record);
+    // Takes a record the caller built and named; no renaming, no signal.
+    int insertExisting(int index, std::unique_ptr<CTestData> record);
     // Length between 1 and maxNameLength; uniqueness is the caller's concern.
     static bool isAcceptableNameLength(const QString& name);
 
@@ -77,8 +82,8 @@ private:
 
     QAtomicInt m_nextId { 1 };
     QList<int> m_ids;
-    QList<CTestData*> m_records;
-    NamingStrategy* m_namingStrategy;
+    Records m_records;
+    std::unique_ptr<NamingStrategy> m_namingStrategy;
     QUndoStack* m_undoStack = nullptr;
     QAuditTrail* m_auditTrail = nullptr;
     QSharedPointer<SecurityPolicy> m_securityPolicy;

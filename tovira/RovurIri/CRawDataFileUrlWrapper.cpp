@@ -21,9 +21,7 @@ CRawDataFileUrlWrapper::~CRawDataFileUrlWrapper() = default;
 bool CRawDataFileUrlWrapper::open(CRawDataBinaryFile& file)
 {
     // Local files too go through the policy, like every other file the program reads.
-    // The caller may delete the file object; doing so here keeps a reader on a worker
-    // thread from leaking one per file.
-    m_device.reset(m_policy ? m_policy->openFile(m_url) : nullptr);
+    m_device = m_policy ? m_policy->openFile(m_url) : nullptr;
     QFile* device = m_device.get();
     if (!device || !device->open(QIODevice::ReadOnly))
         return false;

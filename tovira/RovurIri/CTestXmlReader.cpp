@@ -517,7 +517,7 @@ bool CTestXmlReader::read(CTest& test)
     m_errorText.clear();
     bool result = false;
     {
-        std::unique_ptr<QXmlStreamReader> xml(createReader());
+        const std::unique_ptr<QXmlStreamReader> xml = createReader();
         if (xml && xml->readNextStartElement() && xml->name() == QLatin1String("test")) {
             DocumentParser parser(*xml, test);
             result = parser.parseTest();
@@ -571,9 +571,9 @@ void CTestXmlReader::applyHeaderLines(const QStringList& lines, CTest& test)
     test.setHeaderEntries(lines);
 }
 
-QXmlStreamReader* CTestXmlStringReader::createReader()
+std::unique_ptr<QXmlStreamReader> CTestXmlStringReader::createReader()
 {
-    return new QXmlStreamReader(m_document);
+    return std::make_unique<QXmlStreamReader>(m_document);
 }
 
 CTestXmlByteArrayReader::CTestXmlByteArrayReader(const QByteArray& bytes, bool plainXml)
@@ -586,7 +586,7 @@ CTestXmlByteArrayReader::CTestXmlByteArrayReader(const QByteArray& bytes, bool p
     }
 }
 
-QXmlStreamReader* CTestXmlByteArrayReader::createReader()
+std::unique_ptr<QXmlStreamReader> CTestXmlByteArrayReader::createReader()
 {
-    return new QXmlStreamReader(m_document);
+    return std::make_unique<QXmlStreamReader>(m_document);
 }

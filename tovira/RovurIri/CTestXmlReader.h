@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class CTest;
 class QXmlStreamReader;
 
@@ -25,7 +27,7 @@ public:
 
 protected:
     // A new stream reader over the held document; the caller owns it.
-    virtual QXmlStreamReader* createReader() = 0;
+    virtual std::unique_ptr<QXmlStreamReader> createReader() = 0;
 
 private:
     QString m_errorText;
@@ -40,7 +42,7 @@ public:
     }
 
 protected:
-    QXmlStreamReader* createReader() override;
+    std::unique_ptr<QXmlStreamReader> createReader() override;
 
 private:
     QString m_document;
@@ -54,7 +56,7 @@ public:
     CTestXmlByteArrayReader(const QByteArray& bytes, bool plainXml);
 
 protected:
-    QXmlStreamReader* createReader() override;
+    std::unique_ptr<QXmlStreamReader> createReader() override;
 
 private:
     QByteArray m_document;

@@ -44,9 +44,9 @@ void RovurIriFactory::extractResults(const QUrl& url)
         return;
     const QString suffix = QFileInfo(url.fileName()).suffix().toLower();
     if (suffix == QLatin1String("ozt"))
-        m_test.reset(readResultOrTemplateFile(url, true, false));
+        m_test = readResultOrTemplateFile(url, true, false);
     else if (suffix == QLatin1String("ozr"))
-        m_test.reset(readResultOrTemplateFile(url, false, false));
+        m_test = readResultOrTemplateFile(url, false, false);
     else if (suffix == QLatin1String("ozd"))
         readRawDataFile(url);
     if (!m_test)
@@ -55,32 +55,33 @@ void RovurIriFactory::extractResults(const QUrl& url)
     m_test->setSourceFileName(url.isLocalFile() ? url.toLocalFile() : url.toString());
 }
 
-CTest* RovurIriFactory::readResultOrTemplateFile(const QUrl& url, bool isTemplate, bool plainXml)
+QSharedPointer<CTest> RovurIriFactory::readResultOrTemplateFile(
+    const QUrl& url, bool isTemplate, bool plainXml)
 {
     if (url.isEmpty())
-        return nullptr;
+        return {};
     qCInfo(lcRovurIri) << "Opening file " << url;
     // Refuse an oversized local file before the policy reads it whole.
     if (url.isLocalFile() && QFileInfo(url.toLocalFile()).size() > RovurIriLimits::maxDocumentFileBytes) {
         qCCritical(lcRovurIri) << "Could not load test from file " << url;
-        return nullptr;
+        return {};
     }
     const QByteArray bytes = m_securityPolicy->readFile(url);
     if (bytes.size() > RovurIriLimits::maxDocumentFileBytes) {
         qCCritical(lcRovurIri) << "Could not load test from file " << url;
-        return nullptr;
+        return {};
     }
     CTestXmlByteArrayReader reader(bytes, plainXml);
-    auto test = std::make_unique<CTest>(
+    auto test = QSharedPointer<CTest>::create(
         m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, isTemplate);
     addDefaultAnalyte(*test);
     if (!reader.read(*test)) {
         qCCritical(lcRovurIri) << "Could not load test from file " << url << reader.errorText();
-        return nullptr;
+        return {};
     }
     test->setUrl(QUrl());
     test->setFileName(QString());
-    return test.release();
+    return test;
 }
 
 void RovurIriFactory::readRawDataFile(const QUrl& url)

@@ -17,7 +17,7 @@ public:
     void extractResults(const QUrl& url) override;
 
     // Reads a template or results document; null when it cannot be read, expanded or parsed.
-    CTest* readResultOrTemplateFile(const QUrl& url, bool isTemplate, bool plainXml);
+    QSharedPointer<CTest> readResultOrTemplateFile(const QUrl& url, bool isTemplate, bool plainXml);
 
 public slots:
     void cancel() override;

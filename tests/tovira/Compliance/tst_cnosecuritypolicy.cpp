@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <thread>
+
 namespace {
 
 QStringList capturedMessages;
@@ -148,19 +151,39 @@ private slots:
         QFile::remove(to);
     }
 
-    void openFileIsUnopenedAndOwnedByThePolicy()
+    // The file object has one owner, the caller, whatever the thread that asks: it outlives the
+    // policy and goes when the caller lets it go.
+    void openFileIsUnopenedAndOwnedByTheCaller_data()
     {
-        QPointer<QFile> file;
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("policy's thread") << false;
+        QTest::newRow("worker thread") << true;
+    }
+
+    void openFileIsUnopenedAndOwnedByTheCaller()
+    {
+        QFETCH(bool, onWorker);
+        const QString path = m_dir.filePath(QStringLiteral("stream.bin"));
+        QPointer<QFile> watched;
+        std::unique_ptr<QFile> file;
         {
             CNoSecurityPolicy policy;
-            const QString path = m_dir.filePath(QStringLiteral("stream.bin"));
-            file = policy.openFile(QUrl::fromLocalFile(path));
+            const auto open = [&] { file = policy.openFile(QUrl::fromLocalFile(path)); };
+            if (onWorker) {
+                std::thread worker(open);
+                worker.join();
+            } else {
+                open();
+            }
             QVERIFY(file);
+            watched = file.get();
             QVERIFY(!file->isOpen());
             QCOMPARE(file->fileName(), path);
-            QCOMPARE(file->parent(), &policy);
+            QVERIFY(!file->parent());
         }
-        QVERIFY(file.isNull());
+        QVERIFY(!watched.isNull());
+        file.reset();
+        QVERIFY(watched.isNull());
     }
 
     // Audit values may be sample data; the log must not carry them.

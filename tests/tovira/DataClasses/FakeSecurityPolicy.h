@@ -40,7 +40,7 @@ public:
     bool writeFile(const QUrl&, const QByteArray&) override { return false; }
     bool copyFile(const QUrl&, QFile&) override { return false; }
     QByteArray readFile(const QUrl&) override { return {}; }
-    QFile* openFile(const QUrl&) override { return nullptr; }
+    std::unique_ptr<QFile> openFile(const QUrl&) override { return nullptr; }
     bool signFile(const QString&, const QString&, const QString&, const QString&) override { return false; }
 
 private:

@@ -289,10 +289,10 @@ private slots:
         const int analyte = test->analytes()->addDefault();
         QTest::ignoreMessage(
             QtWarningMsg, QRegularExpression(QStringLiteral("Unsupported plate size code 7")));
-        auto* plate = new CPlateData(7);
+        auto plate = std::make_unique<CPlateData>(7);
         plate->setRunStatus(CWellLocation(7, 11), 2);
         plate->setRawSignalValue(CWellLocation(7, 11), QStringLiteral("SNR"), 3.0, analyte);
-        test->plates()->insertExisting(0, plate);
+        test->plates()->insertExisting(0, std::move(plate));
         QCOMPARE(test->rawSignalNames(), QStringList { QStringLiteral("SNR") });
     }
 

@@ -240,10 +240,10 @@ void TestCTestDataManager::lookups()
     QCOMPARE(manager.uniqueName("Alpha"), QStringLiteral("Alpha 1"));
     QCOMPARE(manager.count(), 2);
 
-    auto* existing = new CTestData;
+    auto existing = std::make_unique<CTestData>();
     existing->setName("Alpha"); // not renamed
     QSignalSpy added(&manager, &CTestDataManager::dataAdded);
-    QCOMPARE(manager.insertExisting(1, existing), 3);
+    QCOMPARE(manager.insertExisting(1, std::move(existing)), 3);
     QCOMPARE(added.count(), 0);
     QCOMPARE(manager.names(), (QStringList { "Alpha", "Alpha", "beta" }));
 }
