@@ -44,15 +44,8 @@ const Well& well(int bins)
     auto it = wells.find(bins);
     if (it != wells.end())
         return it->second;
-    WellScanGen::Spec spec;
-    spec.bins = bins;
-    spec.background = 0.2;
-    spec.eventsPerSecond = 1000;
-    spec.deadTimeNs = 20;
-    spec.beads = 2;
-    spec.humps = 1;
     Well w;
-    w.bins = WellScanGen::generate(spec).bins;
+    w.bins = WellScanGen::GeneratedWell(1000, bins).background(0.2).deadTime(20).beads(2).humps(1).bins();
     Utils().rebin(w.bins, 4, w.bins40);
     w.levels40 = QList<double>(w.bins40.size(), 0.8);
     return wells.emplace(bins, std::move(w)).first->second;

@@ -26,15 +26,12 @@ Nimbro g_nimbro;
 // and a hump.
 QList<unsigned short> makeWell(int bins, double eventsPerSecond, quint64 seed)
 {
-    WellScanGen::Spec spec;
-    spec.bins = bins;
-    spec.background = 0.5;
-    spec.eventsPerSecond = eventsPerSecond;
-    spec.deadTimeNs = 20;
-    spec.beads = 1;
-    spec.humps = 1;
-    spec.seed = seed;
-    return WellScanGen::generate(spec).bins;
+    return WellScanGen::GeneratedWell(eventsPerSecond, bins, seed)
+        .background(0.5)
+        .deadTime(20)
+        .beads(1)
+        .humps(1)
+        .bins();
 }
 
 const QList<unsigned short>& well(int bins)

@@ -5,8 +5,12 @@
 #include "Nimbro.h"
 
 #include <QList>
+#include <QString>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace WellRun {
 
@@ -84,6 +88,32 @@ inline const char* difference(const Result& a, const Result& b)
         || s.nearbyEvents != t.nearbyEvents || s.highPhotonRate != t.highPhotonRate)
         return "stats";
     return nullptr;
+}
+
+// Every well one after another, then on threadCount threads sharing the object, as the raw-data
+// analysis runs a plate: the first well whose two results differ, with the field; empty when none.
+inline QString firstDifferenceOnThreads(
+    const Nimbro& nimbro, const QList<QList<unsigned short>>& wells, int threadCount)
+{
+    const size_t n = size_t(wells.size());
+    std::vector<Result> sequential(n);
+    for (size_t w = 0; w < n; ++w)
+        sequential[w] = extract(nimbro, wells[qsizetype(w)]);
+    std::vector<Result> parallel(n);
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back([&] {
+            for (size_t w = next++; w < n; w = next++)
+                parallel[w] = extract(nimbro, wells[qsizetype(w)]);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t w = 0; w < n; ++w) {
+        if (const char* field = difference(parallel[w], sequential[w]))
+            return QStringLiteral("well %1 differs in %2").arg(w).arg(QLatin1String(field));
+    }
+    return QString();
 }
 
 } // namespace WellRun

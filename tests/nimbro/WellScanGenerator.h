@@ -183,4 +183,54 @@ inline Scan generate(const Spec& spec)
     return scan;
 }
 
+// The bins of a generated well scan of a rate, a length and a seed, as the tests and benchmarks
+// build their wells; the other properties are set by name and default to those of Spec:
+//     GeneratedWell(2000.0, 30000, 7).background(0.5).deadTime(20).beads(3).bins()
+class GeneratedWell
+{
+public:
+    GeneratedWell(double eventsPerSecond, int bins, quint64 seed = Spec().seed)
+    {
+        m_spec.eventsPerSecond = eventsPerSecond;
+        m_spec.bins = bins;
+        m_spec.seed = seed;
+    }
+
+    GeneratedWell& binTime(int microseconds)
+    {
+        m_spec.binTimeUs = microseconds;
+        return *this;
+    }
+    GeneratedWell& background(double photonsPerBin)
+    {
+        m_spec.background = photonsPerBin;
+        return *this;
+    }
+    GeneratedWell& deadTime(int nanoseconds)
+    {
+        m_spec.deadTimeNs = nanoseconds;
+        return *this;
+    }
+    GeneratedWell& beads(int count)
+    {
+        m_spec.beads = count;
+        return *this;
+    }
+    GeneratedWell& brightBins(int count)
+    {
+        m_spec.brightBins = count;
+        return *this;
+    }
+    GeneratedWell& humps(int count)
+    {
+        m_spec.humps = count;
+        return *this;
+    }
+
+    QList<unsigned short> bins() const { return generate(m_spec).bins; }
+
+private:
+    Spec m_spec;
+};
+
 } // namespace WellScanGen

@@ -17,13 +17,10 @@ QList<unsigned short> scan(const QList<double>& ratePerSecond, quint64 seed = 21
 {
     QList<unsigned short> bins;
     for (qsizetype s = 0; s < ratePerSecond.size(); ++s) {
-        WellScanGen::Spec spec;
-        spec.bins = 100000;
-        spec.background = 0.5;
-        spec.eventsPerSecond = ratePerSecond[s];
-        spec.deadTimeNs = 20;
-        spec.seed = seed + quint64(s);
-        bins.append(WellScanGen::generate(spec).bins);
+        bins.append(WellScanGen::GeneratedWell(ratePerSecond[s], 100000, seed + quint64(s))
+                        .background(0.5)
+                        .deadTime(20)
+                        .bins());
     }
     return bins;
 }

@@ -26,12 +26,7 @@ struct Extraction
 
 QList<unsigned short> sample(int bins, double rate = 2000.0)
 {
-    WellScanGen::Spec spec;
-    spec.bins = bins;
-    spec.background = 0.5;
-    spec.eventsPerSecond = rate;
-    spec.seed = 11;
-    return WellScanGen::generate(spec).bins;
+    return WellScanGen::GeneratedWell(rate, bins, 11).background(0.5).bins();
 }
 
 } // namespace

@@ -21,12 +21,7 @@ class TestNimbroNoiseLevel : public QObject
 
     static QList<unsigned short> sample(int bins, double background = 0.8, double rate = 500.0)
     {
-        WellScanGen::Spec spec;
-        spec.bins = bins;
-        spec.binTimeUs = 40;
-        spec.background = background;
-        spec.eventsPerSecond = rate;
-        return WellScanGen::generate(spec).bins;
+        return WellScanGen::GeneratedWell(rate, bins).binTime(40).background(background).bins();
     }
 
     static double spreadAbout(const QList<double>& levels, qsizetype n, double estimate)

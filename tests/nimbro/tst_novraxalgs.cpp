@@ -20,13 +20,8 @@ class TestNOVRAXAlgs : public QObject
     static Wells calibrator(double eventsPerSecond, int wells, quint64 seed, int bins = 100000)
     {
         Wells out;
-        for (int i = 0; i < wells; ++i) {
-            WellScanGen::Spec spec;
-            spec.bins = bins;
-            spec.eventsPerSecond = eventsPerSecond;
-            spec.seed = seed + quint64(i);
-            out.append(WellScanGen::generate(spec).bins);
-        }
+        for (int i = 0; i < wells; ++i)
+            out.append(WellScanGen::GeneratedWell(eventsPerSecond, bins, seed + quint64(i)).bins());
         return out;
     }
 

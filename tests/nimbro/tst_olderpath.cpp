@@ -5,9 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 using NimbroTest::TestableNimbro;
@@ -16,13 +14,7 @@ namespace {
 
 QList<unsigned short> well(double eventsPerSecond, int bins, quint64 seed, int beads = 0)
 {
-    WellScanGen::Spec spec;
-    spec.bins = bins;
-    spec.background = 0.3;
-    spec.eventsPerSecond = eventsPerSecond;
-    spec.beads = beads;
-    spec.seed = seed;
-    return WellScanGen::generate(spec).bins;
+    return WellScanGen::GeneratedWell(eventsPerSecond, bins, seed).background(0.3).beads(beads).bins();
 }
 
 } // namespace
@@ -196,24 +188,8 @@ private slots:
         QList<QList<unsigned short>> plate;
         for (int w = 0; w < wells; ++w)
             plate.append(well(40.0 * w, 50000, 100 + w, w % 4 == 0 ? 1 : 0));
-        std::vector<WellRun::Result> sequential(wells);
-        for (int w = 0; w < wells; ++w)
-            sequential[size_t(w)] = WellRun::extract(m_nimbro, plate[w]);
-        std::vector<WellRun::Result> parallel(wells);
-        std::atomic<int> next { 0 };
-        std::vector<std::thread> threads;
-        const Nimbro& shared = m_nimbro;
-        for (int t = 0; t < 8; ++t)
-            threads.emplace_back([&] {
-                for (int w = next++; w < wells; w = next++)
-                    parallel[size_t(w)] = WellRun::extract(shared, plate[w]);
-            });
-        for (std::thread& t : threads)
-            t.join();
-        for (int w = 0; w < wells; ++w) {
-            const char* field = WellRun::difference(parallel[size_t(w)], sequential[size_t(w)]);
-            QVERIFY2(!field, qPrintable(QStringLiteral("well %1 differs in %2").arg(w).arg(field)));
-        }
+        const QString difference = WellRun::firstDifferenceOnThreads(m_nimbro, plate, 8);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(m_params.AnalysisBinTime, 10);
     }
 };

@@ -22,15 +22,12 @@ public:
 QList<unsigned short> well(int bins, int binTimeUs, int beads = 0, int humps = 0, double background = 0.5,
     double eventsPerSecond = 1500)
 {
-    WellScanGen::Spec spec;
-    spec.bins = bins;
-    spec.binTimeUs = binTimeUs;
-    spec.background = background;
-    spec.eventsPerSecond = eventsPerSecond;
-    spec.beads = beads;
-    spec.humps = humps;
-    spec.seed = 77;
-    return WellScanGen::generate(spec).bins;
+    return WellScanGen::GeneratedWell(eventsPerSecond, bins, 77)
+        .binTime(binTimeUs)
+        .background(background)
+        .beads(beads)
+        .humps(humps)
+        .bins();
 }
 
 // The bins of the groups of k that a mask does not mark, in order; bins after the last whole

@@ -13,13 +13,7 @@ namespace {
 
 QList<unsigned short> well(double eventsPerSecond, int bins, quint64 seed)
 {
-    WellScanGen::Spec spec;
-    spec.bins = bins;
-    spec.background = 0.5;
-    spec.eventsPerSecond = eventsPerSecond;
-    spec.deadTimeNs = 20;
-    spec.seed = seed;
-    return WellScanGen::generate(spec).bins;
+    return WellScanGen::GeneratedWell(eventsPerSecond, bins, seed).background(0.5).deadTime(20).bins();
 }
 
 // Wells of different rates one after another, as one scan.

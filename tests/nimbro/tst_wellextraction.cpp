@@ -6,9 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 using NimbroTest::TestableNimbro;
@@ -19,17 +17,14 @@ namespace {
 QList<unsigned short> well(double eventsPerSecond, int bins = 100000, quint64 seed = 7, int beads = 0,
     int brightBins = 0, int humps = 0, double background = 0.2)
 {
-    WellScanGen::Spec spec;
-    spec.bins = bins;
-    spec.binTimeUs = 10;
-    spec.background = background;
-    spec.eventsPerSecond = eventsPerSecond;
-    spec.deadTimeNs = 20;
-    spec.beads = beads;
-    spec.brightBins = brightBins;
-    spec.humps = humps;
-    spec.seed = seed;
-    return WellScanGen::generate(spec).bins;
+    return WellScanGen::GeneratedWell(eventsPerSecond, bins, seed)
+        .binTime(10)
+        .background(background)
+        .deadTime(20)
+        .beads(beads)
+        .brightBins(brightBins)
+        .humps(humps)
+        .bins();
 }
 
 } // namespace
@@ -196,26 +191,9 @@ private slots:
         for (int w = 0; w < wells; ++w)
             plate.append(
                 well(50.0 * (w % 48), bins, 1000 + w, w % 7 == 0 ? 1 : 0, w % 5 == 0 ? 2 : 0, w % 11 == 0));
-        std::vector<WellRun::Result> sequential(wells);
-        for (int w = 0; w < wells; ++w)
-            sequential[size_t(w)] = WellRun::extract(m_nimbro, plate[w]);
-
-        std::vector<WellRun::Result> parallel(wells);
-        std::atomic<int> next { 0 };
-        std::vector<std::thread> threads;
-        const Nimbro& shared = m_nimbro;
-        for (int t = 0; t < 8; ++t)
-            threads.emplace_back([&] {
-                for (int w = next++; w < wells; w = next++)
-                    parallel[size_t(w)] = WellRun::extract(shared, plate[w]);
-            });
-        for (std::thread& t : threads)
-            t.join();
-        for (int w = 0; w < wells; ++w) {
-            const char* field = WellRun::difference(parallel[size_t(w)], sequential[size_t(w)]);
-            QVERIFY2(!field, qPrintable(QStringLiteral("well %1 differs in %2").arg(w).arg(field)));
-        }
-        QCOMPARE(sequential[47].status, 0);
+        const QString difference = WellRun::firstDifferenceOnThreads(m_nimbro, plate, 8);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(WellRun::extract(m_nimbro, plate[47]).status, 0);
     }
 };
 
