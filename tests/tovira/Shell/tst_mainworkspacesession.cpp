@@ -4,12 +4,18 @@
 
 #include "../RovurIri/InstrumentFileGenerator.h"
 #include "../common/LoginPolicy.h"
+#include "../common/ResultsFixture.h"
+#include "../common/ViewInput.h"
 #include "AuditTrailEntry.h"
 #include "CAnalytes.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "Commands.h"
 #include "CornerLogoWidget.h"
+#include "CustomDataRole.h"
+#include "FlagRuleTableView.h"
+#include "FlagRuleUI.h"
+#include "FlagRuleValueDelegate.h"
 #include "InactivityTimer.h"
 #include "InstrumentSettingsDialog.h"
 #include "LockTestSupport.h"
@@ -18,7 +24,9 @@
 #include "QAboutDialog.h"
 #include "QAuditTrail.h"
 #include "QAuditTrailWidget.h"
+#include "RawDataWidget.h"
 #include "ShellTestSupport.h"
+#include "SingleAnalyteExperimentResultsModel.h"
 #include "UserSettingsDialog.h"
 
 #include <QCheckBox>
@@ -26,12 +34,14 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -51,6 +61,56 @@ bool changeUnits(const QSharedPointer<CTest>& test)
 {
     CAnalytes* analytes = test->analytes();
     return test->executeCommand(Commands::setUnits(analytes->idAt(0), analytes, QStringLiteral("U/L")));
+}
+
+// The column of a header title.
+int columnTitled(const QAbstractItemModel& model, const QString& title)
+{
+    for (int column = 0; column < model.columnCount(); ++column) {
+        if (model.headerData(column, Qt::Horizontal).toString() == title)
+            return column;
+    }
+    return -1;
+}
+
+// Rows of the raw-data table whose Flag cell shows a flag, and rows whose Noise lies under the limit.
+QPair<QList<int>, QList<int>> rawFlags(const QAbstractItemModel& table, double noiseLimit)
+{
+    const int flag = columnTitled(table, QStringLiteral("Flag"));
+    const int noise = columnTitled(table, QStringLiteral("Noise"));
+    QPair<QList<int>, QList<int>> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (table.index(row, flag).data(FlagStateRole).toInt() != 2)
+            rows.first << row;
+        if (table.index(row, noise).data().toDouble() < noiseLimit)
+            rows.second << row;
+    }
+    return rows;
+}
+
+// Results rows (summary and well rows) whose recovery shows the rule's flag, and rows whose recovery
+// lies outside the limits.
+QPair<QStringList, QStringList> recoveryFlags(
+    const QAbstractItemModel& tree, double lower, double upper, const QModelIndex& parent = {})
+{
+    QPair<QStringList, QStringList> rows;
+    using Model = SingleAnalyteExperimentResultsModel;
+    for (int row = 0; row < tree.rowCount(parent); ++row) {
+        const QModelIndex first = tree.index(row, 0, parent);
+        const QModelIndex recovery = tree.index(row, Model::RecoveryColumn, parent);
+        const QString name = tree.index(row, Model::LocationColumn, parent).data().toString()
+            + QLatin1Char('/') + tree.index(row, Model::AnalyteColumn, parent).data().toString();
+        bool number = false;
+        const double value = recovery.data().toDouble(&number);
+        if (recovery.data(Qt::DecorationRole).isValid())
+            rows.first << name;
+        if (number && (value < lower || value > upper))
+            rows.second << name;
+        const QPair<QStringList, QStringList> below = recoveryFlags(tree, lower, upper, first);
+        rows.first << below.first;
+        rows.second << below.second;
+    }
+    return rows;
 }
 
 // The texts of the enabled entries of a menu, separators left out.
@@ -90,6 +150,7 @@ private slots:
     void loadFinishingWhileLockedStaysHidden();
     void logout_data();
     void logout();
+    void appliedRuleReflagsOpenTables();
     void signingTheOpenTest_data();
     void signingTheOpenTest();
     void renderLockedWindow();
@@ -597,6 +658,80 @@ void tst_MainWorkspaceSession::logout()
     QVERIFY(window->close());
     QVERIFY(!window->isLoggedOut());
     QCOMPARE(m_policy->calls, QStringList { "logout" });
+}
+
+// Rules changed in the window's settings dialog and applied re-flag the raw-data table on show and
+// a results tree of the open test at once.
+void tst_MainWorkspaceSession::appliedRuleReflagsOpenTables()
+{
+    using namespace TestDocumentFixture;
+    m_policy->saveAnswer = QUrl::fromLocalFile(path(QStringLiteral("flagged.tovira")));
+    {
+        const QSharedPointer<CTest> source = buildTwoPlate(m_policy);
+        // A control well measured at 60 for its expected level: a recovery of about 0.6.
+        source->plates()->setResponse(plate96, CWellLocation(1, 2), fourPL(il6, 60.0), il6);
+        addRawSignals(source);
+        source->setDataType(QStringLiteral("RovurIRI"));
+        QVERIFY(source->saveAs());
+    }
+    CUserConfigurationFile stored;
+    stored.loadSettings();
+    stored.setAutoFlagRules(CUserConfigurationFile::builtInAutoFlagRules());
+    stored.writeSettings();
+
+    auto window = newWindow(path(QStringLiteral("flagged.tovira")));
+    QVERIFY(window);
+    const QSharedPointer<CTest> test = window->test();
+    QCOMPARE(test->dataType(), QStringLiteral("RovurIRI"));
+    action(*window, "actionRaw_Data")->trigger();
+    QAbstractItemModel* rawTable = window->findChild<RawDataWidget*>()->singleAnalyteView()->model();
+    QVERIFY(rawTable->rowCount() > 0);
+    SingleAnalyteExperimentResultsModel results(twoPlateExperiment, test);
+
+    // The built-in rules: Recovery below 80% or above 120%, Noise below 5.
+    auto raw = rawFlags(*rawTable, 5.0);
+    QVERIFY(!raw.second.isEmpty());
+    QCOMPARE(raw.first, raw.second);
+    auto recovery = recoveryFlags(results, 0.8, 1.2);
+    QVERIFY(!recovery.second.isEmpty());
+    QCOMPARE(recovery.first, recovery.second);
+
+    action(*window, "actionUser")->trigger();
+    auto* dialog = window->findChild<UserSettingsDialog*>();
+    auto* pages = dialog->findChild<QListWidget*>(QStringLiteral("m_settingsList"));
+    QListWidgetItem* autoFlag = pages->findItems(QStringLiteral("Auto-Flag"), Qt::MatchExactly).value(0);
+    QVERIFY(autoFlag);
+    QTest::mouseClick(
+        pages->viewport(), Qt::LeftButton, Qt::NoModifier, pages->visualItemRect(autoFlag).center());
+    auto* dataTypes = dialog->flagRuleEditor()->findChild<QComboBox*>(QStringLiteral("ruleBox"));
+    dataTypes->setCurrentIndex(dataTypes->findText(QStringLiteral("RovurIRI")));
+    auto* rules = dialog->flagRuleEditor()
+                      ->page(QStringLiteral("RovurIRI"))
+                      ->findChild<QTableView*>(QStringLiteral("tableView"));
+    QVERIFY(rules->isVisible());
+    // What the Limit cells show.
+    const auto shown = [rules](int row) {
+        auto* delegate = qobject_cast<FlagRuleValueDelegate*>(rules->itemDelegateForColumn(3));
+        return delegate ? delegate->cellText(rules->model()->index(row, 3), QLocale()) : QString();
+    };
+    QCOMPARE(shown(0), QStringLiteral("80%"));
+    QCOMPARE(shown(2), QStringLiteral("5"));
+    ViewInput::typeIntoCell(rules, rules->model()->index(0, 3), QStringLiteral("50"));
+    ViewInput::typeIntoCell(rules, rules->model()->index(2, 3), QStringLiteral("6"));
+    // Nothing changes before the rules are applied.
+    QCOMPARE(rawFlags(*rawTable, 5.0).first, raw.first);
+
+    QTest::mouseClick(
+        dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Apply),
+        Qt::LeftButton);
+    raw = rawFlags(*rawTable, 6.0);
+    QCOMPARE(raw.first, raw.second);
+    QVERIFY(raw.first.size() > rawFlags(*rawTable, 5.0).second.size());
+    const auto before = recovery;
+    recovery = recoveryFlags(results, 0.5, 1.2);
+    QCOMPARE(recovery.first, recovery.second);
+    QVERIFY(recovery.first.size() < before.first.size());
+    dialog->reject();
 }
 
 void tst_MainWorkspaceSession::signingTheOpenTest_data()

@@ -7,7 +7,9 @@
 // ends with releaseModifiers().
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
 #include <QModelIndex>
 #include <QTest>
 
@@ -37,6 +39,27 @@ inline void drag(QAbstractItemView* view, const QModelIndex& from, const QModelI
     Qt::KeyboardModifiers modifiers = {})
 {
     dragPoints(view, centre(view, from), centre(view, to), modifiers);
+}
+
+// Opens the cell's editor (a spin box or line edit), types the text over its contents and presses
+// Return, as a user does; the closed editor is gone when this returns.
+inline void typeIntoCell(QAbstractItemView* view, const QModelIndex& index, const QString& text)
+{
+    view->setCurrentIndex(index);
+    view->edit(index);
+    QWidget* editor = view->viewport()->findChild<QAbstractSpinBox*>();
+    if (!editor)
+        editor = view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+        spin->selectAll();
+    else
+        qobject_cast<QLineEdit*>(editor)->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // A delegate may commit on a queued call; the closed editor then goes at once.
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A plain event, so the application forgets the modifiers of the last synthetic one.

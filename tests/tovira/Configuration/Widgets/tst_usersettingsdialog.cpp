@@ -1,3 +1,4 @@
+#include "../../common/ViewInput.h"
 #include "CInstrumentConfigurationFile.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
@@ -494,23 +495,7 @@ void TestUserSettingsDialog::appliedRuleReflagsOpenTestAtOnce()
     auto* table = luminex->findChild<QTableView*>(QStringLiteral("tableView"));
     // Count < 35 becomes Count < 25 and Result CV > 20% becomes > 10%, typed into the cells.
     const auto type = [table](int row, const QString& text) {
-        const QModelIndex index = table->model()->index(row, 3);
-        table->setCurrentIndex(index);
-        if (!table->viewport()->findChild<QAbstractSpinBox*>() && !table->viewport()->findChild<QLineEdit*>())
-            table->edit(index);
-        auto* editor = qobject_cast<QWidget*>(table->viewport()->findChild<QAbstractSpinBox*>());
-        if (!editor)
-            editor = table->viewport()->findChild<QLineEdit*>();
-        QVERIFY(editor);
-        if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
-            spin->selectAll();
-        else
-            qobject_cast<QLineEdit*>(editor)->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The delegate commits on a queued call; the closed editor then goes at once.
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ViewInput::typeIntoCell(table, table->model()->index(row, 3), text);
     };
     type(0, QStringLiteral("25"));
     type(1, QStringLiteral("10"));
