@@ -1,14 +1,20 @@
 #include "AbstractExperimentExcelReportWriter.h"
 
+#include "CAnalytes.h"
 #include "CExperiments.h"
 #include "CTest.h"
 #include "ChartImageRenderer.h"
 #include "ExperimentReporter.h"
+#include "ReportTableOptions.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 
 #include <QBuffer>
 #include <QChartView>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+
+#include <memory>
 
 AbstractExperimentExcelReportWriter::AbstractExperimentExcelReportWriter(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
@@ -56,4 +62,121 @@ void AbstractExperimentExcelReportWriter::writeChartGrid(XlWorkbook* book, XlWor
         writeChartPicture(book, sheet, cell.y(), cell.x(), curveNames.at(i), sampleGroups.value(i),
             analyteIds.value(i, -1));
     }
+}
+
+int AbstractExperimentExcelReportWriter::writeTestInfo(
+    XlWorkbook* book, XlWorksheet* sheet, int row, XlFormat* header)
+{
+    const std::unique_ptr<QAbstractItemModel> info(m_reporter->testInfoModel());
+    return writeModel(info.get(), book, sheet, row, header, Qt::Vertical);
+}
+
+int AbstractExperimentExcelReportWriter::writeTable(
+    QAbstractItemModel* model, XlWorkbook* book, XlWorksheet* sheet, int row, XlFormat* header)
+{
+    const std::unique_ptr<QAbstractItemModel> table(model);
+    return writeModel(table.get(), book, sheet, row, header, Qt::Horizontal);
+}
+
+int AbstractExperimentExcelReportWriter::writeTitledBlock(XlWorkbook* book, XlWorksheet* sheet, int row,
+    XlFormat* header, const QString& title, QAbstractItemModel* model, bool blankStart)
+{
+    if (sheet) {
+        if (blankStart)
+            sheet->writeStr(row, 0, QString());
+        sheet->writeStr(row + 1, 0, title, header);
+        sheet->writeStr(row + 2, 0, QString());
+    }
+    return writeTable(model, book, sheet, row + 3, header);
+}
+
+int AbstractExperimentExcelReportWriter::writeResultBlocks(XlWorkbook* book, XlWorksheet* sheet, int row,
+    XlFormat* header, const std::function<QAbstractItemModel*(int groupType)>& table)
+{
+    const QStringList titles { QStringLiteral("Standards"), QStringLiteral("Controls"),
+        QStringLiteral("Unknowns") };
+    int next = row;
+    for (int groupType = 0; groupType < int(titles.size()); ++groupType) {
+        std::unique_ptr<QAbstractItemModel> model(table(groupType));
+        if (model->rowCount() == 0) {
+            if (groupType == 0)
+                ++next;
+            continue;
+        }
+        next = writeTitledBlock(
+            book, sheet, next, header, titles.at(groupType), model.release(), groupType != 0);
+    }
+    return next;
+}
+
+void AbstractExperimentExcelReportWriter::writeCurveDataSheet(
+    XlWorkbook* book, XlFormat* header, bool allCurvesPerAnalyte)
+{
+    XlWorksheet* sheet = addSheet(book, QStringLiteral("Curve Data"));
+    if (!sheet)
+        return;
+    sheet->writeStr(0, 0, QStringLiteral("Curves"), header);
+    sheet->writeStr(1, 0, QString());
+    const int c = writeTable(m_reporter->curveSummaryModel(-1, QString(), true), book, sheet, 2, header);
+    sheet->writeStr(c, 0, QString());
+
+    const QList<int> analyteIds = m_test->analytes()->ids();
+    QStringList curveNames;
+    QStringList groups;
+    QList<int> chartAnalytes;
+    if (allCurvesPerAnalyte) {
+        for (int id : analyteIds) {
+            curveNames.append(QString());
+            groups.append(QString());
+            chartAnalytes.append(id);
+        }
+    } else {
+        const QList<ExperimentCurve> curves = m_experiment.curves();
+        for (const ExperimentCurve& curve : curves) {
+            for (int id : analyteIds) {
+                curveNames.append(curve.standardName());
+                groups.append(curve.standardName());
+                chartAnalytes.append(id);
+            }
+        }
+    }
+    writeChartGrid(book, sheet, c + 2, 0, curveNames, groups, chartAnalytes);
+}
+
+void AbstractExperimentExcelReportWriter::writeSummarySheet(
+    XlWorkbook* book, XlFormat* header, const QStringList& otherColumns)
+{
+    XlWorksheet* summary = addSheet(book, QStringLiteral("Summary"));
+    const int a = writeTestInfo(book, summary, 0, header);
+    ReportTableOptions options;
+    options.setColumns(QStringList { QStringLiteral("Plate"), QStringLiteral("Group"),
+                           QStringLiteral("Well ID"), QStringLiteral("Sample ID") }
+        + otherColumns);
+    options.setSortColumn(QStringLiteral("Well ID"));
+    writeTable(m_reporter->resultSummaryModel(options), book, summary, a + 1, header);
+}
+
+void AbstractExperimentExcelReportWriter::writeAnalytesSheet(XlWorkbook* book, XlFormat* header)
+{
+    XlWorksheet* sheet = addSheet(book, QStringLiteral("Analytes"));
+    const int a = writeTestInfo(book, sheet, 0, header);
+    writeTable(m_reporter->analytesModel(QString()), book, sheet, a + 1, header);
+}
+
+ReportTableOptions AbstractExperimentExcelReportWriter::layoutOptions(
+    const QStringList& columns, const QString& sortColumn, Qt::SortOrder order)
+{
+    ReportTableOptions options;
+    options.setColumns(columns);
+    options.setSortColumn(sortColumn);
+    options.setSortOrder(order);
+    return options;
+}
+
+QString AbstractExperimentExcelReportWriter::controlCurveName() const
+{
+    const CExperimentData* experiment = m_test->experiments()->byId(m_experimentId);
+    if (!experiment || experiment->curves().isEmpty())
+        return QString();
+    return experiment->curves().first().standardName();
 }

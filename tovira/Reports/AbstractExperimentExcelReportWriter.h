@@ -7,7 +7,10 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
+
 class ExperimentReporter;
+class ReportTableOptions;
 
 // Base of the workbooks of one experiment: the experiment copied at construction, its report
 // models, and pictures of its standard-curve charts.
@@ -32,6 +35,35 @@ public:
     ExperimentReporter* reporter() const { return m_reporter.data(); }
 
 protected:
+    // The test and experiment information with its labels in column 0; returns the row after it.
+    int writeTestInfo(XlWorkbook* book, XlWorksheet* sheet, int row, XlFormat* header);
+    // A table with its header row, deleted after writing; returns the row after it.
+    int writeTable(
+        QAbstractItemModel* model, XlWorkbook* book, XlWorksheet* sheet, int row, XlFormat* header);
+    // A blank row (with an empty text unless blankStart is off), the title in bold, a blank row with
+    // an empty text and the table, deleted after writing; returns the row after the table.
+    int writeTitledBlock(XlWorkbook* book, XlWorksheet* sheet, int row, XlFormat* header,
+        const QString& title, QAbstractItemModel* model, bool blankStart = true);
+    // The titled blocks "Standards", "Controls" and "Unknowns" of the tables made for the group
+    // types 0, 1 and 2, each only when it has rows. A skipped block leaves its start to the next,
+    // one row lower for "Standards". Returns where a following block starts.
+    int writeResultBlocks(XlWorkbook* book, XlWorksheet* sheet, int row, XlFormat* header,
+        const std::function<QAbstractItemModel*(int groupType)>& table);
+    // "Curve Data": the summary of every curve and analyte, then the charts: per curve and analyte
+    // the curve with its own standard group, or with allCurvesPerAnalyte one chart of every curve per
+    // analyte.
+    void writeCurveDataSheet(XlWorkbook* book, XlFormat* header, bool allCurvesPerAnalyte);
+    // "Summary": the information, then one "Result" row per replicate set under "Plate", "Group",
+    // "Well ID", "Sample ID" and the other columns, by well id.
+    void writeSummarySheet(XlWorkbook* book, XlFormat* header, const QStringList& otherColumns);
+    // "Analytes": the information and the whole analyte table.
+    void writeAnalytesSheet(XlWorkbook* book, XlFormat* header);
+    // A record that follows the column layout of the table on show.
+    static ReportTableOptions layoutOptions(
+        const QStringList& columns, const QString& sortColumn, Qt::SortOrder order);
+    // The standard group of the experiment's first curve as the test holds it now; empty without one.
+    QString controlCurveName() const;
+
     QSize m_chartSize { 400, 225 };
     int m_experimentId;
     CExperimentData m_experiment;

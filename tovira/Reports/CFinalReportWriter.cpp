@@ -9,6 +9,7 @@
 #include "ChartImageRenderer.h"
 #include "ExperimentReporter.h"
 #include "PdfReportSection.h"
+#include "ReportTableOptions.h"
 #include "SingleAnalyteExcludedWellsModel.h"
 #include "WellDataItem.h"
 
@@ -124,8 +125,9 @@ void CFinalReportWriter::appendTableSection(
 QString CFinalReportWriter::reportHtml(
     const QStringList& analytes, bool includeReplicateData, QTextDocument* document)
 {
-    Q_UNUSED(includeReplicateData)
     ExperimentReporter reporter(m_experimentId, m_test);
+    const QStringList standardColumns = resultColumns(false, includeReplicateData);
+    const QStringList unknownColumns = resultColumns(true, includeReplicateData);
     const QSize size = chartSize();
     ChartImageRenderer renderer;
     renderer.setDpi(m_resolution);
@@ -181,6 +183,24 @@ QString CFinalReportWriter::reportHtml(
                 reporter.curveSummaryModel(analyteId, curve.standardName(), false));
             section.addTable(summary.get(), Qt::Horizontal, QStringLiteral("spacedColumns"));
             html += section.html();
+
+            // The results of the curve's groups, sorted by well id, which is not printed.
+            ReportTableOptions options(name);
+            options.setSortColumn(QStringLiteral("Well ID"));
+            options.setStandardName(curve.standardName());
+            options.setIncludeReplicates(includeReplicateData);
+            const QStringList titles { QStringLiteral("Standards"), QStringLiteral("Controls"),
+                QStringLiteral("Unknowns") };
+            for (int groupType = 0; groupType < int(titles.size()); ++groupType) {
+                const QStringList& columns
+                    = groupType == CGroupData::Unknown ? unknownColumns : standardColumns;
+                options.setColumns(columns);
+                options.setGroupType(groupType);
+                const std::unique_ptr<QStandardItemModel> results(
+                    reporter.singleAnalyteResultsModel(options, false, true));
+                results->removeColumn(int(columns.indexOf(QStringLiteral("Well ID"))));
+                appendTableSection(html, titles.at(groupType), results.get(), QString());
+            }
         }
 
         excluded.setAnalyteRowFilter(name);

@@ -1,14 +1,26 @@
 #include "ExperimentReporter.h"
 
+#include "AnalyteFilterProxyModel.h"
 #include "CAnalytes.h"
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
+#include "CurveFittingApi.h"
+#include "CustomDataRole.h"
+#include "MultiAnalyteCurvePotencyModel.h"
+#include "MultiAnalyteExperimentResultsModel.h"
+#include "NumberFormatter.h"
 #include "QStandardCurveChart.h"
 #include "QStandardCurveChartView.h"
 #include "QStandardCurveTreeModel.h"
+#include "ReportTableOptions.h"
+#include "SingleAnalyteCurvePotencyModel.h"
+#include "SingleAnalyteExperimentResultsModel.h"
 #include "StandardCurve.h"
+#include "WellDataItem.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 
@@ -18,6 +30,43 @@ namespace {
 QVariant limitValue(double value)
 {
     return value <= 0.0 ? QVariant(QStringLiteral("N/A")) : QVariant(value);
+}
+
+const QString notAvailable = QStringLiteral("N/A");
+
+// The sample-group type of a table request; anything but 0, 1 or 2 is no restriction.
+CGroupData::GroupType groupTypeOf(int groupType)
+{
+    return groupType >= CGroupData::Standard && groupType <= CGroupData::Unknown
+        ? CGroupData::GroupType(groupType)
+        : CGroupData::Blank;
+}
+
+// Filter setters re-filter the whole tree: a request that keeps a filter leaves it alone.
+void setResultsFilters(AnalyteFilterProxyModel* proxy, const QString& analyte, const QString& statistic,
+    CGroupData::GroupType groupType)
+{
+    if (proxy->analyteRowFilter() != analyte)
+        proxy->setAnalyteRowFilter(analyte);
+    if (proxy->statisticRowFilter() != statistic)
+        proxy->setStatisticRowFilter(statistic);
+    if (proxy->groupTypeRowFilter() != groupType)
+        proxy->setGroupTypeRowFilter(groupType);
+}
+
+// The columns of the titles in the model, -1 where a title names none.
+QList<int> columnsOf(const QStringList& titles, QAbstractItemModel* model)
+{
+    QList<int> columns;
+    columns.reserve(titles.size());
+    for (const QString& title : titles)
+        columns.append(FileReporter::columnIndex(title, model));
+    return columns;
+}
+
+QStandardItem* copiedCell(const QModelIndex& index)
+{
+    return index.isValid() ? new WellDataItem(index) : new QStandardItem;
 }
 
 QSortFilterProxyModel* ownedProxy(QStandardItemModel* table)
@@ -180,4 +229,317 @@ QChartView* ExperimentReporter::curveChartView(
 QChartView* ExperimentReporter::allCurvesChartView(int analyteId)
 {
     return chartView(analyteId, [](QStandardCurveTreeModel* model) { model->showOnlyCurves(); });
+}
+
+bool ExperimentReporter::isSplitColumn(int column)
+{
+    return column == SingleAnalyteExperimentResultsModel::ResultColumn
+        || column == SingleAnalyteExperimentResultsModel::ResponseColumn
+        || column == SingleAnalyteExperimentResultsModel::RecoveryColumn;
+}
+
+AnalyteFilterProxyModel* ExperimentReporter::singleResults()
+{
+    if (!m_singleResults) {
+        m_singleResults = std::make_unique<AnalyteFilterProxyModel>();
+        m_singleResults->setSourceModel(
+            new SingleAnalyteExperimentResultsModel(m_experimentId, m_test, m_singleResults.get()));
+    }
+    return m_singleResults.get();
+}
+
+AnalyteFilterProxyModel* ExperimentReporter::multiResults()
+{
+    if (!m_multiResults) {
+        m_multiResults = std::make_unique<AnalyteFilterProxyModel>();
+        m_multiResults->setSourceModel(
+            new MultiAnalyteExperimentResultsModel(m_experimentId, m_test, m_multiResults.get()));
+    }
+    return m_multiResults.get();
+}
+
+QStandardItemModel* ExperimentReporter::singleAnalyteResultsModel(
+    const ReportTableOptions& options, bool splitReplicateColumns, bool showUnits)
+{
+    AnalyteFilterProxyModel* proxy = singleResults();
+    const int sortColumn = columnIndex(options.sortColumn(), proxy);
+    setResultsFilters(proxy, options.analyte(), QString(), groupTypeOf(options.groupType()));
+    // The rows of exactly this curve; an empty name asks for every curve.
+    const QString pattern = options.standardName().isEmpty()
+        ? QString()
+        : QRegularExpression::anchoredPattern(QRegularExpression::escape(options.standardName()));
+    if (proxy->filterRegularExpression().pattern() != pattern) {
+        proxy->setFilterKeyColumn(SingleAnalyteExperimentResultsModel::StandardColumn);
+        proxy->setFilterRegularExpression(pattern);
+    }
+    proxy->sort(sortColumn, options.sortOrder());
+
+    const QStringList titles = options.columns();
+    const QList<int> columns = columnsOf(titles, proxy);
+    auto* table = new QStandardItemModel;
+    const int rows = proxy->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        table->appendRow(rowItems(proxy, columns, row, splitReplicateColumns, QModelIndex()));
+        if (!options.includeReplicates())
+            continue;
+        const QModelIndex parent = proxy->index(row, 0);
+        const int children = proxy->rowCount(parent);
+        for (int child = 0; child < children; ++child)
+            table->appendRow(rowItems(proxy, columns, child, splitReplicateColumns, parent));
+    }
+
+    int unitsAnalyte = -1;
+    QString units;
+    if (showUnits) {
+        const CAnalytes* analytes = m_test->analytes();
+        const int index = analytes->indexOfName(options.analyte());
+        if (index >= 0) {
+            unitsAnalyte = analytes->idAt(index);
+            units = analytes->byId(unitsAnalyte)->units();
+        }
+    }
+    const NumberFormatter formatter = m_test->numberFormatter();
+    QStringList labels;
+    QList<QVariant> alignments;
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString& title = titles.at(i);
+        const int column = columns.at(i);
+        const QVariant alignment
+            = column >= 0 ? proxy->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole) : QVariant();
+        if (splitReplicateColumns && isSplitColumn(column)) {
+            labels << QStringLiteral("Avg. ") + title;
+            alignments << alignment;
+        }
+        QString label = title;
+        if (unitsAnalyte >= 0 && formatter.ruleFor(title, unitsAnalyte).isUnitized())
+            label += QStringLiteral(" (") + units + QLatin1Char(')');
+        labels << label;
+        alignments << alignment;
+    }
+    table->setColumnCount(int(labels.size()));
+    table->setHorizontalHeaderLabels(labels);
+    for (int c = 0; c < alignments.size(); ++c) {
+        if (alignments.at(c).isValid())
+            table->setHeaderData(c, Qt::Horizontal, alignments.at(c), Qt::TextAlignmentRole);
+    }
+    return table;
+}
+
+QList<QStandardItem*> ExperimentReporter::singleAnalyteRowItems(
+    const QStringList& columns, int row, bool splitReplicateColumns, const QModelIndex& parent)
+{
+    AnalyteFilterProxyModel* proxy = singleResults();
+    return rowItems(proxy, columnsOf(columns, proxy), row, splitReplicateColumns, parent);
+}
+
+QList<QStandardItem*> ExperimentReporter::rowItems(AnalyteFilterProxyModel* proxy, const QList<int>& columns,
+    int row, bool splitReplicateColumns, const QModelIndex& parent)
+{
+    const bool replicate = parent.isValid();
+    QList<QStandardItem*> items;
+    items.reserve(columns.size() + 3);
+    for (int column : columns) {
+        if (column < 0) {
+            items.append(new QStandardItem);
+            continue;
+        }
+        QStandardItem* item = copiedCell(proxy->index(row, column, parent));
+        if (replicate)
+            item->setData(true, ReplicateRole);
+        if (splitReplicateColumns && isSplitColumn(column)) {
+            if (replicate)
+                items << new QStandardItem << item;
+            else
+                items << item << new QStandardItem;
+        } else {
+            items.append(item);
+        }
+    }
+    return items;
+}
+
+QStandardItemModel* ExperimentReporter::multiAnalyteResultsModel(
+    const ReportTableOptions& options, bool showResultFlags)
+{
+    const QString statistic = options.rowFilter();
+    auto* table = new QStandardItemModel;
+    if (options.groupType() == CGroupData::Unknown
+        && (statistic == QLatin1String("Expected") || statistic == QLatin1String("Recovery")))
+        return table;
+
+    AnalyteFilterProxyModel* proxy = multiResults();
+    const int sortColumn = columnIndex(options.sortColumn(), proxy);
+    proxy->setStatisticColumn(0);
+    setResultsFilters(proxy, QString(), statistic, groupTypeOf(options.groupType()));
+    proxy->sort(sortColumn, options.sortOrder());
+
+    QStringList titles = options.columns();
+    titles.removeOne(QStringLiteral("Exclude"));
+    const QList<int> columns = columnsOf(titles, proxy);
+    const QSet<QString> analyteNames = flaggedAnalyteTitles(titles, showResultFlags);
+    const QString label = m_test->responseLabel();
+    const bool summaryOnly = statistic == QLatin1String("Result CV")
+        || statistic == QLatin1String("Result SD") || statistic == label + QStringLiteral(" CV")
+        || statistic == label + QStringLiteral(" SD");
+    const bool wells = options.includeReplicates() && !summaryOnly;
+
+    const int rows = proxy->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (options.includeGroupRows())
+            table->appendRow(multiRowItems(proxy, titles, columns, analyteNames, row, QModelIndex()));
+        if (!wells)
+            continue;
+        const QModelIndex parent = proxy->index(row, 0);
+        const int children = proxy->rowCount(parent);
+        for (int child = 0; child < children; ++child)
+            table->appendRow(multiRowItems(proxy, titles, columns, analyteNames, child, parent));
+    }
+    table->setColumnCount(int(titles.size()));
+    table->setHorizontalHeaderLabels(titles);
+    return table;
+}
+
+QList<QStandardItem*> ExperimentReporter::multiAnalyteRowItems(
+    const QStringList& columns, int row, const QModelIndex& parent, bool showResultFlags)
+{
+    AnalyteFilterProxyModel* proxy = multiResults();
+    return multiRowItems(proxy, columns, columnsOf(columns, proxy),
+        flaggedAnalyteTitles(columns, showResultFlags), row, parent);
+}
+
+QSet<QString> ExperimentReporter::flaggedAnalyteTitles(const QStringList& titles, bool showResultFlags) const
+{
+    QSet<QString> result;
+    if (!showResultFlags)
+        return result;
+    const CAnalytes* analytes = m_test->analytes();
+    for (const QString& title : titles) {
+        if (analytes->indexOfName(title) >= 0)
+            result.insert(title);
+    }
+    return result;
+}
+
+QList<QStandardItem*> ExperimentReporter::multiRowItems(AnalyteFilterProxyModel* proxy,
+    const QStringList& titles, const QList<int>& columns, const QSet<QString>& flaggedTitles, int row,
+    const QModelIndex& parent)
+{
+    QList<QStandardItem*> items;
+    items.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i) {
+        const int column = columns.at(i);
+        QStandardItem* item = column >= 0 ? copiedCell(proxy->index(row, column, parent)) : new QStandardItem;
+        // The flags of the wells in place of their values.
+        if (flaggedTitles.contains(titles.at(i)))
+            item->setData(item->data(ResultFlagRole).toString(), Qt::DisplayRole);
+        items.append(item);
+    }
+    return items;
+}
+
+QStandardItemModel* ExperimentReporter::resultSummaryModel(const ReportTableOptions& options)
+{
+    ReportTableOptions summary = options;
+    summary.setRowFilter(QStringLiteral("Result"));
+    summary.setIncludeReplicates(false);
+    return multiAnalyteResultsModel(summary, false);
+}
+
+AnalyteFilterProxyModel* ExperimentReporter::singleAnalytePotencyModel(const ReportTableOptions& options)
+{
+    auto* proxy = new AnalyteFilterProxyModel;
+    QStringList columns = options.columns();
+    if (!options.analyte().isEmpty()) {
+        proxy->setAnalyteRowFilter(options.analyte());
+    } else {
+        const int curve = int(columns.indexOf(QStringLiteral("Curve")));
+        columns.insert(curve < 0 ? 0 : curve + 1, QStringLiteral("Analyte"));
+    }
+    auto* model = new SingleAnalyteCurvePotencyModel(m_experimentId, m_test, columns, proxy);
+    proxy->setSourceModel(model);
+    model->setReferenceCurve(0);
+    proxy->sort(columnIndex(options.sortColumn(), model), options.sortOrder());
+    return proxy;
+}
+
+AnalyteFilterProxyModel* ExperimentReporter::multiAnalytePotencyModel(const ReportTableOptions& options)
+{
+    auto* proxy = new AnalyteFilterProxyModel;
+    auto* model = new MultiAnalyteCurvePotencyModel(m_experimentId, m_test, options.columns(), proxy);
+    model->setReferenceCurve(0);
+    proxy->setSourceModel(model);
+    proxy->sort(columnIndex(options.sortColumn(), model), options.sortOrder());
+    proxy->setStatisticColumn(0);
+    proxy->setStatisticRowFilter(options.rowFilter());
+    return proxy;
+}
+
+QStandardItemModel* ExperimentReporter::plateLayoutModel(
+    const ReportTableOptions& options, const int& quadrant)
+{
+    auto* table = new QStandardItemModel;
+    CPlates* plates = m_test->plates();
+    const CAnalytes* analytes = m_test->analytes();
+    const int plateIndex = plates->indexOfName(options.plateName());
+    const int analyteIndex = analytes->indexOfName(options.analyte());
+    if (plateIndex < 0 || analyteIndex < 0 || quadrant < CWellLocation::WholePlate
+        || quadrant > CWellLocation::Quadrant4)
+        return table;
+    const CPlateData* plate = plates->at(plateIndex);
+    const int analyteId = analytes->idAt(analyteIndex);
+    const auto type = CWellLocation::LocationType(quadrant);
+
+    QString curveId;
+    if (!options.standardName().isEmpty()) {
+        const QList<ExperimentCurve> curves = m_experiment.curves();
+        for (const ExperimentCurve& curve : curves) {
+            if (curve.standardName() != options.standardName())
+                continue;
+            const auto fit = CCurveFit::FitOption(curve.fitMap().value(analyteId, 0));
+            curveId = plates->standardCurve(curve.standardName(), fit, analyteId).curveId();
+            break;
+        }
+    }
+
+    // A quadrant is an 8 x 12 grid; only a 384-well plate has quadrants.
+    const bool inQuadrant = type != CWellLocation::WholePlate && plate->plateSize() == CPlateData::Plate384;
+    const int rows = inQuadrant ? 8 : plate->rowCount();
+    const int columns = inQuadrant ? 12 : plate->columnCount();
+    table->setRowCount(rows);
+    table->setColumnCount(columns);
+
+    const QString statistic = options.rowFilter();
+    const QString label = m_test->responseLabel();
+    CurveFittingApi* api = m_test->curveFittingApi().data();
+    const QList<CWellLocation> locations = plate->quadrantWellLocations(type);
+    for (const CWellLocation& location : locations) {
+        const int row = location.row(inQuadrant ? type : CWellLocation::WholePlate);
+        const int column = location.column(inQuadrant ? type : CWellLocation::WholePlate);
+        if (row < 0 || row >= rows || column < 0 || column >= columns)
+            continue;
+        const CWellData well = plate->well(location);
+        // A figure that cannot be computed is "N/A", never a number that could be read as a result.
+        QVariant value = notAvailable;
+        if (statistic == label) {
+            value = well.response(analyteId);
+        } else if (statistic == QLatin1String("Expected")) {
+            value = well.expectedConcentration(analyteId);
+        } else if (statistic == QLatin1String("Result") && api) {
+            const ConcentrationResult result = api->estimateConcentration(
+                well, curveId, analyteId, well.group().type() == CGroupData::Unknown);
+            if (result.valid)
+                value = result.value;
+        } else if (statistic == QLatin1String("Recovery") && api) {
+            const ConcentrationResult result = api->recovery(well, curveId, analyteId);
+            if (result.valid)
+                value = result.value;
+        }
+        auto* item = new QStandardItem;
+        item->setData(value, Qt::DisplayRole);
+        item->setData(statistic, ColumnNameRole);
+        table->setItem(row, column, item);
+        if (!table->horizontalHeaderItem(column))
+            table->setHorizontalHeaderItem(column, new QStandardItem(QStringLiteral(" ")));
+    }
+    return table;
 }

@@ -5,12 +5,14 @@
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
+#include "CTestCsvReportWriter.h"
 #include "CUserConfigurationFile.h"
 #include "ColumnSetting.h"
 #include "Commands.h"
 #include "CustomDataRole.h"
 #include "DecimalNumberDelegate.h"
 #include "ExpandedTreeNodeWatcher.h"
+#include "ExperimentExports.h"
 #include "ImportStandardCurveDialog.h"
 #include "MultiAnalyteCurveWidget.h"
 #include "QCopyableTreeView.h"
@@ -274,6 +276,7 @@ AnalyzeExperimentWidget::AnalyzeExperimentWidget(int experimentId, QSharedPointe
     , m_singleAnalyteModel(singleAnalyteModel)
     , m_multiAnalyteModel(multiAnalyteModel)
 {
+    qRegisterMetaType<ReportOptions>("AnalyzeExperimentWidget::ReportOptions");
     m_ui->setupUi(this);
     if (const CExperimentData* experiment = m_test->experiments()->byId(experimentId))
         m_experimentType = experiment->type();
@@ -843,4 +846,80 @@ void AnalyzeExperimentWidget::populateImportMenu(QMenu* menu)
 QString AnalyzeExperimentWidget::title()
 {
     return QStringLiteral("Experiment");
+}
+
+QHeaderView* AnalyzeExperimentWidget::headerOnShow() const
+{
+    return (m_singleAnalyteMode ? m_ui->m_table : m_ui->m_multiTable)->header();
+}
+
+AnalyzeExperimentWidget::ReportOptions AnalyzeExperimentWidget::askReportOptions(
+    const QString& reportKind, bool& cancelled)
+{
+    return ReportChoices::ask(m_test, this, reportKind, m_singleAnalyteMode, &cancelled);
+}
+
+void AnalyzeExperimentWidget::on_actionCopy_Curve_Plot_triggered()
+{
+    ExperimentExports::copyCurvePlot(m_ui->m_chartView);
+}
+
+void AnalyzeExperimentWidget::generatePdfReport()
+{
+    ExperimentExports(id(), m_test, this).exportPdf();
+}
+
+void AnalyzeExperimentWidget::saveTextFile(AnalyzeExperimentWidget::ReportOptions options, QString extension,
+    QString filter, QChar separator, QLocale)
+{
+    ExperimentExports(id(), m_test, this)
+        .saveTextFile(options, extension, filter, separator, headerOnShow(), m_singleAnalyteMode);
+}
+
+void AnalyzeExperimentWidget::on_actionExport_to_CSV_triggered()
+{
+    bool cancelled = false;
+    const ReportOptions options = askReportOptions(QStringLiteral("Text"), cancelled);
+    if (cancelled)
+        return;
+    saveTextFile(options, QStringLiteral(".csv"), tr("CSV (Comma delimited) (*.csv)"),
+        CTestCsvReportWriter::csvSeparator(locale()), locale());
+}
+
+void AnalyzeExperimentWidget::on_actionExport_to_TXT_triggered()
+{
+    bool cancelled = false;
+    const ReportOptions options = askReportOptions(QStringLiteral("Text"), cancelled);
+    if (cancelled)
+        return;
+    saveTextFile(options, QStringLiteral(".txt"), tr("Text File (*.txt)"), QLatin1Char('\t'), QLocale::c());
+}
+
+void AnalyzeExperimentWidget::on_actionExport_to_PDF_triggered()
+{
+    generatePdfReport();
+}
+
+void AnalyzeExperimentWidget::on_actionExport_to_Excel_triggered()
+{
+    bool cancelled = false;
+    const ReportOptions options = askReportOptions(QStringLiteral("Excel"), cancelled);
+    if (cancelled)
+        return;
+    ExperimentExports(id(), m_test, this).exportExcel(options, headerOnShow(), m_singleAnalyteMode);
+}
+
+void AnalyzeExperimentWidget::on_actionSave_Curve_Plot_as_SVG_triggered()
+{
+    ExperimentExports(id(), m_test, this).saveCurvePlotSvg(m_ui->m_chartView, name());
+}
+
+void AnalyzeExperimentWidget::on_actionExport_to_Plate_Formatted_File_triggered()
+{
+    ExperimentExports(id(), m_test, this).exportPlateFormatted();
+}
+
+void AnalyzeExperimentWidget::on_actionSave_Curve_Plot_triggered()
+{
+    ExperimentExports(id(), m_test, this).saveCurvePlotPng(m_ui->m_chartView, name());
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "GenericTestDataWidget.h"
+#include "ReportChoices.h"
 
+#include <QChar>
+#include <QLocale>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -13,6 +16,7 @@ class CTest;
 class ExpandedTreeNodeWatcher;
 class MultiAnalyteCurveWidget;
 class QAction;
+class QHeaderView;
 class QMenu;
 class QSplitterController;
 class QStackedWidget;
@@ -33,6 +37,9 @@ class AnalyzeExperimentWidget : public GenericTestDataWidget
     Q_OBJECT
 
 public:
+    // What a results export reports: the columns as displayed or all, and the analytes.
+    using ReportOptions = ReportChoices;
+
     AnalyzeExperimentWidget(int experimentId, QSharedPointer<CTest> test, QStandardCurveTreeModel* curveModel,
         AnalyteFilterProxyModel* singleAnalyteModel, AnalyteFilterProxyModel* multiAnalyteModel,
         QWidget* parent = nullptr);
@@ -64,6 +71,9 @@ public:
     QString title() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The report options of a kind ("Text" or "Excel"), asked when the user configuration says so.
+    ReportOptions askReportOptions(const QString& reportKind, bool& cancelled);
 
 signals:
     void curvePointSelectionChanged(bool pointsSelected);
@@ -99,6 +109,18 @@ private slots:
     void on_actionShow_Replicates_triggered();
     void on_actionHide_Right_Panel_triggered();
     void on_m_multiTable_customContextMenuRequested(QPoint pos);
+    void on_actionCopy_Curve_Plot_triggered();
+    void generatePdfReport();
+    // The locale is carried along; the writer formats numbers by the display rules.
+    void saveTextFile(AnalyzeExperimentWidget::ReportOptions options, QString extension, QString filter,
+        QChar separator, QLocale locale);
+    void on_actionExport_to_CSV_triggered();
+    void on_actionExport_to_TXT_triggered();
+    void on_actionExport_to_PDF_triggered();
+    void on_actionExport_to_Excel_triggered();
+    void on_actionSave_Curve_Plot_as_SVG_triggered();
+    void on_actionExport_to_Plate_Formatted_File_triggered();
+    void on_actionSave_Curve_Plot_triggered();
 
 private:
     struct Form;
@@ -109,6 +131,8 @@ private:
     bool mayExcludeData() const;
     bool mayEditLayout() const;
     void applyHeaderState(const QString& layoutKey);
+    // The header of the results table on show, which a results export follows.
+    QHeaderView* headerOnShow() const;
     // The tool-box pages that take part in the toolbar contract.
     QList<ToolbarListener*> toolBoxListeners() const;
 

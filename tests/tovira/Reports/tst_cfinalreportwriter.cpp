@@ -141,13 +141,25 @@ void tst_CFinalReportWriter::pdfThroughThePolicy()
     info.start(pdfinfo, { pdf });
     QVERIFY(info.waitForFinished());
     const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
-    // A4 in points; the test information, then one page per analyte.
+    // A4 in points; the test information, then each analyte from a new page.
     QVERIFY2(
         infoText.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12].*A4"))),
         qPrintable(infoText));
-    QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), qPrintable(infoText));
+    const QRegularExpressionMatch pages
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(infoText);
+    QVERIFY2(pages.hasMatch() && pages.captured(1).toInt() >= 3, qPrintable(infoText));
 
     const QString text = IndependentReaders::pdfText(pdf);
+    // pdftotext ends each page with a form feed.
+    const QStringList pageTexts = text.split(QLatin1Char('\f'));
+    QCOMPARE(pageTexts.size() - 1, pages.captured(1).toInt());
+    QStringList analytePages;
+    for (const QString& page : pageTexts) {
+        const QString first = page.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (first == il6Name() || first == tnfName())
+            analytePages.append(first);
+    }
+    QCOMPARE(analytePages, QStringList({ il6Name(), tnfName() }));
     QFile dump(QDir(QStringLiteral(TOVIRA_BIN_DIR)).filePath(QStringLiteral("pdf_report.txt")));
     if (dump.open(QIODevice::WriteOnly))
         dump.write(text.toUtf8());

@@ -1,15 +1,20 @@
-#include "../common/TestDocumentFixture.h"
+#include "../common/PotencyFixture.h"
+#include "AnalyteFilterProxyModel.h"
 #include "CustomDataRole.h"
 #include "ExperimentReporter.h"
 #include "QStandardCurveChart.h"
 #include "QStandardCurveTreeModel.h"
+#include "ReportTableOptions.h"
 #include "StandardCurve.h"
 
 #include <QAbstractItemModelTester>
 #include <QChartView>
 #include <QSortFilterProxyModel>
 #include <QStandardItem>
+#include <QStandardItemModel>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace TestDocumentFixture;
 
@@ -25,6 +30,17 @@ private slots:
     void curveStatistics();
     void excludedWells();
     void chartViews();
+    void splitColumns();
+    void unitsInTitles_data();
+    void unitsInTitles();
+    void oneCurveByItsExactName();
+    void statisticTables_data();
+    void statisticTables();
+    void resultFlagsInPlaceOfValues();
+    void resultSummary();
+    void potencyTables();
+    void plateLayout_data();
+    void plateLayout();
 };
 
 namespace {
@@ -43,6 +59,29 @@ QStringList titles(QAbstractItemModel* model)
     for (int c = 0; c < model->columnCount(); ++c)
         result.append(model->headerData(c, Qt::Horizontal).toString());
     return result;
+}
+
+// Options as every writer starts them: all analytes, all group types, every statistic.
+ReportTableOptions options(const QStringList& columns, const QString& analyte = QString(), int groupType = 3,
+    const QString& rowFilter = QString())
+{
+    ReportTableOptions result(analyte, groupType, rowFilter);
+    result.setColumns(columns);
+    return result;
+}
+
+// A summary row lists its wells ("A1 A2"), a well row one well.
+int summaryRows(QAbstractItemModel* model, int locationColumn)
+{
+    int count = 0;
+    for (const QString& location : column(model, locationColumn))
+        count += location.contains(QLatin1Char(' ')) ? 1 : 0;
+    return count;
+}
+
+bool near(double value, double expected, double relative)
+{
+    return std::fabs(value - expected) <= relative * std::fabs(expected);
 }
 
 } // namespace
@@ -210,6 +249,290 @@ void tst_ExperimentReporter::chartViews()
     chart = qobject_cast<QStandardCurveChart*>(all->chart());
     QCOMPARE(chart->units(), QStringLiteral("pg/mL"));
     QCOMPARE(chart->curves().size(), 2);
+}
+
+// Split columns: a replicate set's figure under "Avg. ...", its wells' figures under the title.
+void tst_ExperimentReporter::splitColumns()
+{
+    ExperimentReporter reporter(experiment, build());
+    std::unique_ptr<QStandardItemModel> model(reporter.singleAnalyteResultsModel(
+        options({ "Plate", "Result", "Recovery", "Location" }, il6Name(), 0), true, false));
+    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(titles(model.get()),
+        QStringList({ "Plate", "Avg. Result", "Result", "Avg. Recovery", "Recovery", "Location" }));
+    // Eight sets of "Standard 1", each followed by its two wells.
+    QCOMPARE(model->rowCount(), 24);
+    QCOMPARE(summaryRows(model.get(), 5), 8);
+    QCOMPARE(model->index(0, 5).data().toString(), QStringLiteral("A1 A2"));
+    // The top standard, 3000 pg/mL, on an exact 4PL: the fit gives it back.
+    QVERIFY(near(model->index(0, 1).data().toDouble(), 3000.0, 1e-3));
+    QVERIFY(!model->index(0, 2).data().isValid());
+    QVERIFY(near(model->index(0, 3).data().toDouble(), 1.0, 1e-3));
+    QVERIFY(!model->index(0, 4).data().isValid());
+    for (int well : { 1, 2 }) {
+        QVERIFY(!model->index(well, 1).data().isValid());
+        QVERIFY(near(model->index(well, 2).data().toDouble(), 3000.0, 1e-3));
+        QCOMPARE(model->index(well, 2).data(ColumnNameRole).toString(), QStringLiteral("Result"));
+        QCOMPARE(model->index(well, 2).data(AnalyteIdRole).toInt(), il6);
+        QVERIFY(model->index(well, 0).data(ReplicateRole).toBool());
+    }
+    QVERIFY(!model->index(0, 0).data(ReplicateRole).toBool());
+    // Without replicates only the sets; a title the results do not have gives empty cells.
+    ReportTableOptions sets = options({ "Result", "No such column" }, il6Name(), 0);
+    sets.setIncludeReplicates(false);
+    model.reset(reporter.singleAnalyteResultsModel(sets, true, false));
+    QCOMPARE(titles(model.get()), QStringList({ "Avg. Result", "Result", "No such column" }));
+    QCOMPARE(model->rowCount(), 8);
+    QVERIFY(model->index(0, 2).data().toString().isEmpty());
+}
+
+void tst_ExperimentReporter::unitsInTitles_data()
+{
+    QTest::addColumn<QString>("analyte");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("ng/mL") << tnfName()
+                           << QStringList { "Expected (ng/mL)", "Sample ID", "Result (ng/mL)", "Response" };
+    QTest::newRow("pg/mL") << il6Name()
+                           << QStringList { "Expected (pg/mL)", "Sample ID", "Result (pg/mL)", "Response" };
+    QTest::newRow("no such analyte: no units")
+        << "IL-99" << QStringList { "Expected", "Sample ID", "Result", "Response" };
+}
+
+void tst_ExperimentReporter::unitsInTitles()
+{
+    QFETCH(QString, analyte);
+    QFETCH(QStringList, expected);
+    ExperimentReporter reporter(experiment, build());
+    std::unique_ptr<QStandardItemModel> model(reporter.singleAnalyteResultsModel(
+        options({ "Expected", "Sample ID", "Result", "Response" }, analyte), false, true));
+    QCOMPARE(titles(model.get()), expected);
+    // Figures keep the alignment of their columns.
+    QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+        int(Qt::AlignRight));
+}
+
+// A curve's rows are those of exactly its standard: "Standard 1" does not take the rows of
+// "Standard 10", and a request without a name shows every curve again.
+void tst_ExperimentReporter::oneCurveByItsExactName()
+{
+    const auto test = build();
+    QVERIFY(test->plates()->renameGroup(standard384(), QStringLiteral("Standard 10")));
+    CExperiments* experiments = test->experiments();
+    experiments->appendCurve(experiment, QStringLiteral("Standard 10"),
+        { { il6, CCurveFit::FourPL }, { tnf, CCurveFit::FourPL } }, secondCurveColor(), true);
+    ExperimentReporter reporter(experiment, test);
+
+    ReportTableOptions request = options({ "Standard", "Group" }, il6Name());
+    request.setIncludeReplicates(false);
+    request.setStandardName(standard96());
+    std::unique_ptr<QStandardItemModel> model(reporter.singleAnalyteResultsModel(request, false, false));
+    QCOMPARE(model->rowCount(), 14); // 8 standard, 2 control and 4 unknown sets
+    const QStringList standards = column(model.get(), 0);
+    QCOMPARE(standards.count(standard96()), standards.size());
+
+    request.setStandardName(QStringLiteral("Standard 10"));
+    model.reset(reporter.singleAnalyteResultsModel(request, false, false));
+    // The 8 sets of the standard; the wells of "Control 2" were never measured.
+    QCOMPARE(column(model.get(), 0), QStringList(8, QStringLiteral("Standard 10")));
+
+    request.setStandardName(QString());
+    model.reset(reporter.singleAnalyteResultsModel(request, false, false));
+    QCOMPARE(model->rowCount(), 22);
+}
+
+void tst_ExperimentReporter::statisticTables_data()
+{
+    QTest::addColumn<QString>("statistic");
+    QTest::addColumn<int>("groupType");
+    QTest::addColumn<bool>("groupRows");
+    QTest::addColumn<bool>("wells");
+    QTest::addColumn<int>("summaries");
+    QTest::addColumn<int>("wellRows");
+    // Controls: two sets of two wells.
+    QTest::newRow("expected of controls") << "Expected" << 1 << true << true << 2 << 4;
+    QTest::newRow("expected of unknowns: no table") << "Expected" << 2 << true << true << -1 << -1;
+    QTest::newRow("recovery of unknowns: no table") << "Recovery" << 2 << true << true << -1 << -1;
+    QTest::newRow("result CV lists no wells") << "Result CV" << 1 << true << true << 2 << 0;
+    QTest::newRow("response SD lists no wells") << "Response SD" << 2 << true << true << 4 << 0;
+    QTest::newRow("wells only") << "Result" << 1 << false << true << 0 << 4;
+    QTest::newRow("sets only") << "Response" << 2 << true << false << 4 << 0;
+}
+
+void tst_ExperimentReporter::statisticTables()
+{
+    QFETCH(QString, statistic);
+    QFETCH(int, groupType);
+    QFETCH(bool, groupRows);
+    QFETCH(bool, wells);
+    QFETCH(int, summaries);
+    QFETCH(int, wellRows);
+    ExperimentReporter reporter(experiment, build());
+    ReportTableOptions request = options(
+        { "Plate", "Exclude", "Location", "Exclude", il6Name(), tnfName() }, QString(), groupType, statistic);
+    request.setIncludeGroupRows(groupRows);
+    request.setIncludeReplicates(wells);
+    std::unique_ptr<QStandardItemModel> model(reporter.multiAnalyteResultsModel(request, false));
+    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    if (summaries < 0) {
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(model->columnCount(), 0);
+        return;
+    }
+    // Only the first "Exclude" goes.
+    QCOMPARE(titles(model.get()), QStringList({ "Plate", "Location", "Exclude", il6Name(), tnfName() }));
+    QCOMPARE(summaryRows(model.get(), 1), summaries);
+    QCOMPARE(model->rowCount() - summaries, wellRows);
+    for (int r = 0; r < model->rowCount(); ++r)
+        QCOMPARE(model->index(r, 3).data(ColumnNameRole).toString(), statistic);
+}
+
+// The Messages tables: the analyte columns show the flags of the wells, not their values.
+void tst_ExperimentReporter::resultFlagsInPlaceOfValues()
+{
+    ExperimentReporter reporter(experiment, build());
+    ReportTableOptions request = options({ "Location", il6Name(), tnfName() }, QString(), 0, "Result");
+    request.setIncludeGroupRows(false);
+    std::unique_ptr<QStandardItemModel> flags(reporter.multiAnalyteResultsModel(request, true));
+    std::unique_ptr<QStandardItemModel> values(reporter.multiAnalyteResultsModel(request, false));
+    QCOMPARE(flags->rowCount(), 16);
+    QCOMPARE(values->rowCount(), 16);
+    const QStringList il6Flags = column(flags.get(), 1);
+    for (const QString& flag : il6Flags)
+        QVERIFY2(QStringList({ "", "ND", "EXT", "BLOQ" }).contains(flag), qPrintable(flag));
+    // The blank (row H, zero dose) is not detected; the top standard is measured.
+    const int blank = int(column(flags.get(), 0).indexOf(QStringLiteral("H1")));
+    QCOMPARE(flags->index(blank, 1).data().toString(), QStringLiteral("ND"));
+    const int top = int(column(flags.get(), 0).indexOf(QStringLiteral("A1")));
+    QCOMPARE(flags->index(top, 1).data().toString(), QString());
+    QVERIFY(near(values->index(top, 1).data().toDouble(), 3000.0, 1e-3));
+    // The location is no analyte: it keeps its text.
+    QCOMPARE(flags->index(top, 0).data().toString(), QStringLiteral("A1"));
+}
+
+void tst_ExperimentReporter::resultSummary()
+{
+    ExperimentReporter reporter(experiment, build());
+    ReportTableOptions request
+        = options({ "Plate", "Group", "Well ID", "Sample ID", "Location", il6Name(), tnfName() });
+    request.setSortColumn(QStringLiteral("Well ID"));
+    // The summary lists sets only, whatever the record says.
+    request.setIncludeReplicates(true);
+    request.setRowFilter(QStringLiteral("Expected"));
+    std::unique_ptr<QStandardItemModel> model(reporter.resultSummaryModel(request));
+    QCOMPARE(model->rowCount(), 14);
+    QCOMPARE(summaryRows(model.get(), 4), 14);
+    QStringList ids = column(model.get(), 2);
+    QList<int> numbers;
+    for (const QString& id : ids)
+        numbers.append(id.toInt());
+    QVERIFY(std::is_sorted(numbers.cbegin(), numbers.cend()));
+    // Unknown S-01 lies at 250 pg/mL in the well, diluted 2 times: 500 pg/mL.
+    const int sample = int(column(model.get(), 3).indexOf(QStringLiteral("S-01")));
+    QVERIFY(sample >= 0);
+    QVERIFY(near(model->index(sample, 5).data().toDouble(), 500.0, 2e-3));
+    QVERIFY(near(model->index(sample, 6).data().toDouble(), 180.0, 2e-3));
+    QCOMPARE(model->index(sample, 5).data(ColumnNameRole).toString(), QStringLiteral("Result"));
+}
+
+void tst_ExperimentReporter::potencyTables()
+{
+    ExperimentReporter reporter(potencyExperiment, buildWithPotency());
+
+    // Without an analyte the table names it after the curve.
+    std::unique_ptr<AnalyteFilterProxyModel> single(
+        reporter.singleAnalytePotencyModel(options({ "Curve", "Relative Potency" })));
+    QAbstractItemModelTester tester(single.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(titles(single.get()), QStringList({ "Curve", "Analyte", "Relative Potency" }));
+    QCOMPARE(single->rowCount(), 6); // three test curves, two analytes
+
+    // One analyte, sorted by the potency: numbers first, the missing figure last.
+    ReportTableOptions request = options({ "Relative Potency", "Curve" }, il6Name());
+    request.setSortColumn(QStringLiteral("Relative Potency"));
+    single.reset(reporter.singleAnalytePotencyModel(request));
+    QCOMPARE(titles(single.get()), QStringList({ "Relative Potency", "Curve" }));
+    QCOMPARE(column(single.get(), 1), QStringList({ test2(), test1(), test3() }));
+    QVERIFY(near(single->index(1, 0).data().toDouble(), potencyOf(test1(), il6), 0.02));
+    QCOMPARE(single->index(2, 0).data().toString(), QStringLiteral("N/A")); // Test 3 is not parallel
+
+    // One figure with one column per analyte.
+    request = options({ "Curve", il6Name(), tnfName() }, QString(), 3, QStringLiteral("Relative Potency"));
+    std::unique_ptr<AnalyteFilterProxyModel> multi(reporter.multiAnalytePotencyModel(request));
+    QCOMPARE(titles(multi.get()), QStringList({ "Curve", il6Name(), tnfName() }));
+    QCOMPARE(column(multi.get(), 0), QStringList({ test1(), test2(), test3() }));
+    QVERIFY(near(multi->index(1, 2).data().toDouble(), potencyOf(test2(), tnf), 0.02));
+}
+
+void tst_ExperimentReporter::plateLayout_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<int>("quadrant");
+    QTest::addColumn<QString>("statistic");
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<QString>("well"); // on the plate
+    QTest::addColumn<int>("row"); // in the table
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("value"); // a number compared within 0.2 %, or a text
+    QTest::addColumn<QSize>("size");
+    const QSize whole96(12, 8);
+    const QSize quadrant(12, 8);
+    QTest::newRow("A1 of a 96-well plate") << plate96Name() << 0 << "Expected"
+                                           << ""
+                                           << "A1" << 0 << 0 << QVariant(3000.0) << whole96;
+    QTest::newRow("H12 of a 96-well plate") << plate96Name() << 0 << "Response"
+                                            << ""
+                                            << "H12" << 7 << 11 << QVariant(0.0) << whole96;
+    QTest::newRow("a control in quadrant 2 of a 384-well plate")
+        << plate384Name() << 2 << "Expected"
+        << ""
+        << "C12" << 1 << 5 << QVariant(40.0) << quadrant;
+    QTest::newRow("the whole 384-well plate") << plate384Name() << 0 << "Expected"
+                                              << ""
+                                              << "C12" << 2 << 11 << QVariant(40.0) << QSize(24, 16);
+    // 250 pg/mL in the well, diluted twice.
+    QTest::newRow("result of an unknown")
+        << plate96Name() << 0 << "Result" << standard96() << "A5" << 0 << 4 << QVariant(500.0) << whole96;
+    QTest::newRow("recovery of a control")
+        << plate96Name() << 0 << "Recovery" << standard96() << "B3" << 1 << 2 << QVariant(1.0) << whole96;
+    QTest::newRow("no curve: no result, not 0") << plate96Name() << 0 << "Result"
+                                                << ""
+                                                << "A5" << 0 << 4 << QVariant("N/A") << whole96;
+    QTest::newRow("no recovery of an unknown")
+        << plate96Name() << 0 << "Recovery" << standard96() << "A5" << 0 << 4 << QVariant("N/A") << whole96;
+    QTest::newRow("another statistic: no figure")
+        << plate96Name() << 0 << "Result CV" << standard96() << "A1" << 0 << 0 << QVariant("N/A") << whole96;
+    QTest::newRow("no such plate") << "Plate 9" << 0 << "Expected"
+                                   << ""
+                                   << "" << -1 << -1 << QVariant() << QSize(0, 0);
+}
+
+void tst_ExperimentReporter::plateLayout()
+{
+    QFETCH(QString, plate);
+    QFETCH(int, quadrant);
+    QFETCH(QString, statistic);
+    QFETCH(QString, standard);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QVariant, value);
+    QFETCH(QSize, size);
+    ExperimentReporter reporter(experiment, build());
+    ReportTableOptions request = options({}, il6Name(), 3, statistic);
+    request.setPlateName(plate);
+    request.setStandardName(standard);
+    std::unique_ptr<QStandardItemModel> model(reporter.plateLayoutModel(request, quadrant));
+    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(QSize(model->columnCount(), model->rowCount()), size);
+    if (row < 0)
+        return;
+    const QModelIndex cell = model->index(row, column);
+    QCOMPARE(cell.data(ColumnNameRole).toString(), statistic);
+    if (value.typeId() == QMetaType::Double)
+        QVERIFY2(near(cell.data().toDouble(), value.toDouble(), 2e-3)
+                || cell.data().toDouble() == value.toDouble(),
+            qPrintable(cell.data().toString()));
+    else
+        QCOMPARE(cell.data(), value);
+    QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), QStringLiteral(" "));
 }
 
 QTEST_MAIN(tst_ExperimentReporter)
