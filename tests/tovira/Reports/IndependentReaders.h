@@ -5,6 +5,7 @@
 // pdftotext (poppler-utils) for PDF documents.
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace IndependentReaders {
 
@@ -99,6 +102,93 @@ inline QHash<QPair<int, int>, QJsonObject> cells(const QJsonObject& dump, const 
     }
     return result;
 }
+
+// A workbook read back by openpyxl, cell by cell.
+class Workbook
+{
+public:
+    Workbook() = default;
+    explicit Workbook(const QJsonObject& dump)
+        : m_dump(dump)
+    {
+        for (const QJsonValue& s : dump.value(QLatin1String("sheets")).toArray()) {
+            const QJsonObject sheet = s.toObject();
+            const QString name = sheet.value(QLatin1String("name")).toString();
+            m_names.append(name);
+            auto& cells = m_cells[name];
+            for (const QJsonValue& cell : sheet.value(QLatin1String("cells")).toArray()) {
+                const QJsonObject c = cell.toObject();
+                cells.insert({ c.value(QLatin1String("r")).toInt(), c.value(QLatin1String("c")).toInt() }, c);
+            }
+        }
+    }
+
+    bool isValid() const { return !m_names.isEmpty(); }
+    QStringList sheets() const { return m_names; }
+    // The cell; an empty object where the sheet has none.
+    QJsonObject cell(const QString& sheet, int row, int column) const
+    {
+        return m_cells.value(sheet).value({ row, column });
+    }
+    // The text of a string cell, or a number as its shortest text.
+    QString text(const QString& sheet, int row, int column) const
+    {
+        const QJsonValue value = cell(sheet, row, column).value(QLatin1String("v"));
+        return value.isDouble() ? QString::number(value.toDouble(), 'g', 17) : value.toVariant().toString();
+    }
+    bool isBold(const QString& sheet, int row, int column) const
+    {
+        return cell(sheet, row, column).value(QLatin1String("bold")).toBool();
+    }
+    // The first row from `from` whose cell in the column holds the text; -1 when none.
+    int rowOf(const QString& sheet, int column, const QString& text, int from = 0) const
+    {
+        int last = -1;
+        for (auto it = m_cells.value(sheet).cbegin(); it != m_cells.value(sheet).cend(); ++it)
+            last = std::max(last, it.key().first);
+        for (int row = from; row <= last; ++row) {
+            if (m_cells.value(sheet).contains({ row, column }) && this->text(sheet, row, column) == text)
+                return row;
+        }
+        return -1;
+    }
+    // Every row holding the text in the column.
+    QList<int> rowsOf(const QString& sheet, int column, const QString& text) const
+    {
+        QList<int> rows;
+        for (int row = rowOf(sheet, column, text); row >= 0; row = rowOf(sheet, column, text, row + 1))
+            rows.append(row);
+        return rows;
+    }
+    // The texts of a row up to its last cell.
+    QStringList rowTexts(const QString& sheet, int row) const
+    {
+        int last = -1;
+        for (auto it = m_cells.value(sheet).cbegin(); it != m_cells.value(sheet).cend(); ++it) {
+            if (it.key().first == row)
+                last = std::max(last, it.key().second);
+        }
+        QStringList texts;
+        for (int column = 0; column <= last; ++column)
+            texts.append(text(sheet, row, column));
+        return texts;
+    }
+    // The pictures of a sheet: "row", "col", "cx", "cy" (EMU) and "md5".
+    QList<QJsonObject> pictures(const QString& sheet) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonValue& p : m_dump.value(QLatin1String("pictures")).toArray()) {
+            if (p.toObject().value(QLatin1String("sheet")).toString() == sheet)
+                result.append(p.toObject());
+        }
+        return result;
+    }
+
+private:
+    QJsonObject m_dump;
+    QStringList m_names;
+    QHash<QString, QHash<QPair<int, int>, QJsonObject>> m_cells;
+};
 
 inline QStringList sheetNames(const QJsonObject& dump)
 {

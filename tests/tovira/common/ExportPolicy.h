@@ -26,6 +26,8 @@ public:
     void answerSaveDialog(const QUrl& url) { m_answer = url; }
     // Every write fails (the file is left alone) while set.
     void setWriteFails(bool fails) { m_writeFails = fails; }
+    // A secure policy: reports carry the test's signatures.
+    void setSecure(bool secure) { m_secure = secure; }
 
     const QList<Dialog>& dialogs() const { return m_dialogs; }
     const QList<QUrl>& writes() const { return m_writes; }
@@ -36,6 +38,7 @@ public:
         m_dialogs.append({ caption, directory, filter });
         return m_answer;
     }
+    bool isSecure() override { return m_secure; }
     bool writeFile(const QUrl& url, const QByteArray& data) override
     {
         m_writes.append(url);
@@ -45,6 +48,7 @@ public:
 private:
     QUrl m_answer;
     bool m_writeFails = false;
+    bool m_secure = false;
     QList<Dialog> m_dialogs;
     QList<QUrl> m_writes;
 };
