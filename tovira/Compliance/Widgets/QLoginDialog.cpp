@@ -13,7 +13,9 @@ QLoginDialog::QLoginDialog(const QString& userName, QWidget* parent)
     if (isUnlock()) {
         m_ui->usernameLineEdit->setText(userName);
         m_ui->usernameLineEdit->setEnabled(false);
+        // The session's server stays fixed; shown greyed like the user name.
         m_ui->urlLineEdit->setReadOnly(true);
+        m_ui->urlLineEdit->setEnabled(false);
         m_ui->passwordLineEdit->setFocus();
     }
 }

@@ -157,6 +157,7 @@ void TestQLoginDialog::unlockKeepsTheServerOfTheSession()
     QLineEdit* url = field(dialog, "urlLineEdit");
     QCOMPARE(url->text(), QStringLiteral("https://login.lab.example"));
     QVERIFY(url->isReadOnly());
+    QVERIFY(!url->isEnabled());
     url->selectAll();
     QTest::keyClicks(url, QStringLiteral("https://elsewhere.example"));
     QCOMPARE(url->text(), QStringLiteral("https://login.lab.example"));
