@@ -1,17 +1,19 @@
-// Opening a generated 384-well file in the main window, offscreen, up to the first page of the
-// analysis area, beside its reader alone on the same file, on the calling thread and as the window
-// runs it (one task on the global pool). The window's share is what it adds to the reading: the
-// progress dialog, disabling and enabling the workspace, clearing the previous test and building
-// the analysis tabs. Pages are built when first shown: a test with experiments shows the Results
-// tab with its lists and opens its first experiment, whose page comes with the experiment views.
+// Opening a generated 384-well file in the main window, offscreen, up to its first experiment page
+// on show (chart and results of the first analyte), beside its reader alone on the same file, on the
+// calling thread and as the window runs it (one task on the global pool). The window's share is what
+// it adds to the reading: the progress dialog, clearing the previous test, the analysis tabs with
+// the plate and experiment lists, and the first experiment's page with its curve fits, results
+// trees and side sections. Other pages are built when first shown.
 // Files: an xPONENT export of 384 wells with 10 analytes, and an instrument results file of 384
 // wells (one analyte, as the instrument writes them).
 
+#include "AnalyzeExperimentWidget.h"
 #include "CInstrumentConfigurationFile.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "LuminexFactory.h"
 #include "MainWorkspace.h"
+#include "PlateExperimentStackedWidget.h"
 #include "ProgramEntry.h"
 #include "RovurIriFactory.h"
 
@@ -108,6 +110,11 @@ void BM_WindowOpen(benchmark::State& state)
         QCoreApplication::processEvents();
         if (!window.test()) {
             state.SkipWithError("the file did not open");
+            break;
+        }
+        auto* stack = window.findChild<PlateExperimentStackedWidget*>();
+        if (!stack || !qobject_cast<AnalyzeExperimentWidget*>(stack->currentWidget())) {
+            state.SkipWithError("no experiment page on show");
             break;
         }
     }

@@ -1,15 +1,52 @@
 #include "PlateExperimentStackedWidget.h"
 
+#include "AnalyteFilterProxyModel.h"
+#include "AnalyzeExperimentWidget.h"
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
+#include "DisplayFormatProxyModel.h"
+#include "MultiAnalyteCurvePotencyModel.h"
+#include "MultiAnalyteExperimentResultsModel.h"
 #include "PlateEditorWidget.h"
 #include "QEditMetadataWidget.h"
 #include "QGroupOptionsWidget.h"
+#include "QShowHideColumnWidget.h"
+#include "QStandardCurveTableWidget.h"
+#include "QStandardCurveTreeModel.h"
 #include "SecurityPolicy.h"
+#include "SingleAnalyteCurvePotencyModel.h"
+#include "SingleAnalyteExperimentResultsModel.h"
 
 #include <QIcon>
 #include <QToolBox>
+#include <QTreeView>
+
+namespace {
+
+// A results table's chain: the analyte filter over the display format over the data model. The
+// filter proxy owns the chain.
+template <typename Model, typename... Arguments>
+std::pair<AnalyteFilterProxyModel*, Model*> modelChain(
+    const QSharedPointer<CTest>& test, Arguments&&... arguments)
+{
+    auto* filter = new AnalyteFilterProxyModel();
+    auto* format = new DisplayFormatProxyModel(test, filter);
+    auto* model = new Model(std::forward<Arguments>(arguments)..., format);
+    format->setSourceModel(model);
+    filter->setSourceModel(format);
+    return { filter, model };
+}
+
+// Results rows ordered by well id, then group, fit, standard and location: the proxy sorts stably,
+// so the last sort decides first.
+void sortResults(AnalyteFilterProxyModel* filter)
+{
+    for (int column : { 2, 8, 9, 1, 3 })
+        filter->sort(column, Qt::AscendingOrder);
+}
+
+} // namespace
 
 PlateExperimentStackedWidget::PlateExperimentStackedWidget(QWidget* parent)
     : QStackedWidget(parent)
@@ -90,12 +127,55 @@ void PlateExperimentStackedWidget::showEditPlateWindow(
 void PlateExperimentStackedWidget::showExperimentResults(
     const QString& experimentName, const QString& standardName, const QString& groupName)
 {
-    Q_UNUSED(standardName)
-    Q_UNUSED(groupName)
-    if (!m_test || m_test->experiments()->indexOfName(experimentName) < 0)
+    if (!m_test)
         return;
-    // The experiment analysis page is not part of the program yet: an experiment opens no page.
-    showPageIfExists(experimentPageKey(experimentName));
+    CExperiments* experiments = m_test->experiments();
+    const int index = experiments->indexOfName(experimentName);
+    if (index < 0)
+        return;
+    const QString key = experimentPageKey(experimentName);
+    if (!showPageIfExists(key)) {
+        const int experimentId = experiments->idAt(index);
+        const bool potency = experiments->at(index)->type() == CExperimentData::RelativePotency;
+        auto* curveModel = new QStandardCurveTreeModel(experimentId, m_test);
+        AnalyteFilterProxyModel* single = nullptr;
+        AnalyteFilterProxyModel* multi = nullptr;
+        if (potency) {
+            auto singleChain = modelChain<SingleAnalyteCurvePotencyModel>(m_test, experimentId, m_test);
+            singleChain.second->setReferenceCurve(0);
+            auto multiChain
+                = modelChain<MultiAnalyteCurvePotencyModel>(m_test, experimentId, m_test, QStringList());
+            multiChain.second->setReferenceCurve(0);
+            single = singleChain.first;
+            multi = multiChain.first;
+        } else {
+            single = modelChain<SingleAnalyteExperimentResultsModel>(m_test, experimentId, m_test).first;
+            sortResults(single);
+            multi = modelChain<MultiAnalyteExperimentResultsModel>(m_test, experimentId, m_test).first;
+            sortResults(multi);
+        }
+        const QString layoutKey
+            = potency ? QStringLiteral("RelativePotency") : QStringLiteral("Quantitative");
+
+        auto* page = new AnalyzeExperimentWidget(experimentId, m_test, curveModel, single, multi);
+        QToolBox* tools = page->toolBoxWidget();
+        tools->addItem(new QStandardCurveTableWidget(experimentId, m_test, curveModel, page),
+            QIcon(QStringLiteral(":/resources/std-curve-plot.png")), tr("Curve Editor"));
+        auto* columns = new QShowHideColumnWidget(layoutKey, m_test, page);
+        columns->setLayoutButtonsVisible(true);
+        columns->setSingleAnalyteView(page->singleAnalyteView());
+        columns->setMultiAnalyteView(page->multiAnalyteView());
+        tools->addItem(columns, QIcon(QStringLiteral(":/resources/Edit Column-48.png")), tr("Table Columns"));
+        tools->addItem(new QEditMetadataWidget(experimentId, experiments, isLayoutEditable()),
+            QIcon(QStringLiteral(":/resources/Edit Property-48.png")), tr("Experiment Details"));
+        page->setObjectName(key);
+        addWidget(page);
+        setCurrentWidget(page);
+        connect(page, &GenericTestDataWidget::dataNoLongerValid, this,
+            &PlateExperimentStackedWidget::removeInvalidWidget);
+    }
+    if (auto* page = qobject_cast<AnalyzeExperimentWidget*>(currentWidget()))
+        page->setCurveAndSampleGroup(standardName, groupName);
 }
 
 void PlateExperimentStackedWidget::removeInvalidWidget()

@@ -3,8 +3,10 @@
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
+#include "ExperimentAnalysisListWidget.h"
 #include "PlateAnalysisListWidget.h"
 #include "PlateExperimentStackedWidget.h"
+#include "QExperimentsTreeModel.h"
 #include "QSidePanelWidget.h"
 #include "QSplitterController.h"
 #include "SecurityPolicy.h"
@@ -31,15 +33,25 @@ ResultsWidget::ResultsWidget(QWidget* parent)
     m_ui->setupUi(this);
     PlateExperimentStackedWidget* stack = m_ui->m_analysisWidgets;
     m_plateList = new PlateAnalysisListWidget(this);
+    m_experimentList = new ExperimentAnalysisListWidget(this);
     m_ui->m_leftSidePanel->addSection(m_plateList, tr("Plates"), QIcon(), 1);
+    m_ui->m_leftSidePanel->addSection(m_experimentList, tr("Experiments"), QIcon(), 1);
     connect(m_plateList,
         qOverload<QString, CWellLocation::LocationType, QString>(
             &PlateAnalysisListWidget::showPlateMapEditor),
         stack,
         qOverload<const QString&, CWellLocation::LocationType, const QString&>(
             &PlateExperimentStackedWidget::showEditPlateWindow));
+    connect(m_experimentList, &ExperimentAnalysisListWidget::showSelectedExperimentResults, stack,
+        &PlateExperimentStackedWidget::showExperimentResults);
+    connect(m_plateList,
+        qOverload<QString, CWellLocation::LocationType, QString>(
+            &PlateAnalysisListWidget::showPlateMapEditor),
+        m_experimentList, &ExperimentAnalysisListWidget::clearSelection);
+    connect(m_experimentList, &ExperimentAnalysisListWidget::showSelectedExperimentResults, m_plateList,
+        &PlateAnalysisListWidget::clearSelection);
     m_plateList->installEventFilter(this);
-    // The experiment list joins the side panel as "Experiments" with the experiment views.
+    m_experimentList->installEventFilter(this);
     m_ui->splitter->setSizes({ m_sidePanelWidth, m_pageStackWidth });
     m_splitterController = new QSplitterController(this);
     m_splitterController->setHorizontalSplitter(m_ui->splitter);
@@ -56,7 +68,9 @@ void ResultsWidget::setTest(QSharedPointer<CTest> test)
     m_test = std::move(test);
     m_ui->m_analysisWidgets->setTest(m_test);
     m_plateList->setTest(m_test);
+    m_experimentList->setModel(new QExperimentsTreeModel(m_test, m_experimentList));
     const QSharedPointer<SecurityPolicy> policy = m_test->securityPolicy();
+    m_experimentList->setEditable(policy && policy->hasPermission(SecurityPolicy::EditLayout));
     m_plateList->setEditable(policy && policy->hasPermission(SecurityPolicy::EditLayout));
 }
 
@@ -76,8 +90,9 @@ void ResultsWidget::focusFirstItem()
 
 void ResultsWidget::focusExperimentList(Qt::FocusReason reason)
 {
-    // The experiment list, which opens the first experiment here, comes with the experiment views.
-    Q_UNUSED(reason)
+    m_experimentList->setFocus(reason);
+    if (m_test && !m_test->isTemplate() && m_test->experiments()->count() > 0)
+        m_experimentList->activateRow(0);
 }
 
 void ResultsWidget::focusPlateList()

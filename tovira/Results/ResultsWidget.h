@@ -7,6 +7,7 @@
 #include <memory>
 
 class CTest;
+class ExperimentAnalysisListWidget;
 class PlateAnalysisListWidget;
 class QSplitterController;
 
@@ -60,6 +61,7 @@ private:
     int m_sidePanelWidth = sidePanelWidth;
     int m_pageStackWidth = pageStackWidth;
     PlateAnalysisListWidget* m_plateList = nullptr;
+    ExperimentAnalysisListWidget* m_experimentList = nullptr;
     QSplitterController* m_splitterController = nullptr;
     QSharedPointer<CTest> m_test;
     std::unique_ptr<Ui::ResultsWidget> m_ui;

@@ -1,15 +1,29 @@
 #include "../Shell/ShellTestSupport.h"
+#include "../common/FuzzyCompare.h"
 #include "../common/PermissionPolicy.h"
-#include "../common/TestDocumentFixture.h"
+#include "../common/PotencyFixture.h"
+#include "AnalyteFilterProxyModel.h"
+#include "AnalyzeExperimentWidget.h"
 #include "CPlates.h"
 #include "Commands.h"
+#include "CustomDataRole.h"
+#include "DisplayFormatProxyModel.h"
+#include "ExperimentAnalysisListWidget.h"
+#include "MultiAnalyteCurvePotencyModel.h"
+#include "MultiAnalyteExperimentResultsModel.h"
 #include "PlateAnalysisListWidget.h"
 #include "PlateEditorWidget.h"
 #include "PlateExperimentStackedWidget.h"
 #include "QEditMetadataWidget.h"
+#include "QExperimentsTreeModel.h"
+#include "QShowHideColumnWidget.h"
 #include "QSidePanelWidget.h"
+#include "QStandardCurveChart.h"
+#include "QStandardCurveTableWidget.h"
 #include "QWellPlateWidget.h"
 #include "ResultsWidget.h"
+#include "SingleAnalyteCurvePotencyModel.h"
+#include "SingleAnalyteExperimentResultsModel.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -35,6 +49,37 @@ QStringList keysOf(const PlateExperimentStackedWidget& stack)
     return keys;
 }
 
+QStringList sectionsOf(const QToolBox* tools)
+{
+    QStringList sections;
+    for (int i = 0; i < tools->count(); ++i)
+        sections << tools->itemText(i);
+    return sections;
+}
+
+// The data model at the end of a results table's chain: analyte filter, display format, model.
+QAbstractItemModel* dataModelOf(const QAbstractItemView* view)
+{
+    auto* filter = qobject_cast<AnalyteFilterProxyModel*>(view->model());
+    auto* format = filter ? dynamic_cast<DisplayFormatProxyModel*>(filter->sourceModel()) : nullptr;
+    return format ? format->sourceModel() : nullptr;
+}
+
+// The class of a results table's data model, told apart without the meta-object (not every model
+// declares its own).
+QString kindOf(QAbstractItemModel* model)
+{
+    if (dynamic_cast<SingleAnalyteExperimentResultsModel*>(model))
+        return QStringLiteral("SingleAnalyteExperimentResultsModel");
+    if (dynamic_cast<MultiAnalyteExperimentResultsModel*>(model))
+        return QStringLiteral("MultiAnalyteExperimentResultsModel");
+    if (dynamic_cast<SingleAnalyteCurvePotencyModel*>(model))
+        return QStringLiteral("SingleAnalyteCurvePotencyModel");
+    if (dynamic_cast<MultiAnalyteCurvePotencyModel*>(model))
+        return QStringLiteral("MultiAnalyteCurvePotencyModel");
+    return QString();
+}
+
 QStringList actionTexts(const QList<QAction*>& actions)
 {
     QStringList texts;
@@ -58,6 +103,12 @@ private slots:
     void renamedPlateFindsItsPage();
     void removedPlateTakesItsPages();
     void removeInvalidWidgetIgnoresOthers();
+    void experimentPages_data();
+    void experimentPages();
+    void potencyPageTakesTheFirstCurveAsReference();
+    void experimentPageFoundAgainAfterARename();
+    void removedExperimentTakesItsPage();
+    void listsClearEachOthersSelection();
     void detailsFollowTheLayoutPermission_data();
     void detailsFollowTheLayoutPermission();
     void forwardingWithoutAPage();
@@ -67,6 +118,7 @@ private slots:
     void focusShortcuts();
     void sidePanelToggle();
     void renderArea();
+    void renderExperimentPage();
 };
 
 void tst_ResultsWidget::initTestCase()
@@ -195,32 +247,206 @@ void tst_ResultsWidget::removeInvalidWidgetIgnoresOthers()
     QCOMPARE(stack.count(), 1);
 }
 
+void tst_ResultsWidget::experimentPages_data()
+{
+    QTest::addColumn<bool>("potency");
+    QTest::addColumn<QString>("experiment");
+    QTest::addColumn<QString>("singleModel");
+    QTest::addColumn<QString>("multiModel");
+    QTest::addColumn<int>("sortColumn");
+    QTest::newRow("quantitative") << false << experimentName() << "SingleAnalyteExperimentResultsModel"
+                                  << "MultiAnalyteExperimentResultsModel" << 3;
+    QTest::newRow("relative potency") << true << potencyExperimentName() << "SingleAnalyteCurvePotencyModel"
+                                      << "MultiAnalyteCurvePotencyModel" << -1;
+}
+
+// An experiment page comes with its curve editor, column editor and details, and with both results
+// tables behind their model chains; a second request shows the same page.
+void tst_ResultsWidget::experimentPages()
+{
+    QFETCH(bool, potency);
+    QFETCH(QString, experiment);
+    QFETCH(QString, singleModel);
+    QFETCH(QString, multiModel);
+    QFETCH(int, sortColumn);
+    const auto policy = QSharedPointer<PermissionPolicy>::create();
+    const QSharedPointer<CTest> test = potency ? buildWithPotency(policy) : build(policy);
+    PlateExperimentStackedWidget stack;
+    stack.setTest(test);
+    stack.showExperimentResults(experiment, QString(), QString());
+    QCOMPARE(keysOf(stack), QStringList { "Results View: " + experiment });
+    auto* page = qobject_cast<AnalyzeExperimentWidget*>(stack.currentWidget());
+    QVERIFY(page);
+
+    QToolBox* tools = page->toolBoxWidget();
+    const QStringList sections = sectionsOf(tools);
+    QVERIFY(sections.size() >= 3);
+    QCOMPARE(sections.mid(sections.size() - 3),
+        QStringList({ "Curve Editor", "Table Columns", "Experiment Details" }));
+    const int first = int(sections.size()) - 3;
+    QVERIFY(qobject_cast<QStandardCurveTableWidget*>(tools->widget(first)));
+    QVERIFY(qobject_cast<QShowHideColumnWidget*>(tools->widget(first + 1)));
+    auto* details = qobject_cast<QEditMetadataWidget*>(tools->widget(first + 2));
+    QVERIFY(details);
+    QCOMPARE(details->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->text(), experiment);
+    for (int i = first; i < tools->count(); ++i)
+        QVERIFY(!tools->itemIcon(i).isNull());
+
+    QAbstractItemModel* single = dataModelOf(page->singleAnalyteView());
+    QAbstractItemModel* multi = dataModelOf(page->multiAnalyteView());
+    QVERIFY(single && multi);
+    QCOMPARE(kindOf(single), singleModel);
+    QCOMPARE(kindOf(multi), multiModel);
+    for (const QAbstractItemView* view : { page->singleAnalyteView(), page->multiAnalyteView() }) {
+        auto* filter = static_cast<AnalyteFilterProxyModel*>(view->model());
+        QCOMPARE(filter->sortColumn(), sortColumn);
+        QCOMPARE(filter->sortOrder(), Qt::AscendingOrder);
+        // The page owns the chain.
+        QVERIFY(page->isAncestorOf(view));
+        QCOMPARE(filter->parent(), static_cast<QObject*>(page));
+    }
+
+    // Found again, nothing is rebuilt; another page and back shows the same one.
+    const int toolCount = tools->count();
+    stack.showEditPlateWindow(plate96Name());
+    stack.showExperimentResults(experiment, QString(), QString());
+    QCOMPARE(stack.currentWidget(), page);
+    QCOMPARE(tools->count(), toolCount);
+    QCOMPARE(dataModelOf(page->singleAnalyteView()), single);
+    QCOMPARE(keysOf(stack), QStringList({ "Results View: " + experiment, "Plate 1Quad0" }));
+}
+
+// Each test curve's potency in the page's table is its shift against the first curve, "Reference".
+void tst_ResultsWidget::potencyPageTakesTheFirstCurveAsReference()
+{
+    PlateExperimentStackedWidget stack;
+    stack.setTest(buildWithPotency(QSharedPointer<PermissionPolicy>::create()));
+    stack.showExperimentResults(potencyExperimentName(), QString(), QString());
+    auto* page = qobject_cast<AnalyzeExperimentWidget*>(stack.currentWidget());
+    QVERIFY(page);
+    const QAbstractItemModel* table = dataModelOf(page->singleAnalyteView());
+    int potencyColumn = -1;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Relative Potency"))
+            potencyColumn = c;
+    }
+    QVERIFY(potencyColumn > 0);
+    QStringList curves;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QString curve = table->index(r, 0).data().toString();
+        curves << curve;
+        if (curve == test3())
+            continue;
+        const int analyte = table->index(r, 0).data(AnalyteIdRole).toInt();
+        COMPARE_DOUBLE(table->index(r, potencyColumn).data().toDouble(), potencyOf(curve, analyte), 1e-6);
+    }
+    QVERIFY(!curves.contains(reference()));
+    QCOMPARE(curves.count(test1()), 2);
+}
+
+void tst_ResultsWidget::experimentPageFoundAgainAfterARename()
+{
+    const QSharedPointer<CTest> test = build(QSharedPointer<PermissionPolicy>::create());
+    PlateExperimentStackedWidget stack;
+    stack.setTest(test);
+    stack.showExperimentResults(experimentName(), QString(), QString());
+    QWidget* page = stack.currentWidget();
+    QVERIFY(test->executeCommand(Commands::renameItem(
+        experiment, experimentName(), QStringLiteral("Serum & Plasma"), test->experiments())));
+    QCOMPARE(page->objectName(), QStringLiteral("Results View: Serum & Plasma"));
+    stack.showEditPlateWindow(plate96Name());
+    stack.showExperimentResults(QStringLiteral("Serum & Plasma"), QString(), QString());
+    QCOMPARE(stack.currentWidget(), page);
+    // The old name is no longer an experiment of the test.
+    stack.showExperimentResults(experimentName(), QString(), QString());
+    QCOMPARE(stack.count(), 2);
+    QCOMPARE(stack.currentWidget(), page);
+}
+
+void tst_ResultsWidget::removedExperimentTakesItsPage()
+{
+    const QSharedPointer<CTest> test = build(QSharedPointer<PermissionPolicy>::create());
+    ResultsWidget area;
+    area.setTest(test);
+    auto* stack = area.findChild<PlateExperimentStackedWidget*>();
+    area.findChild<PlateAnalysisListWidget*>()->activateRow(0);
+    area.findChild<ExperimentAnalysisListWidget*>()->activateRow(0);
+    QPointer<QWidget> page = stack->currentWidget();
+    QSignalSpy changed(&area, &ResultsWidget::currentChanged);
+    QVERIFY(test->executeCommand(Commands::removeExperiment(experiment, test->experiments())));
+    QCOMPARE(keysOf(*stack), QStringList { "Plate 1Quad0" });
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Plate 1Quad0"));
+    QVERIFY(!changed.isEmpty());
+    QTRY_VERIFY(!page);
+    test->undoStack()->undo();
+    area.findChild<ExperimentAnalysisListWidget*>()->activateRow(0);
+    QCOMPARE(keysOf(*stack), QStringList({ "Plate 1Quad0", "Results View: Experiment 1" }));
+}
+
+// At most one of the two lists shows a selected item.
+void tst_ResultsWidget::listsClearEachOthersSelection()
+{
+    ResultsWidget area;
+    area.setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    auto* plates = area.findChild<PlateAnalysisListWidget*>();
+    auto* experiments = area.findChild<ExperimentAnalysisListWidget*>();
+    auto selected = [](QTreeView* view) { return view->selectionModel()->selectedRows().size(); };
+    plates->activateRow(0);
+    QCOMPARE(selected(plates->treeView()), 1);
+    experiments->activateRow(0);
+    QCOMPARE(selected(experiments->treeView()), 1);
+    QCOMPARE(selected(plates->treeView()), 0);
+    plates->activateRow(1);
+    QCOMPARE(selected(plates->treeView()), 1);
+    QCOMPARE(selected(experiments->treeView()), 0);
+    auto* stack = area.findChild<PlateExperimentStackedWidget*>();
+    QCOMPARE(keysOf(*stack), QStringList({ "Plate 1Quad0", "Results View: Experiment 1", "Plate 2Quad0" }));
+}
+
 void tst_ResultsWidget::detailsFollowTheLayoutPermission_data()
 {
     QTest::addColumn<bool>("granted");
-    QTest::newRow("layout may be edited") << true;
-    QTest::newRow("without permission 104") << false;
+    QTest::addColumn<bool>("experimentPage");
+    QTest::newRow("plate, layout may be edited") << true << false;
+    QTest::newRow("plate, without permission 104") << false << false;
+    QTest::newRow("experiment, layout may be edited") << true << true;
+    QTest::newRow("experiment, without permission 104") << false << true;
 }
 
-// The lists turn read-only without permission 104; the details section does too.
+// The lists turn read-only without permission 104; the details sections do too, while pages still
+// open.
 void tst_ResultsWidget::detailsFollowTheLayoutPermission()
 {
     QFETCH(bool, granted);
+    QFETCH(bool, experimentPage);
     auto policy = QSharedPointer<PermissionPolicy>::create();
     if (!granted)
         policy->refuse(SecurityPolicy::EditLayout);
     ResultsWidget area;
     area.setTest(build(policy));
     auto* list = area.findChild<PlateAnalysisListWidget*>();
+    auto* experiments = area.findChild<ExperimentAnalysisListWidget*>();
     QCOMPARE(list->isEditable(), granted);
     QCOMPARE(list->createPlateAction()->isEnabled(), granted);
-    list->activateRow(0);
+    QCOMPARE(experiments->isEditable(), granted);
+    QCOMPARE(experiments->createExperimentAction()->isEnabled(), granted);
+    if (experimentPage)
+        experiments->activateRow(0);
+    else
+        list->activateRow(0);
     auto* stack = area.findChild<PlateExperimentStackedWidget*>();
     QCOMPARE(stack->count(), 1);
     auto* details = stack->currentWidget()->findChild<QEditMetadataWidget*>();
     QVERIFY(details);
     QCOMPARE(details->isEnabled(), granted);
-    QCOMPARE(details->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->isEnabled(), granted);
+    auto* name = details->findChild<QLineEdit*>(QStringLiteral("nameEdit"));
+    QCOMPARE(name->isEnabled(), granted);
+    QCOMPARE(name->text(), experimentPage ? experimentName() : plate96Name());
+    // Renaming the experiment would otherwise be open again through a selection.
+    if (experimentPage) {
+        experiments->treeView()->setCurrentIndex(experiments->model()->index(0, 0));
+        QCOMPARE(experiments->renameAction()->isEnabled(), granted);
+    }
 }
 
 void tst_ResultsWidget::forwardingWithoutAPage()
@@ -281,8 +507,11 @@ void tst_ResultsWidget::focusFirstItem_data()
     QTest::addColumn<bool>("withExperiments");
     QTest::addColumn<QStringList>("pages");
     // A test with experiments opens its first experiment, built when first shown; no plate editor
-    // is built for it. (The experiment list and page come with the experiment views.)
-    QTest::newRow("plates and experiments") << false << true << true << QStringList();
+    // is built for it.
+    QTest::newRow("plates and experiments")
+        << false << true << true << QStringList { "Results View: Experiment 1" };
+    QTest::newRow("experiments only")
+        << false << false << true << QStringList { "Results View: Experiment 1" };
     QTest::newRow("plates only") << false << true << false << QStringList { "Plate 1Quad0" };
     QTest::newRow("a template with experiments") << true << true << true << QStringList { "Plate 1Quad0" };
     QTest::newRow("neither plates nor experiments") << false << false << false << QStringList();
@@ -343,7 +572,20 @@ void tst_ResultsWidget::focusShortcuts()
     QTest::keyClick(panel, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(list->hasFocus() || list->isAncestorOf(QApplication::focusWidget()));
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Plate 1Quad0"));
-    QTest::keyClick(list->treeView(), Qt::Key_Shift);
+
+    // Ctrl+Shift+E from the plate list opens the first experiment in the experiment list.
+    auto* experiments = area.findChild<ExperimentAnalysisListWidget*>();
+    QTest::keyClick(list->treeView(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(experiments->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Results View: Experiment 1"));
+    QVERIFY(list->treeView()->selectionModel()->selectedIndexes().isEmpty());
+    // Ctrl+Shift+P reaching the area itself moves to the experiment list too.
+    list->setFocus();
+    stack->showEditPlateWindow(plate384Name());
+    QTest::keyClick(panel, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(experiments->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("Results View: Experiment 1"));
+    QTest::keyClick(experiments->treeView(), Qt::Key_Shift);
 }
 
 void tst_ResultsWidget::sidePanelToggle()
@@ -380,6 +622,30 @@ void tst_ResultsWidget::renderArea()
     area->findChild<PlateAnalysisListWidget*>()->activateRow(0);
     area->findChild<PlateAnalysisListWidget*>()->treeView()->expandAll();
     QVERIFY(window.grab().save(ShellTest::screenshotPath(QStringLiteral("analysis-area.png"))));
+}
+
+// The area as a user sees a test opened on its first experiment: both lists and the page with its
+// chart above the results.
+void tst_ResultsWidget::renderExperimentPage()
+{
+    QMainWindow window;
+    auto* area = new ResultsWidget;
+    window.setCentralWidget(area);
+    area->setTest(build(QSharedPointer<PermissionPolicy>::create()));
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    area->focusFirstItem();
+    area->populateToolBar(window.addToolBar(QStringLiteral("actions")));
+    area->switchToSingleAnalyteMode();
+    area->applyFilterValue(il6Name());
+    auto* page = qobject_cast<AnalyzeExperimentWidget*>(
+        area->findChild<PlateExperimentStackedWidget*>()->currentWidget());
+    QVERIFY(page);
+    QCOMPARE(area->title(), page->title());
+    QVERIFY(!page->chart()->series().isEmpty());
+    QVERIFY(page->singleAnalyteView()->isVisible());
+    QVERIFY(window.grab().save(ShellTest::screenshotPath(QStringLiteral("analysis-area-experiment.png"))));
 }
 
 QTEST_MAIN(tst_ResultsWidget)

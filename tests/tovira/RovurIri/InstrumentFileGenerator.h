@@ -168,9 +168,12 @@ inline QByteArray documentXml(
                 xml.writeTextElement(QStringLiteral("replicateGroup"), QString::number(well.replicateGroup));
             xml.writeTextElement(
                 QStringLiteral("concentration"), QString::number(well.concentration, 'g', 17));
-            if (well.detectedEvents >= 0.0)
+            // A well with a response was measured, as the instrument records it.
+            if (well.detectedEvents >= 0.0) {
                 xml.writeTextElement(
                     QStringLiteral("detectedEvents"), QString::number(well.detectedEvents, 'g', 17));
+                xml.writeTextElement(QStringLiteral("runStatus"), QStringLiteral("1"));
+            }
             xml.writeEndElement();
         }
         xml.writeEndElement();

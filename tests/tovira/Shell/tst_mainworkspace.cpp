@@ -9,6 +9,7 @@
 #include "FilterComboBoxWidget.h"
 #include "MainWorkspace.h"
 #include "PlateAnalysisListWidget.h"
+#include "PlateEditorWidget.h"
 #include "QTestInfoWidget.h"
 #include "RawDataWidget.h"
 #include "RenameAnalytesTableModel.h"
@@ -901,8 +902,10 @@ void tst_MainWorkspace::pageContract()
 {
     auto window = newWindow(path(QStringLiteral("run.ozr")));
     QVERIFY(window);
-    // The test has an experiment: no plate editor is built until the plate is chosen.
-    QCOMPARE(window->findChild<ResultsWidget*>()->title(), QString());
+    // The test has an experiment: its page is on show, and no plate editor is built until the plate
+    // is chosen.
+    QCOMPARE(window->findChild<ResultsWidget*>()->title(), QStringLiteral("Experiment"));
+    QVERIFY(!window->findChild<PlateEditorWidget*>());
     window->findChild<PlateAnalysisListWidget*>()->activateRow(0);
     auto* toolbar = child<QToolBar>(*window, "m_actionsToolbar");
     QMenu* view = child<QMenu>(*window, "menuView");
