@@ -592,8 +592,10 @@ void tst_MainWorkspaceSession::loadFinishingWhileLockedStaysHidden()
     QCOMPARE(lockState(*window),
         QStringList({ "page m_workspacePage", "m_actionsToolbar shown on", "m_analyteToolbar shown on",
             "File on, Edit on, View on, Tools on, Help on",
-            "Open..., Open Recent, Save, Save As..., Close Analysis File, Lock Workspace, Logout, Exit" }));
-    // The page change waited for the login: the results page's own View entries follow the four.
+            "Open..., Open Recent, Save, Save As..., Close Analysis File, Import, Export..., Lock Workspace, "
+            "Logout, Exit" }));
+    // The page change waited for the login: the first experiment's page fills Import and Export, and
+    // its own View entries follow the four.
     const QStringList view = enabledEntries(child<QMenu>(*window, "menuView"));
     QCOMPARE(view.mid(0, 6),
         QStringList(
