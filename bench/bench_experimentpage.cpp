@@ -7,6 +7,7 @@
 
 #include "AnalyteFilterProxyModel.h"
 #include "AnalyzeExperimentWidget.h"
+#include "BenchDocument.h"
 #include "CAnalytes.h"
 #include "CExperiments.h"
 #include "CInstrumentConfigurationFile.h"
@@ -32,81 +33,9 @@
 
 namespace {
 
-constexpr int analyteCount = 10;
-
 QString g_algConfig;
 
-double logistic(double x, double top)
-{
-    return x <= 0.0 ? 40.0 : top + (40.0 - top) / (1.0 + std::pow(x / 90.0, 1.1));
-}
-
-// One 384-well plate: a standard in A1..H2 (eight levels of two replicates), two controls of eight
-// wells, and unknowns in pairs over every other well (184 sets); one experiment with one curve on the
-// standard and every group paired with it, so all 384 wells have result rows.
-struct Document
-{
-    QSharedPointer<CTest> test;
-    int experimentId = -1;
-    int plateId = -1;
-    QList<int> analyteIds;
-    QList<CWellLocation> unknownWells;
-
-    Document()
-    {
-        auto instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
-        instrument->setAlgorithmConfigFileLocation(g_algConfig);
-        test = QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(), instrument,
-            QSharedPointer<CUserConfigurationFile>::create(), false);
-        for (int a = 0; a < analyteCount; ++a)
-            analyteIds.append(test->analytes()->add(QStringLiteral("Analyte %1").arg(a + 1)));
-        CPlates* plates = test->plates();
-        plateId = plates->add(QStringLiteral("Plate"));
-
-        QList<CWellLocation> standard;
-        QList<CWellLocation> controls;
-        for (int row = 0; row < 16; ++row) {
-            for (int column = 0; column < 24; ++column) {
-                const CWellLocation well(row, column);
-                if (row < 8 && column < 2)
-                    standard << well;
-                else if (row < 8 && column < 4)
-                    controls << well;
-                else
-                    unknownWells << well;
-            }
-        }
-        const QString standardName = plates->groupWells(
-            plateId, standard, CGroupData::Standard, CReplicateData(2, 1, 5000.0, 1, 3.0, false), "Standard");
-        QStringList groups { standardName };
-        groups << plates->groupWells(plateId, controls.mid(0, 8), CGroupData::Control,
-            CReplicateData(2, 1, 800.0, 1, 4.0, false), QStringLiteral("Control A"));
-        groups << plates->groupWells(plateId, controls.mid(8), CGroupData::Control,
-            CReplicateData(2, 1, 60.0, 1, 2.0, false), QStringLiteral("Control B"));
-        groups << plates->groupWells(plateId, unknownWells, CGroupData::Unknown,
-            CReplicateData(2, 1, 0.0, 1, 2.0, false), QStringLiteral("Samples"));
-        int i = 0;
-        for (const CWellLocation& well : plates->byId(plateId)->wellLocations()) {
-            const CWellData data = plates->byId(plateId)->well(well);
-            const bool unknown = data.group().type() == CGroupData::Unknown;
-            for (int a = 0; a < analyteIds.size(); ++a) {
-                const double x
-                    = unknown ? 2.0 + (i % 97) * 10.0 : data.expectedConcentration(analyteIds.at(a));
-                plates->setResponse(plateId, well, logistic(x, 20000.0 + 500.0 * a), analyteIds.at(a));
-            }
-            plates->setSampleId(plateId, well, QStringLiteral("S-%1").arg(i / 2));
-            plates->setRunStatus(plateId, well, 1);
-            ++i;
-        }
-        CExperiments* experiments = test->experiments();
-        experimentId = experiments->add(QStringLiteral("Experiment"));
-        experiments->appendCurve(experimentId, standardName, test->analytes()->defaultFitMap(),
-            CExperimentData::defaultPalette.at(0), true);
-        for (int g = 1; g < groups.size(); ++g)
-            experiments->addSampleGroup(
-                experimentId, 0, groups.at(g), CGroupData::colorForType(g == 3 ? 2 : 1));
-    }
-};
+using BenchDocument::Document;
 
 template <typename Model> AnalyteFilterProxyModel* chain(int experimentId, const QSharedPointer<CTest>& test)
 {
@@ -122,7 +51,7 @@ template <typename Model> AnalyteFilterProxyModel* chain(int experimentId, const
 
 struct Page
 {
-    Document document;
+    Document document { g_algConfig };
     std::unique_ptr<AnalyzeExperimentWidget> page;
 
     explicit Page(bool multi)
@@ -203,7 +132,7 @@ void BM_OpenPage(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto document = std::make_unique<Document>();
+        auto document = std::make_unique<Document>(g_algConfig);
         state.ResumeTiming();
         const int id = document->experimentId;
         auto* curves = new QStandardCurveTreeModel(id, document->test);

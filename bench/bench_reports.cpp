@@ -3,18 +3,29 @@
 //  - BM_ExcelTable: the table copied into a workbook cell by cell and saved (file_KiB: its size).
 //  - BM_CsvTable: the same table as CSV text in memory (file_KiB: its size).
 // Arg: the number of rows (384 wells; 3840 for ten such tables in one report).
+// Reports of a full experiment (BenchDocument: 384 wells, 10 analytes), all columns, curves fitted
+// before timing:
+//  - BM_MultiAnalyteExcelReport: the multi-analyte workbook with its statistic sheets and charts.
+//  - BM_PdfReport: the PDF report of all analytes with replicates (a page per analyte).
+//  - BM_ExperimentCsvReport: the multi-analyte CSV report in memory.
 
 #include "AbstractExcelReportWriter.h"
+#include "BenchDocument.h"
+#include "CFinalReportWriter.h"
 #include "CInstrumentConfigurationFile.h"
 #include "CTest.h"
 #include "CTestCsvReportWriter.h"
 #include "CUserConfigurationFile.h"
 #include "CsvStringData.h"
 #include "CustomDataRole.h"
+#include "ExperimentCsvReportWriter.h"
+#include "MultiAnalyteExcelReportWriter.h"
+#include "MultiAnalyteExperimentResultsModel.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -28,6 +39,7 @@ namespace {
 constexpr int kAnalytes = 10;
 QTemporaryDir* g_dir = nullptr;
 QSharedPointer<CTest> g_test;
+BenchDocument::Document* g_document = nullptr;
 
 std::unique_ptr<QStandardItemModel> resultTable(int rows)
 {
@@ -110,24 +122,91 @@ void BM_CsvTable(benchmark::State& state)
     state.counters["file_KiB"] = double(bytes) / 1024.0;
 }
 
+// Every column title of the multi-analyte results table, as a report of all columns takes them.
+QStringList multiAnalyteColumns()
+{
+    MultiAnalyteExperimentResultsModel model(g_document->experimentId, g_document->test);
+    QStringList titles;
+    for (int c = 0; c < model.columnCount(); ++c)
+        titles.append(model.headerData(c, Qt::Horizontal).toString());
+    return titles;
+}
+
+void BM_MultiAnalyteExcelReport(benchmark::State& state)
+{
+    const QStringList columns = multiAnalyteColumns();
+    const QString path = g_dir->filePath(QStringLiteral("experiment.xlsx"));
+    for (auto _ : state) {
+        MultiAnalyteExcelReportWriter writer(g_document->experimentId, g_document->test);
+        if (!writer.write(QUrl::fromLocalFile(path), columns, QStringLiteral("Well ID"), Qt::AscendingOrder))
+            state.SkipWithError("the workbook was not saved");
+    }
+    state.counters["file_KiB"] = double(QFileInfo(path).size()) / 1024.0;
+}
+
+void BM_PdfReport(benchmark::State& state)
+{
+    const QStringList analytes = g_document->test->analytes()->names();
+    const QString path = g_dir->filePath(QStringLiteral("experiment.pdf"));
+    for (auto _ : state) {
+        CFinalReportWriter writer(g_document->experimentId, g_document->test);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)
+            || !writer.writeReport(file, analytes, true))
+            state.SkipWithError("the PDF was not written");
+    }
+    state.counters["file_KiB"] = double(QFileInfo(path).size()) / 1024.0;
+}
+
+void BM_ExperimentCsvReport(benchmark::State& state)
+{
+    const QStringList columns = multiAnalyteColumns();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        ExperimentCsvReportWriter writer(g_document->experimentId, g_document->test, false, QLatin1Char(','));
+        writer.setColumns(columns);
+        writer.setSortColumn(QStringLiteral("Well ID"));
+        writer.setSortOrder(Qt::AscendingOrder);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!writer.write(&buffer))
+            state.SkipWithError("the text was not written");
+        bytes = buffer.size();
+    }
+    state.counters["file_KiB"] = double(bytes) / 1024.0;
+}
+
 } // namespace
 
 BENCHMARK(BM_ExcelTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CsvTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MultiAnalyteExcelReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdfReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExperimentCsvReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ndefault.info=false"));
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
     g_dir = &dir;
+    const QString algConfig = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()
+        + QStringLiteral("/alg_config.json");
     auto instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
-    instrument->setAlgorithmConfigFileLocation(
-        QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()
-        + QStringLiteral("/alg_config.json"));
+    instrument->setAlgorithmConfigFileLocation(algConfig);
+    BenchDocument::Document document(algConfig);
+    g_document = &document;
+    // The curves are fitted once, before timing.
+    {
+        QBuffer warmUp;
+        warmUp.open(QIODevice::WriteOnly);
+        ExperimentCsvReportWriter(document.experimentId, document.test, false, QLatin1Char(','))
+            .write(&warmUp);
+    }
     g_test = QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(), instrument,
         QSharedPointer<CUserConfigurationFile>::create(), false);
 
@@ -135,5 +214,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_test.reset();
+    g_document = nullptr;
     return 0;
 }

@@ -66,7 +66,8 @@ bool Writer::write(QIODevice& device, const StringData& data, const QString& sep
 
 QString Writer::neutralized(const QString& text)
 {
-    if (text.isEmpty())
+    // A lone minus is the tables' mark of no value, never a formula.
+    if (text.isEmpty() || text == QLatin1String("-"))
         return text;
     switch (text.at(0).unicode()) {
     case u'=':

@@ -191,6 +191,8 @@ void tst_CsvWriter::neutralized_data()
                                      << "'x";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("lone minus, the mark of no value, left") << "-"
+                                                            << "-";
 }
 
 void tst_CsvWriter::neutralized()

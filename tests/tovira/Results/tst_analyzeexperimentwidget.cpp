@@ -52,19 +52,6 @@ using namespace TestDocumentFixture;
 
 namespace {
 
-// The potency models behind the same chain as the results trees, with the first curve as reference.
-template <typename Model>
-AnalyteFilterProxyModel* potencyChain(int experimentId, const QSharedPointer<CTest>& test)
-{
-    auto* filter = new AnalyteFilterProxyModel();
-    auto* format = new DisplayFormatProxyModel(test, filter);
-    auto* model = new Model(experimentId, test, QStringList(), format);
-    format->setSourceModel(model);
-    filter->setSourceModel(format);
-    model->setReferenceCurve(0);
-    return filter;
-}
-
 // Answers the open dialog with a file written by the binary writer.
 class FilePolicy : public PermissionPolicy
 {

@@ -67,23 +67,13 @@ private:
 
 namespace {
 
-// Reports follow the table as displayed and ask nothing, unless a test says otherwise.
-void askNothing(const QSharedPointer<CTest>& test)
-{
-    const QSharedPointer<CUserConfigurationFile> user = test->userConfiguration();
-    for (const QString& kind : { QStringLiteral("Text"), QStringLiteral("Excel") }) {
-        user->setReportColumnOption(kind, CUserConfigurationFile::AsDisplayed);
-        user->setAskForAnalyteSettings(kind, false);
-    }
-}
-
 QSharedPointer<CTest> flaggedTest(QSharedPointer<SecurityPolicy> policy = {})
 {
     auto test = buildWithRawData(std::move(policy));
     test->setDataType(QStringLiteral("RovurIRI"));
     test->userConfiguration()->setAutoFlagRules({ { QStringLiteral("RovurIRI"),
         { FlagDataRule(QStringLiteral("Noise"), FlagDataRule::LessThan, 5.0) } } });
-    askNothing(test);
+    askNothingForReports(test);
     return test;
 }
 
@@ -356,7 +346,7 @@ void tst_RawDataWidget::excelWithoutAnalyte()
     auto policy = QSharedPointer<ExportPolicy>::create();
     policy->answerSaveDialog(QUrl::fromLocalFile(m_dir.filePath("noanalyte.xlsx")));
     auto test = newTest(policy);
-    askNothing(test);
+    askNothingForReports(test);
     test->plates()->add(plate96Name());
     RawDataWidget page(test);
     page.switchToSingleAnalyteMode();

@@ -7,6 +7,8 @@
 //     policy->answerSaveDialog(QUrl::fromLocalFile(dir.filePath("out.csv")));
 //     auto test = TestDocumentFixture::build(policy);
 
+#include "CTest.h"
+#include "CUserConfigurationFile.h"
 #include "PermissionPolicy.h"
 
 #include <QList>
@@ -52,3 +54,13 @@ private:
     QList<Dialog> m_dialogs;
     QList<QUrl> m_writes;
 };
+
+// Reports follow the table as displayed and ask for nothing, unless a test says otherwise.
+inline void askNothingForReports(const QSharedPointer<CTest>& test)
+{
+    const QSharedPointer<CUserConfigurationFile> user = test->userConfiguration();
+    for (const QString& kind : { QStringLiteral("Text"), QStringLiteral("Excel"), QStringLiteral("PDF") }) {
+        user->setReportColumnOption(kind, CUserConfigurationFile::AsDisplayed);
+        user->setAskForAnalyteSettings(kind, false);
+    }
+}

@@ -15,6 +15,8 @@
 // "Potency 1" (id 2), relative potency: curves "Reference", "Test 1", "Test 2", "Test 3", 4PL for
 // both analytes, each curve with its own standard as sample group.
 
+#include "AnalyteFilterProxyModel.h"
+#include "DisplayFormatProxyModel.h"
 #include "TestDocumentFixture.h"
 
 #include <algorithm>
@@ -99,6 +101,19 @@ inline QSharedPointer<CTest> buildWithPotency(QSharedPointer<SecurityPolicy> pol
     experiments->appendCurve(id, test2(), fit, QColor(44, 160, 44), true);
     experiments->appendCurve(id, test3(), fit, QColor(214, 39, 40), true);
     return test;
+}
+
+// A potency model behind the same chain as the results trees, with the first curve as reference.
+template <typename Model>
+AnalyteFilterProxyModel* potencyChain(int experimentId, const QSharedPointer<CTest>& test)
+{
+    auto* filter = new AnalyteFilterProxyModel();
+    auto* format = new DisplayFormatProxyModel(test, filter);
+    auto* model = new Model(experimentId, test, QStringList(), format);
+    format->setSourceModel(model);
+    filter->setSourceModel(format);
+    model->setReferenceCurve(0);
+    return filter;
 }
 
 } // namespace TestDocumentFixture

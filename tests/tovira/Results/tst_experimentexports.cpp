@@ -1,0 +1,454 @@
+// The exports of the experiment analysis page through its actions: the save dialog's default name
+// and filter, the writer chosen by mode and experiment type, the report options asked and stored,
+// the file written through the policy, read back by independent readers and opened only when
+// written, and the curve plot copied or saved as PNG and SVG.
+
+#include "../Reports/IndependentReaders.h"
+#include "../common/ExportPolicy.h"
+#include "../common/PotencyFixture.h"
+#include "../common/ResultsFixture.h"
+#include "AnalyzeExperimentWidget.h"
+#include "CUserConfigurationFile.h"
+#include "MultiAnalyteCurvePotencyModel.h"
+#include "MultiAnalyteExperimentResultsModel.h"
+#include "QStandardCurveChartView.h"
+#include "QStandardCurveTreeModel.h"
+#include "SingleAnalyteCurvePotencyModel.h"
+#include "SingleAnalyteExperimentResultsModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace TestDocumentFixture;
+
+// Stands in for the desktop: records the files it is asked to open.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class tst_ExperimentExports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void exports_data();
+    void exports();
+    void extensionAppended_data();
+    void extensionAppended();
+    void failedWrite_data();
+    void failedWrite();
+    void askedColumnsStored();
+    void excelAnalytesOnly();
+    void pdfAnalytesRejected();
+    void curvePlot();
+
+private:
+    QTemporaryDir m_dir;
+    OpenedFiles m_opened;
+    QString m_python;
+};
+
+namespace {
+
+// The page over one experiment as the page host builds it.
+struct Page
+{
+    Page(QSharedPointer<CTest> document, int experimentId)
+        : test(std::move(document))
+    {
+        askNothingForReports(test);
+        const bool potency
+            = test->experiments()->byId(experimentId)->type() == CExperimentData::RelativePotency;
+        auto* curves = new QStandardCurveTreeModel(experimentId, test);
+        auto* single = potency ? potencyChain<SingleAnalyteCurvePotencyModel>(experimentId, test)
+                               : resultsChain<SingleAnalyteExperimentResultsModel>(experimentId, test);
+        auto* multi = potency ? potencyChain<MultiAnalyteCurvePotencyModel>(experimentId, test)
+                              : resultsChain<MultiAnalyteExperimentResultsModel>(experimentId, test);
+        page = std::make_unique<AnalyzeExperimentWidget>(experimentId, test, curves, single, multi);
+        page->resize(1200, 800);
+        page->show();
+        page->applyFilterValue(il6Name());
+    }
+
+    void trigger(const QString& action) const { page->action(action)->trigger(); }
+
+    QSharedPointer<CTest> test;
+    std::unique_ptr<AnalyzeExperimentWidget> page;
+};
+
+// Runs the action while the first modal widget is handled by the answer; returns its class name.
+QString answerModal(const std::function<void()>& action, const std::function<void(QWidget*)>& answer)
+{
+    QString seen;
+    QTimer::singleShot(0, [&seen, &answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            seen = QString::fromLatin1(modal->metaObject()->className());
+            answer(modal);
+        }
+    });
+    action();
+    // A timer that found no modal widget must not answer a later one.
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+QString problemOf(QWidget* modal)
+{
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box)
+        return QString();
+    const QString text = box->windowTitle() + QLatin1Char('|') + box->text();
+    box->accept();
+    return text;
+}
+
+const QString problemSaving = QStringLiteral(
+    "Problem Saving File|There was a problem saving the file. Please select a new file name, or close "
+    "the open file and try again.");
+
+} // namespace
+
+void tst_ExperimentExports::initTestCase()
+{
+    startUp();
+    QVERIFY(m_dir.isValid());
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
+    m_python = IndependentReaders::python({ QStringLiteral("openpyxl") });
+    if (m_python.isEmpty() || IndependentReaders::pdftotext().isEmpty())
+        QSKIP("python3-openpyxl and poppler-utils read the exports back (scripts/bootstrap)");
+}
+
+void tst_ExperimentExports::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void tst_ExperimentExports::cleanup()
+{
+    m_opened.urls.clear();
+}
+
+void tst_ExperimentExports::exports_data()
+{
+    QTest::addColumn<bool>("potency");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("defaultName");
+    QTest::addColumn<QString>("filter");
+    // What the file must be: the separator of a text file, the sheets of a workbook, a PDF's heading.
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString csvFilter = QStringLiteral("CSV (Comma delimited) (*.csv)");
+    const QString excelFilter = QStringLiteral("Excel Workbook Files (*.xlsx)");
+    QTest::newRow("CSV, decimal point") << false << true << "actionExport_to_CSV"
+                                        << "en_US"
+                                        << "Experiment 1.csv" << csvFilter << "," << QStringList();
+    QTest::newRow("CSV, decimal comma") << false << false << "actionExport_to_CSV"
+                                        << "de_DE"
+                                        << "Experiment 1.csv" << csvFilter << ";" << QStringList();
+    QTest::newRow("TXT, decimal comma") << false << true << "actionExport_to_TXT"
+                                        << "de_DE"
+                                        << "Experiment 1.txt"
+                                        << "Text File (*.txt)"
+                                        << "\t" << QStringList();
+    QTest::newRow("Excel, single-analyte")
+        << false << true << "actionExport_to_Excel"
+        << "en_US"
+        << "Experiment 1.xlsx" << excelFilter << "" << QStringList { "Summary", il6Name(), tnfName() };
+    QTest::newRow("Excel, multi-analyte")
+        << false << false << "actionExport_to_Excel"
+        << "en_US"
+        << "Experiment 1.xlsx" << excelFilter << "" << QStringList { "Summary", "Result", "Curve Data" };
+    QTest::newRow("Plate Formatted") << false << true << "actionExport_to_Plate_Formatted_File"
+                                     << "en_US"
+                                     << "Experiment 1.xlsx" << excelFilter << ""
+                                     << QStringList { "Expected", "Result", "Recovery", "Analytes" };
+    QTest::newRow("PDF") << false << true << "actionExport_to_PDF"
+                         << "en_US"
+                         << "Experiment 1.pdf"
+                         << "PDF files (*.pdf)"
+                         << "" << QStringList { "Test Info", il6Name(), tnfName() };
+    QTest::newRow("Excel, relative potency, single-analyte")
+        << true << true << "actionExport_to_Excel"
+        << "en_US"
+        << "Potency 1.xlsx" << excelFilter << "" << QStringList { "Test Info", il6Name(), tnfName() };
+    QTest::newRow("Excel, relative potency, multi-analyte")
+        << true << false << "actionExport_to_Excel"
+        << "en_US"
+        << "Potency 1.xlsx" << excelFilter << ""
+        << QStringList { "Test Info", "Parallelism", "Relative Potency" };
+}
+
+void tst_ExperimentExports::exports()
+{
+    QFETCH(bool, potency);
+    QFETCH(bool, single);
+    QFETCH(QString, action);
+    QFETCH(QString, locale);
+    QFETCH(QString, defaultName);
+    QFETCH(QString, filter);
+    QFETCH(QString, separator);
+    QFETCH(QStringList, expected);
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')
+        + defaultName.mid(defaultName.lastIndexOf('.')));
+    policy->answerSaveDialog(QUrl::fromLocalFile(path));
+    Page page(potency ? buildWithPotency(policy) : build(policy), potency ? potencyExperiment : experiment);
+    page.page->setLocale(QLocale(locale));
+    single ? page.page->switchToSingleAnalyteMode() : page.page->switchToMultiAnalyteMode();
+    page.trigger(action);
+
+    QCOMPARE(policy->dialogs().size(), 1);
+    QCOMPARE(policy->dialogs().first().caption, QStringLiteral("Save As"));
+    QCOMPARE(QFileInfo(policy->dialogs().first().directory.toLocalFile()).fileName(), defaultName);
+    QCOMPARE(policy->dialogs().first().filter, filter);
+    QCOMPARE(policy->writes(), QList<QUrl> { QUrl::fromLocalFile(path) });
+    QCOMPARE(m_opened.urls, QList<QUrl> { QUrl::fromLocalFile(path) });
+    // The folder is remembered for the next save dialog.
+    QCOMPARE(page.test->userConfiguration()->lastUsedSaveDirectory(),
+        QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
+
+    if (!separator.isEmpty()) {
+        const QList<QStringList> rows = IndependentReaders::csv(m_python, path, separator.at(0));
+        QVERIFY(rows.size() > 20);
+        QCOMPARE(rows.first().first(), QStringLiteral("File Name:"));
+        QCOMPARE(rows.first().size(), 2);
+        // The "Messages:" legend holds ';': one field whatever the separator.
+        const auto messages = std::find_if(rows.cbegin(), rows.cend(),
+            [](const QStringList& row) { return row.value(0) == QLatin1String("Messages:"); });
+        QVERIFY(messages != rows.cend());
+        QCOMPARE(messages->size(), 2);
+    } else if (defaultName.endsWith(QLatin1String(".pdf"))) {
+        const QString text = IndependentReaders::pdfText(path);
+        for (const QString& heading : expected)
+            QVERIFY2(text.contains(heading), qPrintable(heading));
+    } else {
+        const QStringList sheets = IndependentReaders::sheetNames(IndependentReaders::xlsx(m_python, path));
+        for (const QString& sheet : expected)
+            QVERIFY2(sheets.contains(sheet), qPrintable(sheets.join(QLatin1Char(','))));
+    }
+}
+
+void tst_ExperimentExports::extensionAppended_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "plain"
+                                  << "plain.csv";
+    QTest::newRow("upper case") << "UPPER.CSV"
+                                << "UPPER.CSV.csv";
+    QTest::newRow("extension") << "kept.csv"
+                               << "kept.csv";
+}
+
+void tst_ExperimentExports::extensionAppended()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    policy->answerSaveDialog(QUrl::fromLocalFile(m_dir.filePath(chosen)));
+    Page page(build(policy), experiment);
+    page.trigger(QStringLiteral("actionExport_to_CSV"));
+    QCOMPARE(policy->writes(), QList<QUrl> { QUrl::fromLocalFile(m_dir.filePath(written)) });
+}
+
+// A write the policy refuses is reported and nothing is opened; the PNG and SVG saves too.
+void tst_ExperimentExports::failedWrite_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char* action : { "actionExport_to_CSV", "actionExport_to_TXT", "actionExport_to_Excel",
+             "actionExport_to_Plate_Formatted_File", "actionExport_to_PDF", "actionSave_Curve_Plot",
+             "actionSave_Curve_Plot_as_SVG" })
+        QTest::newRow(action) << QString::fromLatin1(action);
+}
+
+void tst_ExperimentExports::failedWrite()
+{
+    QFETCH(QString, action);
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    policy->answerSaveDialog(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("refused"))));
+    policy->setWriteFails(true);
+    Page page(build(policy), experiment);
+    QString problem;
+    answerModal([&] { page.trigger(action); }, [&problem](QWidget* modal) { problem = problemOf(modal); });
+    QCOMPARE(problem, problemSaving);
+    QCOMPARE(policy->writes().size(), 1);
+    QVERIFY(m_opened.urls.isEmpty());
+    QVERIFY(!QFileInfo::exists(policy->writes().first().toLocalFile()));
+}
+
+// "Don't ask me again" with "All Columns" is stored for text reports; the next export asks nothing
+// and writes every column of the model.
+void tst_ExperimentExports::askedColumnsStored()
+{
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    const QString path = m_dir.filePath(QStringLiteral("asked.csv"));
+    policy->answerSaveDialog(QUrl::fromLocalFile(path));
+    Page page(build(policy), experiment);
+    const QSharedPointer<CUserConfigurationFile> user = page.test->userConfiguration();
+    user->setReportColumnOption(QStringLiteral("Text"), CUserConfigurationFile::AskMe);
+    page.page->switchToSingleAnalyteMode();
+    auto* table = page.page->findChild<QTreeView*>(QStringLiteral("m_table"));
+    QVERIFY(table);
+    table->header()->setSectionHidden(0, true);
+
+    int tabs = -1;
+    const QString shown = answerModal([&] { page.trigger(QStringLiteral("actionExport_to_CSV")); },
+        [&tabs](QWidget* modal) {
+            auto* tabWidget = modal->findChild<QTabWidget*>();
+            tabs = tabWidget && tabWidget->tabBar()->isVisible() ? tabWidget->count() : 1;
+            modal->findChild<QRadioButton*>(QStringLiteral("m_allColumnsButton"))->setChecked(true);
+            modal->findChild<QCheckBox*>(QStringLiteral("m_dontAskCheckBox"))->setChecked(true);
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+    QCOMPARE(shown, QStringLiteral("ReportOptionsDialog"));
+    QCOMPARE(tabs, 1);
+    QCOMPARE(user->reportColumnOptions().value(QStringLiteral("Text")), CUserConfigurationFile::AllColumns);
+    QCOMPARE(policy->writes().size(), 1);
+
+    QFile::remove(path);
+    const QString again = answerModal(
+        [&] { page.trigger(QStringLiteral("actionExport_to_CSV")); }, [](QWidget* modal) { modal->close(); });
+    QVERIFY(again.isEmpty());
+    QCOMPARE(policy->writes().size(), 2);
+    // The hidden first column is written all the same.
+    const QList<QStringList> rows = IndependentReaders::csv(m_python, path, QLatin1Char(','));
+    const QString first = table->model()->headerData(0, Qt::Horizontal).toString();
+    QVERIFY(std::any_of(rows.cbegin(), rows.cend(), [&](const QStringList& row) {
+        return row.value(0) == first && row.contains(QStringLiteral("Well ID"));
+    }));
+}
+
+// Ask-for-analytes on with all columns: single-analyte Excel shows the analytes only and writes the
+// ticked ones; multi-analyte mode never asks.
+void tst_ExperimentExports::excelAnalytesOnly()
+{
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    const QString path = m_dir.filePath(QStringLiteral("analytes.xlsx"));
+    policy->answerSaveDialog(QUrl::fromLocalFile(path));
+    Page page(build(policy), experiment);
+    const QSharedPointer<CUserConfigurationFile> user = page.test->userConfiguration();
+    user->setReportColumnOption(QStringLiteral("Excel"), CUserConfigurationFile::AllColumns);
+    user->setAskForAnalyteSettings(QStringLiteral("Excel"), true);
+
+    page.page->switchToMultiAnalyteMode();
+    QVERIFY(answerModal([&] { page.trigger(QStringLiteral("actionExport_to_Excel")); },
+        [](QWidget* modal) {
+            modal->close();
+        }).isEmpty());
+    QCOMPARE(policy->writes().size(), 1);
+
+    page.page->switchToSingleAnalyteMode();
+    // Everything unticked: nothing is asked of the policy.
+    QString shown = answerModal([&] { page.trigger(QStringLiteral("actionExport_to_Excel")); },
+        [](QWidget* modal) {
+            QVERIFY(!modal->findChild<QRadioButton*>(QStringLiteral("m_allColumnsButton"))->isVisible());
+            for (QListWidget* list : modal->findChildren<QListWidget*>()) {
+                for (int row = 0; row < list->count(); ++row)
+                    list->item(row)->setCheckState(Qt::Unchecked);
+            }
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+    QCOMPARE(shown, QStringLiteral("ReportOptionsDialog"));
+    QCOMPARE(policy->dialogs().size(), 1);
+
+    shown = answerModal([&] { page.trigger(QStringLiteral("actionExport_to_Excel")); },
+        [](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+    QCOMPARE(shown, QStringLiteral("ReportOptionsDialog"));
+    QCOMPARE(policy->writes().size(), 2);
+    const QStringList sheets = IndependentReaders::sheetNames(IndependentReaders::xlsx(m_python, path));
+    QVERIFY(sheets.contains(il6Name()) && sheets.contains(tnfName()));
+}
+
+void tst_ExperimentExports::pdfAnalytesRejected()
+{
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    policy->answerSaveDialog(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("rejected.pdf"))));
+    Page page(build(policy), experiment);
+    page.test->userConfiguration()->setAskForAnalyteSettings(QStringLiteral("PDF"), true);
+    QString title;
+    answerModal([&] { page.trigger(QStringLiteral("actionExport_to_PDF")); },
+        [&title](QWidget* modal) {
+            title = modal->windowTitle();
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+    QCOMPARE(title, QStringLiteral("PDF Report - Select Analytes"));
+    QVERIFY(policy->dialogs().isEmpty());
+    QVERIFY(policy->writes().isEmpty());
+}
+
+// The plot as PNG covers a 12-inch square at 300 dpi, as SVG with its description; copied, the
+// whole view.
+void tst_ExperimentExports::curvePlot()
+{
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    Page page(build(policy), experiment);
+    QStandardCurveChartView* view = page.page->chartView();
+
+    const QString png = m_dir.filePath(QStringLiteral("plot.png"));
+    policy->answerSaveDialog(QUrl::fromLocalFile(png));
+    page.trigger(QStringLiteral("actionSave_Curve_Plot"));
+    QCOMPARE(QFileInfo(policy->dialogs().last().directory.toLocalFile()).fileName(),
+        QStringLiteral("Experiment 1 Curve Plot.png"));
+    QCOMPARE(policy->dialogs().last().filter, QStringLiteral("PNG files (*.png)"));
+    QImageReader reader(png);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    QCOMPARE(std::min(image.width(), image.height()), 3600);
+    QVERIFY(std::abs(image.width() * view->height() - image.height() * view->width())
+        <= std::max(view->width(), view->height()));
+    QCOMPARE(image.dotsPerMeterX(), qRound(300 / 0.0254));
+
+    const QString svg = m_dir.filePath(QStringLiteral("plot.svg"));
+    policy->answerSaveDialog(QUrl::fromLocalFile(svg));
+    page.trigger(QStringLiteral("actionSave_Curve_Plot_as_SVG"));
+    QCOMPARE(policy->dialogs().last().filter, QStringLiteral("SVG files (*.svg)"));
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("<desc>Exported curve plot</desc>"));
+    QVERIFY(text.contains(
+        QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(view->width()).arg(view->height()).toLatin1()));
+
+    // A cancelled dialog leaves the remembered folder as it was.
+    const QUrl folder = page.test->userConfiguration()->lastUsedSaveDirectory();
+    policy->answerSaveDialog(QUrl());
+    page.trigger(QStringLiteral("actionSave_Curve_Plot_as_SVG"));
+    QCOMPARE(page.test->userConfiguration()->lastUsedSaveDirectory(), folder);
+    QCOMPARE(policy->writes().size(), 2);
+    // Images are not opened.
+    QVERIFY(m_opened.urls.isEmpty());
+
+    page.trigger(QStringLiteral("actionCopy_Curve_Plot"));
+    QCOMPARE(QApplication::clipboard()->pixmap(QClipboard::Clipboard).size(), view->grab().size());
+}
+
+QTEST_MAIN(tst_ExperimentExports)
+#include "tst_experimentexports.moc"
