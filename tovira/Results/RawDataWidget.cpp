@@ -17,7 +17,6 @@
 #include "RawDataCsvReportWriter.h"
 #include "ReportColumnLayout.h"
 #include "ReportFileExport.h"
-#include "ReportOptionsDialog.h"
 #include "SecurityPolicy.h"
 #include "SingleAnalyteRawDataExcelWriter.h"
 #include "SingleAnalyteRawDataTableModel.h"
@@ -250,34 +249,7 @@ void RawDataWidget::on_actionHide_Right_Panel_triggered()
 
 RawDataWidget::ReportChoices RawDataWidget::askReportOptions(const QString& reportKind, bool& cancelled)
 {
-    ReportChoices choices;
-    choices.analytes = m_test->analytes()->names();
-    cancelled = false;
-    const QSharedPointer<CUserConfigurationFile> user = m_test->userConfiguration();
-    const int option = user
-        ? int(user->reportColumnOptions().value(reportKind, CUserConfigurationFile::AsDisplayed))
-        : int(CUserConfigurationFile::AsDisplayed);
-    const bool askColumns = option == CUserConfigurationFile::AskMe;
-    const bool askAnalytes = isSingleAnalyteMode() && reportKind == QLatin1String("Excel") && user
-        && user->askForAnalyteSettings().value(QStringLiteral("Excel"), false);
-    if (!askColumns && !askAnalytes) {
-        choices.asDisplayed = option == CUserConfigurationFile::AsDisplayed;
-        return choices;
-    }
-    ReportOptionsDialog dialog(askColumns, askAnalytes, this);
-    dialog.setTest(m_test);
-    if (dialog.exec() != QDialog::Accepted) {
-        cancelled = true;
-        return choices;
-    }
-    choices.asDisplayed = dialog.asDisplayed();
-    choices.analytes = dialog.selectedAnalytes();
-    if (dialog.dontAskAgain() && user) {
-        user->setReportColumnOption(reportKind,
-            choices.asDisplayed ? CUserConfigurationFile::AsDisplayed : CUserConfigurationFile::AllColumns);
-        user->writeSettings(QString());
-    }
-    return choices;
+    return ReportChoices::ask(m_test, this, reportKind, isSingleAnalyteMode(), &cancelled);
 }
 
 void RawDataWidget::on_actionExport_to_CSV_triggered()

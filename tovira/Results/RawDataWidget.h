@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportChoices.h"
 #include "ToolbarListenerWidget.h"
 
 #include <QSharedPointer>
@@ -28,11 +29,7 @@ class RawDataWidget : public ToolbarListenerWidget
 
 public:
     // The answers of the report options: columns as displayed or all, and the analytes to report.
-    struct ReportChoices
-    {
-        bool asDisplayed = true;
-        QStringList analytes;
-    };
+    using ReportChoices = ::ReportChoices;
 
     explicit RawDataWidget(QSharedPointer<CTest> test, QWidget* parent = nullptr);
     ~RawDataWidget() override;
