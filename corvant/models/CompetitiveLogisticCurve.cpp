@@ -103,8 +103,11 @@ int CompetitiveLogisticCurve::FitLogisticCurves(const QList<double>& responses,
     if (fiveParameters)
         start.push_back(asymmetry);
     // The top is the fourth coordinate: {p0, slope, EC50, top[, asymmetry]}.
-    const BoundedBottom bounded { statics.lowestB, 3 };
-    const Outcome out = minimise(start, m_kind.objective, tol, maxIters, &bounded);
+    const ReadableCurve bounded { statics.lowestB, 3, { fiveParameters ? 4 : -1, -1 } };
+    const LogisticResiduals residuals(LogisticResiduals::competitive(fiveParameters), statics.lowestB);
+    const Refinement refinement { residuals, statics.weights,
+        m_kind.robust ? LevenbergMarquardt::Norm::Absolute : LevenbergMarquardt::Norm::Squares };
+    const Outcome out = minimise(start, m_kind.objective, tol, maxIters, &bounded, &refinement);
 
     m_fitMinValue = out.value;
     bottom = bottomOf(out.best[0], statics.lowestB);

@@ -44,9 +44,10 @@ int CurveFit5PLStdFormula::FitLogisticCurves(const QList<double>& responses,
     this->mRatio = mRatio;
     this->mDEP = mDEP;
     // Type 14 runs the same five-coordinate simplex; its asymmetry is dropped afterwards.
+    const bool asymmetryFixed = m_scType == SCStdFormula4PL;
     const Outcome fit = fitSingleComponent("CurveFit5PLStdFormula", true, Weighting::ResponseOrGroupMean,
-        objective, { LowestB, groupMeans, weights }, responses, concentrations, m_reps, Cm, mRatio, mDEP,
-        maxIters, tol, m_scType == SCStdFormula4PL);
+        LogisticResiduals::standard(!asymmetryFixed), objective, { LowestB, groupMeans, weights }, responses,
+        concentrations, m_reps, Cm, mRatio, mDEP, maxIters, tol, asymmetryFixed);
     m_fitMinValue = fit.value;
     bottom = fit.best[0];
     top = fit.best[1];

@@ -15,9 +15,9 @@ int LogisticEC50Curve::FitLogisticCurves(const QList<double>& responses, const Q
     this->Cm = Cm;
     this->mRatio = mRatio;
     this->mDEP = mDEP;
-    const Outcome fit
-        = fitSingleComponent(m_kind.className, m_kind.fiveParameters, m_kind.weighting, m_kind.objective,
-            m_kind.statics, responses, concentrations, m_reps, Cm, mRatio, mDEP, maxIters, tol, false);
+    const Outcome fit = fitSingleComponent(m_kind.className, m_kind.fiveParameters, m_kind.weighting,
+        LogisticResiduals::ec50(m_kind.fiveParameters), m_kind.objective, m_kind.statics, responses,
+        concentrations, m_reps, Cm, mRatio, mDEP, maxIters, tol, false);
     m_fitMinValue = fit.value;
     bottom = fit.best[0];
     top = fit.best[1];

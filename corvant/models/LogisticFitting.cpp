@@ -94,32 +94,95 @@ bool hasZeroWeightingBase(
     return std::find(bases.cbegin(), bases.cend(), 0.0) != bases.cend();
 }
 
-Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters,
-    const BoundedBottom* bottom)
+// Descends from a point the simplex found to the floor of its valley; the point moves only when
+// that lowers the model's own objective and keeps a readable curve readable. An absolute sum has
+// kinks that part its valleys: it is descended by both smoothings.
+template <typename Readable>
+static void refine(const Refinement& refinement, ObjectiveFunction objective, std::vector<double>& found,
+    double& value, bool& isReadable, const Readable& readable, bool symmetricFirst = false)
 {
-    const bool boundedBottom = bottom != nullptr;
-    // A curve can be read only while its top lies above its bottom.
-    const auto readable
-        = [&](const double* v) { return !bottom || bottomOf(v[0], bottom->lowestB) < v[bottom->topIndex]; };
-    bool bestReadable = false;
+    const LogisticResiduals& residuals = refinement.residuals;
+    std::vector<double> from, q, p;
+    if (!residuals.toRefined(found, from))
+        return;
+    LevenbergMarquardt descent(
+        residuals, residuals.coordinates(), residuals.points(), refinement.weights.data(), refinement.norm);
+    // The valley of the symmetric curves first, the asymmetries held.
+    if (symmetricFirst) {
+        std::vector<bool> symmetric = residuals.free();
+        for (const LogisticResiduals::Half& h : { residuals.layout().below, residuals.layout().from })
+            if (h.asymmetry >= 0)
+                symmetric[size_t(h.asymmetry)] = false;
+        descent.descend(from, symmetric, MaxRefinementSteps);
+    }
+    const bool absolute = refinement.norm == LevenbergMarquardt::Norm::Absolute;
+    for (const auto smoothing :
+        { LevenbergMarquardt::Smoothing::Wide, LevenbergMarquardt::Smoothing::Tight }) {
+        if (smoothing == LevenbergMarquardt::Smoothing::Tight && !absolute)
+            break;
+        q = from;
+        descent.descend(q, residuals.free(), MaxRefinementSteps, smoothing);
+        residuals.fromRefined(q, p);
+        const double refined = objective(p.data());
+        const bool refinedReadable = readable(p.data());
+        if (refined < value && (refinedReadable || !isReadable)) {
+            found = p;
+            value = refined;
+            isReadable = refinedReadable;
+        }
+    }
+}
+
+bool ReadableCurve::operator()(const double* v) const
+{
+    if (!(bottomOf(v[0], lowestB) < v[topIndex]))
+        return false;
+    for (int a : asymmetries)
+        if (a >= 0 && !(v[a] > 0.0))
+            return false;
+    return true;
+}
+
+Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters,
+    const ReadableCurve* curve, const Refinement* refinement)
+{
+    const auto readable = [&](const double* v) { return !curve || (*curve)(v); };
     const int n = int(start.size());
     maxIters = std::max(1, maxIters);
+    // With a descent to finish each run, the simplex hands over once its values agree this far.
+    const double simplexTol = refinement ? std::max(tol, HandoverSpread) : tol;
     SimplexMinimizer simplex(n, start.data(), objective);
     double* vertex = nullptr;
     double spread = 0.0;
     int iterations = 0;
     Outcome best;
     best.value = std::numeric_limits<double>::infinity();
-
-    // Runs from the simplex as it stands, then from fresh simplices around the best vertex while
-    // they lower the value by more than the tolerance: a single run often contracts before it
-    // reaches the valley floor.
+    bool bestReadable = false;
     std::vector<double> found(static_cast<size_t>(n));
+    // The lowest value wins, but a readable curve is kept over one that is not.
+    const auto keep = [&](double value, bool isReadable) {
+        if ((isReadable && !bestReadable) || (isReadable == bestReadable && value < best.value)) {
+            bestReadable = isReadable;
+            best.value = value;
+            best.spread = spread;
+            best.best = found;
+        }
+        best.iterations = iterations;
+    };
+
+    // A run of the simplex as it stands, finished by the descent; without one, restarted from fresh
+    // simplices around its best vertex while they lower the value by more than the tolerance: a
+    // single run often contracts before it reaches the valley floor.
     const auto descend = [&] {
-        simplex.minimize(tol, maxIters);
+        simplex.minimize(simplexTol, maxIters);
         double value = simplex.result(vertex, spread, iterations);
         found.assign(vertex, vertex + n);
         bool isReadable = readable(vertex);
+        if (refinement) {
+            refine(*refinement, objective, found, value, isReadable, readable);
+            keep(value, isReadable);
+            return;
+        }
         for (int restarts = 0; restarts < MaxRestarts && iterations < maxIters; ++restarts) {
             const double before = value;
             simplex.restart(found.data());
@@ -134,19 +197,13 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
             if (!(2.0 * (before - value) > tol * (std::fabs(before) + std::fabs(value))))
                 break;
         }
-        if ((isReadable && !bestReadable) || (isReadable == bestReadable && value < best.value)) {
-            bestReadable = isReadable;
-            best.value = value;
-            best.spread = spread;
-            best.best = found;
-        }
-        best.iterations = iterations;
+        keep(value, isReadable);
     };
     descend();
 
     // A bottom run down onto its bound (10^p0 towards 0, where the value no longer changes with p0)
     // stays there: try once more from the starting p0 with the rest as found.
-    if (boundedBottom && n > 0 && best.best[0] < start[0] - BottomOnBound && iterations < maxIters) {
+    if (curve && n > 0 && best.best[0] < start[0] - BottomOnBound && iterations < maxIters) {
         std::vector<double> again = best.best;
         again[0] = start[0];
         simplex.restart(again.data());
@@ -154,19 +211,48 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
     }
     // A start whose bottom lies far from the one found can send the run into a poor valley: try
     // once more from the start with the bottom as found.
-    if (boundedBottom && n > 0 && std::fabs(best.best[0] - start[0]) > 0.5 && iterations < maxIters) {
+    if (curve && n > 0 && std::fabs(best.best[0] - start[0]) > 0.5 && iterations < maxIters) {
         std::vector<double> again = start;
         again[0] = best.best[0];
         simplex.restart(again.data());
         descend();
     }
+    // A simplex that wanders off into a flat region may miss the valley the start lies in.
+    if (refinement) {
+        found = start;
+        double value = objective(start.data());
+        bool isReadable = readable(start.data());
+        refine(*refinement, objective, found, value, isReadable, readable);
+        keep(value, isReadable);
+    }
+    // An asymmetry run off towards 0 with a steep slope (the limit of a step) may hide a valley of
+    // the symmetric curves: from the best point with its asymmetries and slopes at 1 (the slopes
+    // keep their signs), descend with the asymmetries held and then with them free.
+    if (refinement && curve) {
+        found = best.best;
+        bool asymmetric = false;
+        for (const LogisticResiduals::Half& h :
+            { refinement->residuals.layout().below, refinement->residuals.layout().from }) {
+            if (h.asymmetry < 0 || found[size_t(h.asymmetry)] == 1.0)
+                continue;
+            found[size_t(h.asymmetry)] = 1.0;
+            found[size_t(h.slope)] = std::copysign(1.0, found[size_t(h.slope)]);
+            asymmetric = true;
+        }
+        if (asymmetric) {
+            double value = objective(found.data());
+            bool isReadable = readable(found.data());
+            refine(*refinement, objective, found, value, isReadable, readable, true);
+            keep(value, isReadable);
+        }
+    }
     return best;
 }
 
 Outcome fitSingleComponent(const char* className, bool fiveParameters, Weighting weighting,
-    ObjectiveFunction objective, const ClassStatics& statics, const QList<double>& responses,
-    const QList<double>& concentrations, const QList<unsigned char>& reps, double Cm, double mRatio,
-    double mDEP, int maxIters, double tol, bool asymmetryFixed)
+    const LogisticResiduals::Layout& layout, ObjectiveFunction objective, const ClassStatics& statics,
+    const QList<double>& responses, const QList<double>& concentrations, const QList<unsigned char>& reps,
+    double Cm, double mRatio, double mDEP, int maxIters, double tol, bool asymmetryFixed)
 {
     const Start s = estimateStart(responses, concentrations, Cm, statics.lowestB);
     std::vector<double> start { s.p0, s.top, s.EC50, 1.0 };
@@ -185,8 +271,10 @@ Outcome fitSingleComponent(const char* className, bool fiveParameters, Weighting
     });
 
     publishPoints(responses, concentrations, Cm, reps, weighting, statics);
-    const BoundedBottom bounded { statics.lowestB, 1 };
-    Outcome out = minimise(start, objective, tol, maxIters, &bounded);
+    const ReadableCurve bounded { statics.lowestB, 1, { fiveParameters && !asymmetryFixed ? 4 : -1, -1 } };
+    const LogisticResiduals residuals(layout, statics.lowestB);
+    const Refinement refinement { residuals, statics.weights, normOf(weighting) };
+    Outcome out = minimise(start, objective, tol, maxIters, &bounded, &refinement);
     const double calBottom = std::pow(10.0, out.best[0]);
     out.best[0] = calBottom + statics.lowestB;
     if (fiveParameters && asymmetryFixed)
@@ -230,8 +318,10 @@ Outcome fitTwoComponent(bool fiveParameters, ObjectiveFunction objective, const 
     });
 
     publishPoints(responses, concentrations, Cm, reps, Weighting::GroupMean, statics);
-    const BoundedBottom bounded { statics.lowestB, 1 };
-    Outcome out = minimise(start, objective, tol, maxIters, &bounded);
+    const ReadableCurve bounded { statics.lowestB, 1, { fiveParameters ? 4 : -1, fiveParameters ? 7 : -1 } };
+    const LogisticResiduals residuals(LogisticResiduals::twoComponent(fiveParameters, Cm), statics.lowestB);
+    const Refinement refinement { residuals, statics.weights, LevenbergMarquardt::Norm::Squares };
+    Outcome out = minimise(start, objective, tol, maxIters, &bounded, &refinement);
     const double calBottom = std::pow(10.0, out.best[0]);
     out.best[0] = calBottom + statics.lowestB;
 

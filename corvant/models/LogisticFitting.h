@@ -5,6 +5,7 @@
 
 #include "AlgLogger.h"
 #include "FitData.h"
+#include "LogisticResiduals.h"
 #include "SimplexMinimizer.h"
 
 #include <QList>
@@ -32,6 +33,13 @@ enum class Weighting {
 
 // The weighting rule of a curve type's fit.
 Weighting weightingOf(int scType);
+// The robust models, which weight by group medians, sum absolute deviations; the others squares.
+inline LevenbergMarquardt::Norm normOf(Weighting weighting)
+{
+    return weighting == Weighting::GroupMedian || weighting == Weighting::ResponseOrGroupMedian
+        ? LevenbergMarquardt::Norm::Absolute
+        : LevenbergMarquardt::Norm::Squares;
+}
 
 // The weighting base of every point under the rule; the replicate groups are consecutive runs of
 // reps[k] points. groupBases receives the group mean or median of every point.
@@ -68,32 +76,50 @@ struct Outcome
 };
 // Restarts of the simplex from its best vertex at most, within the iteration limit.
 constexpr int MaxRestarts = 30;
+// Steps of the descent that finishes a simplex run at most.
+constexpr int MaxRefinementSteps = 2000;
+// The spread of its values at which a simplex run hands over to the descent that finishes it.
+constexpr double HandoverSpread = 1e-4;
 // How far (in decades) p0 must fall below its start before the bottom counts as run onto its bound.
 constexpr double BottomOnBound = 3.0;
 
-// The bottom of a logistic vertex: its first coordinate is p0, with bottom = 10^p0 + lowestB;
-// topIndex is the coordinate of the top.
-struct BoundedBottom
+// A vertex of a logistic fit is a curve the model can read concentrations from when its top lies
+// above its bottom and its asymmetries are positive. The first coordinate is p0, with bottom = 10^p0
+// + lowestB; topIndex is the coordinate of the top, asymmetries those of the fitted asymmetries (-1
+// for none).
+struct ReadableCurve
 {
     double lowestB;
     int topIndex;
+    int asymmetries[2];
+    bool operator()(const double* vertex) const;
 };
 
-// A simplex run from start, restarted from its best vertex while that lowers the value by more
-// than tol, all within maxIters iterations. With a bounded bottom, a bottom run onto its bound is
-// tried once more from the starting p0, and the start once more with the bottom found; the lowest
-// value wins, but a curve whose top lies above its bottom is kept over one whose top fell below it.
+// The descent that finishes each simplex run of a logistic fit: the model's deviations with their
+// derivatives, the weights of its objective and the norm (squares or absolute values) it sums.
+struct Refinement
+{
+    const LogisticResiduals& residuals;
+    const std::vector<double>& weights;
+    LevenbergMarquardt::Norm norm;
+};
+
+// A simplex run from start within maxIters iterations, finished by the refinement's descent (down
+// to a stationary point of the objective), or, without one, restarted from its best vertex while that
+// lowers the value by more than tol. For a logistic curve, a bottom run onto its bound is tried once
+// more from the starting p0, the start once more with the bottom found, and the start descended
+// directly; the lowest value wins, but a readable curve is kept over one that is not.
 Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters,
-    const BoundedBottom* bottom = nullptr);
+    const ReadableCurve* curve = nullptr, const Refinement* refinement = nullptr);
 
 // The whole fit of a single-component logistic model (four or five parameters, EC50 or
 // standard form): start {p0, top, EC50, slope[, asymmetry]}, both log lines under className.
 // The result's best vertex has its first coordinate already turned into the bottom, and
 // its asymmetry set to 1 when asymmetryFixed (the fifth coordinate then plays no part).
 Outcome fitSingleComponent(const char* className, bool fiveParameters, Weighting weighting,
-    ObjectiveFunction objective, const ClassStatics& statics, const QList<double>& responses,
-    const QList<double>& concentrations, const QList<unsigned char>& reps, double Cm, double mRatio,
-    double mDEP, int maxIters, double tol, bool asymmetryFixed);
+    const LogisticResiduals::Layout& layout, ObjectiveFunction objective, const ClassStatics& statics,
+    const QList<double>& responses, const QList<double>& concentrations, const QList<unsigned char>& reps,
+    double Cm, double mRatio, double mDEP, int maxIters, double tol, bool asymmetryFixed);
 
 // The same for the two-component models: start {p0, top, EC50DE, sDE, [aDE,] EC50EP, sEP[, aEP]}.
 Outcome fitTwoComponent(bool fiveParameters, ObjectiveFunction objective, const ClassStatics& statics,
@@ -188,9 +214,11 @@ double logisticSum(const std::vector<double>& weights, const std::vector<double>
             sum += w[i] * (Absolute ? std::fabs(d) : d * d);
         }
     } else {
+        // ln(1 + u) rounded as the curve's own evaluation, pow(u + 1, a), rounds it: a search must
+        // not reach curves whose value only the more exact form could tell.
         for (qsizetype i = 0; i < n; ++i) {
             const double d
-                = bottom + span * std::exp(-asymmetry * std::log1p(std::exp(kLnE - k * lx[i]))) - y[i];
+                = bottom + span * std::exp(-asymmetry * std::log(std::exp(kLnE - k * lx[i]) + 1.0)) - y[i];
             sum += w[i] * (Absolute ? std::fabs(d) : d * d);
         }
     }
@@ -212,7 +240,7 @@ inline double twoComponentSum(const std::vector<double>& weights, double crossov
         const double s = de ? sDE : sEP;
         const double a = de ? aDE : aEP;
         const double u = std::exp(s * ((de ? lnDE : lnEP) - lx[i]));
-        const double f = a == 1.0 ? 1.0 / (u + 1.0) : a == 0.0 ? 1.0 : std::exp(-a * std::log1p(u));
+        const double f = a == 1.0 ? 1.0 / (u + 1.0) : a == 0.0 ? 1.0 : std::exp(-a * std::log(u + 1.0));
         const double d = bottom + span * f - y[i];
         sum += weights[size_t(i)] * (d * d);
     }

@@ -31,10 +31,12 @@ struct Problem
     double lowestB = 0.0; // the bottom stays at or above it
     double crossover = 0.0;
     std::vector<double> x, y, w;
-    // The plausible curves searched: the EC50s within a hundredfold beyond the concentrations, the
-    // top at most ten times the span of the responses above the bottom, slopes within +-10 and
-    // asymmetries within [0.1, 10]. Set by box().
+    // The search stays in a wide box: the EC50s within 10^4 times beyond the concentrations, the top
+    // at most 10^3 spans of the responses above the bottom, slopes within +-30 and asymmetries within
+    // [0.01, 100]. A run that ends on its edge is running off towards a limit at infinity (a power
+    // law, a step, a curve whose top or EC50 grows without end) rather than into a minimum. Set by box().
     double lnEMin = -1e300, lnEMax = 1e300, lnSpanMax = 1e300;
+    static constexpr double SlopeMax = 30.0, AsymmetryMin = 0.01, AsymmetryMax = 100.0;
 
     void box()
     {
@@ -44,10 +46,10 @@ struct Problem
                 lo = std::min(lo, std::log(xi));
                 hi = std::max(hi, std::log(xi));
             }
-        lnEMin = lo - std::log(100.0);
-        lnEMax = hi + std::log(100.0);
+        lnEMin = lo - std::log(1e4);
+        lnEMax = hi + std::log(1e4);
         const auto [yMin, yMax] = std::minmax_element(y.cbegin(), y.cend());
-        lnSpanMax = std::log(10.0 * std::max(*yMax - *yMin, 1e-12));
+        lnSpanMax = std::log(1e3 * std::max(*yMax - *yMin, 1e-12));
     }
     // Moves the search parameters z into the box.
     void clamp(std::array<double, 8>& z) const
@@ -55,9 +57,27 @@ struct Problem
         z[1] = std::min(z[1], lnSpanMax);
         for (int h : { 2, 5 }) {
             z[h] = std::clamp(z[h], lnEMin, lnEMax);
-            z[h + 1] = std::clamp(z[h + 1], -10.0, 10.0);
-            z[h + 2] = std::clamp(z[h + 2], 0.1, 10.0);
+            z[h + 1] = std::clamp(z[h + 1], -SlopeMax, SlopeMax);
+            z[h + 2] = std::clamp(z[h + 2], AsymmetryMin, AsymmetryMax);
         }
+    }
+    // Whether the search parameters z lie on (or within a hair of) an edge of the box, counting only
+    // the parameters the form fits.
+    bool onEdge(const std::array<double, 8>& z) const
+    {
+        const auto near = [](double v, double edge, double hair) { return std::fabs(v - edge) <= hair; };
+        if (near(z[1], lnSpanMax, 1e-3))
+            return true;
+        for (int h : { 2, 5 }) {
+            if (h == 5 && form != Form::TwoComponent)
+                break;
+            if (near(z[h], lnEMin, 1e-3) || near(z[h], lnEMax, 1e-3)
+                || std::fabs(z[h + 1]) >= SlopeMax * (1.0 - 1e-4))
+                return true;
+            if (five && (z[h + 2] <= AsymmetryMin * (1.0 + 1e-3) || z[h + 2] >= AsymmetryMax * (1.0 - 1e-4)))
+                return true;
+        }
+        return false;
     }
 
     std::vector<int> freeIndices() const
@@ -82,6 +102,40 @@ struct Problem
             return p[1] + (p[0] - p[1]) / std::pow(std::pow(xi / std::exp(p[2]), p[3]) + 1.0, p[4]);
         }
         return 0.0;
+    }
+
+    // The same curve through exponentials and logarithms, for the search; lx holds ln(x + 1e-10),
+    // lxs ln x.
+    double fastCurve(const Full& p, size_t i) const
+    {
+        const auto fraction = [](double lnU, double a) {
+            if (lnU > 700.0)
+                return a == 0.0 ? 1.0 : 0.0;
+            return std::exp(-a * std::log1p(std::exp(lnU)));
+        };
+        switch (form) {
+        case Form::EC50:
+            return p[0] + (p[1] - p[0]) * fraction(p[3] == 0.0 ? 0.0 : p[3] * (p[2] - lx[i]), p[4]);
+        case Form::TwoComponent: {
+            const int h = crossover > x[i] ? 2 : 5;
+            return p[0]
+                + (p[1] - p[0]) * fraction(p[h + 1] == 0.0 ? 0.0 : p[h + 1] * (p[h] - lx[i]), p[h + 2]);
+        }
+        case Form::Standard:
+        case Form::Competitive:
+            return p[1] + (p[0] - p[1]) * fraction(p[3] == 0.0 ? 0.0 : p[3] * (lxs[i] - p[2]), p[4]);
+        }
+        return 0.0;
+    }
+    std::vector<double> lx, lxs;
+    void takeLogs()
+    {
+        lx.resize(x.size());
+        lxs.resize(x.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            lx[i] = std::log(x[i] + 1e-10);
+            lxs[i] = std::log(x[i]);
+        }
     }
 
     // The objective the library minimises, at the curve parameters.
@@ -114,9 +168,9 @@ inline void levenbergMarquardt(const Problem& pr, Full& z, double eps)
         const Full p = curveOf(q);
         double F = 0.0;
         for (size_t i = 0; i < m; ++i) {
-            const double d = pr.curve(p, pr.x[i]) - pr.y[i];
+            const double d = pr.fastCurve(p, i) - pr.y[i];
             const double sw = std::sqrt(pr.w[i]);
-            r[i] = eps > 0.0 ? sw * std::pow(d * d + eps * eps, 0.25) : sw * d;
+            r[i] = eps > 0.0 ? sw * std::sqrt(std::sqrt(d * d + eps * eps)) : sw * d;
             F += r[i] * r[i];
         }
         return std::isfinite(F) ? F : std::numeric_limits<double>::infinity();
@@ -221,13 +275,16 @@ inline void levenbergMarquardt(const Problem& pr, Full& z, double eps)
 
 // The lowest objective reached from every start (curve parameters, top above bottom); the curve
 // that reaches it goes to best.
-inline double optimum(const Problem& pr, const std::vector<Full>& starts, Full* best = nullptr)
+inline double optimum(Problem pr, const std::vector<Full>& starts, Full* best = nullptr)
 {
+    pr.takeLogs();
     const double yMin = *std::min_element(pr.y.cbegin(), pr.y.cend());
     const double yMax = *std::max_element(pr.y.cbegin(), pr.y.cend());
     const double scale = std::max(std::fabs(yMax - yMin), 1e-12);
     double lowest = std::numeric_limits<double>::infinity();
     const auto keep = [&](const Full& z) {
+        if (pr.onEdge(z))
+            return;
         const double v = pr.objective(curveOf(z));
         if (v < lowest) {
             lowest = v;

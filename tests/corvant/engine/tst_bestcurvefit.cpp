@@ -153,9 +153,10 @@ void tst_BestCurveFit::choice_data()
     // Groups of unequal size where walking by the counts in input order scores the wrong groups.
     QTest::newRow("falling, six at the top") << logisticSet(fallingLevels(), { 6, 2, 2, 2, 2, 2, 2, 2 },
         false, 3, 0.005, 1.0, 20.0) << false << true;
-    // An asymmetric curve: the five-parameter fit reaches a lower standard, the LLOQ alone decides.
+    // An asymmetric curve: the robust five-parameter fit reaches a lower standard, the LLOQ alone
+    // decides.
     QTest::newRow("rising, asymmetric")
-        << logisticSet(risingLevels(), { 3, 3, 3, 3, 3, 3, 3, 3 }, true, 2, 0.01, 0.3) << true << false;
+        << logisticSet(risingLevels(), { 3, 3, 3, 3, 3, 3, 3, 3 }, true, 3, 0.01, 0.3) << true << false;
     // The second standard spoilt: every type stops at the top standard, no group lies above it.
     for (uint32_t seed : { 1u, 2u })
         QTest::addRow("rising, LLOQ at the top, seed %u", seed)
@@ -179,7 +180,6 @@ void tst_BestCurveFit::choice()
     const Expected expected = expectedChoice(fits, ascendingLevelsOf(set));
     QVERIFY(expected.index >= 0);
     g_rulesSeen.insert(expected.rule);
-    qDebug() << "RULE" << expected.rule << expected.index;
     if (countOrderMatters) {
         // The row must tell the two walks apart, or it would not show which one is used.
         QCOMPARE(expected.rule, QStringLiteral("accuracy"));

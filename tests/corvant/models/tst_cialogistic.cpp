@@ -240,13 +240,14 @@ void tst_CiaLogistic::fitReachesTheOptimum()
     if (!five)
         QCOMPARE(fit.p.asymmetry, 1.0);
 
-    // The bottom stays above 0.6 times the smallest response, as the model parameterises it.
+    // The bottom stays above 0.6 times the smallest response, as the model parameterises it; the
+    // fit may reach the bound itself, where 10^p0 no longer adds to it.
     double smallest = s.responses.first();
     for (double r : s.responses)
         smallest = std::min(smallest, r);
     const double lowestB = 0.6 * smallest;
     auto f = [&](const std::vector<double>& v) {
-        if (v[0] <= lowestB || v[2] <= 0.0)
+        if (v[0] < lowestB || v[2] <= 0.0)
             return 1e300;
         return objectiveAt(v[0], v[1], v[2], v[3], five ? v[4] : 1.0);
     };

@@ -1,0 +1,126 @@
+#include "LogisticResiduals.h"
+
+#include "FitData.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const double Ln10 = std::log(10.0);
+}
+
+LogisticResiduals::Layout LogisticResiduals::ec50(bool fiveParameters)
+{
+    const Half half { 2, 3, fiveParameters ? 4 : -1 };
+    return { fiveParameters ? 5 : 4, 1, true, 1.0, true, half, half,
+        -std::numeric_limits<double>::infinity() };
+}
+
+LogisticResiduals::Layout LogisticResiduals::standard(bool asymmetryFitted)
+{
+    // Five coordinates whatever the type; the fifth is the asymmetry only when it is fitted.
+    const Half half { 2, 3, asymmetryFitted ? 4 : -1 };
+    return { 5, 1, false, -1.0, false, half, half, -std::numeric_limits<double>::infinity() };
+}
+
+LogisticResiduals::Layout LogisticResiduals::competitive(bool fiveParameters)
+{
+    const Half half { 2, 1, fiveParameters ? 4 : -1 };
+    return { fiveParameters ? 5 : 4, 3, false, -1.0, false, half, half,
+        -std::numeric_limits<double>::infinity() };
+}
+
+LogisticResiduals::Layout LogisticResiduals::twoComponent(bool fiveParameters, double crossover)
+{
+    if (fiveParameters)
+        return { 8, 1, true, 1.0, true, { 2, 3, 4 }, { 5, 6, 7 }, crossover };
+    return { 6, 1, true, 1.0, true, { 2, 3, -1 }, { 4, 5, -1 }, crossover };
+}
+
+LogisticResiduals::LogisticResiduals(const Layout& layout, double lowestB)
+    : m_layout(layout)
+    , m_lowestB(lowestB)
+    , m_x(FitData::concentrations.cbegin(), FitData::concentrations.cend())
+    , m_logX(m_x.size())
+    , m_free(size_t(layout.coordinates), false)
+{
+    for (size_t i = 0; i < m_x.size(); ++i)
+        m_logX[i] = std::log(layout.shifted ? m_x[i] + 1e-10 : m_x[i]);
+    m_free[0] = true;
+    m_free[size_t(layout.other)] = true;
+    for (const Half& h : { layout.below, layout.from }) {
+        m_free[size_t(h.lnEC50)] = true;
+        m_free[size_t(h.slope)] = true;
+        if (h.asymmetry >= 0)
+            m_free[size_t(h.asymmetry)] = true;
+    }
+}
+
+bool LogisticResiduals::toRefined(const std::vector<double>& p, std::vector<double>& q) const
+{
+    q = p;
+    for (const Half& h : { m_layout.below, m_layout.from }) {
+        const double e = p[size_t(h.lnEC50)];
+        if (!(e > 0.0) || !std::isfinite(e))
+            return false;
+        q[size_t(h.lnEC50)] = std::log(e);
+    }
+    return true;
+}
+
+void LogisticResiduals::fromRefined(const std::vector<double>& q, std::vector<double>& p) const
+{
+    p = q;
+    for (const Half& h : { m_layout.below, m_layout.from })
+        p[size_t(h.lnEC50)] = std::exp(q[size_t(h.lnEC50)]);
+}
+
+bool LogisticResiduals::deviations(const double* q, double* d, double* jacobian) const
+{
+    const Layout& L = m_layout;
+    const int n = L.coordinates;
+    const double calBottom = std::pow(10.0, q[0]);
+    const double bottom = calBottom + m_lowestB;
+    const double other = q[L.other];
+    const double low = L.bottomFirst ? bottom : other;
+    const double span = (L.bottomFirst ? other : bottom) - low;
+    const double* y = FitData::responses.constData();
+    for (size_t i = 0; i < m_x.size(); ++i) {
+        const Half& h = L.crossover > m_x[i] ? L.below : L.from;
+        const double lnE = q[h.lnEC50];
+        const double s = q[h.slope];
+        const double a = h.asymmetry >= 0 ? q[h.asymmetry] : 1.0;
+        const double t = L.sign * (lnE - m_logX[i]);
+        // z = ln u; (x / EC50)^0 is 1 even at x = 0.
+        const double z = s == 0.0 ? 0.0 : s * t;
+        // ln(1 + u) and u / (1 + u) without overflow; 1 + u rounded for a small u as the curve's
+        // own evaluation rounds it.
+        const double softplus = z > 0.0 ? z + std::log1p(std::exp(-z)) : std::log(1.0 + std::exp(z));
+        const double share = z > 0.0 ? 1.0 / (1.0 + std::exp(-z)) : std::exp(z) / (1.0 + std::exp(z));
+        const double f = a == 1.0 ? std::exp(-softplus) : std::exp(-a * softplus);
+        d[i] = low + span * f - y[i];
+        if (!std::isfinite(d[i]))
+            return false;
+        if (!jacobian)
+            continue;
+        double* row = jacobian + i * size_t(n);
+        for (int j = 0; j < n; ++j)
+            row[j] = 0.0;
+        const double dBottom = Ln10 * calBottom;
+        row[0] = (L.bottomFirst ? 1.0 - f : f) * dBottom;
+        row[L.other] = L.bottomFirst ? f : 1.0 - f;
+        // Where u is 0 or infinite (x = 0 in the forms without the shift) the curve stands on
+        // its asymptote and does not move with the EC50, slope or asymmetry.
+        if (std::isfinite(t)) {
+            const double dz = -a * f * share * span;
+            row[h.lnEC50] = dz * s * L.sign;
+            row[h.slope] = dz * t;
+            if (h.asymmetry >= 0)
+                row[h.asymmetry] = -span * f * softplus;
+        }
+        for (int j = 0; j < n; ++j)
+            if (!std::isfinite(row[j]))
+                return false;
+    }
+    return true;
+}
