@@ -3,7 +3,10 @@
 #include "CWellLocation.h"
 #include "CustomDataRole.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -17,6 +20,7 @@ struct SortKey
     double number = 0.0;
     CWellLocation well;
     int state = 0;
+    QVariant display; // of an Other cell, as the base class compares it
 };
 
 SortKey sortKeyOf(const QModelIndex& index)
@@ -48,6 +52,7 @@ SortKey sortKeyOf(const QModelIndex& index)
         key.state = flag.toInt();
         return key;
     }
+    key.display = display;
     return key;
 }
 
@@ -61,10 +66,54 @@ bool numberLess(double a, double b)
 
 } // namespace
 
+// Sort keys of the source cells compared while one sort runs. The map keeps its entries in place
+// as it grows, so a key handed out stays valid while the next one is added.
+struct AnalyteFilterProxyModel::SortKeyCache
+{
+    struct IndexHash
+    {
+        size_t operator()(const QModelIndex& index) const { return qHash(index); }
+    };
+    std::unordered_map<QModelIndex, SortKey, IndexHash> keys;
+
+    const SortKey& keyOf(const QModelIndex& index)
+    {
+        auto it = keys.find(index);
+        if (it == keys.end())
+            it = keys.emplace(index, sortKeyOf(index)).first;
+        return it->second;
+    }
+};
+
 AnalyteFilterProxyModel::AnalyteFilterProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent)
 {
     setDynamicSortFilter(true);
+}
+
+AnalyteFilterProxyModel::~AnalyteFilterProxyModel() = default;
+
+void AnalyteFilterProxyModel::sort(int column, Qt::SortOrder order)
+{
+    SortKeyCache cache;
+    m_sortKeys = &cache;
+    QSortFilterProxyModel::sort(column, order);
+    m_sortKeys = nullptr;
+}
+
+void AnalyteFilterProxyModel::sortInTurn(const QList<int>& columns, Qt::SortOrder order)
+{
+    if (columns.isEmpty())
+        return;
+    // The last column decides first, each earlier one breaks the ties left by those after it.
+    m_tieColumns.clear();
+    for (auto it = columns.crbegin() + 1; it != columns.crend(); ++it)
+        m_tieColumns << *it;
+    // The base class skips a sort by the column and order it already has.
+    if (sortColumn() == columns.last() && sortOrder() == order)
+        QSortFilterProxyModel::sort(-1, order);
+    sort(columns.last(), order);
+    m_tieColumns.clear();
 }
 
 void AnalyteFilterProxyModel::setAnalyteColumn(int column)
@@ -125,8 +174,31 @@ bool AnalyteFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&
 
 bool AnalyteFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const SortKey a = sortKeyOf(left);
-    const SortKey b = sortKeyOf(right);
+    if (keyLess(left, right))
+        return true;
+    if (m_tieColumns.isEmpty() || keyLess(right, left))
+        return false;
+    for (int column : m_tieColumns) {
+        const QModelIndex a = left.siblingAtColumn(column);
+        const QModelIndex b = right.siblingAtColumn(column);
+        if (keyLess(a, b))
+            return true;
+        if (keyLess(b, a))
+            return false;
+    }
+    return false;
+}
+
+bool AnalyteFilterProxyModel::keyLess(const QModelIndex& left, const QModelIndex& right) const
+{
+    SortKey ownLeft;
+    SortKey ownRight;
+    if (!m_sortKeys) {
+        ownLeft = sortKeyOf(left);
+        ownRight = sortKeyOf(right);
+    }
+    const SortKey& a = m_sortKeys ? m_sortKeys->keyOf(left) : ownLeft;
+    const SortKey& b = m_sortKeys ? m_sortKeys->keyOf(right) : ownRight;
     if (a.kind != b.kind)
         return a.kind < b.kind;
     switch (a.kind) {
@@ -139,6 +211,13 @@ bool AnalyteFilterProxyModel::lessThan(const QModelIndex& left, const QModelInde
         return a.state < b.state;
     case SortKind::Other:
         break;
+    }
+    // Texts compare as the base class compares them, without asking the model again.
+    if (sortRole() == Qt::DisplayRole && a.display.typeId() == QMetaType::QString
+        && b.display.typeId() == QMetaType::QString) {
+        const QString x = a.display.toString();
+        const QString y = b.display.toString();
+        return isSortLocaleAware() ? x.localeAwareCompare(y) < 0 : x.compare(y, sortCaseSensitivity()) < 0;
     }
     return QSortFilterProxyModel::lessThan(left, right);
 }

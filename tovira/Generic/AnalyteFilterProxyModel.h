@@ -13,6 +13,13 @@ class AnalyteFilterProxyModel : public QSortFilterProxyModel
 
 public:
     explicit AnalyteFilterProxyModel(QObject* parent = nullptr);
+    ~AnalyteFilterProxyModel() override;
+
+    // Each source row's sort key is taken once per sort, not once per comparison.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Sorts in one pass as stable sorts by each of the columns in turn would: rows end up ordered by
+    // the last column, ties by the one before it, and so on.
+    void sortInTurn(const QList<int>& columns, Qt::SortOrder order = Qt::AscendingOrder);
 
     void setAnalyteColumn(int column);
     void setStatisticColumn(int column);
@@ -33,10 +40,18 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    struct SortKeyCache;
+
+    bool keyLess(const QModelIndex& left, const QModelIndex& right) const;
+
     int m_analyteColumn = 0;
     int m_statisticColumn = 0;
     int m_groupColumn = 0;
     QString m_analyteFilter;
     QString m_statisticFilter;
     int m_groupTypeFilter = CGroupData::Blank;
+    // Only while sort() runs.
+    SortKeyCache* m_sortKeys = nullptr;
+    // Only while sortInTurn() runs.
+    QList<int> m_tieColumns;
 };

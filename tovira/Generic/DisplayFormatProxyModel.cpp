@@ -26,6 +26,18 @@ void DisplayFormatProxyModel::announceAllChanged()
 QVariant DisplayFormatProxyModel::data(const QModelIndex& index, int role) const
 {
     const QModelIndex source = mapToSource(index);
+    // Only these roles follow the format rule; a view asks for many others per cell.
+    switch (role) {
+    case Qt::DisplayRole:
+    case UnitsRole:
+    case PrecisionRole:
+    case FormatRuleRole:
+    case MaxValueRole:
+    case MaxLengthRole:
+        break;
+    default:
+        return source.data(role);
+    }
     const QVariant columnName = source.data(ColumnNameRole);
     if (!columnName.isValid() || !m_test)
         return source.data(role);

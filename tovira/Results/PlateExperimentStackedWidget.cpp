@@ -38,12 +38,11 @@ std::pair<AnalyteFilterProxyModel*, Model*> modelChain(
     return { filter, model };
 }
 
-// Results rows ordered by well id, then group, fit, standard and location: the proxy sorts stably,
-// so the last sort decides first.
+// Results rows ordered by well id, then group, fit, standard and location, as stable sorts by
+// location, standard, fit, group and well id in turn order them.
 void sortResults(AnalyteFilterProxyModel* filter)
 {
-    for (int column : { 2, 8, 9, 1, 3 })
-        filter->sort(column, Qt::AscendingOrder);
+    filter->sortInTurn({ 2, 8, 9, 1, 3 }, Qt::AscendingOrder);
 }
 
 } // namespace

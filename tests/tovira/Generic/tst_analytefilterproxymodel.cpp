@@ -54,6 +54,47 @@ QStandardItemModel* sortModel(const QStringList& texts, QObject* parent)
     return model;
 }
 
+// Rows with many ties: a text, a number, a well name, a second text and a number, then the row's
+// own id; the first rows have child rows of the same kind.
+QList<QStandardItem*> tieRow(int id, quint32& seed)
+{
+    auto next = [&seed](int count) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(count));
+    };
+    static const QStringList texts { QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c") };
+    static const QStringList numbers { QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("1.5") };
+    static const QStringList wells { QStringLiteral("A10"), QStringLiteral("B2"), QStringLiteral("A2") };
+    return { cell(texts.at(next(3))), cell(numbers.at(next(3))), cell(wells.at(next(3))),
+        cell(texts.at(next(2))), cell(numbers.at(next(2))), cell(QString::number(id)) };
+}
+
+QStandardItemModel* tieModel(QObject* parent)
+{
+    auto* model = new QStandardItemModel(parent);
+    quint32 seed = 7;
+    for (int row = 0; row < 60; ++row) {
+        QList<QStandardItem*> items = tieRow(row, seed);
+        if (row < 5) {
+            for (int child = 0; child < 8; ++child)
+                items.first()->appendRow(tieRow(1000 + 10 * row + child, seed));
+        }
+        model->appendRow(items);
+    }
+    return model;
+}
+
+// The ids of the rows in the proxy's order, each followed by those of its children.
+QStringList idOrder(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex())
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        ids << model.index(row, 5, parent).data().toString();
+        ids << idOrder(model, model.index(row, 0, parent));
+    }
+    return ids;
+}
+
 } // namespace
 
 class TestAnalyteFilterProxyModel : public QObject
@@ -207,6 +248,48 @@ private slots:
         proxy.sort(0);
         const QStringList sorted = column(proxy);
         QCOMPARE(sorted.mid(0, 2), (QStringList { QStringLiteral("A2"), QStringLiteral("B1") }));
+    }
+
+    // One pass gives the order of stable sorts by each column in turn, on top-level and child rows,
+    // and leaves no tie-break behind for a later sort by another column.
+    void sortInTurnEqualsSortsInTurn_data()
+    {
+        QTest::addColumn<QList<int>>("columns");
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::newRow("five columns ascending") << QList<int> { 2, 0, 4, 1, 3 } << Qt::AscendingOrder;
+        QTest::newRow("five columns descending") << QList<int> { 2, 0, 4, 1, 3 } << Qt::DescendingOrder;
+        QTest::newRow("two columns") << QList<int> { 1, 3 } << Qt::AscendingOrder;
+        QTest::newRow("one column") << QList<int> { 4 } << Qt::AscendingOrder;
+    }
+
+    void sortInTurnEqualsSortsInTurn()
+    {
+        QFETCH(QList<int>, columns);
+        QFETCH(Qt::SortOrder, order);
+        QStandardItemModel* source = tieModel(this);
+        AnalyteFilterProxyModel inTurn;
+        AnalyteFilterProxyModel oneByOne;
+        for (AnalyteFilterProxyModel* proxy : { &inTurn, &oneByOne }) {
+            proxy->setSourceModel(source);
+            // Child rows are mapped before sorting, as an expanded view maps them.
+            QCOMPARE(idOrder(*proxy).size(), 100);
+        }
+        QAbstractItemModelTester tester(&inTurn, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int column : columns)
+            oneByOne.sort(column, order);
+        inTurn.sortInTurn(columns, order);
+        QCOMPARE(inTurn.sortColumn(), columns.last());
+        QCOMPARE(inTurn.sortOrder(), order);
+        QCOMPARE(idOrder(inTurn), idOrder(oneByOne));
+        QVERIFY(idOrder(inTurn) != idOrder(*source));
+
+        // Again while already sorted by the last column, then a sort by another column alone.
+        inTurn.sortInTurn(columns, order);
+        QCOMPARE(idOrder(inTurn), idOrder(oneByOne));
+        inTurn.sort(0, Qt::AscendingOrder);
+        oneByOne.sort(0, Qt::AscendingOrder);
+        QCOMPARE(idOrder(inTurn), idOrder(oneByOne));
+        delete source;
     }
 };
 
