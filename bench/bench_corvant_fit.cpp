@@ -3,6 +3,7 @@
 // a stored curve, with the build's signed configuration and no log.
 #include "../tests/corvant/engine/FitFixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
@@ -93,8 +94,53 @@ void estimatePlateOneCall(benchmark::State& state)
     }
 }
 
+// The sets bench/fit_vs_scipy.py writes to the file named by TOVIRA_FIT_SETS, one a line:
+// "type|concentrations|responses|replicates", groups from the highest concentration down.
+QList<std::pair<int, StandardSet>> setsFromFile()
+{
+    QList<std::pair<int, StandardSet>> sets;
+    QFile file(qEnvironmentVariable("TOVIRA_FIT_SETS"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return sets;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().trimmed().split('|');
+        if (fields.size() != 4)
+            continue;
+        StandardSet s;
+        for (const QByteArray& c : fields[1].split(' '))
+            s.concs.append(c.toDouble());
+        for (const QByteArray& r : fields[2].split(' '))
+            s.DEs.append(r.toDouble());
+        s.EPs = s.DEs;
+        for (const QByteArray& n : fields[3].split(' '))
+            s.reps.append((unsigned char)n.toInt());
+        sets.append({ fields[0].toInt(), s });
+    }
+    return sets;
+}
+
+// Every set of the file fitted as its type: the time of one iteration covers all of them.
+void fitSetsFromFile(benchmark::State& state)
+{
+    const QList<std::pair<int, StandardSet>> sets = setsFromFile();
+    if (sets.isEmpty()) {
+        state.SkipWithError("no sets: TOVIRA_FIT_SETS names no readable file");
+        return;
+    }
+    QuantitativeAnalysis& qa = engine();
+    for (auto _ : state)
+        for (const auto& [type, s] : sets) {
+            FitOutputs o = fit(qa, QStringLiteral("bench"), s, SCTypes(type));
+            benchmark::DoNotOptimize(o.rSquared);
+            if (o.result != 0)
+                state.SkipWithError("fit failed");
+        }
+    state.counters["sets"] = double(sets.size());
+}
+
 } // namespace
 
+BENCHMARK(fitSetsFromFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fitOneCurve)->Apply(fitArguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(estimatePlateOneCallPerWell)
     ->ArgName("type")

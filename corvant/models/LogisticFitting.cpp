@@ -225,10 +225,10 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
         refine(*refinement, objective, found, value, isReadable, readable);
         keep(value, isReadable);
     }
-    // An asymmetry run off towards 0 with a steep slope (the limit of a step) may hide a valley of
-    // the symmetric curves: from the best point with its asymmetries and slopes at 1 (the slopes
-    // keep their signs), descend with the asymmetries held and then with them free.
-    if (refinement && curve) {
+    // In an absolute sum, an asymmetry run off towards 0 with a steep slope (the limit of a step)
+    // may hide a valley of the symmetric curves: from the best point with its asymmetries and slopes
+    // at 1 (the slopes keep their signs), descend with the asymmetries held and then with them free.
+    if (refinement && curve && refinement->norm == LevenbergMarquardt::Norm::Absolute) {
         found = best.best;
         bool asymmetric = false;
         for (const LogisticResiduals::Half& h :

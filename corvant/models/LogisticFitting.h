@@ -79,7 +79,7 @@ constexpr int MaxRestarts = 30;
 // Steps of the descent that finishes a simplex run at most.
 constexpr int MaxRefinementSteps = 2000;
 // The spread of its values at which a simplex run hands over to the descent that finishes it.
-constexpr double HandoverSpread = 1e-4;
+constexpr double HandoverSpread = 1e-1;
 // How far (in decades) p0 must fall below its start before the bottom counts as run onto its bound.
 constexpr double BottomOnBound = 3.0;
 

@@ -93,11 +93,18 @@ bool LogisticResiduals::deviations(const double* q, double* d, double* jacobian)
         const double t = L.sign * (lnE - m_logX[i]);
         // z = ln u; (x / EC50)^0 is 1 even at x = 0.
         const double z = s == 0.0 ? 0.0 : s * t;
-        // ln(1 + u) and u / (1 + u) without overflow; 1 + u rounded for a small u as the curve's
-        // own evaluation rounds it.
-        const double softplus = z > 0.0 ? z + std::log1p(std::exp(-z)) : std::log(1.0 + std::exp(z));
-        const double share = z > 0.0 ? 1.0 / (1.0 + std::exp(-z)) : std::exp(z) / (1.0 + std::exp(z));
-        const double f = a == 1.0 ? std::exp(-softplus) : std::exp(-a * softplus);
+        // u / (1 + u), 1 / (1 + u) and ln(1 + u) through one exponential that cannot overflow; the
+        // symmetric curve needs no logarithm.
+        const double e = std::exp(-std::fabs(z));
+        const double onePlus = 1.0 + e;
+        const double share = z > 0.0 ? 1.0 / onePlus : e / onePlus;
+        double softplus = 0.0, f = 0.0;
+        if (h.asymmetry < 0) {
+            f = z > 0.0 ? e / onePlus : 1.0 / onePlus;
+        } else {
+            softplus = z > 0.0 ? z + std::log1p(e) : std::log(onePlus);
+            f = std::exp(-a * softplus);
+        }
         d[i] = low + span * f - y[i];
         if (!std::isfinite(d[i]))
             return false;

@@ -5,8 +5,9 @@
 #include <limits>
 
 namespace {
-// A step that lowers the value by less than this share of it counts as no progress.
-constexpr double Stationary = 1e-13;
+// A step that lowers the value by less than this share of it counts as no progress; near an ill-
+// conditioned minimum the steps shrink by a steady ratio, so what remains is a few times this.
+constexpr double Stationary = 1e-9;
 // Damping beyond which no downhill step is left.
 constexpr double MaxDamping = 1e20;
 // Steps of a coarse smoothing stage at most.
