@@ -19,6 +19,7 @@ void LuminexFactory::cancel() { }
 void LuminexFactory::extractResults(const QUrl& url)
 {
     m_test.reset();
+    m_message.clear();
     if (url.isEmpty())
         return;
     const QString suffix = QFileInfo(url.fileName(QUrl::FullyDecoded)).suffix().toLower();
@@ -26,6 +27,13 @@ void LuminexFactory::extractResults(const QUrl& url)
     auto test = QSharedPointer<CTest>::create(
         m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, false);
     test->setDataType(QStringLiteral("Luminex"));
+    // An export too large to parse is refused before it is read into memory.
+    if (suffix == QLatin1String("csv") && url.isLocalFile()
+        && QFileInfo(url.toLocalFile()).size() > XPonentCsvReader::maxFileSize) {
+        m_message = XPonentCsvReader::tooLargeText();
+        qWarning() << qPrintable(m_message);
+        return;
+    }
     const QByteArray data = m_securityPolicy->readFile(url);
 
     bool loaded = false;
@@ -33,6 +41,7 @@ void LuminexFactory::extractResults(const QUrl& url)
         qInfo() << qPrintable(QStringLiteral("Reading CSV file ") + url.toString());
         XPonentCsvReader reader(data);
         loaded = reader.load(*test);
+        m_message = reader.errorText();
     } else if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx")) {
         BioPlexExcelReader reader(data, suffix == QLatin1String("xlsx"));
         loaded = reader.load(*test);

@@ -94,10 +94,18 @@ QStringList pairedTable(const QStringList& row)
 
 } // namespace
 
+QString XPonentCsvReader::tooLargeText()
+{
+    return QStringLiteral(
+        "The file is larger than %1 MB, more than an xPONENT export holds; it was not read.")
+        .arg(maxFileSize / (1024 * 1024));
+}
+
 XPonentCsvReader::XPonentCsvReader(QByteArray data)
     : m_data(std::move(data))
 {
-    m_data.replace("\r\r\n", "\r\n");
+    if (m_data.size() <= maxFileSize)
+        m_data.replace("\r\r\n", "\r\n");
 }
 
 int XPonentCsvReader::groupTypeOfSample(const QString& sampleName)
@@ -155,6 +163,12 @@ int XPonentCsvReader::plateIdOf(int plateNumber) const
 
 bool XPonentCsvReader::load(CTest& test)
 {
+    m_errorText.clear();
+    if (m_data.size() > maxFileSize) {
+        m_errorText = tooLargeText();
+        qWarning() << qPrintable(m_errorText);
+        return false;
+    }
     QBuffer buffer(&m_data);
     if (!buffer.open(QIODevice::ReadOnly))
         return false;

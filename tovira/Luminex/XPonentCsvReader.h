@@ -26,10 +26,18 @@ public:
     // Bound of the rows a header table may take.
     static constexpr int maxTableRows = 1000;
 
+    // Larger than the export of a full batch: a larger file is refused before it is parsed, which
+    // bounds the memory its cell table takes (about fifteen times the file's size).
+    static constexpr qint64 maxFileSize = 128 * 1024 * 1024;
+    // Why such a file is refused.
+    static QString tooLargeText();
+
     explicit XPonentCsvReader(QByteArray data);
 
     // True when the test holds at least one analyte and one plate afterwards.
     bool load(CTest& test);
+    // Why the last load refused the file; empty when no reason is known.
+    QString errorText() const { return m_errorText; }
     // Stores each well's values of the section as raw-signal values under the name.
     bool processRawData(QListIterator<QStringList>& rows, CTest& test, const QString& name) const;
 
@@ -68,4 +76,5 @@ private:
 
     QByteArray m_data;
     QMap<int, PlateRecord> m_plateRecords;
+    QString m_errorText;
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 struct StandardSet
 {
@@ -94,6 +95,22 @@ inline const QList<double>& fallingLevels()
 inline StandardSet fallingEightByThree(uint32_t seed = 1)
 {
     return logisticSet(fallingLevels(), { 3, 3, 3, 3, 3, 3, 3, 3 }, false, seed, 0.005, 1.0, 20.0, 1.0);
+}
+
+// Eight groups of three falling from 3 to a true bottom of 0.3 (EC50 20), 2 % normal scatter, the
+// blank last: the bottom lies close to the bound of the fitted bottom.
+inline StandardSet fallingToLowBottom(uint32_t seed = 17)
+{
+    StandardSet set;
+    set.reps = { 3, 3, 3, 3, 3, 3, 3, 3 };
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (double conc : fallingLevels())
+        for (int r = 0; r < 3; ++r) {
+            set.concs.append(conc);
+            set.resps.append((3.0 - 2.7 * conc / (conc + 20.0)) * (1.0 + 0.02 * normal(gen)));
+        }
+    return set;
 }
 
 // The same set without the given input points, groups shrunk accordingly.

@@ -39,6 +39,7 @@ private slots:
     void staleTemporaryCurvesAreDestroyed();
     void singleGroup();
     void topStandardUnreadable();
+    void fallingNearItsBoundLosesOnlyItsOutlier();
 };
 
 void tst_AutoFit::plantedOutlier_data()
@@ -215,6 +216,25 @@ void tst_AutoFit::topStandardUnreadable()
         = qa.fitAs(QStringLiteral("refit"), kept.resps, kept.concs, kept.reps, type);
     COMPARE_DOUBLE(lloq, refit.LLOQ, 1e-9);
     COMPARE_DOUBLE(rSquared, refit.rSquared, 1e-9);
+}
+
+void tst_AutoFit::fallingNearItsBoundLosesOnlyItsOutlier()
+{
+    // A replicate of the second level planted low on a falling set whose bottom (0.3) lies near the
+    // bound of the fitted bottom: the search removes only the planted point and keeps a curve of a
+    // competitive type.
+    const StandardSet set = planted(fallingToLowBottom(), 4, 0.6);
+    SearchProbe qa;
+    QVERIFY(qa.start());
+    SCTypes type = SCLinear;
+    QList<QPointF> points;
+    QList<int> outliers;
+    double rSquared = 0, lloq = 0, slope = 0, lod = 0;
+    QCOMPARE(qa.autoFitStandardCurve(QStringLiteral("7"), set.resps, set.concs, set.reps, 50, type, points,
+                 outliers, rSquared, lloq, slope, lod),
+        0);
+    QCOMPARE(outliers, QList<int> { 4 });
+    QVERIFY(type == SCCIALogistic4PL || type == SCCIALogistic5PL);
 }
 
 QTEST_GUILESS_MAIN(tst_AutoFit)

@@ -44,6 +44,7 @@ private slots:
     void outliers();
     void twinPointsKeepTheirIndices();
     void failedSearchProposesNothing();
+    void fallingNearItsBoundLosesOnlyItsOutlier();
 };
 
 void tst_IdentifyOutliers::outliers_data()
@@ -136,6 +137,20 @@ void tst_IdentifyOutliers::failedSearchProposesNothing()
     QCOMPARE(qa.identifyCurveOutliers(falling.resps, falling.concs, falling.reps, SCUni4PL, outliers), -2);
     QVERIFY(outliers.isEmpty());
     QVERIFY(!anyTemporary(qa.ids()));
+}
+
+void tst_IdentifyOutliers::fallingNearItsBoundLosesOnlyItsOutlier()
+{
+    // A replicate of the second level planted low on a falling set whose bottom (0.3) lies near the
+    // bound of the fitted bottom: only the planted point goes, no sound replicate of the top level.
+    for (uint32_t seed : { 17u, 18u, 19u }) {
+        const StandardSet set = planted(fallingToLowBottom(seed), 4, 0.6);
+        SearchProbe qa;
+        QVERIFY(qa.start());
+        QList<int> outliers;
+        QCOMPARE(qa.identifyCurveOutliers(set.resps, set.concs, set.reps, SCCIALogistic4PL, outliers), 0);
+        QCOMPARE(outliers, QList<int> { 4 });
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_IdentifyOutliers)

@@ -5,6 +5,7 @@
 #include "CPlates.h"
 #include "CTest.h"
 #include "LuminexFactory.h"
+#include "XPonentCsvReader.h"
 
 #include <QGuiApplication>
 #include <QtTest>
@@ -52,6 +53,7 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void workbookRefusedWithReadersText();
+    void oversizedExportRefusedUnread();
 };
 
 void tst_LuminexFactory::initTestCase()
@@ -250,6 +252,31 @@ void tst_LuminexFactory::workbookRefusedWithReadersText()
         QVERIFY(!open(factory, file.fileName()));
         QCOMPARE(factory.message(), BioPlexExcelReader::refusedText());
     }
+}
+
+void tst_LuminexFactory::oversizedExportRefusedUnread()
+{
+    // A sparse file one byte above the limit: refused by its size, with the reason for the user.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("huge.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(XPonentCsvReader::maxFileSize + 1));
+    file.close();
+    LuminexFactory factory;
+    QVERIFY(!open(factory, file.fileName()));
+    QCOMPARE(factory.message(), XPonentCsvReader::tooLargeText());
+    QCOMPARE(factory.message(),
+        QStringLiteral(
+            "The file is larger than 128 MB, more than an xPONENT export holds; it was not read."));
+
+    // The next file opens without the old message.
+    const QString small = dir.filePath(QStringLiteral("bioplex.xlsx"));
+    QFile other(small);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("not a workbook");
+    other.close();
+    QVERIFY(!open(factory, small));
+    QCOMPARE(factory.message(), BioPlexExcelReader::refusedText());
 }
 
 QTEST_MAIN(tst_LuminexFactory)

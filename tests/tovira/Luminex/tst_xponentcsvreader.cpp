@@ -79,6 +79,7 @@ private slots:
     void acquisitionDate();
     void missingMedianIsNoValue();
     void manyEqualAnalyteNames();
+    void oversizedDataRefused();
 };
 
 void tst_XPonentCsvReader::location_data()
@@ -581,6 +582,25 @@ void tst_XPonentCsvReader::manyEqualAnalyteNames()
     auto refused = newTest();
     XPonentCsvReader second(twice);
     QVERIFY(!second.load(*refused));
+}
+
+void tst_XPonentCsvReader::oversizedDataRefused()
+{
+    // A readable export padded past the limit is refused before it is parsed; the test stays empty.
+    QByteArray bytes = twoPlateExport().bytes();
+    bytes.append(QByteArray(XPonentCsvReader::maxFileSize - bytes.size() + 1, '\n'));
+    auto test = newTest();
+    XPonentCsvReader reader(bytes);
+    QVERIFY(!reader.load(*test));
+    QCOMPARE(reader.errorText(), XPonentCsvReader::tooLargeText());
+    QCOMPARE(test->analytes()->count(), 0);
+    QCOMPARE(test->plates()->count(), 0);
+
+    // The same export unpadded reads.
+    XPonentCsvReader small(twoPlateExport().bytes());
+    auto read = newTest();
+    QVERIFY(small.load(*read));
+    QVERIFY(small.errorText().isEmpty());
 }
 
 QTEST_MAIN(tst_XPonentCsvReader)
