@@ -150,7 +150,7 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
     const int n = int(start.size());
     maxIters = std::max(1, maxIters);
     // With a descent to finish each run, the simplex hands over once its values agree this far.
-    const double simplexTol = refinement ? std::max(tol, HandoverSpread) : tol;
+    const double simplexTol = refinement && !refinement->thorough ? std::max(tol, HandoverSpread) : tol;
     SimplexMinimizer simplex(n, start.data(), objective);
     double* vertex = nullptr;
     double spread = 0.0;
@@ -178,7 +178,7 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
         double value = simplex.result(vertex, spread, iterations);
         found.assign(vertex, vertex + n);
         bool isReadable = readable(vertex);
-        if (refinement) {
+        if (refinement && !refinement->thorough) {
             refine(*refinement, objective, found, value, isReadable, readable);
             keep(value, isReadable);
             return;
@@ -197,6 +197,8 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
             if (!(2.0 * (before - value) > tol * (std::fabs(before) + std::fabs(value))))
                 break;
         }
+        if (refinement)
+            refine(*refinement, objective, found, value, isReadable, readable);
         keep(value, isReadable);
     };
     descend();
@@ -320,7 +322,7 @@ Outcome fitTwoComponent(bool fiveParameters, ObjectiveFunction objective, const 
     publishPoints(responses, concentrations, Cm, reps, Weighting::GroupMean, statics);
     const ReadableCurve bounded { statics.lowestB, 1, { fiveParameters ? 4 : -1, fiveParameters ? 7 : -1 } };
     const LogisticResiduals residuals(LogisticResiduals::twoComponent(fiveParameters, Cm), statics.lowestB);
-    const Refinement refinement { residuals, statics.weights, LevenbergMarquardt::Norm::Squares };
+    const Refinement refinement { residuals, statics.weights, LevenbergMarquardt::Norm::Squares, true };
     Outcome out = minimise(start, objective, tol, maxIters, &bounded, &refinement);
     const double calBottom = std::pow(10.0, out.best[0]);
     out.best[0] = calBottom + statics.lowestB;

@@ -102,6 +102,9 @@ struct Refinement
     const LogisticResiduals& residuals;
     const std::vector<double>& weights;
     LevenbergMarquardt::Norm norm;
+    // The simplex runs to its own tolerance, with its restarts, before the descent: the valleys of
+    // the two-component models lie close together.
+    bool thorough = false;
 };
 
 // A simplex run from start within maxIters iterations, finished by the refinement's descent (down

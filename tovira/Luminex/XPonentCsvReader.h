@@ -27,8 +27,8 @@ public:
     static constexpr int maxTableRows = 1000;
 
     // Larger than the export of a full batch: a larger file is refused before it is parsed, which
-    // bounds the memory its cell table takes (about fifteen times the file's size).
-    static constexpr qint64 maxFileSize = 128 * 1024 * 1024;
+    // bounds the memory its cells and the wells they fill take (some forty times the file's size).
+    static constexpr qint64 maxFileSize = 32 * 1024 * 1024;
     // Why such a file is refused.
     static QString tooLargeText();
 

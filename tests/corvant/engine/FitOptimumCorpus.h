@@ -2,9 +2,10 @@
 // Every simplex-fitted curve type, fitted through the engine as the program fits it, against the
 // optimum of the objective it minimises, found by another method (a multi-start Levenberg-Marquardt
 // of the same objective, OptimumReference.h). The reference searches the curves the library can
-// read concentrations from (the bottom on or above its bound, the top above the bottom), keeps only
-// the runs that end inside a wide box (OptimumReference.h) and drops those that run off towards a
-// limit at infinity, which no fitted curve attains.
+// read concentrations from (the bottom on or above its bound, the top above the bottom) within a
+// wide box; where the objective falls on towards a limit at infinity (a power law, a step, an EC50
+// or top without end), a run ends on the box's edge, and the lowest value there stands for the
+// infimum. The optimum is the lowest value of all runs, inside the box or on its edge.
 // The corpus: R's DNase runs; the 30 analytes of a public xPONENT export, read through the
 // program's reader; generated rising and falling sets with 4PL and asymmetric 5PL truths, 8x2 and
 // 16x3, with and without a blank, 1 % to 10 % noise and an outlier; both blendings. Falling sets
@@ -229,6 +230,7 @@ struct Outcome
     bool fitted = false;
     double ours = 0.0;
     double reference = 0.0;
+    double escaped = 0.0; // the lowest value of the reference's runs that escaped to the box's edge
     double lloq = 0.0;
     CurveSummary summary;
     OptimumReference::Full optimum {};
@@ -327,6 +329,7 @@ private:
     // The last reference found: the blendings of a set hand the same problem over again.
     Problem m_lastProblem;
     double m_lastReference = 0.0;
+    double m_lastEscaped = 0.0;
     OptimumReference::Full m_lastOptimum {};
 };
 
@@ -346,7 +349,7 @@ inline void FitOptimumCorpus::initTestCase()
         if (m_report.size() == 0)
             m_report.write(
                 "set\ttype\tblending\tours\treference\tratio\tLLOQ\tbottom\ttop\tEC50\tslope\tasymmetry\t"
-                "optimum\n");
+                "optimum\tescaped\n");
     }
 }
 
@@ -412,13 +415,15 @@ inline Outcome FitOptimumCorpus::fitOne(const QString& id, const Standards& s, c
         && pr.lowestB == last.lowestB && pr.crossover == last.crossover && pr.x == last.x && pr.y == last.y
         && pr.w == last.w) {
         out.reference = m_lastReference;
+        out.escaped = m_lastEscaped;
         out.optimum = m_lastOptimum;
         return out;
     }
     std::vector<OptimumReference::Full> starts = OptimumReference::startsFor(pr);
-    out.reference = OptimumReference::optimum(pr, starts, &out.optimum);
+    out.reference = OptimumReference::optimum(pr, starts, &out.optimum, &out.escaped);
     m_lastProblem = pr;
     m_lastReference = out.reference;
+    m_lastEscaped = out.escaped;
     m_lastOptimum = out.optimum;
     return out;
 }
@@ -455,7 +460,7 @@ inline void FitOptimumCorpus::corpus()
             const Outcome o = fitOne(QStringLiteral("corpus"), c.standards, t);
             QVERIFY2(o.fitted, qPrintable(where + QStringLiteral(": the fit failed")));
             ++fits;
-            const double ratio = o.ours / o.reference;
+            const double ratio = o.ours / std::min(o.reference, o.escaped);
             if (m_report.isOpen())
                 m_report.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11\t%12\t")
                                    .arg(c.name)
@@ -471,7 +476,7 @@ inline void FitOptimumCorpus::corpus()
                                    .arg(o.summary.slope, 0, 'g', 8)
                                    .arg(o.summary.asymmetry, 0, 'g', 8)
                                    .toUtf8()
-                    + QStringLiteral("%1 %2 %3 %4 %5 | %6 %7 %8\n")
+                    + QStringLiteral("%1 %2 %3 %4 %5 | %6 %7 %8\t%9\n")
                           .arg(o.optimum[0], 0, 'g', 6)
                           .arg(o.optimum[1], 0, 'g', 6)
                           .arg(std::exp(o.optimum[2]), 0, 'g', 6)
@@ -480,13 +485,14 @@ inline void FitOptimumCorpus::corpus()
                           .arg(std::exp(o.optimum[5]), 0, 'g', 6)
                           .arg(o.optimum[6], 0, 'g', 6)
                           .arg(o.optimum[7], 0, 'g', 6)
+                          .arg(o.escaped, 0, 'g', 10)
                           .toUtf8());
             // The library reads concentrations only off a curve whose top lies above its bottom.
             if (!(o.summary.top > o.summary.bottom)) {
                 unreadable.append(where);
                 continue;
             }
-            if (!(o.ours <= limit * o.reference))
+            if (!(o.ours <= limit * std::min(o.reference, o.escaped)))
                 aboveAim.append(where + QStringLiteral(": ") + QString::number(ratio, 'g', 6));
         }
     }

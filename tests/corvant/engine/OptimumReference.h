@@ -273,19 +273,26 @@ inline void levenbergMarquardt(const Problem& pr, Full& z, double eps)
     }
 }
 
-// The lowest objective reached from every start (curve parameters, top above bottom); the curve
-// that reaches it goes to best.
-inline double optimum(Problem pr, const std::vector<Full>& starts, Full* best = nullptr)
+// The lowest objective reached from every start (curve parameters, top above bottom) at a point
+// inside the box, whose curve goes to best; escaped receives the lowest value of the runs that ended
+// on its edge, running off towards a limit at infinity (infinity for none).
+inline double optimum(
+    Problem pr, const std::vector<Full>& starts, Full* best = nullptr, double* escaped = nullptr)
 {
     pr.takeLogs();
     const double yMin = *std::min_element(pr.y.cbegin(), pr.y.cend());
     const double yMax = *std::max_element(pr.y.cbegin(), pr.y.cend());
     const double scale = std::max(std::fabs(yMax - yMin), 1e-12);
     double lowest = std::numeric_limits<double>::infinity();
+    if (escaped)
+        *escaped = std::numeric_limits<double>::infinity();
     const auto keep = [&](const Full& z) {
-        if (pr.onEdge(z))
-            return;
         const double v = pr.objective(curveOf(z));
+        if (pr.onEdge(z)) {
+            if (escaped)
+                *escaped = std::min(*escaped, v);
+            return;
+        }
         if (v < lowest) {
             lowest = v;
             if (best)
