@@ -396,8 +396,10 @@ void AnalyzeExperimentWidget::setupResultsTable()
     for (QTreeView* view :
         { static_cast<QTreeView*>(m_ui->m_table), static_cast<QTreeView*>(m_ui->m_multiTable) }) {
         view->header()->setSectionsMovable(true);
-        for (int column = 0; column < view->model()->columnCount(); ++column)
-            view->resizeColumnToContents(column);
+        // Measured on first show: by then the rows are those of the analyte or statistic on show,
+        // and a view never shown costs nothing.
+        m_viewsToSize << view;
+        view->installEventFilter(this);
     }
     m_singleExpansion = new ExpandedTreeNodeWatcher(m_ui->m_table);
     m_singleExpansion->setKeyColumns({ 0, 2, 8, 9, 4 });
@@ -709,8 +711,25 @@ void AnalyzeExperimentWidget::on_m_multiTable_customContextMenuRequested(QPoint 
     tableContextMenu()->exec(m_ui->m_multiTable->viewport()->mapToGlobal(pos));
 }
 
+void AnalyzeExperimentWidget::sizeColumnsOnFirstShow(QTreeView* view)
+{
+    if (!m_viewsToSize.removeOne(view))
+        return;
+    view->removeEventFilter(this);
+    // After the events of the showing, which apply the page's filter value.
+    QMetaObject::invokeMethod(
+        this,
+        [view] {
+            for (int column = 0; column < view->model()->columnCount(); ++column)
+                view->resizeColumnToContents(column);
+        },
+        Qt::QueuedConnection);
+}
+
 bool AnalyzeExperimentWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && !m_viewsToSize.isEmpty())
+        sizeColumnsOnFirstShow(qobject_cast<QTreeView*>(watched));
     if (watched == m_ui->m_chartView && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_O) {
         m_ui->actionFlag_Wells->trigger();

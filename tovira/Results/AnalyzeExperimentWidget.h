@@ -131,6 +131,9 @@ private:
     bool mayExcludeData() const;
     bool mayEditLayout() const;
     void applyHeaderState(const QString& layoutKey);
+    // Every column of a results view fitted to its contents, once, after the view was first shown
+    // with the rows the page shows.
+    void sizeColumnsOnFirstShow(QTreeView* view);
     // The header of the results table on show, which a results export follows.
     QHeaderView* headerOnShow() const;
     // The tool-box pages that take part in the toolbar contract.
@@ -149,4 +152,5 @@ private:
     AnalyteFilterProxyModel* m_multiAnalyteModel;
     bool m_singleAnalyteMode = true;
     int m_experimentType = 0;
+    QList<QTreeView*> m_viewsToSize;
 };

@@ -198,6 +198,7 @@ private slots:
     void potencyWaitsForASecondCurve();
     void modes();
     void filters();
+    void columnsFitTheRowsOnShow();
     void rowSelectsItsPoint();
     void oExcludesTheWellsOfTheirOwnPlate();
     void curvesOnTwoPlatesToggleAsOneStep();
@@ -315,6 +316,45 @@ void AnalyzeExperimentWidgetTest::filters()
     QCOMPARE(fixture.multi->rowCount(), 12);
     QCOMPARE(fixture.multi->index(5, 0).data(ColumnNameRole).toString(), QStringLiteral("Recovery"));
     QCOMPARE(fixture.single->rowCount(), 0);
+}
+
+// Each results view fits its columns to the rows it shows, once, after it is first shown: the single
+// view to the analyte of the filter, the multi view to the statistic chosen when it appears.
+void AnalyzeExperimentWidgetTest::columnsFitTheRowsOnShow()
+{
+    const auto test = buildTwoPlate();
+    const QString longId(60, QLatin1Char('W'));
+    QVERIFY(
+        test->executeCommand(Commands::setSampleId(plate96, longId, CWellLocation(0, 2), test->plates())));
+    PageFixture fixture(test, twoPlateExperiment);
+    auto fitted = [](QTreeView* view) {
+        QStringList wrong;
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const int width = qMax(static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column),
+                view->header()->sectionSizeHint(column));
+            if (view->columnWidth(column) != width)
+                wrong
+                    << QStringLiteral("%1: %2 not %3").arg(column).arg(view->columnWidth(column)).arg(width);
+        }
+        return wrong;
+    };
+    QTreeView* single = fixture.page->singleAnalyteView();
+    QTRY_COMPARE(fitted(single), QStringList());
+    const int sampleIdWidth = single->columnWidth(SingleAnalyteExperimentResultsModel::SampleIdColumn);
+    QVERIFY(sampleIdWidth >= single->fontMetrics().horizontalAdvance(longId));
+
+    QTreeView* multi = fixture.page->multiAnalyteView();
+    fixture.page->switchToMultiAnalyteMode();
+    fixture.page->applyFilterValue(QStringLiteral("Result"));
+    QTRY_VERIFY(multi->isVisible());
+    QTRY_COMPARE(fitted(multi), QStringList());
+    // Once only: a longer id later does not widen the column.
+    const int before = single->columnWidth(SingleAnalyteExperimentResultsModel::SampleIdColumn);
+    QVERIFY(test->executeCommand(
+        Commands::setSampleId(plate96, longId + longId, CWellLocation(0, 2), test->plates())));
+    fixture.page->switchToSingleAnalyteMode();
+    QTest::qWait(0);
+    QCOMPARE(single->columnWidth(SingleAnalyteExperimentResultsModel::SampleIdColumn), before);
 }
 
 // Clicking the diluted unknown's row selects the chart point of that well, plotted before its dilution.
