@@ -156,7 +156,8 @@ void PlateExperimentStackedWidget::showExperimentResults(
         const QString layoutKey
             = potency ? QStringLiteral("RelativePotency") : QStringLiteral("Quantitative");
 
-        auto* page = new AnalyzeExperimentWidget(experimentId, m_test, curveModel, single, multi);
+        // Made inside the stack: moving a finished page in would restyle every one of its widgets.
+        auto* page = new AnalyzeExperimentWidget(experimentId, m_test, curveModel, single, multi, this);
         QToolBox* tools = page->toolBoxWidget();
         tools->addItem(new QStandardCurveTableWidget(experimentId, m_test, curveModel, page),
             QIcon(QStringLiteral(":/resources/std-curve-plot.png")), tr("Curve Editor"));
