@@ -14,17 +14,23 @@
 #include "WellDataItem.h"
 
 #include <QAbstractAxis>
+#include <QAbstractTextDocumentLayout>
 #include <QChart>
 #include <QChartView>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLegend>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <memory>
 
@@ -61,6 +67,70 @@ std::unique_ptr<QStandardItemModel> copyColumns(QAbstractItemModel* source, cons
     for (int c = 0; c < columns.size(); ++c)
         table->setHeaderData(c, Qt::Horizontal, source->headerData(columns.at(c), Qt::Horizontal));
     return table;
+}
+
+// The resolution QTextDocument lays out for when it has no paint device.
+QPointF defaultDpi()
+{
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return QPointF(96, 96);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return QPointF(qRound(screen->logicalDotsPerInchX()), qRound(screen->logicalDotsPerInchY()));
+    return QPointF(100, 100);
+}
+
+// Prints the document as QTextDocument::print prints one without a page size (2 cm margins, the
+// page number at the bottom right of each page), but lays the document itself out for the printer
+// instead of a copy of it.
+bool printPages(QTextDocument& document, QPrinter& printer)
+{
+    if (printer.pageLayout().margins(QPageLayout::Millimeter).isNull())
+        printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    layout->setPaintDevice(&printer);
+
+    // The margins are in the default resolution; the layout scales them to the printer's.
+    const QPointF sourceDpi = defaultDpi();
+    const int horizontalMargin = int((2 / 2.54) * sourceDpi.x());
+    const int verticalMargin = int((2 / 2.54) * sourceDpi.y());
+    QTextFrameFormat format = document.rootFrame()->frameFormat();
+    format.setLeftMargin(horizontalMargin);
+    format.setRightMargin(horizontalMargin);
+    format.setTopMargin(verticalMargin);
+    format.setBottomMargin(verticalMargin);
+    document.rootFrame()->setFrameFormat(format);
+
+    const QSizeF body(printer.width(), printer.height());
+    const QFont numberFont = document.defaultFont();
+    const QPointF numberPosition(body.width() - horizontalMargin * (printer.logicalDpiX() / sourceDpi.x()),
+        body.height() - verticalMargin * (printer.logicalDpiY() / sourceDpi.y())
+            + QFontMetrics(numberFont, &printer).ascent() + 5 * printer.logicalDpiY() / 72.0);
+    document.setPageSize(body);
+
+    QAbstractTextDocumentLayout::PaintContext context;
+    // Not the system's text colour, which may be white.
+    context.palette.setColor(QPalette::Text, Qt::black);
+    const int pages = document.pageCount();
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1 && !printer.newPage())
+            return false;
+        const qreal top = (page - 1) * body.height();
+        painter.save();
+        painter.translate(0, -top);
+        context.clip = QRectF(QPointF(0, top), body);
+        painter.setClipRect(context.clip);
+        layout->draw(&painter, context);
+        painter.setClipping(false);
+        painter.setFont(numberFont);
+        const QString number = QString::number(page);
+        painter.drawText(qRound(numberPosition.x() - painter.fontMetrics().horizontalAdvance(number)),
+            qRound(numberPosition.y() + top), number);
+        painter.restore();
+    }
+    return painter.end();
 }
 
 } // namespace
@@ -174,9 +244,9 @@ QString CFinalReportWriter::reportHtml(
                 std::unique_ptr<QChartView> view(
                     reporter.curveChartView(curve.standardName(), curve.sampleGroups(), analyteId));
                 setChartFonts(view->chart());
-                const QImage image = renderer.renderChartView(view.get(), size);
                 const QUrl url(QStringLiteral("resource://chart%1.png").arg(++chartNumber));
-                document->addResource(QTextDocument::ImageResource, url, image);
+                document->addResource(QTextDocument::ImageResource, url,
+                    QPixmap::fromImage(renderer.renderChartView(view.get(), size)));
                 section.addImage(url, size.width(), size.height(), QStringLiteral("chart"));
             }
             std::unique_ptr<QSortFilterProxyModel> summary(
@@ -223,7 +293,9 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     printer.setOutputFileName(file.fileName());
 
     QTextDocument document;
-    document.addResource(QTextDocument::ImageResource, logoUrl, QImage(m_logoPath));
+    // Pixmaps, which the layout and the printer use as they are; an image would be converted each
+    // time the layout asks for its size or draws it.
+    document.addResource(QTextDocument::ImageResource, logoUrl, QPixmap::fromImage(QImage(m_logoPath)));
     const QString html = reportHtml(analytes, includeReplicateData, &document);
     QFont font(QStringLiteral("Lato"), 6, 400);
     font.setHintingPreference(QFont::PreferFullHinting);
@@ -234,6 +306,6 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     if (style.open(QIODevice::ReadOnly | QIODevice::Text))
         document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
     document.setHtml(html);
-    document.print(&printer);
-    return printer.printerState() != QPrinter::Error && QFileInfo(file.fileName()).size() > 0;
+    const bool printed = printPages(document, printer);
+    return printed && printer.printerState() != QPrinter::Error && QFileInfo(file.fileName()).size() > 0;
 }

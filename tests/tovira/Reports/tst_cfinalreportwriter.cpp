@@ -160,6 +160,38 @@ void tst_CFinalReportWriter::pdfThroughThePolicy()
             analytePages.append(first);
     }
     QCOMPARE(analytePages, QStringList({ il6Name(), tnfName() }));
+
+    // Every page carries its number below the text, at the bottom right inside the 2 cm margin.
+    QByteArray boxes;
+    QVERIFY(IndependentReaders::run(IndependentReaders::pdftotext(), { "-bbox", pdf, "-" }, &boxes));
+    const QRegularExpression pageExpression(
+        QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">(.*?)</page>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression wordExpression(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    int pageNumber = 0;
+    for (const QRegularExpressionMatch& page : pageExpression.globalMatch(QString::fromUtf8(boxes))) {
+        ++pageNumber;
+        const double width = page.captured(1).toDouble();
+        const double height = page.captured(2).toDouble();
+        QList<QRegularExpressionMatch> words;
+        for (const QRegularExpressionMatch& word : wordExpression.globalMatch(page.captured(3)))
+            words.append(word);
+        QVERIFY(!words.isEmpty());
+        const QRegularExpressionMatch number = words.takeLast();
+        QCOMPARE(number.captured(5), QString::number(pageNumber));
+        const double centimetre = 72 / 2.54;
+        QVERIFY2(number.captured(3).toDouble() > width - 3 * centimetre
+                && number.captured(3).toDouble() < width - 1.5 * centimetre,
+            qPrintable(number.captured(0)));
+        QVERIFY2(number.captured(2).toDouble() > height - 3 * centimetre
+                && number.captured(4).toDouble() < height - 0.5 * centimetre,
+            qPrintable(number.captured(0)));
+        for (const QRegularExpressionMatch& word : std::as_const(words))
+            QVERIFY2(
+                word.captured(4).toDouble() <= number.captured(2).toDouble(), qPrintable(word.captured(0)));
+    }
+    QCOMPARE(pageNumber, pages.captured(1).toInt());
     QFile dump(QDir(QStringLiteral(TOVIRA_BIN_DIR)).filePath(QStringLiteral("pdf_report.txt")));
     if (dump.open(QIODevice::WriteOnly))
         dump.write(text.toUtf8());
