@@ -35,6 +35,19 @@ RawDataWidget::RawDataWidget(QSharedPointer<CTest> test, QWidget* parent)
 {
     m_ui->setupUi(this);
 
+    m_ui->m_leftRightSplitter->setSizes({ 800, m_rightPanelWidth });
+    m_splitterController = new QSplitterController(this);
+    m_splitterController->setHorizontalSplitter(m_ui->m_leftRightSplitter);
+    // Alt+2 works while the page is on show, also before the window lists the action.
+    addAction(m_ui->actionHide_Right_Panel);
+}
+
+// The tables and their models are made when the page is first shown or first needed.
+void RawDataWidget::buildTables()
+{
+    if (m_singleModel)
+        return;
+
     m_singleModel = new SingleAnalyteRawDataTableModel(m_test, this);
     m_multiModel = new MultiAnalyteRawDataModel(m_test, this);
     auto* singleFormat = new DisplayFormatProxyModel(m_test, this);
@@ -68,12 +81,13 @@ RawDataWidget::RawDataWidget(QSharedPointer<CTest> test, QWidget* parent)
         header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     }
 
-    m_ui->m_leftRightSplitter->setSizes({ 800, m_rightPanelWidth });
-    m_splitterController = new QSplitterController(this);
-    m_splitterController->setHorizontalSplitter(m_ui->m_leftRightSplitter);
-    // Alt+2 works while the page is on show, also before the window lists the action.
-    addAction(m_ui->actionHide_Right_Panel);
     restoreColumnLayout();
+}
+
+void RawDataWidget::showEvent(QShowEvent* event)
+{
+    buildTables();
+    ToolbarListenerWidget::showEvent(event);
 }
 
 RawDataWidget::~RawDataWidget()
@@ -131,8 +145,9 @@ bool RawDataWidget::isSingleAnalyteMode() const
     return m_ui->m_stackedWidget->currentWidget() == m_ui->m_singleAnalytePage;
 }
 
-QTableView* RawDataWidget::viewOnShow() const
+QTableView* RawDataWidget::viewOnShow()
 {
+    buildTables();
     return isSingleAnalyteMode() ? m_ui->m_singleAnalyteView : m_ui->m_multiAnalyteView;
 }
 
@@ -163,6 +178,7 @@ QAction* RawDataWidget::toggleRightPanelAction() const
 
 void RawDataWidget::switchToSingleAnalyteMode()
 {
+    buildTables();
     m_ui->m_stackedWidget->setCurrentWidget(m_ui->m_singleAnalytePage);
     for (int i = 0; i < m_ui->toolBox->count(); ++i) {
         if (auto* listener = qobject_cast<ToolbarListener*>(m_ui->toolBox->widget(i)))
@@ -174,6 +190,7 @@ void RawDataWidget::switchToMultiAnalyteMode()
 {
     if (m_test->plates()->ids().isEmpty() || m_test->analytes()->ids().isEmpty())
         return;
+    buildTables();
     m_ui->m_stackedWidget->setCurrentWidget(m_ui->m_multiAnalytePage);
     for (int i = 0; i < m_ui->toolBox->count(); ++i) {
         if (auto* listener = qobject_cast<ToolbarListener*>(m_ui->toolBox->widget(i)))
@@ -188,6 +205,7 @@ QStringList RawDataWidget::filterValues()
 
 void RawDataWidget::applyFilterValue(const QString& value)
 {
+    buildTables();
     if (isSingleAnalyteMode())
         m_singleProxy->setAnalyteRowFilter(value);
     else
@@ -236,6 +254,7 @@ void RawDataWidget::on_actionExclude_Flagged_triggered()
     const QSharedPointer<SecurityPolicy> policy = m_test->securityPolicy();
     if (!policy || !policy->hasPermission(SecurityPolicy::ExcludeData))
         return;
+    buildTables();
     if (isSingleAnalyteMode())
         m_singleModel->removeFlagged(m_singleProxy->analyteRowFilter());
     else

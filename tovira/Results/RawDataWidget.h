@@ -68,9 +68,13 @@ private slots:
     void on_actionExport_to_Excel_triggered();
     void on_actionHide_Right_Panel_triggered();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void buildTables();
     void restoreColumnLayout();
-    QTableView* viewOnShow() const;
+    QTableView* viewOnShow();
 
     Ui::RawDataWidget* m_ui;
     QSharedPointer<CTest> m_test;

@@ -128,6 +128,10 @@ void tst_RawDataWidget::pageContract()
     QVERIFY(!import.isEnabled());
     QCOMPARE(page.toggleRightPanelAction()->shortcut(), QKeySequence(QStringLiteral("Alt+2")));
     QCOMPARE(RawDataWidget::layoutKey(test), QStringLiteral("RawDataRovurIRI"));
+    // The tables are made when the page is first shown.
+    QVERIFY(!page.singleAnalyteView()->model());
+    QVERIFY(!page.multiAnalyteView()->model());
+    page.show();
     // Both views start sorted by Well ID, ascending, with movable sections.
     for (QTableView* v : { page.singleAnalyteView(), page.multiAnalyteView() }) {
         QCOMPARE(v->horizontalHeader()->sortIndicatorSection(), 3);
@@ -180,6 +184,7 @@ void tst_RawDataWidget::savedLayout()
     saved.insert(QStringLiteral("Noise"), noise);
     test->userConfiguration()->setHeaderState(RawDataWidget::layoutKey(test), saved);
     RawDataWidget page(test);
+    page.show();
     QHeaderView* header = page.singleAnalyteView()->horizontalHeader();
     const int excludeColumn = 9;
     QCOMPARE(header->visualIndex(excludeColumn), 0);

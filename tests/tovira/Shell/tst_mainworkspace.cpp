@@ -6,6 +6,7 @@
 #include "CPlates.h"
 #include "CUserConfigurationFile.h"
 #include "Commands.h"
+#include "CustomDataRole.h"
 #include "FilterComboBoxWidget.h"
 #include "MainWorkspace.h"
 #include "PlateAnalysisListWidget.h"
@@ -15,11 +16,13 @@
 #include "RenameAnalytesTableModel.h"
 #include "ResultsWidget.h"
 #include "ShellTestSupport.h"
+#include "SingleAnalyteRawDataTableModel.h"
 #include "TestFileKinds.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -880,14 +883,32 @@ void tst_MainWorkspace::rawDataAndExcludedWellsTabs()
         titles.append(tabs->tabText(i));
     QCOMPARE(titles, QStringList({ "Results", "Raw Data", "Excluded Wells", "Test Info" }));
     auto* toolbar = child<QToolBar>(*window, "m_actionsToolbar");
+    // The raw-data tables wait until their tab is first shown.
+    auto* page = window->findChild<RawDataWidget*>();
+    QVERIFY(page);
+    QVERIFY(!page->singleAnalyteView()->model());
+    QVERIFY(!page->multiAnalyteView()->model());
 
     action(*window, "actionRaw_Data")->trigger();
     QCOMPARE(currentPageTitle(*window), QStringLiteral("Raw Data"));
     QVERIFY(action(*window, "actionRaw_Data")->isChecked());
     QCOMPARE(toolbar->actions().first()->text(), QStringLiteral("Exclude Flagged"));
     QVERIFY(child<QMenu>(*window, "menuExport")->isEnabled());
-    auto* page = window->findChild<RawDataWidget*>();
-    QVERIFY(page);
+    // Shown in single-analyte mode on the first analyte: that analyte's rows, and the column editor
+    // lists the table's columns.
+    QAbstractItemModel* shown = page->singleAnalyteView()->model();
+    QVERIFY(shown);
+    QVERIFY(page->isSingleAnalyteMode());
+    SingleAnalyteRawDataTableModel all(window->test());
+    int firstAnalyteRows = 0;
+    const QString firstAnalyte = window->test()->analytes()->names().value(0);
+    for (int r = 0; r < all.rowCount(); ++r)
+        firstAnalyteRows += all.index(r, 0).data(AnalyteNameRole).toString() == firstAnalyte;
+    QVERIFY(firstAnalyteRows > 0);
+    QCOMPARE(shown->rowCount(), firstAnalyteRows);
+    auto* columnList = page->toolBox()->findChild<QListWidget*>();
+    QVERIFY(columnList);
+    QCOMPARE(columnList->count(), all.columnCount());
     QToolBox* box = page->toolBox();
     QCOMPARE(box->itemText(box->count() - 1), QStringLiteral("Table Columns"));
 
