@@ -37,6 +37,8 @@
 #include <QToolBox>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString resultsViewPrefix = QStringLiteral("Results View: ");
@@ -387,29 +389,20 @@ void AnalyzeExperimentWidget::setupResultsTable()
     for (auto [view, proxy] : { std::pair { m_ui->m_table, m_singleAnalyteModel },
              std::pair { m_ui->m_multiTable, m_multiAnalyteModel } }) {
         view->setModel(proxy);
-        view->header()->setSortIndicator(proxy->sortColumn(), proxy->sortOrder());
-        // Sorting is switched on after the indicator: the proxy keeps the order the host sorted it in.
-        view->setSortingEnabled(true);
-    }
-    const QSharedPointer<CUserConfigurationFile> configuration = m_test->userConfiguration();
-    setShowUnitsInResults(configuration && configuration->showUnitsInResultsTable());
-    for (QTreeView* view :
-        { static_cast<QTreeView*>(m_ui->m_table), static_cast<QTreeView*>(m_ui->m_multiTable) }) {
         view->header()->setSectionsMovable(true);
         // Measured on first show: by then the rows are those of the analyte or statistic on show,
         // and a view never shown costs nothing.
         m_viewsToSize << view;
         view->installEventFilter(this);
     }
+    const QSharedPointer<CUserConfigurationFile> configuration = m_test->userConfiguration();
+    setShowUnitsInResults(configuration && configuration->showUnitsInResultsTable());
     m_singleExpansion = new ExpandedTreeNodeWatcher(m_ui->m_table);
     m_singleExpansion->setKeyColumns({ 0, 2, 8, 9, 4 });
-    m_singleExpansion->startWatching();
     m_multiExpansion = new ExpandedTreeNodeWatcher(m_ui->m_multiTable);
     m_multiExpansion->setKeyColumns({ 0, 2, 3 });
-    m_multiExpansion->startWatching();
 
     const bool potency = m_experimentType == CExperimentData::RelativePotency;
-    const QString layoutKey = potency ? QStringLiteral("RelativePotency") : QStringLiteral("Quantitative");
     const QString message = potency
         ? QStringLiteral(
             "              Add multiple standard curves to this experiment to see relative potency results.")
@@ -417,7 +410,41 @@ void AnalyzeExperimentWidget::setupResultsTable()
     m_ui->m_tableMsgLabel->setText(
         QStringLiteral("<html><head/><body><p align=\"center\"><span style=\" font-size:12pt;\">") + message
         + QStringLiteral("</span></p></body></html>"));
-    applyHeaderState(layoutKey);
+    for (bool single : { true, false }) {
+        if ((single ? m_singleAnalyteModel : m_multiAnalyteModel)->sourceModel())
+            finishResultsTable(single);
+    }
+}
+
+void AnalyzeExperimentWidget::setResultsChainBuilders(ResultsChainBuilder single, ResultsChainBuilder multi)
+{
+    m_singleChainBuilder = std::move(single);
+    m_multiChainBuilder = std::move(multi);
+}
+
+void AnalyzeExperimentWidget::buildResultsTable(bool single)
+{
+    ResultsChainBuilder& builder = single ? m_singleChainBuilder : m_multiChainBuilder;
+    if (!builder)
+        return;
+    const ResultsChainBuilder build = std::exchange(builder, ResultsChainBuilder());
+    build(single ? m_singleAnalyteModel : m_multiAnalyteModel);
+    finishResultsTable(single);
+}
+
+void AnalyzeExperimentWidget::finishResultsTable(bool single)
+{
+    QTreeView* view = single ? m_ui->m_table : m_ui->m_multiTable;
+    const AnalyteFilterProxyModel* proxy = single ? m_singleAnalyteModel : m_multiAnalyteModel;
+    view->setSortingEnabled(false);
+    view->header()->setSortIndicator(proxy->sortColumn(), proxy->sortOrder());
+    // Sorting is switched on after the indicator: the proxy keeps the order the host sorted it in.
+    view->setSortingEnabled(true);
+    (single ? m_singleExpansion : m_multiExpansion)->startWatching();
+    if (single) {
+        const bool potency = m_experimentType == CExperimentData::RelativePotency;
+        applyHeaderState(potency ? QStringLiteral("RelativePotency") : QStringLiteral("Quantitative"));
+    }
 }
 
 void AnalyzeExperimentWidget::applyHeaderState(const QString& layoutKey)
@@ -586,9 +613,13 @@ void AnalyzeExperimentWidget::showSelectedRowOnGraph()
 
 void AnalyzeExperimentWidget::filterColumn(int /*column*/, QString value)
 {
-    m_singleExpansion->saveExpandedState();
+    // A table not built yet takes the filter when it is built.
+    const bool built = m_singleAnalyteModel->sourceModel();
+    if (built)
+        m_singleExpansion->saveExpandedState();
     m_singleAnalyteModel->setAnalyteRowFilter(value);
-    m_singleExpansion->restoreExpandedState();
+    if (built)
+        m_singleExpansion->restoreExpandedState();
 }
 
 void AnalyzeExperimentWidget::on_actionZoom_In_triggered()
@@ -713,13 +744,17 @@ void AnalyzeExperimentWidget::on_m_multiTable_customContextMenuRequested(QPoint 
 
 void AnalyzeExperimentWidget::sizeColumnsOnFirstShow(QTreeView* view)
 {
-    if (!m_viewsToSize.removeOne(view))
+    if (!m_viewsToSize.contains(view))
         return;
-    view->removeEventFilter(this);
-    // After the events of the showing, which apply the page's filter value.
+    // After the events of the showing, which apply the page's filter value and mode. A table that
+    // is no longer on show by then (the page opened in the other mode) waits for its next showing.
     QMetaObject::invokeMethod(
         this,
-        [view] {
+        [this, view] {
+            if (!view->isVisible() || !m_viewsToSize.removeOne(view))
+                return;
+            view->removeEventFilter(this);
+            buildResultsTable(view == m_ui->m_table);
             for (int column = 0; column < view->model()->columnCount(); ++column)
                 view->resizeColumnToContents(column);
         },
@@ -753,6 +788,7 @@ QList<ToolbarListener*> AnalyzeExperimentWidget::toolBoxListeners() const
 void AnalyzeExperimentWidget::switchToSingleAnalyteMode()
 {
     m_singleAnalyteMode = true;
+    buildResultsTable(true);
     showResultsOrHelp();
     for (ToolbarListener* listener : toolBoxListeners())
         listener->switchToSingleAnalyteMode();
@@ -762,6 +798,7 @@ void AnalyzeExperimentWidget::switchToSingleAnalyteMode()
 void AnalyzeExperimentWidget::switchToMultiAnalyteMode()
 {
     m_singleAnalyteMode = false;
+    buildResultsTable(false);
     showResultsOrHelp();
     m_ui->actionZoom_In->setEnabled(false);
     m_ui->actionZoom_Out->setEnabled(false);
@@ -867,8 +904,9 @@ QString AnalyzeExperimentWidget::title()
     return QStringLiteral("Experiment");
 }
 
-QHeaderView* AnalyzeExperimentWidget::headerOnShow() const
+QHeaderView* AnalyzeExperimentWidget::headerOnShow()
 {
+    buildResultsTable(m_singleAnalyteMode);
     return (m_singleAnalyteMode ? m_ui->m_table : m_ui->m_multiTable)->header();
 }
 

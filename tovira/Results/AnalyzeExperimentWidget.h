@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AnalyteFilterProxyModel;
@@ -40,10 +41,17 @@ public:
     // What a results export reports: the columns as displayed or all, and the analytes.
     using ReportOptions = ReportChoices;
 
+    // Joins a results table's filter proxy, given without a source, to the rest of its chain.
+    using ResultsChainBuilder = std::function<void(AnalyteFilterProxyModel*)>;
+
     AnalyzeExperimentWidget(int experimentId, QSharedPointer<CTest> test, QStandardCurveTreeModel* curveModel,
         AnalyteFilterProxyModel* singleAnalyteModel, AnalyteFilterProxyModel* multiAnalyteModel,
         QWidget* parent = nullptr);
     ~AnalyzeExperimentWidget() override;
+
+    // A results table given without a source model is built by its builder when its mode is first
+    // shown or an export needs it.
+    void setResultsChainBuilders(ResultsChainBuilder single, ResultsChainBuilder multi);
 
     QToolBox* toolBoxWidget() const;
     QTreeView* singleAnalyteView() const;
@@ -135,7 +143,9 @@ private:
     // with the rows the page shows.
     void sizeColumnsOnFirstShow(QTreeView* view);
     // The header of the results table on show, which a results export follows.
-    QHeaderView* headerOnShow() const;
+    QHeaderView* headerOnShow();
+    void buildResultsTable(bool single);
+    void finishResultsTable(bool single);
     // The tool-box pages that take part in the toolbar contract.
     QList<ToolbarListener*> toolBoxListeners() const;
 
@@ -153,4 +163,6 @@ private:
     bool m_singleAnalyteMode = true;
     int m_experimentType = 0;
     QList<QTreeView*> m_viewsToSize;
+    ResultsChainBuilder m_singleChainBuilder;
+    ResultsChainBuilder m_multiChainBuilder;
 };

@@ -27,15 +27,13 @@ namespace {
 // A results table's chain: the analyte filter over the display format over the data model. The
 // filter proxy owns the chain.
 template <typename Model, typename... Arguments>
-std::pair<AnalyteFilterProxyModel*, Model*> modelChain(
-    const QSharedPointer<CTest>& test, Arguments&&... arguments)
+Model* joinChain(AnalyteFilterProxyModel* filter, const QSharedPointer<CTest>& test, Arguments&&... arguments)
 {
-    auto* filter = new AnalyteFilterProxyModel();
     auto* format = new DisplayFormatProxyModel(test, filter);
     auto* model = new Model(std::forward<Arguments>(arguments)..., format);
     format->setSourceModel(model);
     filter->setSourceModel(format);
-    return { filter, model };
+    return model;
 }
 
 // Results rows ordered by well id, then group, fit, standard and location, as stable sorts by
@@ -137,27 +135,37 @@ void PlateExperimentStackedWidget::showExperimentResults(
         const int experimentId = experiments->idAt(index);
         const bool potency = experiments->at(index)->type() == CExperimentData::RelativePotency;
         auto* curveModel = new QStandardCurveTreeModel(experimentId, m_test);
-        AnalyteFilterProxyModel* single = nullptr;
-        AnalyteFilterProxyModel* multi = nullptr;
+        // The results tables are built when their mode is first shown.
+        auto* single = new AnalyteFilterProxyModel();
+        auto* multi = new AnalyteFilterProxyModel();
+        AnalyzeExperimentWidget::ResultsChainBuilder buildSingle;
+        AnalyzeExperimentWidget::ResultsChainBuilder buildMulti;
+        const QSharedPointer<CTest> test = m_test;
         if (potency) {
-            auto singleChain = modelChain<SingleAnalyteCurvePotencyModel>(m_test, experimentId, m_test);
-            singleChain.second->setReferenceCurve(0);
-            auto multiChain
-                = modelChain<MultiAnalyteCurvePotencyModel>(m_test, experimentId, m_test, QStringList());
-            multiChain.second->setReferenceCurve(0);
-            single = singleChain.first;
-            multi = multiChain.first;
+            buildSingle = [test, experimentId](AnalyteFilterProxyModel* filter) {
+                joinChain<SingleAnalyteCurvePotencyModel>(filter, test, experimentId, test)
+                    ->setReferenceCurve(0);
+            };
+            buildMulti = [test, experimentId](AnalyteFilterProxyModel* filter) {
+                joinChain<MultiAnalyteCurvePotencyModel>(filter, test, experimentId, test, QStringList())
+                    ->setReferenceCurve(0);
+            };
         } else {
-            single = modelChain<SingleAnalyteExperimentResultsModel>(m_test, experimentId, m_test).first;
-            sortResults(single);
-            multi = modelChain<MultiAnalyteExperimentResultsModel>(m_test, experimentId, m_test).first;
-            sortResults(multi);
+            buildSingle = [test, experimentId](AnalyteFilterProxyModel* filter) {
+                joinChain<SingleAnalyteExperimentResultsModel>(filter, test, experimentId, test);
+                sortResults(filter);
+            };
+            buildMulti = [test, experimentId](AnalyteFilterProxyModel* filter) {
+                joinChain<MultiAnalyteExperimentResultsModel>(filter, test, experimentId, test);
+                sortResults(filter);
+            };
         }
         const QString layoutKey
             = potency ? QStringLiteral("RelativePotency") : QStringLiteral("Quantitative");
 
         // Made inside the stack: moving a finished page in would restyle every one of its widgets.
         auto* page = new AnalyzeExperimentWidget(experimentId, m_test, curveModel, single, multi, this);
+        page->setResultsChainBuilders(std::move(buildSingle), std::move(buildMulti));
         QToolBox* tools = page->toolBoxWidget();
         tools->addItem(new QStandardCurveTableWidget(experimentId, m_test, curveModel, page),
             QIcon(QStringLiteral(":/resources/std-curve-plot.png")), tr("Curve Editor"));

@@ -25,6 +25,7 @@
 #include "SingleAnalyteCurvePotencyModel.h"
 #include "SingleAnalyteExperimentResultsModel.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -119,6 +120,7 @@ private slots:
     void sidePanelToggle();
     void renderArea();
     void renderExperimentPage();
+    void tableOfTheOtherModeBuiltOnFirstShow();
 };
 
 void tst_ResultsWidget::initTestCase()
@@ -292,9 +294,18 @@ void tst_ResultsWidget::experimentPages()
     for (int i = first; i < tools->count(); ++i)
         QVERIFY(!tools->itemIcon(i).isNull());
 
-    QAbstractItemModel* single = dataModelOf(page->singleAnalyteView());
+    // Each results table is built when its mode is first shown, and only then.
+    QVERIFY(!dataModelOf(page->singleAnalyteView()));
+    QVERIFY(!dataModelOf(page->multiAnalyteView()));
+    page->switchToMultiAnalyteMode();
     QAbstractItemModel* multi = dataModelOf(page->multiAnalyteView());
-    QVERIFY(single && multi);
+    QVERIFY(multi);
+    QVERIFY(!dataModelOf(page->singleAnalyteView()));
+    page->switchToSingleAnalyteMode();
+    QAbstractItemModel* single = dataModelOf(page->singleAnalyteView());
+    QVERIFY(single);
+    page->switchToMultiAnalyteMode();
+    QCOMPARE(dataModelOf(page->multiAnalyteView()), multi);
     QCOMPARE(kindOf(single), singleModel);
     QCOMPARE(kindOf(multi), multiModel);
     for (const QAbstractItemView* view : { page->singleAnalyteView(), page->multiAnalyteView() }) {
@@ -324,6 +335,7 @@ void tst_ResultsWidget::potencyPageTakesTheFirstCurveAsReference()
     stack.showExperimentResults(potencyExperimentName(), QString(), QString());
     auto* page = qobject_cast<AnalyzeExperimentWidget*>(stack.currentWidget());
     QVERIFY(page);
+    page->switchToSingleAnalyteMode();
     const QAbstractItemModel* table = dataModelOf(page->singleAnalyteView());
     int potencyColumn = -1;
     for (int c = 0; c < table->columnCount(); ++c) {
@@ -646,6 +658,47 @@ void tst_ResultsWidget::renderExperimentPage()
     QVERIFY(!page->chart()->series().isEmpty());
     QVERIFY(page->singleAnalyteView()->isVisible());
     QVERIFY(window.grab().save(ShellTest::screenshotPath(QStringLiteral("analysis-area-experiment.png"))));
+}
+
+// Opened in multi-analyte mode, a shown page builds only the multi-analyte table; the single-analyte
+// table follows on the first switch, sorted and filtered as if it had been there all along.
+void tst_ResultsWidget::tableOfTheOtherModeBuiltOnFirstShow()
+{
+    QMainWindow window;
+    auto* area = new ResultsWidget;
+    window.setCentralWidget(area);
+    const QSharedPointer<CTest> test = build(QSharedPointer<PermissionPolicy>::create());
+    area->setTest(test);
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    area->focusFirstItem();
+    auto* page = qobject_cast<AnalyzeExperimentWidget*>(
+        area->findChild<PlateExperimentStackedWidget*>()->currentWidget());
+    QVERIFY(page);
+    area->switchToMultiAnalyteMode();
+    area->applyFilterValue(QStringLiteral("Result"));
+    // The first showing is handled after its events.
+    QCoreApplication::processEvents();
+    QVERIFY(page->multiAnalyteView()->isVisible());
+    QVERIFY(dataModelOf(page->multiAnalyteView()));
+    QVERIFY(page->multiAnalyteView()->model()->rowCount() > 0);
+    QVERIFY(!dataModelOf(page->singleAnalyteView()));
+
+    area->applyFilterValue(il6Name());
+    area->switchToSingleAnalyteMode();
+    area->applyFilterValue(il6Name());
+    QCoreApplication::processEvents();
+    QAbstractItemModel* shown = page->singleAnalyteView()->model();
+    QVERIFY(dataModelOf(page->singleAnalyteView()));
+    QCOMPARE(static_cast<AnalyteFilterProxyModel*>(shown)->sortColumn(), 3);
+    QCOMPARE(page->singleAnalyteView()->header()->sortIndicatorSection(), 3);
+    SingleAnalyteExperimentResultsModel all(page->id(), test);
+    int il6Rows = 0;
+    for (int r = 0; r < all.rowCount(); ++r)
+        il6Rows += all.index(r, 0).data(AnalyteNameRole).toString() == il6Name();
+    QVERIFY(il6Rows > 0);
+    QCOMPARE(shown->rowCount(), il6Rows);
 }
 
 QTEST_MAIN(tst_ResultsWidget)
