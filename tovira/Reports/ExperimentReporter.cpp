@@ -214,7 +214,7 @@ QChartView* ExperimentReporter::chartView(
     model->setAnalyteId(analyteId);
     show(model);
     chart->setModel(model);
-    view->setChart(chart);
+    view->replaceChart(chart);
     chart->setMargins(QMargins(0, 0, 0, 0));
     return view;
 }

@@ -329,8 +329,8 @@ AnalyzeExperimentWidget::AnalyzeExperimentWidget(int experimentId, QSharedPointe
 
 AnalyzeExperimentWidget::~AnalyzeExperimentWidget()
 {
-    // The chart's series hold their curve model; take them off while both still exist.
-    m_ui->m_chartView->setChart(new QChart());
+    // The chart's series hold their curve model; delete them while both still exist.
+    m_ui->m_chartView->replaceChart(new QChart());
 }
 
 QToolBox* AnalyzeExperimentWidget::toolBoxWidget() const
@@ -478,7 +478,7 @@ void AnalyzeExperimentWidget::setupCurveChart()
     connect(m_chart, &QStandardCurveChart::standardCurveAdded, this,
         &AnalyzeExperimentWidget::onStandardCuveAdded);
     m_chart->setBackgroundRoundness(0);
-    m_ui->m_chartView->setChart(m_chart);
+    m_ui->m_chartView->replaceChart(m_chart);
     m_ui->m_chartView->setContentsMargins(0, 0, 0, 0);
     const QSharedPointer<CUserConfigurationFile> configuration = m_test->userConfiguration();
     if (configuration && configuration->darkMode())

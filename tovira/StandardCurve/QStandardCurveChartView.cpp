@@ -32,6 +32,14 @@ QStandardCurveChartView::QStandardCurveChartView(QWidget* parent)
 
 QStandardCurveChartView::~QStandardCurveChartView() = default;
 
+void QStandardCurveChartView::replaceChart(QChart* chart)
+{
+    QChart* previous = this->chart();
+    setChart(chart);
+    if (previous != chart)
+        delete previous;
+}
+
 QStandardCurveChart* QStandardCurveChartView::curveChart() const
 {
     return qobject_cast<QStandardCurveChart*>(chart());

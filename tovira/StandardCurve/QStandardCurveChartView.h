@@ -18,6 +18,10 @@ public:
     explicit QStandardCurveChartView(QWidget* parent = nullptr);
     ~QStandardCurveChartView() override;
 
+    // Shows chart, which the view owns from now on, and deletes the chart shown before (the view
+    // starts with a default chart of its own).
+    void replaceChart(QChart* chart);
+
     void zoomIn(const QRect& rect);
     void zoomReset();
     QRect selectionRect(const QList<QPointF>& points) const;

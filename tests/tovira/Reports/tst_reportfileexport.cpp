@@ -61,15 +61,22 @@ void tst_ReportFileExport::cleanupTestCase()
 
 QString tst_ReportFileExport::warningDuring(const std::function<void()>& call)
 {
+    // The timer lives only while the call runs, so a call that shows nothing leaves no answer
+    // behind for the next one.
     QString seen;
-    QTimer::singleShot(0, this, [&seen] {
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&seen, &answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
+        answer.stop();
         seen = box->windowTitle() + QLatin1Char('|') + box->text();
         box->button(QMessageBox::Ok)->click();
     });
+    answer.start();
     call();
+    answer.stop();
     return seen;
 }
 

@@ -483,11 +483,13 @@ void SingleAnalyteExperimentResultsModelTest::refusedReasonKeepsTheStoredOne()
 {
     const auto test = buildTwoPlate();
     Model model(twoPlateExperiment, test);
-    const QModelIndex well
-        = model.index(0, Model::ExcludeReasonColumn, summaryRow(model, il6, QStringLiteral("A3")));
-    QVERIFY(!model.setData(well, QString(101, 'r'), Qt::EditRole));
-    QVERIFY(model.setData(well, QString(100, 'r'), Qt::EditRole));
+    // An edit rebuilds the rows, so the index is looked up again after it.
+    const auto wellAt
+        = [&](int column) { return model.index(0, column, summaryRow(model, il6, QStringLiteral("A3"))); };
+    QVERIFY(!model.setData(wellAt(Model::ExcludeReasonColumn), QString(101, 'r'), Qt::EditRole));
+    QVERIFY(model.setData(wellAt(Model::ExcludeReasonColumn), QString(100, 'r'), Qt::EditRole));
     QCOMPARE(test->plates()->byId(plate96)->well(CWellLocation(0, 2)).outlierReason(il6), QString(100, 'r'));
+    const QModelIndex well = wellAt(Model::ExcludeReasonColumn);
     QVERIFY(
         !model.setData(well.siblingAtColumn(Model::ExpectedColumn), QStringLiteral("many"), Qt::EditRole));
     QVERIFY(!model.setData(well.siblingAtColumn(Model::ExpectedColumn), -4.0, Qt::EditRole));

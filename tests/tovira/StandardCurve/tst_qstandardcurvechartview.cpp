@@ -98,7 +98,7 @@ void tst_QStandardCurveChartView::init()
     layout->addWidget(m_view);
     m_chart = new QStandardCurveChart();
     m_chart->setBackgroundRoundness(0);
-    m_view->setChart(m_chart);
+    m_view->replaceChart(m_chart);
     m_chart->setModel(m_model);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

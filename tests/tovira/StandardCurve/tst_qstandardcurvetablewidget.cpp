@@ -40,13 +40,6 @@ using namespace TestDocumentFixture;
 
 namespace {
 
-// The start page's drop handler as a drag delivers it.
-class DropProbe : public QCurveDroppableWidget
-{
-public:
-    using QCurveDroppableWidget::dropEvent;
-};
-
 CCurveFitMap fitMap(CTest& test, int curve)
 {
     return test.experiments()->byId(experiment)->curves().at(curve).fitMap();
@@ -177,7 +170,8 @@ void tst_QStandardCurveTableWidget::startPageTakesADroppedStandard()
 
     std::unique_ptr<QMimeData> data(DragDropGroup::pack(standard384()));
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    static_cast<DropProbe*>(start)->dropEvent(&drop);
+    // Straight to the widget, as the drag manager hands a drop over.
+    static_cast<QObject*>(start)->event(&drop);
     QVERIFY(drop.isAccepted());
     QCOMPARE(m_test->undoStack()->undoText(), QStringLiteral("Add Standard Curve"));
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("m_curveEditor"));
