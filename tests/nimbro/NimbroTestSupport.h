@@ -6,7 +6,9 @@
 #include "Nimbro.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,11 +128,18 @@ inline QString writePinnedConfig(const QString& folder)
 }
 
 // The library's log file of the current hour, as initialize names it with the default configuration.
+// The log file the library writes to: its name carries the hour the library was initialised, so
+// the newest of the log's files, and the current hour's name before any is written.
 inline QString logPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs/")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd.HH")) + QStringLiteral("--")
-        + defaultConfig().value(QStringLiteral("LogFile")).toString();
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs/");
+    const QString suffix = QStringLiteral("--") + defaultConfig().value(QStringLiteral("LogFile")).toString();
+    const QFileInfoList logs
+        = QDir(folder).entryInfoList({ QStringLiteral("*") + suffix }, QDir::Files, QDir::Time);
+    if (!logs.isEmpty())
+        return logs.first().absoluteFilePath();
+    return folder + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd.HH")) + suffix;
 }
 
 inline QString readFile(const QString& path)
