@@ -18,10 +18,9 @@
 #include "RovurIriFactory.h"
 
 #include "../tests/tovira/Shell/AssayFiles.h"
-#include "../tests/tovira/Shell/ShellTestSupport.h"
+#include "WindowBenchStartUp.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -144,21 +143,11 @@ BENCHMARK(BM_WindowOpen)
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "bench_window_open: cannot make a temporary folder\n");
+    if (!isolateWindowBench(dir, "bench_window_open"))
         return 1;
-    }
     g_dir = &dir;
-    // Settings and data stay in the temporary folder.
-    for (const char* variable :
-        { "HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(variable, QFile::encodeName(dir.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ShellTest::isolateAndStartUp();
     QApplication app(argc, argv);
-    ProgramEntry::setApplicationIdentity();
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    identifyWindowBench();
 
     g_csv = dir.filePath(QStringLiteral("run384x10.csv"));
     g_ozr = dir.filePath(QStringLiteral("run384.ozr"));

@@ -7,18 +7,15 @@
 #include "MainWorkspace.h"
 #include "ProgramEntry.h"
 
-#include "../tests/tovira/Shell/ShellTestSupport.h"
+#include "WindowBenchStartUp.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -98,21 +95,11 @@ BENCHMARK(BM_MouseMovesWithLockTimer)->Unit(benchmark::kMicrosecond)->UseRealTim
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "bench_window_session: cannot make a temporary folder\n");
+    if (!isolateWindowBench(dir, "bench_window_session"))
         return 1;
-    }
     g_dir = &dir;
-    // Settings and data stay in the temporary folder.
-    for (const char* variable :
-        { "HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(variable, QFile::encodeName(dir.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ShellTest::isolateAndStartUp();
     QApplication app(argc, argv);
-    ProgramEntry::setApplicationIdentity();
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    identifyWindowBench();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
