@@ -19,19 +19,76 @@ set(TOVIRA_MODEL_FOLDERS DataClasses Commands Configuration Compliance Generic F
     Luminex RovurIri Analysis resources)
 set(TOVIRA_GUI_FOLDERS PlateWidgets StandardCurve Results Reports Shell)
 
+# Paths the tests read, relative to the folder of the test programs (each test starts there, see
+# tests/common/TestIdentity.cpp), so a test compiles the same in every clone and a compiler cache
+# shares it between clones.
+file(RELATIVE_PATH TOVIRA_TEST_SOURCE_DIR ${CMAKE_BINARY_DIR}/bin ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" TOVIRA_TEST_SOURCE_DIR "${TOVIRA_TEST_SOURCE_DIR}")
+file(RELATIVE_PATH TOVIRA_TEST_EXTERNAL_DIR ${CMAKE_BINARY_DIR}/bin ${TOVIRA_EXTERNAL_DIR})
+# Qt Test would compile its absolute source and build folders into every test, for QFINDTESTDATA,
+# which no test uses.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
+
+# What a test program is compiled and linked with; a test's precompiled header is built by a
+# target with the same settings.
+function(tovira_test_settings target)
+    target_link_libraries(${target} PRIVATE Qt6::Test tovira_test_identity ${ARGN})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+    target_compile_definitions(${target} PRIVATE
+        TOVIRA_SOURCE_DIR="${TOVIRA_TEST_SOURCE_DIR}"
+        TOVIRA_TEST_DATA_DIR="${TOVIRA_TEST_SOURCE_DIR}/tests/data"
+        TOVIRA_EXTERNAL_DIR="${TOVIRA_TEST_EXTERNAL_DIR}"
+        TOVIRA_BIN_DIR=".")
+    # The tests' own code needs no heavy optimisation; the libraries they test keep theirs.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+endfunction()
+
+# The precompiled header of the tests that link the given libraries: a precompiled header is only
+# valid with the definitions it was built with, and those follow the libraries. One target per set
+# of libraries builds it; the tests reuse it.
+function(tovira_test_pch out)
+    string(MAKE_C_IDENTIFIER "tovira_test_pch_${ARGN}" host)
+    if(NOT TARGET ${host})
+        add_executable(${host} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
+        set_target_properties(${host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+        tovira_test_settings(${host} ${ARGN})
+        if("toviracore" IN_LIST ARGN)
+            set(headers ${TOVIRA_PCH_WIDGETS})
+        elseif("toviramodel" IN_LIST ARGN)
+            set(headers ${TOVIRA_PCH_GUI})
+        else()
+            set(headers ${TOVIRA_PCH_CORE})
+        endif()
+        list(APPEND headers ${TOVIRA_PCH_TEST})
+        tovira_precompile(${host} ${headers})
+    endif()
+    set(${out} ${host} PARENT_SCOPE)
+endfunction()
+
 # One Qt Test executable per unit: tovira_add_test(tst_name SOURCES ... LIBS ...)
 # Each test gets its own home, configuration folders and application identity (tests/common/
 # TestIdentity.cpp), so tests can run in parallel and write nothing outside the build folder.
+# A test that links more than its folder's libraries names them in TOVIRA_TEST_LIBS_<name>.
 function(tovira_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test tovira_test_identity ${T_LIBS})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
-    target_compile_definitions(${name} PRIVATE
-        TOVIRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-        TOVIRA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-        TOVIRA_EXTERNAL_DIR="${TOVIRA_EXTERNAL_DIR}"
-        TOVIRA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    set(libs ${T_LIBS} ${TOVIRA_TEST_LIBS_${name}})
+    # A test's source includes its own ${name}.moc. moc needs only that source: without the
+    # include paths automoc hands it, it takes milliseconds instead of most of a second.
+    set(mocdir ${CMAKE_CURRENT_BINARY_DIR}/${name}_moc)
+    set(moc ${mocdir}/${name}.moc)
+    add_custom_command(OUTPUT ${moc}
+        COMMAND Qt6::moc ${T_SOURCES} -o ${moc}
+        DEPENDS ${T_SOURCES} Qt6::moc
+        COMMENT "moc ${name}.moc" VERBATIM)
+    set_source_files_properties(${moc} PROPERTIES HEADER_FILE_ONLY ON)
+    add_executable(${name} ${T_SOURCES} ${moc})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_include_directories(${name} PRIVATE ${mocdir})
+    tovira_test_settings(${name} ${libs})
+    if(TOVIRA_PCH)
+        tovira_test_pch(host ${libs})
+        target_precompile_headers(${name} REUSE_FROM ${host})
+    endif()
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     set(home ${CMAKE_BINARY_DIR}/testhome/${name})
     # Qt wants a private runtime folder; make it so tests don't warn about it.
