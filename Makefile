@@ -4,7 +4,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: bootstrap configure build run test bench sanitize clean format format-check
+.PHONY: bootstrap configure build run test bench sanitize sanitize-build clean format format-check
 
 bootstrap:
 	@scripts/bootstrap
@@ -28,8 +28,13 @@ bench: configure
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder; any
 # undefined-behaviour report fails its test.
+SANITIZE_FLAGS = BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DTOVIRA_SANITIZE=ON -DTOVIRA_BUILD_BENCH=OFF"
+
 sanitize:
-	@UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DTOVIRA_SANITIZE=ON -DTOVIRA_BUILD_BENCH=OFF"
+	@UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(MAKE) test $(SANITIZE_FLAGS)
+
+sanitize-build:
+	@$(MAKE) build $(SANITIZE_FLAGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -95,9 +95,11 @@ function(tovira_add_test name)
     file(MAKE_DIRECTORY ${home}/run)
     file(CHMOD ${home}/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     # System-scope settings (the instrument configuration) go to the first XDG_CONFIG_DIRS entry.
+    # Qt Test's own watchdog (5 minutes a function) would end a slow function on a loaded machine
+    # before CTest's limit does; both stand for a hang, so they are the same.
     set_tests_properties(${name} PROPERTIES
         TIMEOUT 900
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CONFIG_DIRS=${home}/system-config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;PYTHONDONTWRITEBYTECODE=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=900000;HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CONFIG_DIRS=${home}/system-config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;PYTHONDONTWRITEBYTECODE=1")
 endfunction()
 
 # The library a test of the program links: the model library, or for a test of widgets (a

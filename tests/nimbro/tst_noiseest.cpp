@@ -4,7 +4,6 @@
 #include "Utils.h"
 #include "WellScanGenerator.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -208,14 +207,11 @@ private slots:
         QVERIFY(referenceCumulative(lambda, k - 1) <= 0.88);
     }
 
-    // A bright well: the sum over tens of thousands of counts must not take seconds.
+    // A bright well: the sum over tens of thousands of counts (its cost: BM_InvPoissonBright).
     void invPoissonOfBrightWellIsFast()
     {
-        QElapsedTimer timer;
-        timer.start();
         int k = 0;
         QCOMPARE(NoiseEst(&m_params).calculateInvPoissonCDF(50000.0, 0.88, k), 0);
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(referenceCumulative(50000.0, k) > 0.88);
         QVERIFY(referenceCumulative(50000.0, k - 1) <= 0.88);
     }

@@ -2,7 +2,6 @@
 #include "WellExtractionRun.h"
 #include "WellScanGenerator.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 

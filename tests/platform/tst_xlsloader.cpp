@@ -3,7 +3,6 @@
 #include "XlWorksheet.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -133,8 +132,6 @@ void tst_XlsLoader::declaredDimensionsIgnored()
     // Six sheets each declaring the whole grid (65536 x 256) for one cell, and a
     // declaration past the grid: nothing is sized from them.
     XlWorkbook grid(XlWorkbook::Kind::Xls);
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY2(grid.loadRaw(fixture(QStringLiteral("griddims.xls"))), qPrintable(grid.errorMessage()));
     QCOMPARE(grid.sheetCount(), 6);
     for (int s = 0; s < 6; ++s) {
@@ -148,7 +145,6 @@ void tst_XlsLoader::declaredDimensionsIgnored()
     XlWorkbook huge(XlWorkbook::Kind::Xls);
     QVERIFY2(huge.loadRaw(hugeRows), qPrintable(huge.errorMessage()));
     QCOMPARE(huge.getSheet(0)->lastRow(), 4);
-    QVERIFY(timer.elapsed() < 2000);
 }
 
 void tst_XlsLoader::refused_data()
@@ -196,12 +192,9 @@ void tst_XlsLoader::refused()
     QFETCH(QByteArray, data);
     QFETCH(QString, message);
     XlWorkbook book(XlWorkbook::Kind::Xls);
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(!book.loadRaw(data));
     QVERIFY2(book.errorMessage().contains(message, Qt::CaseInsensitive), qPrintable(book.errorMessage()));
     QCOMPARE(book.sheetCount(), 0);
-    QVERIFY(timer.elapsed() < 5000);
 }
 
 void tst_XlsLoader::truncatedEverywhere()

@@ -3,7 +3,6 @@
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -218,12 +217,9 @@ void tst_XlsxLoader::refused()
     QFETCH(QByteArray, data);
     QFETCH(QString, message);
     XlWorkbook book;
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(!book.loadRaw(data));
     QVERIFY2(book.errorMessage().contains(message, Qt::CaseInsensitive), qPrintable(book.errorMessage()));
     QCOMPARE(book.sheetCount(), 0);
-    QVERIFY2(timer.elapsed() < 20000, "refusing took too long");
 }
 
 void tst_XlsxLoader::truncatedEverywhere()

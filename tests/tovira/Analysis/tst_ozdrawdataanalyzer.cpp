@@ -274,12 +274,9 @@ void tst_OzdRawDataAnalyzer::onePoolThreadDoesNotDeadlock()
     auto f = factory();
     QFuture<void> task
         = QtConcurrent::run(global, [f, this] { f->extractResults(QUrl::fromLocalFile(path("pool.ozd"))); });
-    QDeadlineTimer deadline(60000);
-    while (!task.isFinished() && !deadline.hasExpired())
-        QTest::qWait(20);
-    const bool finished = task.isFinished();
+    // A deadlock never finishes; any run that does finishes well inside the limit.
+    QTRY_VERIFY_WITH_TIMEOUT(task.isFinished(), 600000);
     global->setMaxThreadCount(before);
-    QVERIFY(finished);
     QVERIFY(f->test());
     QCOMPARE(f->test()->plates()->at(0)->wellAt(59).runStatus(), 1);
 }

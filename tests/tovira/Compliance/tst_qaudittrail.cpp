@@ -44,7 +44,7 @@ private slots:
         QVERIFY(trail.entries().isEmpty());
         QCOMPARE(changed.count(), 2);
 
-        QTest::qWait(5);
+        QTRY_VERIFY(QDateTime::currentDateTime() > entry.time());
         stack.redo();
         QCOMPARE(trail.entries().size(), 1);
         QVERIFY(trail.entries().first().time() > entry.time());

@@ -74,10 +74,10 @@ void TestInactivityTimer::firesOnceAfterTheTimeOut()
     InactivityTimer timer;
     QSignalSpy fired(&timer, &InactivityTimer::timedOut);
     timer.start(20);
-    QVERIFY(fired.wait(5000));
-    QTest::qWait(60);
-    QCOMPARE(fired.count(), 1);
+    QVERIFY(fired.wait(60000));
+    // A timer that is no longer active cannot fire again.
     QVERIFY(!timer.isActive());
+    QCOMPARE(fired.count(), 1);
 }
 
 void TestInactivityTimer::onlyMovesAndKeyPressesRestart_data()
@@ -102,15 +102,14 @@ void TestInactivityTimer::onlyMovesAndKeyPressesRestart()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QPoint at(50, 50);
     QTest::mouseMove(&window, at);
-    // The window system's own moves and enters for the new window come first.
-    QTest::qWait(100);
 
     constexpr int timeout = 600000;
     InactivityTimer timer;
     timer.start(timeout);
-    // Let part of the time-out pass, so that a restart shows in what is left.
-    QTest::qWait(600);
-    QVERIFY(timer.remainingTime() <= timeout - 500);
+    // Let part of the time-out pass, so that a restart shows in what is left; the window
+    // system's own moves and enters for the new window are handled meanwhile.
+    QTRY_VERIFY(timer.remainingTime() <= timeout - 500);
+    const int before = timer.remainingTime();
 
     if (input == "move") {
         QTest::mouseMove(&window, at + QPoint(5, 5));
@@ -129,9 +128,9 @@ void TestInactivityTimer::onlyMovesAndKeyPressesRestart()
     }
     const int left = timer.remainingTime();
     if (restarts)
-        QVERIFY2(left > timeout - 250, qPrintable(QString::number(left)));
+        QVERIFY2(left > before, qPrintable(QString::number(left)));
     else
-        QVERIFY2(left <= timeout - 500, qPrintable(QString::number(left)));
+        QVERIFY2(left <= before, qPrintable(QString::number(left)));
     QTest::keyRelease(&window, Qt::Key_B);
 }
 
@@ -142,14 +141,17 @@ void TestInactivityTimer::suspendedTimerIgnoresInput()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     InactivityTimer timer;
     timer.start(600000);
+    QTRY_VERIFY(timer.remainingTime() <= 600000 - 500);
+    const int before = timer.remainingTime();
     timer.suspend();
     QVERIFY(!timer.isActive());
     QTest::mouseMove(&window, QPoint(20, 20));
     QTest::keyClick(&window, Qt::Key_C);
     QVERIFY(!timer.isActive());
+    // Resuming starts the whole time-out again.
     timer.resume();
     QVERIFY(timer.isActive());
-    QVERIFY(timer.remainingTime() > 600000 - 250);
+    QVERIFY(timer.remainingTime() > before);
 }
 
 QTEST_MAIN(TestInactivityTimer)

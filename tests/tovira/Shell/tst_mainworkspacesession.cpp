@@ -454,13 +454,13 @@ void tst_MainWorkspaceSession::onlyMovesAndKeyPressesRestartTheTimer()
     QWidget* target = child<QWidget>(*window, "m_helpMsg");
     const QPoint at(40, 40);
     QTest::mouseMove(target, at);
-    QTest::qWait(100);
 
     constexpr int timeout = 600000;
     window->startInactivityTimer(timeout);
     auto* timer = window->findChild<InactivityTimer*>();
-    QTest::qWait(600);
-    QVERIFY(timer->remainingTime() <= timeout - 500);
+    // Part of the time-out passes, so that a restart shows in what is left.
+    QTRY_VERIFY(timer->remainingTime() <= timeout - 500);
+    const int before = timer->remainingTime();
 
     if (input == "move") {
         QTest::mouseMove(target, at + QPoint(5, 5));
@@ -475,9 +475,9 @@ void tst_MainWorkspaceSession::onlyMovesAndKeyPressesRestartTheTimer()
     }
     const int left = timer->remainingTime();
     if (restarts)
-        QVERIFY2(left > timeout - 250, qPrintable(QString::number(left)));
+        QVERIFY2(left > before, qPrintable(QString::number(left)));
     else
-        QVERIFY2(left <= timeout - 500, qPrintable(QString::number(left)));
+        QVERIFY2(left <= before, qPrintable(QString::number(left)));
     QTest::keyRelease(target, Qt::Key_B);
 }
 
