@@ -11,7 +11,7 @@ find_program(TOVIRA_CCACHE_PROGRAM ccache)
 if(TOVIRA_CCACHE AND TOVIRA_CCACHE_PROGRAM)
     # The folder that holds both the sources and the build folder.
     set(base ${CMAKE_SOURCE_DIR})
-    while(NOT "${CMAKE_BINARY_DIR}/" MATCHES "^${base}/")
+    while(NOT "${CMAKE_BINARY_DIR}/" MATCHES "^${base}/" AND NOT base STREQUAL "/")
         get_filename_component(base ${base} DIRECTORY)
     endwhile()
     # Depend mode takes the headers from the compiler's dependency file instead of running the
