@@ -753,18 +753,22 @@ void tst_MainWorkspace::failedSaveIsShown()
     if (actionName == QLatin1String("actionClose"))
         answers.press(QMessageBox::Save);
     QString problem;
-    answers.then([&problem](QDialog* dialog) {
+    QPixmap shown;
+    answers.then([&problem, &shown](QDialog* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         if (!box)
             return;
         problem
             = box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|') + box->informativeText();
+        shown = box->grab();
         box->button(QMessageBox::Ok)->click();
     });
     const qint64 room = fault == QLatin1String("disk full") ? 0 : 4096;
     QVERIFY(WriteFaults::during(
         fault, room, dir.path(), [&] { action(*window, actionName.toLatin1().constData())->trigger(); }));
     QVERIFY(answers.done());
+    // Taken while the write failed, saved once it holds no more.
+    QVERIFY(shown.save(screenshotPath(QStringLiteral("failed-save.png"))));
     const QStringList parts = problem.split(QLatin1Char('|'));
     QCOMPARE(parts.size(), 3);
     QCOMPARE(parts.at(0), QStringLiteral("Problem Saving File"));
