@@ -2,6 +2,7 @@
 
 #include "XlFont.h"
 #include "XlFormat.h"
+#include "XlTypes.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 #include "XlZipReader.h"
@@ -121,6 +122,59 @@ bool rewriteErrorCells(const QString& path, QString* error)
     return ok;
 }
 
+// Whether an XML part ends where its root element ends: the writer writes the root's end tag last,
+// so a part cut short anywhere misses it.
+bool endsWithItsRoot(const QByteArray& part)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // The root is the first tag that is no declaration, instruction or comment.
+    qsizetype root = part.indexOf('<');
+    while (root >= 0 && root + 1 < part.size() && (part.at(root + 1) == '?' || part.at(root + 1) == '!'))
+        root = part.indexOf('<', root + 1);
+    if (root < 0)
+        return false;
+    qsizetype nameEnd = root + 1;
+    while (nameEnd < part.size() && !isSpace(part.at(nameEnd)) && part.at(nameEnd) != '>'
+        && part.at(nameEnd) != '/')
+        ++nameEnd;
+    qsizetype last = part.size() - 1;
+    while (last > nameEnd && isSpace(part.at(last)))
+        --last;
+    if (nameEnd == root + 1 || last <= nameEnd)
+        return false;
+    const QByteArray endTag = "</" + part.mid(root + 1, nameEnd - root - 1) + '>';
+    if (QByteArrayView(part.constData(), last + 1).endsWith(endTag))
+        return true;
+    // An empty root closes itself and is the only element.
+    return part.at(last) == '>' && part.at(last - 1) == '/' && part.indexOf('>', nameEnd) == last;
+}
+
+// The writer library keeps the parts in temporary files and does not check those writes: on a
+// full disk it closes a valid archive whose parts were cut short. A saved book is one whose every
+// part inflates whole and ends where its root element ends.
+bool readsBackWhole(const QString& path, QString* error)
+{
+    *error = QStringLiteral("The workbook %1 was not written whole").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > XlLimits::maxFileBytes)
+        return false;
+    XlZipReader reader;
+    QString detail;
+    if (!reader.open(file.readAll(), &detail))
+        return false;
+    for (const QString& name : reader.names()) {
+        QByteArray bytes;
+        if (!reader.read(name, &bytes, &detail))
+            return false;
+        const bool xml = name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"))
+            || name.endsWith(QLatin1String(".vml"));
+        if (xml && !endsWithItsRoot(bytes))
+            return false;
+    }
+    error->clear();
+    return true;
+}
+
 } // namespace
 
 bool XlsxSaver::save(const XlWorkbook& book, const QString& path, QString* error)
@@ -223,7 +277,7 @@ bool XlsxSaver::save(const XlWorkbook& book, const QString& path, QString* error
         *error = QStringLiteral("Cannot save %1: %2").arg(path, lxwMessage(status));
         return false;
     }
-    if (hasErrorCells)
-        return rewriteErrorCells(path, error);
-    return true;
+    if (hasErrorCells && !rewriteErrorCells(path, error))
+        return false;
+    return readsBackWhole(path, error);
 }

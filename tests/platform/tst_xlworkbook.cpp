@@ -1,3 +1,4 @@
+#include "WriteFaults.h"
 #include "XlFont.h"
 #include "XlFormat.h"
 #include "XlTestFiles.h"
@@ -30,6 +31,8 @@ private slots:
     void handWrittenCells();
     void legacyBookCannotSave();
     void numberFormatPerMask();
+    void partsCutShortAreNotSaved_data();
+    void partsCutShortAreNotSaved();
 
 private:
     QTemporaryDir m_dir;
@@ -428,6 +431,49 @@ void tst_XlWorkbook::numberFormatPerMask()
     QCOMPARE(book.numFormatMask(sheet->cellFormat(10, 0)->numFormat()), QStringLiteral("0.00"));
     QCOMPARE(book.numFormatMask(sheet->cellFormat(11, 0)->numFormat()), QStringLiteral("0.0%"));
     QCOMPARE(sheet->readNum(11, 0), 11 / 7.0);
+}
+
+void tst_XlWorkbook::partsCutShortAreNotSaved_data()
+{
+    QTest::addColumn<bool>("errorCells");
+    QTest::newRow("numbers") << false;
+    QTest::newRow("numbers and error cells") << true;
+}
+
+// The parts of a book are written to temporary files first. With room for the whole archive but
+// not for its largest part, the part is cut short while the archive made of it still fits: such a
+// book is not saved.
+void tst_XlWorkbook::partsCutShortAreNotSaved()
+{
+    QFETCH(bool, errorCells);
+    XlWorkbook book;
+    XlWorksheet* sheet = book.addSheet(QStringLiteral("Results"));
+    QVERIFY(sheet);
+    for (int row = 0; row < 3000; ++row) {
+        for (int column = 0; column < 10; ++column)
+            QVERIFY(sheet->writeNum(row, column, row * 1.2345 + column));
+    }
+    if (errorCells)
+        QVERIFY(sheet->writeError(3000, 0, XlErrorCode::Num));
+
+    const QString whole = m_dir.filePath(QStringLiteral("whole.xlsx"));
+    QVERIFY(book.save(whole));
+    QFile file(whole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 archive = file.size();
+    XlZipReader reader;
+    QString error;
+    QVERIFY(reader.open(file.readAll(), &error));
+    QByteArray part;
+    QVERIFY(reader.read(QStringLiteral("xl/worksheets/sheet1.xml"), &part, &error));
+    QVERIFY(part.size() > 2 * archive);
+
+    const QString path = m_dir.filePath(QStringLiteral("cut.xlsx"));
+    bool saved = true;
+    QVERIFY(WriteFaults::during(QStringLiteral("room for the archive"), (archive + part.size()) / 2,
+        m_dir.path(), [&] { saved = book.save(path); }));
+    QVERIFY(!saved);
+    QVERIFY(!book.errorMessage().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_XlWorkbook)

@@ -138,10 +138,43 @@ QUrl CNoSecurityPolicy::defaultSaveLocation()
 
 bool CNoSecurityPolicy::writeFile(const QUrl& url, const QByteArray& data)
 {
+    m_lastWriteError.clear();
+    // Unbuffered, so that a full disk shows in the write that met it: QSaveFile commits a file
+    // cut short when nothing reported the shortfall.
     QSaveFile file(url.toLocalFile());
-    if (file.open(QIODevice::WriteOnly))
-        file.write(data);
-    return file.commit();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        m_lastWriteError = file.errorString();
+        return false;
+    }
+    const auto fail = [this, &file] {
+        m_lastWriteError = file.errorString();
+        // The temporary file goes; the file at the target is never touched.
+        file.cancelWriting();
+        file.commit();
+        return false;
+    };
+    const char* next = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        // A short write reports no error; the next one names the reason.
+        const qint64 written = file.write(next, left);
+        if (written <= 0)
+            return fail();
+        next += written;
+        left -= written;
+    }
+    if (!file.flush())
+        return fail();
+    if (!file.commit()) {
+        m_lastWriteError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString CNoSecurityPolicy::lastWriteError()
+{
+    return m_lastWriteError;
 }
 
 bool CNoSecurityPolicy::copyFile(const QUrl& destination, QFile& source)

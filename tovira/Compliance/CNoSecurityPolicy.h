@@ -44,6 +44,7 @@ public:
         QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter) override;
     QUrl defaultSaveLocation() override;
     bool writeFile(const QUrl& url, const QByteArray& data) override;
+    QString lastWriteError() override;
     bool copyFile(const QUrl& destination, QFile& source) override;
     QByteArray readFile(const QUrl& url) override;
     std::unique_ptr<QFile> openFile(const QUrl& url) override;
@@ -52,4 +53,7 @@ public:
 
     // The account name of the running process, as the operating system knows it.
     static QString operatingSystemUserName();
+
+private:
+    QString m_lastWriteError;
 };

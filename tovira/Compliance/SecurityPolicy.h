@@ -49,7 +49,11 @@ public:
         QWidget* parent, const QString& caption, const QUrl& directory, const QString& filter)
         = 0;
     virtual QUrl defaultSaveLocation() = 0;
+    // Replaces the file only when every byte was written; otherwise the file stays as it was.
     virtual bool writeFile(const QUrl& url, const QByteArray& data) = 0;
+    // Why the last writeFile failed, in the system's words ("No space left on device"); empty
+    // when it succeeded or the policy cannot tell.
+    virtual QString lastWriteError() { return QString(); }
     virtual bool copyFile(const QUrl& destination, QFile& source) = 0;
     virtual QByteArray readFile(const QUrl& url) = 0;
     // An unopened file object for streaming, owned by the caller alone on any thread.

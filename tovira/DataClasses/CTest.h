@@ -117,6 +117,10 @@ public:
     // True when the file was written. askForName: always show the save dialog; asResults: with the
     // well results (else a template); asCopy: leave the test's file name, URL and modified state.
     bool writeToFile(bool askForName, bool asResults, bool asCopy);
+    // After a save that failed (not one whose dialog was cancelled): the file it meant to write and
+    // the reason the system gave. Both are empty after a save that succeeded or was cancelled.
+    QUrl failedSaveTarget() const { return m_failedSaveTarget; }
+    QString saveError() const { return m_saveError; }
 
 public slots:
     bool save();
@@ -162,4 +166,6 @@ private:
     QString m_dataType = QStringLiteral("Generic");
     NumberFormatter m_numberFormatter;
     QString m_responseLabel = QStringLiteral("Response");
+    QUrl m_failedSaveTarget;
+    QString m_saveError;
 };

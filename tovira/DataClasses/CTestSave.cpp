@@ -41,6 +41,8 @@ bool CTest::saveAsTemplate()
 bool CTest::writeToFile(bool askForName, bool asResults, bool asCopy)
 {
     qInfo() << "Saving test";
+    m_failedSaveTarget.clear();
+    m_saveError.clear();
     const QString displayName = QGuiApplication::applicationDisplayName();
     const QString caption = asResults ? QStringLiteral("Save Test Results") : QStringLiteral("Save Template");
     const QString filter = asResults
@@ -71,11 +73,20 @@ bool CTest::writeToFile(bool askForName, bool asResults, bool asCopy)
         BinaryFileWriter writer(&buffer);
         if (!writer.write(this, asResults) || bytes.isEmpty()) {
             qWarning() << "Problem Saving File";
+            m_failedSaveTarget = target;
+            m_saveError = QStringLiteral("The test could not be put into the file format.");
             return false;
         }
     }
-    if (!m_securityPolicy->writeFile(target, bytes))
+    if (!m_securityPolicy->writeFile(target, bytes)) {
+        m_failedSaveTarget = target;
+        m_saveError = m_securityPolicy->lastWriteError();
+        if (m_saveError.isEmpty())
+            m_saveError = QStringLiteral("The file was not written.");
+        qWarning().noquote() << QStringLiteral("Problem Saving File ") + target.toDisplayString()
+                + QStringLiteral(": ") + m_saveError;
         return false;
+    }
 
     m_userConfiguration->setLastUsedSaveUrl(target.adjusted(QUrl::RemoveFilename));
     if (!asCopy) {

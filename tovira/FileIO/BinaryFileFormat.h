@@ -5,6 +5,8 @@
 #include <QDataStream>
 #include <QtGlobal>
 
+#include <cstring>
+
 // Shared by the writer and the reader of the program's own test and template files.
 namespace BinaryFileFormat {
 
@@ -59,6 +61,42 @@ enum ChunkId : qint32 {
     ExternalStandardCurve = 37,
     End = 999,
 };
+
+// A raw-signal value that a well does not have: a quiet NaN with a payload of its own, so that a
+// value stored as NaN still reads back as NaN and a missing one as missing. A reader that predates
+// it sees a NaN, never a measured 0.
+constexpr quint64 missingValueBits = 0x7ff8'0000'6d69'7373;
+
+inline double missingValue()
+{
+    double value;
+    std::memcpy(&value, &missingValueBits, sizeof value);
+    return value;
+}
+
+inline bool isMissingValue(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits == missingValueBits;
+}
+
+// Chunks that hold what was measured or analysed in the wells; a template has none of them.
+inline bool isWellResultChunk(qint32 id)
+{
+    switch (id) {
+    case Responses:
+    case ExpectedConcentrations:
+    case DilutionFactors:
+    case RawSignalValues:
+    case OutlierFlags:
+    case OutlierReasons:
+    case RunStatus:
+        return true;
+    default:
+        return false;
+    }
+}
 
 inline quint16 checksum(QByteArrayView bytes)
 {

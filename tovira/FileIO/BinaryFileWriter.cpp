@@ -80,13 +80,20 @@ void writeWellChunks(ChunkWriter& chunks, const CTest* test, bool withWellResult
         const QList<CWellLocation> locations = plate->wellLocations();
         QList<CWellData> wells;
         wells.reserve(locations.size());
-        for (const CWellLocation& location : locations)
+        // Sample ids and run status belong to the well, not to an analyte.
+        QVariantList sampleIds { p }, runStatus { p };
+        sampleIds.reserve(locations.size() + 1);
+        runStatus.reserve(locations.size() + 1);
+        for (const CWellLocation& location : locations) {
             wells.append(plate->well(location));
+            sampleIds.append(wells.last().sampleId());
+            runStatus.append(wells.last().runStatus());
+        }
 
         for (int a = 0; a < analyteIds.size(); ++a) {
             const int id = analyteIds.at(a);
             QVariantList responses { p, a }, outliers { p, a }, reasons { p, a }, expected { p, a },
-                dilutions { p, a }, sampleIds { p }, runStatus { p };
+                dilutions { p, a };
             QMap<QString, QVariantList> rawSignals;
             for (int k = 0; k < wells.size(); ++k) {
                 const CWellData& well = wells.at(k);
@@ -95,15 +102,14 @@ void writeWellChunks(ChunkWriter& chunks, const CTest* test, bool withWellResult
                 reasons.append(well.outlierReason(id));
                 expected.append(well.expectedConcentration(id));
                 dilutions.append(well.dilutionFactor(id));
-                sampleIds.append(well.sampleId());
-                runStatus.append(well.runStatus());
                 const QMap<QString, double> raw = well.rawSignalValues(id);
                 for (auto it = raw.cbegin(); it != raw.cend(); ++it) {
                     auto list = rawSignals.find(it.key());
                     if (list == rawSignals.end()) {
+                        // A well without this signal was not measured for it: no 0 in its place.
                         QVariantList values { p, a, it.key() };
                         for (int w = 0; w < wells.size(); ++w)
-                            values.append(0.0);
+                            values.append(missingValue());
                         list = rawSignals.insert(it.key(), values);
                     }
                     (*list)[3 + k] = it.value();
@@ -119,6 +125,13 @@ void writeWellChunks(ChunkWriter& chunks, const CTest* test, bool withWellResult
                 chunks.write(ExpectedConcentrations, expected);
                 chunks.write(DilutionFactors, dilutions);
             }
+            chunks.write(SampleIds, sampleIds);
+        }
+        // Without an analyte the loop above writes nothing, yet the wells keep their sample ids and
+        // run status.
+        if (analyteIds.isEmpty()) {
+            if (withWellResults)
+                chunks.write(RunStatus, runStatus);
             chunks.write(SampleIds, sampleIds);
         }
     }

@@ -180,6 +180,22 @@ private:
     bool m_ok = true;
 };
 
+// Whether a chunk anywhere after the header holds well results. The scan stops at a frame that runs
+// past the end of the file, which the reading proper then reports.
+bool holdsWellResults(const QByteArray& bytes, qint64 pos)
+{
+    const qint64 size = bytes.size();
+    while (size - pos >= chunkFrontSize) {
+        const qint32 length = qFromBigEndian<qint32>(bytes.constData() + pos);
+        if (length < 0 || length > size - pos - chunkFrontSize - chunkChecksumSize)
+            return false;
+        if (isWellResultChunk(qFromBigEndian<qint32>(bytes.constData() + pos + 4)))
+            return true;
+        pos += chunkFrontSize + length + chunkChecksumSize;
+    }
+    return false;
+}
+
 bool isKnownChunk(qint32 id)
 {
     return (id >= AnalyteNames && id <= AnalyteOriginalNames && id != 13) || id == TestDescription
@@ -377,7 +393,8 @@ bool TestLoader::rawSignals(const QVariantList& list)
     return perWell<double>(
         list, 3, [](Values& v, qsizetype k) { return v.number(k); },
         [&](int plateId, const CWellLocation& well, double value) {
-            m_plates->setRawSignalValue(plateId, well, name, value, analyteId);
+            if (!isMissingValue(value))
+                m_plates->setRawSignalValue(plateId, well, name, value, analyteId);
         });
 }
 
@@ -765,8 +782,13 @@ void BinaryResultsFactory::extractResults(const QUrl& url)
         return;
     }
 
+    // What the file holds decides its kind: results read into a template would be dropped by its
+    // next save, which writes a template.
+    const bool asTemplate = isTemplate && !holdsWellResults(bytes, chunkOffset);
+    if (asTemplate != isTemplate)
+        qInfo() << "Test file marked as a template holds well results; opened as test results";
     auto test = QSharedPointer<CTest>::create(
-        m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, isTemplate);
+        m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, asTemplate);
     test->setSecure(secure);
     test->setDataType(dataType);
     for (qint32 i = 0; i < analyteCount; ++i)

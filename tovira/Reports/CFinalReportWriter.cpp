@@ -18,7 +18,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -77,6 +76,27 @@ QPointF defaultDpi()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         return QPointF(qRound(screen->logicalDotsPerInchX()), qRound(screen->logicalDotsPerInchY()));
     return QPointF(100, 100);
+}
+
+// The printer reports no failed write: on a full disk it leaves a file cut short. A whole PDF ends
+// with its trailer, whose last cross-reference offset points at the table the printer wrote there;
+// a file that lost bytes anywhere before it misses either.
+bool isWholePdf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    constexpr qint64 tailSize = 64;
+    if (!file.seek(qMax<qint64>(0, size - tailSize)))
+        return false;
+    const QByteArray tail = file.read(tailSize).trimmed();
+    const qsizetype start = tail.lastIndexOf("startxref");
+    if (!tail.endsWith("%%EOF") || start < 0)
+        return false;
+    bool ok = false;
+    const qint64 table = tail.mid(start + 9, tail.size() - start - 9 - 5).trimmed().toLongLong(&ok);
+    return ok && table >= 0 && table < size && file.seek(table) && file.read(4) == "xref";
 }
 
 // Prints the document as QTextDocument::print prints one without a page size (2 cm margins, the
@@ -307,5 +327,5 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
         document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
     document.setHtml(html);
     const bool printed = printPages(document, printer);
-    return printed && printer.printerState() != QPrinter::Error && QFileInfo(file.fileName()).size() > 0;
+    return printed && printer.printerState() != QPrinter::Error && isWholePdf(file.fileName());
 }

@@ -19,6 +19,7 @@
 #include "QShowHideColumnWidget.h"
 #include "QTestInfoWidget.h"
 #include "RawDataWidget.h"
+#include "ReportFileExport.h"
 #include "ResultsFactory.h"
 #include "ResultsWidget.h"
 #include "SaveAnalysisDialog.h"
@@ -681,9 +682,10 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
             page->setEnabled(true);
     }
 
-    connect(m_ui->actionSave, &QAction::triggered, m_test.data(), &CTest::save);
-    connect(m_ui->actionSave_As, &QAction::triggered, m_test.data(), &CTest::saveAs);
-    connect(m_ui->actionExport_Template, &QAction::triggered, m_test.data(), &CTest::saveAsTemplate);
+    connect(m_ui->actionSave, &QAction::triggered, m_test.data(), [this] { saveTest(&CTest::save); });
+    connect(m_ui->actionSave_As, &QAction::triggered, m_test.data(), [this] { saveTest(&CTest::saveAs); });
+    connect(m_ui->actionExport_Template, &QAction::triggered, m_test.data(),
+        [this] { saveTest(&CTest::saveAsTemplate); });
     connect(m_test.data(), &CTest::wasChanged, this, &MainWorkspace::updateWindowTitle);
     connect(m_test.data(), &CTest::wasSaved, this, &MainWorkspace::updateWindowTitle);
     connect(m_test->analytes(), &CTestDataManager::nameChanged, this, &MainWorkspace::analyteNameChanged);
@@ -786,7 +788,7 @@ bool MainWorkspace::promptToSaveChanges()
                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         }
         if (answer == QMessageBox::Save) {
-            if (!m_test->save())
+            if (!saveTest(&CTest::save))
                 return false;
         } else if (answer != QMessageBox::Discard) {
             return false;
@@ -803,6 +805,26 @@ bool MainWorkspace::promptToSaveChanges()
             == QMessageBox::Yes;
     }
     return true;
+}
+
+bool MainWorkspace::saveTest(bool (CTest::*save)())
+{
+    // The test may be replaced while its save dialog is open; the one asked answers.
+    const QSharedPointer<CTest> test = m_test;
+    if (!test)
+        return false;
+    if ((test.data()->*save)())
+        return true;
+    // A cancelled dialog leaves no reason: nothing to say.
+    if (test->saveError().isEmpty())
+        return false;
+    QMessageBox box(QMessageBox::Warning, ReportFileExport::problemTitle(), ReportFileExport::problemText(),
+        QMessageBox::Ok, this);
+    box.setInformativeText(
+        tr("%1 was not saved: %2")
+            .arg(test->failedSaveTarget().toDisplayString(QUrl::PreferLocalFile), test->saveError()));
+    box.exec();
+    return false;
 }
 
 void MainWorkspace::on_actionClose_triggered()

@@ -117,6 +117,8 @@ private:
     bool isLocked() const;
     void loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const QString& message);
     bool promptToSaveChanges();
+    // Runs one of the test's save slots; a write that failed is shown with the file and the reason.
+    bool saveTest(bool (CTest::*save)());
     void disableWorkspace(bool disabled);
     void disableFileActions();
     void enableFileActions();

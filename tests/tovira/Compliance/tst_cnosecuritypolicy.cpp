@@ -1,4 +1,5 @@
 #include "CNoSecurityPolicy.h"
+#include "WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -133,6 +136,51 @@ private slots:
         QVERIFY(!QFileInfo::exists(missingFolder));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList { QStringLiteral("written.tovira") });
+    }
+
+    // A write that cannot take every byte leaves the file as it was, byte for byte, says why, and
+    // leaves nothing of its own behind; one that fits replaces the file.
+    void failedWriteKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("4 KiB left") << "4 KiB left" << qint64(4096) << false << EFBIG;
+        QTest::newRow("disk full") << "disk full" << qint64(0) << false << EFBIG;
+        QTest::newRow("one byte short") << "one byte short" << qint64(9727) << false << EFBIG;
+        QTest::newRow("room enough") << "room enough" << qint64(9728) << true << 0;
+        QTest::newRow("read-only folder") << "read-only folder" << qint64(0) << false << EACCES;
+    }
+
+    void failedWriteKeepsTheFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(qint64, room);
+        QFETCH(bool, written);
+        QFETCH(int, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kept.tovira"));
+        const QByteArray original("the last good file");
+        CNoSecurityPolicy policy;
+        QVERIFY(policy.writeFile(QUrl::fromLocalFile(path), original));
+        // 9.5 KiB, none of it in common with the original.
+        QByteArray next(9728, '\0');
+        for (int i = 0; i < next.size(); ++i)
+            next[i] = char('a' + i % 26);
+
+        bool ok = false;
+        QVERIFY(WriteFaults::during(
+            fault, room, dir.path(), [&] { ok = policy.writeFile(QUrl::fromLocalFile(path), next); }));
+        QCOMPARE(ok, written);
+        QCOMPARE(WriteFaults::contentOf(path), written ? next : original);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("kept.tovira") });
+        if (written)
+            QVERIFY(policy.lastWriteError().isEmpty());
+        else
+            QVERIFY2(policy.lastWriteError().contains(QString::fromLocal8Bit(std::strerror(reason))),
+                qPrintable(policy.lastWriteError()));
     }
 
     void copiesOnlyToAFreeDestination()

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <cmath>
+
 namespace TestFileFixture {
 
 // Files in memory; the save dialog answers with the URL the test chose and records what it was asked.
@@ -75,8 +77,9 @@ inline QSharedPointer<CTest> newTest(QSharedPointer<SecurityPolicy> policy, bool
 
 // Two analytes; a 96-well and a 384-well plate named against their default names; standards,
 // controls and unknowns with replicates; exclusions, raw signals, run status and sample ids;
-// two experiments, one with a curve on a standard imported from another test; metadata of each
-// kind; audit entries with values of several types; and the run's header values.
+// values left empty (NaN); two experiments, one with a curve on a standard imported from another
+// test; metadata of each kind; audit entries with values of several types; and the run's header
+// values.
 inline QSharedPointer<CTest> sampleTest(QSharedPointer<SecurityPolicy> policy)
 {
     auto test = newTest(policy);
@@ -132,6 +135,9 @@ inline QSharedPointer<CTest> sampleTest(QSharedPointer<SecurityPolicy> policy)
     plates->setOutlierReason(large, CWellLocation(15, 23), QStringLiteral("Bubble in well"), tnf);
     plates->setRawSignalValue(small, CWellLocation(0, 0), QStringLiteral("Noise"), 3.25, il6);
     plates->setRawSignalValue(small, CWellLocation(1, 0), QStringLiteral("DE"), 12.0, il6);
+    // Values the instrument left empty: no measurement, not a measured 0.
+    plates->setRawSignalValue(small, CWellLocation(2, 0), QStringLiteral("Noise"), qQNaN(), il6);
+    plates->setResponse(small, CWellLocation(5, 7), qQNaN(), tnf);
     plates->setRawSignalValue(large, CWellLocation(3, 7), QStringLiteral("Noise"), 0.5, tnf);
     plates->setRunStatus(small, CWellLocation(0, 0), 1);
     plates->setRunStatus(small, CWellLocation(1, 0), 2);
@@ -211,6 +217,12 @@ inline QSharedPointer<CTest> sampleTest(QSharedPointer<SecurityPolicy> policy)
     return test;
 }
 
+// Equal, or both NaN: a value the instrument did not give is NaN on both sides.
+inline bool sameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 inline void compareWells(
     const CPlateData& actual, const CPlateData& expected, const QList<int>& analyteIds, bool withWellResults)
 {
@@ -228,19 +240,17 @@ inline void compareWells(
             continue;
         QVERIFY2(a.runStatus() == e.runStatus(), where);
         for (int id : analyteIds) {
-            QVERIFY2(a.response(id) == e.response(id), where);
+            QVERIFY2(sameValue(a.response(id), e.response(id)), where);
             QVERIFY2(a.expectedConcentration(id) == e.expectedConcentration(id), where);
             QVERIFY2(a.dilutionFactor(id) == e.dilutionFactor(id), where);
             QVERIFY2(a.isOutlier(id) == e.isOutlier(id), where);
             QVERIFY2(a.outlierReason(id) == e.outlierReason(id), where);
-            // The file keeps one value per well for every signal name of the plate: a well without
-            // the name reopens with 0 under it.
+            // A signal the well was not measured for stays missing; one given as NaN stays NaN.
             const QMap<QString, double> raw = a.rawSignalValues(id);
             const QMap<QString, double> stored = e.rawSignalValues(id);
-            for (auto it = raw.cbegin(); it != raw.cend(); ++it)
-                QVERIFY2(it.value() == stored.value(it.key(), 0.0), where);
+            QVERIFY2(raw.keys() == stored.keys(), where);
             for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-                QVERIFY2(raw.contains(it.key()), where);
+                QVERIFY2(sameValue(raw.value(it.key()), it.value()), where);
         }
     }
 }
@@ -327,7 +337,7 @@ inline void compareTests(const CTest& actual, const CTest& expected, bool withWe
         for (const CWellLocation& location : e.wellsInGroup(e.group(it.key()))) {
             QCOMPARE(a.well(location).replicateGroup(), e.well(location).replicateGroup());
             for (int id : ea->ids()) {
-                QCOMPARE(a.well(location).response(id), e.well(location).response(id));
+                QVERIFY(sameValue(a.well(location).response(id), e.well(location).response(id)));
                 QCOMPARE(
                     a.well(location).expectedConcentration(id), e.well(location).expectedConcentration(id));
                 QCOMPARE(a.well(location).dilutionFactor(id), e.well(location).dilutionFactor(id));

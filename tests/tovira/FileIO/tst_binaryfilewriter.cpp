@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace BinaryFileBuilder;
 using namespace TestFileFixture;
 
@@ -142,11 +144,14 @@ private slots:
         const QList<Chunk> raw = withId(chunks, 14);
         QCOMPARE(valuesOf(raw.at(0)).at(2).toString(), QStringLiteral("DE"));
         QCOMPARE(valuesOf(raw.at(1)).at(2).toString(), QStringLiteral("Noise"));
-        // Only well B1 has "DE": every other well stores 0.
+        // Only well B1 has "DE": every other well stores a NaN, never a measured 0.
         const QVariantList de = valuesOf(raw.at(0));
         QCOMPARE(de.size(), 3 + 96);
         QCOMPARE(de.at(3 + 12).toDouble(), 12.0);
-        QCOMPARE(de.at(3).toDouble(), 0.0);
+        for (int k = 0; k < 96; ++k) {
+            if (k != 12)
+                QVERIFY2(std::isnan(de.at(3 + k).toDouble()), QByteArray::number(k));
+        }
         QCOMPARE(valuesOf(withId(chunks, 7).at(0)), QVariantList({ 96, 384 }));
         QCOMPARE(valuesOf(withId(chunks, 25).at(0)),
             QVariantList({ 1, QStringLiteral("North"), QStringLiteral("Quadrant 2"),
@@ -178,6 +183,43 @@ private slots:
             QCOMPARE(valuesOf(withId(chunks, id).at(0)), QVariantList());
         for (qint32 id : { 8, 9, 12, 25 })
             QVERIFY(withId(chunks, id).isEmpty());
+    }
+
+    // Sample ids and run status belong to the wells: a plate without analytes keeps them once,
+    // and a template its sample ids alone.
+    void testWithoutAnalytes_data()
+    {
+        QTest::addColumn<bool>("withWellResults");
+        QTest::newRow("results") << true;
+        QTest::newRow("template") << false;
+    }
+
+    void testWithoutAnalytes()
+    {
+        QFETCH(bool, withWellResults);
+        auto test = newTest(m_policy);
+        const int plate = test->plates()->addDefault();
+        test->plates()->setPlateSize(plate, CPlateData::Plate96);
+        test->plates()->setSampleId(plate, CWellLocation(0, 1), QStringLiteral("S-7"));
+        test->plates()->setRunStatus(plate, CWellLocation(7, 11), 1);
+        const QList<Chunk> chunks = chunksOf(written(test.data(), withWellResults));
+        for (qint32 id : { 9, 10, 11, 14, 15, 16 })
+            QVERIFY(withId(chunks, id).isEmpty());
+
+        const QList<Chunk> ids = withId(chunks, 12);
+        QCOMPARE(ids.size(), 1);
+        QVariantList expectedIds(1 + 96, QString());
+        expectedIds[0] = 0;
+        expectedIds[1 + 1] = QStringLiteral("S-7");
+        QCOMPARE(valuesOf(ids.first()), expectedIds);
+
+        const QList<Chunk> status = withId(chunks, 24);
+        QCOMPARE(status.size(), withWellResults ? 1 : 0);
+        if (withWellResults) {
+            QVariantList expectedStatus(1 + 96, 0);
+            expectedStatus[1 + 95] = 1;
+            QCOMPARE(valuesOf(status.first()), expectedStatus);
+        }
     }
 
     void deviceFailures()

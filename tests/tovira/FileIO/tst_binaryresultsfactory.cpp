@@ -9,6 +9,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QTest>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <cmath>
+#include <cstring>
 
 using namespace BinaryFileBuilder;
 using namespace TestFileFixture;
@@ -152,6 +157,138 @@ private slots:
         compareTests(*reopened, *original);
     }
 
+    // The real exports, saved and reopened: every value comes back, and a well the export did not
+    // measure comes back unmeasured, without signals of 0.
+    void realExportsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("unmeasuredWells"); // of the 96, counted in the file's Median section
+        QTest::newRow("MAGPIX 4.2") << "CovidOISExPONTENT.csv" << 0;
+        QTest::newRow("LX200 3.1") << "New_Batch_14_20140513_082522.csv" << 21;
+        QTest::newRow("FlexMAP 3D 4.3") << "luminex_xPONENT_example02.csv" << 92;
+    }
+
+    void realExportsRoundTrip()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, unmeasuredWells);
+        const QString path = QStringLiteral(TOVIRA_EXTERNAL_DIR "/xponent/") + file;
+        if (!QFile::exists(path))
+            QSKIP("The real exports are not present");
+        LuminexFactory exportReader;
+        exportReader.extractResults(QUrl::fromLocalFile(path));
+        const QSharedPointer<CTest> original = exportReader.test();
+        QVERIFY2(original, qPrintable(exportReader.message()));
+        const auto reopened = read(written(original.data()));
+        QVERIFY(reopened);
+        compareTests(*reopened, *original);
+        if (QTest::currentTestFailed())
+            return;
+
+        const CPlateData* plate = reopened->plates()->at(0);
+        int unmeasured = 0;
+        for (const CWellLocation& location : plate->wellLocations()) {
+            const CWellData well = plate->well(location);
+            bool hasSignal = false;
+            for (int id : reopened->analytes()->ids())
+                hasSignal = hasSignal || !well.rawSignalValues(id).isEmpty();
+            unmeasured += !hasSignal;
+        }
+        QCOMPARE(unmeasured, unmeasuredWells);
+    }
+
+    // A signal stored as NaN reads back as NaN; a file that stored 0 for a well without the signal
+    // keeps its 0; the value the writer stores for a missing signal leaves the signal missing.
+    void storedSignalValues()
+    {
+        double missing;
+        const quint64 missingBits = 0x7ff800006d697373;
+        std::memcpy(&missing, &missingBits, sizeof missing);
+        const auto test
+            = read(smallFile({ chunk(14, { 0, 0, QStringLiteral("Count"), 0.0, qQNaN(), 25.0, missing }) }));
+        QVERIFY(test);
+        const CPlateData* plate = test->plates()->at(0);
+        const int analyte = test->analytes()->idAt(0);
+        QCOMPARE(plate->well(CWellLocation(0, 0)).rawSignalValues(analyte),
+            (QMap<QString, double> { { QStringLiteral("Count"), 0.0 } }));
+        QVERIFY(std::isnan(
+            plate->well(CWellLocation(0, 1)).rawSignalValues(analyte).value(QStringLiteral("Count"))));
+        QCOMPARE(
+            plate->well(CWellLocation(0, 2)).rawSignalValues(analyte).value(QStringLiteral("Count")), 25.0);
+        QVERIFY(plate->well(CWellLocation(0, 3)).rawSignalValues(analyte).isEmpty());
+    }
+
+    // A test without analytes, as a Bio-Plex sheet with an empty analyte row gives: its wells keep
+    // their sample ids, run status and groups.
+    void testWithoutAnalytes_data()
+    {
+        QTest::addColumn<bool>("withWellResults");
+        QTest::newRow("results") << true;
+        QTest::newRow("template") << false;
+    }
+
+    void testWithoutAnalytes()
+    {
+        QFETCH(bool, withWellResults);
+        const auto original = newTest(m_policy);
+        CPlates* plates = original->plates();
+        const int plate = plates->addDefault();
+        plates->setPlateSize(plate, CPlateData::Plate96);
+        const CReplicateData single(1, 0, 0.0, 1, 1.0, false);
+        plates->groupWells(
+            plate, block(0, 4, 0, 1), CGroupData::Standard, single, QStringLiteral("Standard"));
+        plates->groupWells(plate, block(0, 4, 1, 1), CGroupData::Unknown, single, QStringLiteral("Unknown"));
+        for (const CWellLocation& well : block(0, 4, 0, 2)) {
+            plates->setRunStatus(plate, well, 1);
+            plates->setSampleId(plate, well, QStringLiteral("S%1%2").arg(well.row()).arg(well.column()));
+        }
+        const auto reopened = read(written(original.data(), withWellResults));
+        QVERIFY(reopened);
+        QCOMPARE(reopened->analytes()->count(), 0);
+        compareTests(*reopened, *original, withWellResults);
+        const CWellData b2 = reopened->plates()->at(0)->well(CWellLocation(1, 1));
+        QCOMPARE(b2.sampleId(), QStringLiteral("S11"));
+        QCOMPARE(b2.runStatus(), withWellResults ? 1 : 0);
+    }
+
+    // A file is a template only when it holds no well results, whatever its header says: results
+    // read into a template would be dropped by its next save.
+    void kindFollowsWhatTheFileHolds_data()
+    {
+        QTest::addColumn<bool>("templateHeader");
+        QTest::addColumn<bool>("withResults");
+        QTest::addColumn<bool>("isTemplate");
+        QTest::newRow("template header, well results") << true << true << false;
+        QTest::newRow("template header, layout only") << true << false << true;
+        QTest::newRow("results header, well results") << false << true << false;
+    }
+
+    void kindFollowsWhatTheFileHolds()
+    {
+        QFETCH(bool, templateHeader);
+        QFETCH(bool, withResults);
+        QFETCH(bool, isTemplate);
+        QByteArray file = header(headerBlock(false, templateHeader, QStringLiteral("Generic"), 1, 1, 0));
+        file += chunk(7, { 96 }) + chunk(12, { 0, QStringLiteral("S-1") });
+        if (withResults)
+            file += chunk(9, { 0, 0, 812.5 }) + chunk(24, { 0, 1 });
+        file += endChunk();
+        const auto test = read(file);
+        QVERIFY(test);
+        QCOMPARE(test->isTemplate(), isTemplate);
+
+        // Saved where it came from, and reopened: the results are still there.
+        test->undoStack()->push(new QUndoCommand(QStringLiteral("edit")));
+        QVERIFY(test->save());
+        const auto saved = read(m_policy->files.value(test->url()), nullptr, test->url());
+        QVERIFY(saved);
+        QCOMPARE(saved->isTemplate(), isTemplate);
+        const CWellData a1 = saved->plates()->at(0)->well(CWellLocation(0, 0));
+        QCOMPARE(a1.sampleId(), QStringLiteral("S-1"));
+        QCOMPARE(a1.response(saved->analytes()->idAt(0)), withResults ? 812.5 : 0.0);
+        QCOMPARE(a1.runStatus(), withResults ? 1 : 0);
+    }
+
     void savingAReopenedTestIsStable()
     {
         const auto original = sampleTest(m_policy);
@@ -163,9 +300,10 @@ private slots:
         const QList<Chunk> before = chunksOf(first);
         const QList<Chunk> after = chunksOf(written(twice.data()));
         QCOMPARE(after.size(), before.size());
+        // By bytes: a NaN value is never equal to itself.
         for (int i = 0; i < before.size(); ++i) {
             QCOMPARE(after.at(i).id, before.at(i).id);
-            QCOMPARE(valuesOf(after.at(i)), valuesOf(before.at(i)));
+            QCOMPARE(after.at(i).payload, before.at(i).payload);
         }
         QCOMPARE(written(twice.data()), first);
     }

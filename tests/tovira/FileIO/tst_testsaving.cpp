@@ -1,11 +1,17 @@
 #include "BinaryFileBuilder.h"
 #include "BinaryResultsFactory.h"
 #include "TestFileFixture.h"
+#include "WriteFaults.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoCommand>
 #include <QUndoStack>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace BinaryFileBuilder;
 using namespace TestFileFixture;
@@ -27,6 +33,17 @@ void makeModified(CTest& test)
     test.undoStack()->push(new QUndoCommand(QStringLiteral("edit")));
     QVERIFY(test.isModified());
 }
+
+// The built-in policy on real files, with a save dialog that answers with the chosen file.
+class DiskPolicy : public CNoSecurityPolicy
+{
+public:
+    QUrl dialogAnswer;
+    QUrl getSaveFileUrl(QWidget*, const QString&, const QUrl&, const QString&) override
+    {
+        return dialogAnswer;
+    }
+};
 
 } // namespace
 
@@ -165,6 +182,74 @@ private slots:
         QVERIFY(test->isModified());
         QCOMPARE(saved.size(), 0);
         QCOMPARE(test->userConfiguration()->lastUsedSaveDirectory(), folder);
+        // A cancelled dialog is no failure; a refused write names its file.
+        QCOMPARE(test->saveError().isEmpty(), cancel);
+        QCOMPARE(test->failedSaveTarget(),
+            cancel ? QUrl() : QUrl::fromLocalFile(QStringLiteral("/elsewhere/x.tovira")));
+    }
+
+    // On a disk that fills up part way, on a full disk and in a read-only folder the last good
+    // file stays byte for byte, the test stays bound to it and modified, and the save says why.
+    void failedWriteKeepsTheLastGoodFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("save, 4 KiB left") << "4 KiB left" << qint64(4096) << false << EFBIG;
+        QTest::newRow("save, disk full") << "disk full" << qint64(0) << false << EFBIG;
+        QTest::newRow("save, read-only folder") << "read-only folder" << qint64(0) << false << EACCES;
+        QTest::newRow("save as, 4 KiB left") << "4 KiB left" << qint64(4096) << true << EFBIG;
+        QTest::newRow("save as, read-only folder") << "read-only folder" << qint64(0) << true << EACCES;
+    }
+
+    void failedWriteKeepsTheLastGoodFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(qint64, room);
+        QFETCH(bool, saveAs);
+        QFETCH(int, reason);
+        QTemporaryDir dir;
+        auto policy = QSharedPointer<DiskPolicy>::create();
+        const auto test = sampleTest(policy);
+        const QString path = dir.filePath(QStringLiteral("day 2.tovira"));
+        policy->dialogAnswer = QUrl::fromLocalFile(path);
+        QVERIFY(test->save());
+        const QByteArray lastGood = WriteFaults::contentOf(path);
+        QVERIFY(lastGood.size() > room);
+
+        makeModified(*test);
+        QSignalSpy saved(test.data(), &CTest::wasSaved);
+        const QString copy = dir.filePath(QStringLiteral("copy.tovira"));
+        policy->dialogAnswer = QUrl::fromLocalFile(copy);
+        const QUrl folderBefore = test->userConfiguration()->lastUsedSaveDirectory();
+        bool ok = true;
+        QVERIFY(WriteFaults::during(
+            fault, room, dir.path(), [&] { ok = saveAs ? test->saveAs() : test->save(); }));
+        QVERIFY(!ok);
+        QCOMPARE(WriteFaults::contentOf(path), lastGood);
+        QVERIFY(!QFileInfo::exists(copy));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("day 2.tovira") });
+        QCOMPARE(test->url(), QUrl::fromLocalFile(path));
+        QCOMPARE(test->fileName(), QStringLiteral("day 2.tovira"));
+        QVERIFY(test->isModified());
+        QCOMPARE(saved.size(), 0);
+        QCOMPARE(test->userConfiguration()->lastUsedSaveDirectory(), folderBefore);
+        QCOMPARE(test->failedSaveTarget(), QUrl::fromLocalFile(saveAs ? copy : path));
+        QVERIFY2(test->saveError().contains(QString::fromLocal8Bit(std::strerror(reason))),
+            qPrintable(test->saveError()));
+
+        // With room again the same save goes through, and what it wrote reads back as the test.
+        QVERIFY(saveAs ? test->saveAs() : test->save());
+        QVERIFY(test->saveError().isEmpty());
+        QVERIFY(test->failedSaveTarget().isEmpty());
+        QVERIFY(!test->isModified());
+        BinaryResultsFactory reader;
+        reader.setSecurityPolicy(policy);
+        reader.extractResults(test->url());
+        QVERIFY(reader.test());
+        compareTests(*reader.test(), *test);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "ShellTestSupport.h"
 #include "SingleAnalyteRawDataTableModel.h"
 #include "TestFileKinds.h"
+#include "WriteFaults.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -37,6 +38,9 @@
 #include <QToolBox>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace ShellTest;
 
@@ -100,6 +104,8 @@ private slots:
     void dropOpensTheFile();
     void savePrompt_data();
     void savePrompt();
+    void failedSaveIsShown_data();
+    void failedSaveIsShown();
     void discardThenCancelledRawReadKeepsTheTest();
     void cancelWhileReadingCsvStillLoads();
     void rawDataWithOnePoolThread();
@@ -690,6 +696,99 @@ void tst_MainWorkspace::savePrompt()
 }
 
 // Discard, then a raw data read that is cancelled: the previous test stays, with its changes.
+void tst_MainWorkspace::failedSaveIsShown_data()
+{
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<QString>("chosen"); // the file the save dialog returns; empty: no dialog
+    QTest::addColumn<QString>("target"); // the file the save meant to write
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("Save, 4 KiB left") << "actionSave"
+                                      << ""
+                                      << "shown.tovira"
+                                      << "4 KiB left" << EFBIG;
+    QTest::newRow("Save, disk full") << "actionSave"
+                                     << ""
+                                     << "shown.tovira"
+                                     << "disk full" << EFBIG;
+    QTest::newRow("Save As, read-only folder") << "actionSave_As"
+                                               << "other"
+                                               << "other.tovira"
+                                               << "read-only folder" << EACCES;
+    QTest::newRow("Save as Template, 4 KiB left") << "actionExport_Template"
+                                                  << "layout"
+                                                  << "layout.template"
+                                                  << "4 KiB left" << EFBIG;
+    QTest::newRow("Save in the prompt, read-only folder") << "actionClose"
+                                                          << ""
+                                                          << "shown.tovira"
+                                                          << "read-only folder" << EACCES;
+}
+
+// A save that cannot be written says so, naming the file and the reason; the last good file, the
+// test's modified state, the window title and the open test stay as they were.
+void tst_MainWorkspace::failedSaveIsShown()
+{
+    QFETCH(QString, actionName);
+    QFETCH(QString, chosen);
+    QFETCH(QString, target);
+    QFETCH(QString, fault);
+    QFETCH(int, reason);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("shown.tovira"));
+    m_policy->saveAnswers << QUrl::fromLocalFile(saved);
+    if (!chosen.isEmpty())
+        m_policy->saveAnswers << QUrl::fromLocalFile(dir.filePath(chosen));
+    auto window = newWindow(path(QStringLiteral("plate1.csv")));
+    QVERIFY(window);
+    const QSharedPointer<CTest> test = window->test();
+    action(*window, "actionSave")->trigger();
+    const QByteArray lastGood = WriteFaults::contentOf(saved);
+    QVERIFY(lastGood.size() > 4096);
+    QVERIFY(changeUnits(test));
+    const QString title = window->windowTitle();
+    QVERIFY(window->isWindowModified());
+
+    ModalAnswerer answers;
+    if (actionName == QLatin1String("actionClose"))
+        answers.press(QMessageBox::Save);
+    QString problem;
+    QPixmap shown;
+    answers.then([&problem, &shown](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return;
+        problem
+            = box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|') + box->informativeText();
+        shown = box->grab();
+        box->button(QMessageBox::Ok)->click();
+    });
+    const qint64 room = fault == QLatin1String("disk full") ? 0 : 4096;
+    QVERIFY(WriteFaults::during(
+        fault, room, dir.path(), [&] { action(*window, actionName.toLatin1().constData())->trigger(); }));
+    QVERIFY(answers.done());
+    // Taken while the write failed, saved once it holds no more.
+    QVERIFY(shown.save(screenshotPath(QStringLiteral("failed-save.png"))));
+    const QStringList parts = problem.split(QLatin1Char('|'));
+    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts.at(0), QStringLiteral("Problem Saving File"));
+    QCOMPARE(parts.at(1),
+        QStringLiteral(
+            "There was a problem saving the file. Please select a new file name, or close the open "
+            "file and try again."));
+    QVERIFY2(parts.at(2).contains(dir.filePath(target)), qPrintable(parts.at(2)));
+    QVERIFY2(parts.at(2).contains(QString::fromLocal8Bit(std::strerror(reason))), qPrintable(parts.at(2)));
+
+    QCOMPARE(WriteFaults::contentOf(saved), lastGood);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("shown.tovira") });
+    QCOMPARE(window->test(), test);
+    QVERIFY(test->isModified());
+    QCOMPARE(test->fileName(), QStringLiteral("shown.tovira"));
+    QCOMPARE(window->windowTitle(), title);
+    QVERIFY(window->isWindowModified());
+}
+
 void tst_MainWorkspace::discardThenCancelledRawReadKeepsTheTest()
 {
     m_policy->openAnswers << QUrl::fromLocalFile(path(QStringLiteral("run.ozd")));
