@@ -2,9 +2,12 @@
 // reported as counters (run one case per process for a clean peak, e.g. with --benchmark_filter).
 // Shapes: a 96-well plate of 50 analytes, 20 such plates, and the two shapes that are refused by
 // their size (a 300 MB export of 100 analytes, and 1,000 analytes x 200 plates x 96 wells), read
-// through the factory from a file written once into a temporary folder.
+// through the factory from a file written once into a temporary folder. peakOverSize opens exports
+// laid out as the instrument writes them (thirteen per-well tables) of about 2, 30 and 200 MB, each
+// in a child process, and reports its peak memory over the file's size.
 #include "CTest.h"
 #include "LuminexFactory.h"
+#include "ReadInChild.h"
 #include "XPonentCsvReader.h"
 
 #include <QFile>
@@ -117,6 +120,85 @@ void readThroughFactory(benchmark::State& state)
     state.counters["loaded"] = loaded;
 }
 
+// The per-well tables of an export as the instrument writes them, in the order it writes them.
+const char* const wellTables[]
+    = { "Median", "Net MFI", "Count", "Avg Net MFI", "Mean", "%CV", "Peak", "Std Dev", "Trimmed Count",
+          "Trimmed Mean", "Trimmed % CV of Microspheres", "Trimmed Peak", "Trimmed Standard Deviation" };
+
+QByteArray quotedRow(const QList<QByteArray>& cells)
+{
+    QByteArray row;
+    for (const QByteArray& cell : cells)
+        row += (row.isEmpty() ? "\"" : ",\"") + cell + '"';
+    return row + "\r\n";
+}
+
+// plates x 384 wells x analytes in every per-well table, with the header block, units, dilution
+// factors and the trailer of a real export; written row by row into the file.
+bool writeInstrumentExport(const QString& path, int plates, int analytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("\"Program\",\"xPONENT\",\"\",\"FLEXMAP 3D\"\r\n\"Build\",\"4.3.309.1\"\r\n"
+               "\"Date\",\"05/11/2022\",\"4:45 PM\"\r\n\r\n\"SN\",\"FM3DD12345\"\r\n"
+               "\"Batch\",\"panel\"\r\n\"Operator\",\"lab\"\r\n"
+               "\"ProtocolPlate\",\"Name\",\"384-well plate\",\"Type\",\"384\",\"Plates\",\"1\"\r\n"
+               "\r\n\"Samples\",\"384\",\"Min Events\",\"50\",\"Per Bead\"\r\n\r\n\"Results\"\r\n\r\n");
+    QList<QByteArray> heading { "Location", "Sample" };
+    QList<QByteArray> beads { "BeadID:" };
+    QList<QByteArray> units { "Units:" };
+    for (int a = 0; a < analytes; ++a) {
+        heading << "Analyte_" + QByteArray::number(a + 1);
+        beads << QByteArray::number(12 + a);
+        units << "pg/mL";
+    }
+    heading << "Total Events";
+    const auto sampleOf = [](int w) {
+        return w < 16 ? "Standard" + QByteArray::number(w / 2 + 1) : "Unknown" + QByteArray::number(w);
+    };
+    int table = 0;
+    for (const char* name : wellTables) {
+        file.write(quotedRow({ "DataType:", name }) + quotedRow(heading));
+        int index = 0;
+        for (int p = 1; p <= plates; ++p) {
+            for (int w = 0; w < 384; ++w) {
+                QList<QByteArray> cells { QByteArray::number(++index) + "(" + QByteArray::number(p) + ","
+                        + char('A' + w / 24) + QByteArray::number(w % 24 + 1) + ")",
+                    sampleOf(w) };
+                for (int a = 0; a < analytes; ++a)
+                    cells << QByteArray::number(20.0 + ((w * 37 + a * 11 + table * 5) % 20000) / 4.0, 'f',
+                        table == 2 || table == 8 ? 0 : 2);
+                cells << "1692";
+                file.write(quotedRow(cells));
+            }
+        }
+        file.write("\r\n");
+        ++table;
+    }
+    file.write(quotedRow({ "DataType:", "Units" }) + quotedRow(heading.mid(1, analytes + 1))
+        + quotedRow(beads) + quotedRow(units) + "\r\n");
+    file.write(quotedRow({ "DataType:", "Dilution Factor" })
+        + quotedRow({ "Location", "Sample", "Dilution Factor" }));
+    int index = 0;
+    for (int p = 1; p <= plates; ++p) {
+        for (int w = 0; w < 384; ++w) {
+            file.write(quotedRow({ QByteArray::number(++index) + "(" + QByteArray::number(p) + ","
+                    + char('A' + w / 24) + QByteArray::number(w % 24 + 1) + ")",
+                sampleOf(w), "1" }));
+        }
+    }
+    QByteArray standards = quotedRow({ "DataType:", "Standard Expected Concentration" });
+    for (int s = 1; s <= 8; ++s) {
+        QList<QByteArray> cells { "Standard" + QByteArray::number(s) };
+        for (int a = 0; a < analytes; ++a)
+            cells << QByteArray::number(10000.0 / (1 << (2 * s)));
+        standards += quotedRow(cells);
+    }
+    file.write("\r\n" + standards + "\r\n-- CRC --\r\nCRC32: 59E429D1\r\n");
+    return file.error() == QFileDevice::NoError;
+}
+
 } // namespace
 
 BENCHMARK(readInMemory)
@@ -141,6 +223,20 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovira"));
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ndefault.info=false"));
+    int exitCode = 0;
+    if (ReadInChild::runAsChild(argc, argv, &exitCode))
+        return exitCode;
+
+    // About 2 MB (50 analytes), 30 MB (700 analytes) and 200 MB (ten plates of 500 analytes).
+    QTemporaryDir dir;
+    for (const auto& [plates, analytes] :
+        { std::pair { 1, 50 }, std::pair { 1, 700 }, std::pair { 10, 500 } }) {
+        const QString path = dir.filePath(QStringLiteral("export_%1x%2.csv").arg(plates).arg(analytes));
+        if (!writeInstrumentExport(path, plates, analytes))
+            return 1;
+        ReadInChild::registerOpening(
+            QStringLiteral("peakOverSize/plates:%1/analytes:%2").arg(plates).arg(analytes), path);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -121,3 +121,13 @@ function(tovira_add_tests_in dir)
         tovira_add_test(${name} SOURCES ${src} LIBS ${ARGN})
     endforeach()
 endfunction()
+
+# A libFuzzer target built from <name>.cpp in the calling folder, linked to the given libraries
+# (clang only; see TOVIRA_BUILD_FUZZ).
+function(tovira_add_fuzzer name)
+    add_executable(${name} ${name}.cpp)
+    set_target_properties(${name} PROPERTIES AUTOUIC OFF AUTORCC OFF)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()

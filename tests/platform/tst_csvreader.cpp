@@ -1,4 +1,5 @@
 #include "CsvReader.h"
+#include "CsvRowReader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,6 +16,9 @@ private slots:
     void parse_data();
     void parse();
     void readsDevicesAndFiles();
+    void rowReader_data();
+    void rowReader();
+    void rowReaderKeepsMarksInsideText();
     void xponentExports_data();
     void xponentExports();
     void savedTwinReadsTheSame();
@@ -90,6 +94,47 @@ void tst_CsvReader::readsDevicesAndFiles()
     QVERIFY(writeOnly.open(QIODevice::WriteOnly));
     QVERIFY(QtCSV::Reader::readToList(writeOnly).isEmpty());
     QVERIFY(QtCSV::Reader::readToList(QStringLiteral("/no/such/file.csv")).isEmpty());
+}
+
+// The same texts one row at a time from their UTF-8 bytes, twice, the second time after a rewind.
+void tst_CsvReader::rowReader_data()
+{
+    parse_data();
+}
+
+void tst_CsvReader::rowReader()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(QString, delimiter);
+    QFETCH(Rows, expected);
+    const QByteArray bytes = text.toUtf8();
+    QtCSV::RowReader reader(bytes, separator.toUtf8(), delimiter.toUtf8());
+    for (int pass = 0; pass < 2; ++pass) {
+        Rows rows;
+        while (!reader.atEnd())
+            rows.append(reader.next());
+        QCOMPARE(rows, expected);
+        reader.rewind();
+    }
+}
+
+// A decoder over the whole text drops only a leading byte order mark; one that starts a later
+// field, or a second one at the start, is text. Multi-byte characters next to separators and
+// quotes come through whole.
+void tst_CsvReader::rowReaderKeepsMarksInsideText()
+{
+    const QString mark(QChar(0xFEFF));
+    const QString text = mark + mark + QStringLiteral("a,") + mark + QStringLiteral("b\n\"µ,\"\"ü\"\"\",€\n");
+    const QByteArray bytes = text.toUtf8();
+    QtCSV::RowReader reader(bytes);
+    Rows rows;
+    while (!reader.atEnd())
+        rows.append(reader.next());
+    const Rows expected { { mark + QStringLiteral("a"), mark + QStringLiteral("b") },
+        { QStringLiteral("µ,\"ü\""), QStringLiteral("€") } };
+    QCOMPARE(rows, expected);
+    QCOMPARE(QtCSV::Reader::parse(text), expected);
 }
 
 namespace {

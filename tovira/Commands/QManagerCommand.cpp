@@ -81,6 +81,7 @@ void QManagerCommand::reinsertRecord(
     CTestDataManager* manager, int index, int id, std::unique_ptr<CTestData> record)
 {
     index = qBound(0, index, manager->count());
+    manager->m_nameIndex.add(record->name());
     manager->m_records.insert(manager->m_records.begin() + index, std::move(record));
     manager->m_ids.insert(index, id);
 }
@@ -96,6 +97,7 @@ void QManagerCommand::replaceRecords(
     manager->m_nextId.storeRelaxed(nextId);
     manager->m_ids = ids;
     manager->m_records = std::move(records);
+    manager->rebuildNameIndex();
 }
 
 void QManagerCommand::Snapshot::clear()

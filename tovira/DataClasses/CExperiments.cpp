@@ -180,21 +180,37 @@ QList<CExperimentData> CExperiments::experiments() const
     return result;
 }
 
+namespace {
+
+bool usesGroup(const CExperimentData& experiment, const QString& groupName)
+{
+    const QList<ExperimentCurve> curves = experiment.curves();
+    for (const ExperimentCurve& curve : curves) {
+        if (curve.standardName() == groupName || curve.sampleGroups().contains(groupName))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void CExperiments::groupRemovedOnPlate(int plateId, QString groupName)
 {
     Q_UNUSED(plateId)
-    const QList<int> experimentIds = ids();
-    for (int id : experimentIds) {
-        const CExperimentData* experiment = byId(id);
-        if (!experiment)
+    // Experiments that do not use the group are passed over without a lookup by id, so a removal
+    // costs little however many experiments there are.
+    for (int index = 0; index < count(); ++index) {
+        const CExperimentData* experiment = at(index);
+        if (!usesGroup(*experiment, groupName))
             continue;
+        const int id = idAt(index);
         if (experiment->fitsByStandard().contains(groupName)) {
-            int index = 0;
-            while (index < experiment->curveCount()) {
-                if (experiment->curves().at(index).standardName() == groupName)
-                    removeCurve(id, index);
+            int curve = 0;
+            while (curve < experiment->curveCount()) {
+                if (experiment->curves().at(curve).standardName() == groupName)
+                    removeCurve(id, curve);
                 else
-                    ++index;
+                    ++curve;
             }
         }
         removeSampleGroupFromAllCurves(id, groupName);

@@ -8,4 +8,5 @@ class CNumberedNamingStrategy : public NamingStrategy
 {
 public:
     QString uniqueName(const QString& wanted, const QStringList& existing) const override;
+    QString uniqueNameIn(const QString& wanted, NameIndex& existing) const override;
 };

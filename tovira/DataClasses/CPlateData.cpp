@@ -374,6 +374,31 @@ QList<CWellLocation> CPlateData::replicateWells(const CWellLocation& location) c
     return others;
 }
 
+QHash<CWellLocation, qsizetype> CPlateData::spreadOverReplicates(const QList<CWellLocation>& wells) const
+{
+    // A well keeps the last value given to it or to any set it is listed under.
+    QHash<CWellLocation, qsizetype> last;
+    QHash<int, qsizetype> lastOfSet;
+    for (qsizetype i = 0; i < wells.size(); ++i) {
+        const CWellLocation& location = wells.at(i);
+        last.insert(location, i);
+        const auto it = m_wells.constFind(location);
+        if (it != m_wells.cend() && it.value().replicateGroup() != 0)
+            lastOfSet.insert(it.value().replicateGroup(), i);
+    }
+    for (auto set = lastOfSet.cbegin(); set != lastOfSet.cend(); ++set) {
+        for (auto member = m_replicateIndex.constFind(set.key());
+             member != m_replicateIndex.cend() && member.key() == set.key(); ++member) {
+            const auto kept = last.find(member.value());
+            if (kept == last.end())
+                last.insert(member.value(), set.value());
+            else if (kept.value() < set.value())
+                kept.value() = set.value();
+        }
+    }
+    return last;
+}
+
 int CPlateData::maxReplicateGroup() const
 {
     int highest = 0;

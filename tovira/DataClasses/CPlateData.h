@@ -6,6 +6,7 @@
 #include "CWellData.h"
 #include "CWellLocation.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
@@ -84,6 +85,10 @@ public:
     QMultiMap<int, CWellLocation> replicateIndex() const { return m_replicateIndex; }
     void setReplicateGroup(const CWellLocation& location, int number);
     QList<CWellLocation> replicateWells(const CWellLocation& location) const;
+    // Where values given to the listed wells one after another end up when each value also goes
+    // to the other wells of its well's replicate set: every well reached, with the list position
+    // of the value it keeps. One pass over the list and the sets it reaches, however large.
+    QHash<CWellLocation, qsizetype> spreadOverReplicates(const QList<CWellLocation>& wells) const;
     int maxReplicateGroup() const;
     void renumberReplicates();
     // False, and nothing changes, when the layout's dilution factor is not a finite number above 0.

@@ -180,8 +180,35 @@ QString CPlates::groupWells(int plateId, const QList<CWellLocation>& wells, cons
         layout.setAnalytes(analyteIds(-1));
     if (!plate->applyReplicateData(layout, type, wells))
         return QString();
+    return joinGroup(plateId, *plate, withReplicateWells(plateId, wells), type, name);
+}
 
-    QList<CWellLocation> members = withReplicateWells(plateId, wells);
+QString CPlates::groupStoredWells(int plateId, const QList<CWellLocation>& wells,
+    const QList<int>& replicateNumbers, const CGroupData::GroupType& type, const QString& name)
+{
+    CPlateData* plate = plateOf(plateId);
+    if (!plate)
+        return QString();
+    // As a layout of one well a set would: each well on its own, its sample id cleared.
+    QList<CWellLocation> members;
+    members.reserve(wells.size());
+    QSet<CWellLocation> seen;
+    for (const CWellLocation& location : wells) {
+        plate->setSampleId(location, QStringLiteral(""));
+        if (!seen.contains(location)) {
+            seen.insert(location);
+            members.append(location);
+        }
+    }
+    const QString groupName = joinGroup(plateId, *plate, members, type, name);
+    for (qsizetype i = 0; i < wells.size() && i < replicateNumbers.size(); ++i)
+        plate->setReplicateGroup(wells.at(i), replicateNumbers.at(i));
+    return groupName;
+}
+
+QString CPlates::joinGroup(int plateId, CPlateData& plate, QList<CWellLocation> members,
+    const CGroupData::GroupType& type, const QString& name)
+{
     ungroupWells(plateId, members);
 
     // Blank wells belong to no group, so there is nothing to register.
@@ -194,9 +221,10 @@ QString CPlates::groupWells(int plateId, const QList<CWellLocation>& wells, cons
 
     QString groupName = name;
     bool created = false;
-    const int registered = m_plateGroups.indexOfName(name);
-    if (registered >= 0 && plateIdOfGroup(name) == plateId) {
-        members.append(plate->wellsInGroup(*m_plateGroups.groupAt(registered)));
+    int registered = m_plateGroups.indexOfName(name);
+    // A registered group lies on one plate only, so it is this plate's when this plate has it.
+    if (registered >= 0 && plate.hasGroup(name)) {
+        members.append(plate.wellsInGroup(*m_plateGroups.groupAt(registered)));
         qDebug().noquote() << QStringLiteral("Appending to group ") + name;
     } else {
         groupName = m_plateGroups.addNamedGroup(type, name);
@@ -205,11 +233,12 @@ QString CPlates::groupWells(int plateId, const QList<CWellLocation>& wells, cons
             emit dataChanged(plateId);
             return QString();
         }
+        registered = m_plateGroups.count() - 1;
         created = true;
         qDebug().noquote() << QStringLiteral("Creating group ") + groupName;
     }
-    const CGroupData group = *m_plateGroups.groupAt(m_plateGroups.indexOfName(groupName));
-    plate->setGroup(members, group);
+    const CGroupData group = *m_plateGroups.groupAt(registered);
+    plate.setGroup(members, group);
     refreshCurvesOfPlate(plateId);
     if (created)
         emit groupAdded(plateId, group);

@@ -60,6 +60,11 @@ public:
     // The group's name, or an empty text when nothing was grouped.
     QString groupWells(int plateId, const QList<CWellLocation>& wells, const CGroupData::GroupType& type,
         CReplicateData layout, const QString& name);
+    // For a reader that rebuilds a stored group: as groupWells with a layout of one well a set,
+    // but the wells keep their per-analyte values, which the file holds, and take the given
+    // replicate numbers (by position) once they are in the group.
+    QString groupStoredWells(int plateId, const QList<CWellLocation>& wells,
+        const QList<int>& replicateNumbers, const CGroupData::GroupType& type, const QString& name);
     void ungroupWells(int plateId, const QList<CWellLocation>& wells);
     void resetWells(int plateId, const QList<CWellLocation>& wells);
     bool renameGroup(const QString& oldName, const QString& newName);
@@ -132,6 +137,10 @@ public slots:
 private:
     // The plate of the id after the bounds check, or null.
     CPlateData* plateOf(int plateId) const;
+    // The members leave their groups and join the named one: appended to it when it lies on this
+    // plate, else a new group under the name made unique. The group's name, or an empty text.
+    QString joinGroup(int plateId, CPlateData& plate, QList<CWellLocation> members,
+        const CGroupData::GroupType& type, const QString& name);
     void setQuadName(int plateId, const QString& name, void (CPlateData::*setter)(const QString&));
     StandardCurve buildCurve(const CPlateData& plate, const StandardCurveKey& key) const;
     // The curve of key built from the plate as it is now, with the fit of fitted when the standards

@@ -29,6 +29,8 @@ int CTestDataManager::indexOfId(int id) const
 
 int CTestDataManager::indexOfName(const QString& name) const
 {
+    if (!m_nameIndex.contains(name))
+        return -1;
     for (size_t i = 0; i < m_records.size(); ++i) {
         if (m_records[i]->name() == name)
             return int(i);
@@ -47,6 +49,7 @@ int CTestDataManager::addRecord(int index, const QString& wanted, bool stampCrea
     if (stampCreator && m_securityPolicy)
         record->setCreatedBy(m_securityPolicy->userName());
     record->setName(uniqueName(wanted));
+    m_nameIndex.add(record->name());
     const int id = m_nextId.fetchAndAddRelaxed(1);
     m_records.insert(m_records.begin() + index, std::move(record));
     m_ids.insert(index, id);
@@ -74,6 +77,7 @@ void CTestDataManager::removeAt(int index)
     if (index < 0 || index >= count())
         return;
     emit aboutToRemoveData(index);
+    m_nameIndex.remove(m_records[size_t(index)]->name());
     m_records.erase(m_records.begin() + index);
     m_ids.removeAt(index);
     emit dataRemoved();
@@ -91,8 +95,10 @@ bool CTestDataManager::rename(int id, const QString& name, bool force)
     const int index = indexOfId(id);
     if (index < 0)
         return false;
-    if (!force && (!isAcceptableNameLength(name) || names().contains(name)))
+    if (!force && (!isAcceptableNameLength(name) || m_nameIndex.contains(name)))
         return false;
+    m_nameIndex.remove(m_records[size_t(index)]->name());
+    m_nameIndex.add(name);
     m_records[size_t(index)]->setName(name);
     emit nameChanged(id);
     return true;
@@ -148,16 +154,22 @@ QStringList CTestDataManager::names() const
 
 QString CTestDataManager::uniqueName(const QString& wanted) const
 {
-    return m_namingStrategy->uniqueName(wanted, names());
+    return m_namingStrategy->uniqueNameIn(wanted, m_nameIndex);
 }
 
 int CTestDataManager::insertExisting(int index, std::unique_ptr<CTestData> record)
 {
     index = qBound(0, index, count());
     const int id = m_nextId.fetchAndAddRelaxed(1);
+    m_nameIndex.add(record->name());
     m_records.insert(m_records.begin() + index, std::move(record));
     m_ids.insert(index, id);
     return id;
+}
+
+void CTestDataManager::rebuildNameIndex()
+{
+    m_nameIndex = NameIndex(names());
 }
 
 bool CTestDataManager::isAcceptableNameLength(const QString& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CTestData.h"
+#include "NameIndex.h"
 
 #include <QAtomicInt>
 #include <QList>
@@ -75,15 +76,19 @@ signals:
     void dataChanged(int id);
 
 private:
-    // Undo snapshots read and replace exactly the counter, the ids and the records.
+    // Undo snapshots read and replace exactly the counter, the ids and the records, and then have
+    // the name index follow.
     friend class QManagerCommand;
 
     int addRecord(int index, const QString& wanted, bool stampCreator);
+    void rebuildNameIndex();
 
     QAtomicInt m_nextId { 1 };
     QList<int> m_ids;
     Records m_records;
     std::unique_ptr<NamingStrategy> m_namingStrategy;
+    // The names of the records; what the naming strategy learns is kept in it too.
+    mutable NameIndex m_nameIndex;
     QUndoStack* m_undoStack = nullptr;
     QAuditTrail* m_auditTrail = nullptr;
     QSharedPointer<SecurityPolicy> m_securityPolicy;

@@ -221,7 +221,7 @@ private:
     template <typename T, typename Get, typename Set>
     bool perItem(const QVariantList& list, const CTestDataManager* manager, Get get, Set set);
     template <typename T, typename Get, typename Set>
-    bool perWell(const QVariantList& list, qsizetype first, Get get, Set set);
+    bool perWell(const QVariantList& list, qsizetype first, bool toReplicates, Get get, Set set);
     bool restoreNames(const QVariantList& list, CTestDataManager* manager);
     bool sampleGroup(const QVariantList& list);
     bool quadrantNames(const QVariantList& list);
@@ -272,11 +272,14 @@ bool TestLoader::single(const QVariantList& list, Get get, Set set)
     return true;
 }
 
-// Values from position `first` go to the wells of the plate in list order; values past the last
-// well are passed over. The plate (and the analyte, when the chunk has one) are in m_plate and
-// m_analyte.
+// Values from position `first` go to the wells of the plate in list order, straight into the
+// plate's records: nothing watches a test while it is read. Values past the last well are passed
+// over. toReplicates gives each value also to the other wells of its well's replicate set, as the
+// plate manager's setters do well after well, so a set ends with the value of its last listed
+// well; each set is filled once. The plate (and the analyte, when the chunk has one) are in
+// m_plate and m_analyte.
 template <typename T, typename Get, typename Set>
-bool TestLoader::perWell(const QVariantList& list, qsizetype first, Get get, Set set)
+bool TestLoader::perWell(const QVariantList& list, qsizetype first, bool toReplicates, Get get, Set set)
 {
     Values values(list);
     QList<T> items;
@@ -285,11 +288,17 @@ bool TestLoader::perWell(const QVariantList& list, qsizetype first, Get get, Set
         items.append(get(values, k));
     if (!values.ok())
         return false;
-    const int plateId = m_plates->idAt(m_plate);
-    const QList<CWellLocation> locations = m_plates->at(m_plate)->wellLocations();
-    const qsizetype n = qMin(items.size(), locations.size());
-    for (qsizetype k = 0; k < n; ++k)
-        set(plateId, locations.at(k), items.at(k));
+    CPlateData& plate = *m_plates->at(m_plate);
+    QList<CWellLocation> locations = plate.wellLocations();
+    locations.resize(qMin(items.size(), locations.size()));
+    if (!toReplicates) {
+        for (qsizetype k = 0; k < locations.size(); ++k)
+            set(plate, locations.at(k), items.at(k));
+        return true;
+    }
+    const QHash<CWellLocation, qsizetype> reached = plate.spreadOverReplicates(locations);
+    for (auto it = reached.cbegin(); it != reached.cend(); ++it)
+        set(plate, it.key(), items.at(it.value()));
     return true;
 }
 
@@ -360,11 +369,7 @@ bool TestLoader::sampleGroup(const QVariantList& list)
         return false;
     if (wells.isEmpty())
         return true;
-    const int plateId = m_plates->idAt(plate);
-    m_plates->groupWells(
-        plateId, wells, CGroupData::GroupType(type), CReplicateData(1, 0, 0.0, 1, 1.0, false), name);
-    for (int j = 0; j < wells.size(); ++j)
-        m_plates->setReplicateGroup(plateId, wells.at(j), replicates.at(j));
+    m_plates->groupStoredWells(m_plates->idAt(plate), wells, replicates, CGroupData::GroupType(type), name);
     return true;
 }
 
@@ -391,10 +396,10 @@ bool TestLoader::rawSignals(const QVariantList& list)
         return false;
     const int analyteId = m_analytes->idAt(m_analyte);
     return perWell<double>(
-        list, 3, [](Values& v, qsizetype k) { return v.number(k); },
-        [&](int plateId, const CWellLocation& well, double value) {
+        list, 3, false, [](Values& v, qsizetype k) { return v.number(k); },
+        [&](CPlateData& plate, const CWellLocation& well, double value) {
             if (!isMissingValue(value))
-                m_plates->setRawSignalValue(plateId, well, name, value, analyteId);
+                plate.setRawSignalValue(well, name, value, analyteId);
         });
 }
 
@@ -636,34 +641,39 @@ bool TestLoader::apply(qint32 id, const QVariantList& list)
     case QuadrantNames:
         return quadrantNames(list);
     case Responses:
-        return perWell<double>(list, 2, number, [&](int plate, const CWellLocation& well, double v) {
-            m_plates->setResponse(plate, well, v, analyteId);
-        });
+        return perWell<double>(
+            list, 2, false, number, [&](CPlateData& plate, const CWellLocation& well, double v) {
+                plate.setResponse(well, v, analyteId);
+            });
     case ExpectedConcentrations:
-        return perWell<double>(list, 2, number, [&](int plate, const CWellLocation& well, double v) {
-            m_plates->setExpectedConcentration(plate, well, v, analyteId);
-        });
+        return perWell<double>(
+            list, 2, true, number, [&](CPlateData& plate, const CWellLocation& well, double v) {
+                plate.setExpectedConcentration(well, v, analyteId);
+            });
     case DilutionFactors:
-        return perWell<double>(list, 2, number, [&](int plate, const CWellLocation& well, double v) {
-            m_plates->setDilutionFactor(plate, well, v, analyteId);
-        });
+        return perWell<double>(
+            list, 2, true, number, [&](CPlateData& plate, const CWellLocation& well, double v) {
+                plate.setDilutionFactor(well, v, analyteId);
+            });
     case OutlierFlags:
-        return perWell<bool>(list, 2, flag, [&](int plate, const CWellLocation& well, bool v) {
-            m_plates->setOutlier(plate, well, v, analyteId);
+        return perWell<bool>(list, 2, false, flag, [&](CPlateData& plate, const CWellLocation& well, bool v) {
+            plate.setOutlier(well, v, analyteId);
         });
     case OutlierReasons:
-        return perWell<QString>(list, 2, text, [&](int plate, const CWellLocation& well, const QString& v) {
-            m_plates->setOutlierReason(plate, well, v, analyteId);
-        });
+        return perWell<QString>(
+            list, 2, false, text, [&](CPlateData& plate, const CWellLocation& well, const QString& v) {
+                plate.setOutlierReason(well, v, analyteId);
+            });
     case RawSignalValues:
         return rawSignals(list);
     case SampleIds:
-        return perWell<QString>(list, 1, text, [&](int plate, const CWellLocation& well, const QString& v) {
-            m_plates->setSampleId(plate, well, v);
-        });
+        return perWell<QString>(
+            list, 1, true, text, [&](CPlateData& plate, const CWellLocation& well, const QString& v) {
+                plate.setSampleId(well, v);
+            });
     case RunStatus:
-        return perWell<int>(list, 1, integer,
-            [&](int plate, const CWellLocation& well, int v) { m_plates->setRunStatus(plate, well, v); });
+        return perWell<int>(list, 1, false, integer,
+            [&](CPlateData& plate, const CWellLocation& well, int v) { plate.setRunStatus(well, v); });
     case ExperimentNames:
         return restoreNames(list, m_experiments);
     case ExperimentCreators:

@@ -11,9 +11,12 @@
 #include "XlWorksheet.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace {
 
@@ -21,6 +24,8 @@ const QString typeHeading = QStringLiteral("Type");
 
 // More analytes than a bead panel holds; a wider table is refused.
 constexpr int maxAnalytes = 1000;
+// The wells of the largest plate: a table of more rows is refused unread.
+constexpr int maxWellRows = 384;
 
 struct WellRow
 {
@@ -95,17 +100,17 @@ int BioPlexExcelReader::groupTypeOfSampleType(const QString& type)
 bool BioPlexExcelReader::load(CTest& test)
 {
     m_errorText.clear();
-    // The book lives on this stack frame, so it is released on every path out.
-    XlWorkbook book(m_isXlsx ? XlWorkbook::Kind::Xlsx : XlWorkbook::Kind::Xls);
-    if (!book.loadRaw(m_data) || book.sheetCount() == 0) {
+    // Owned here, so it is released on every path out; the wells fill the test only once it is gone.
+    auto book = std::make_unique<XlWorkbook>(m_isXlsx ? XlWorkbook::Kind::Xlsx : XlWorkbook::Kind::Xls);
+    if (!book->loadRaw(m_data) || book->sheetCount() == 0) {
         m_errorText = refusedText();
         return false;
     }
 
     const XlWorksheet* sheet = nullptr;
     WellTable table;
-    for (int index = 0; index < book.sheetCount() && !sheet; ++index) {
-        const XlWorksheet* candidate = book.getSheet(index);
+    for (int index = 0; index < book->sheetCount() && !sheet; ++index) {
+        const XlWorksheet* candidate = book->getSheet(index);
         if (candidate && candidate->name() == QLatin1String("FI") && findWellTable(*candidate, &table))
             sheet = candidate;
     }
@@ -145,9 +150,12 @@ bool BioPlexExcelReader::load(CTest& test)
                                                         : Column::Other);
     }
 
-    QList<WellRow> wellRows;
-    bool large = false;
+    QList<WellRow> tableRows;
     for (int row = table.headingRow + 1; row < sheet->lastRow() && !sheet->readStr(row, 0).isEmpty(); ++row) {
+        if (tableRows.size() == maxWellRows) {
+            m_errorText = refusedText();
+            return false;
+        }
         WellRow wellRow;
         for (int column = 0; column < columns.size(); ++column) {
             switch (columns.at(column)) {
@@ -156,7 +164,6 @@ bool BioPlexExcelReader::load(CTest& test)
                     m_errorText = refusedText();
                     return false;
                 }
-                large = large || wellRow.well.row() >= 8 || wellRow.well.column() >= 12;
                 break;
             case Column::Fi:
                 if (wellRow.values.size() < analyteColumns.size())
@@ -169,7 +176,21 @@ bool BioPlexExcelReader::load(CTest& test)
                 break;
             }
         }
-        wellRows.append(std::move(wellRow));
+        tableRows.append(std::move(wellRow));
+    }
+    // A well given twice keeps its last row, as if the earlier one were not there: the later row's
+    // values would overwrite the earlier ones anyway.
+    QHash<CWellLocation, qsizetype> lastRowOfWell;
+    for (qsizetype i = 0; i < tableRows.size(); ++i)
+        lastRowOfWell.insert(tableRows.at(i).well, i);
+    QList<WellRow> wellRows;
+    wellRows.reserve(lastRowOfWell.size());
+    bool large = false;
+    for (qsizetype i = 0; i < tableRows.size(); ++i) {
+        if (lastRowOfWell.value(tableRows.at(i).well) != i)
+            continue;
+        large = large || tableRows.at(i).well.row() >= 8 || tableRows.at(i).well.column() >= 12;
+        wellRows.append(std::move(tableRows[i]));
     }
 
     QList<MetadataField> fields;
@@ -183,6 +204,8 @@ bool BioPlexExcelReader::load(CTest& test)
         else if (key == QLatin1String("Reader Serial Number"))
             test.setInstrumentSerialNumber(value.trimmed());
     }
+    sheet = nullptr;
+    book.reset();
 
     CPlates* plates = test.plates();
     CAnalytes* analytes = test.analytes();
@@ -196,6 +219,8 @@ bool BioPlexExcelReader::load(CTest& test)
         analyteIds.append(id);
     }
 
+    // Straight into the plate's record: nothing watches a test while it is read.
+    CPlateData& plate = *plates->byId(plateId);
     const QString responseLabel = test.responseLabel();
     QMap<int, QList<CWellLocation>> wellsByType;
     QStringList typeTexts;
@@ -205,11 +230,12 @@ bool BioPlexExcelReader::load(CTest& test)
         if (!wellsByTypeText.contains(wellRow.typeText))
             typeTexts.append(wellRow.typeText);
         wellsByTypeText[wellRow.typeText].append(wellRow.well);
+        if (!wellRow.values.isEmpty())
+            plate.setRunStatus(wellRow.well, 1);
         for (int n = 0; n < wellRow.values.size(); ++n) {
             const double value = wellRow.values.at(n);
-            plates->setRunStatus(plateId, wellRow.well, 1);
-            plates->setResponse(plateId, wellRow.well, value, analyteIds.at(n));
-            plates->setRawSignalValue(plateId, wellRow.well, responseLabel, value, analyteIds.at(n));
+            plate.setResponse(wellRow.well, value, analyteIds.at(n));
+            plate.setRawSignalValue(wellRow.well, responseLabel, value, analyteIds.at(n));
         }
     }
 
@@ -219,7 +245,7 @@ bool BioPlexExcelReader::load(CTest& test)
     for (int i = 0; i < typeTexts.size(); ++i) {
         const QList<CWellLocation> wells = wellsByTypeText.value(typeTexts.at(i));
         for (const CWellLocation& well : wells)
-            plates->setReplicateGroup(plateId, well, i + 1);
+            plate.setReplicateGroup(well, i + 1);
     }
 
     test.experiments()->addDefault();

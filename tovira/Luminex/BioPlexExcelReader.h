@@ -9,7 +9,8 @@ class XlWorksheet;
 // Reads a multi-analyte export of the Bio-Plex Manager software (xls or xlsx) into a test: one
 // plate with every well's fluorescence intensity per analyte, sample groups by sample type, one
 // empty experiment and the sheet's header lines as test information. A refused workbook leaves
-// the test untouched.
+// the test untouched; a well table longer than a 384-well plate is refused, and a well given twice
+// keeps its last row.
 class BioPlexExcelReader
 {
 public:

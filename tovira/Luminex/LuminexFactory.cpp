@@ -34,16 +34,16 @@ void LuminexFactory::extractResults(const QUrl& url)
         qWarning() << qPrintable(m_message);
         return;
     }
-    const QByteArray data = m_securityPolicy->readFile(url);
+    QByteArray data = m_securityPolicy->readFile(url);
 
     bool loaded = false;
     if (suffix == QLatin1String("csv")) {
         qInfo() << qPrintable(QStringLiteral("Reading CSV file ") + url.toString());
-        XPonentCsvReader reader(data);
+        XPonentCsvReader reader(std::move(data));
         loaded = reader.load(*test);
         m_message = reader.errorText();
     } else if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx")) {
-        BioPlexExcelReader reader(data, suffix == QLatin1String("xlsx"));
+        BioPlexExcelReader reader(std::move(data), suffix == QLatin1String("xlsx"));
         loaded = reader.load(*test);
         m_message = reader.errorText();
     } else {

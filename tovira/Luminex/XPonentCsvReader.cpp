@@ -5,14 +5,13 @@
 #include "CPlates.h"
 #include "CReplicateData.h"
 #include "CTest.h"
-#include "CsvReader.h"
 #include "MetadataField.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -37,7 +36,7 @@ bool isCrcRow(const QStringList& row)
 }
 
 // Skips the heading row of a section, unless the section has none.
-void skipHeading(QListIterator<QStringList>& rows)
+void skipHeading(XPonentCsvReader::Rows& rows)
 {
     if (rows.hasNext() && !isSectionStart(rows.peekNext()))
         rows.next();
@@ -92,6 +91,27 @@ QStringList pairedTable(const QStringList& row)
     return values;
 }
 
+// "\r\r\n" becomes "\r\n", left to right as a replace would, in place: the export is not copied.
+void collapseDoubleCarriageReturns(QByteArray& bytes)
+{
+    qsizetype from = bytes.indexOf("\r\r\n");
+    if (from < 0)
+        return;
+    char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype to = from;
+    while (from < size) {
+        if (from + 2 < size && data[from] == '\r' && data[from + 1] == '\r' && data[from + 2] == '\n') {
+            data[to++] = '\r';
+            data[to++] = '\n';
+            from += 3;
+        } else {
+            data[to++] = data[from++];
+        }
+    }
+    bytes.truncate(to);
+}
+
 } // namespace
 
 QString XPonentCsvReader::tooLargeText()
@@ -101,11 +121,53 @@ QString XPonentCsvReader::tooLargeText()
         .arg(maxFileSize / (1024 * 1024));
 }
 
+XPonentCsvReader::Rows::Rows(QByteArrayView bytes)
+    : m_reader(bytes)
+{
+    fetch();
+}
+
+void XPonentCsvReader::Rows::fetch()
+{
+    m_hasNext = false;
+    bool blankSeen = false;
+    while (!m_reader.atEnd()) {
+        QStringList row = m_reader.next();
+        rightTrim(row);
+        if (row.isEmpty()) {
+            blankSeen = true;
+            continue;
+        }
+        if (isCrcRow(row))
+            continue;
+        m_next = std::move(row);
+        m_nextAfterBlank = blankSeen;
+        m_hasNext = true;
+        return;
+    }
+    m_next.clear();
+}
+
+QStringList XPonentCsvReader::Rows::next()
+{
+    QStringList row = std::move(m_next);
+    m_lastAfterBlank = m_nextAfterBlank;
+    fetch();
+    return row;
+}
+
+void XPonentCsvReader::Rows::rewind()
+{
+    m_reader.rewind();
+    m_lastAfterBlank = false;
+    fetch();
+}
+
 XPonentCsvReader::XPonentCsvReader(QByteArray data)
     : m_data(std::move(data))
 {
     if (m_data.size() <= maxFileSize)
-        m_data.replace("\r\r\n", "\r\n");
+        collapseDoubleCarriageReturns(m_data);
 }
 
 int XPonentCsvReader::groupTypeOfSample(const QString& sampleName)
@@ -169,47 +231,27 @@ bool XPonentCsvReader::load(CTest& test)
         qWarning() << qPrintable(m_errorText);
         return false;
     }
-    QBuffer buffer(&m_data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QList<QStringList> allRows = QtCSV::Reader::readToList(buffer);
-    buffer.close();
+    // A decoder over the whole file would drop one byte order mark before the rows drop another.
+    QByteArrayView bytes(m_data);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    Rows rows(bytes);
 
-    // Blank lines are dropped, but a header table ends at one, so each kept row remembers
-    // whether a blank line stood before it.
-    QList<QStringList> rows;
-    QList<bool> afterBlank;
-    rows.reserve(allRows.size());
-    afterBlank.reserve(allRows.size());
-    bool blankSeen = false;
-    for (QStringList& row : allRows) {
-        rightTrim(row);
-        if (row.isEmpty()) {
-            blankSeen = true;
-            continue;
-        }
-        if (isCrcRow(row))
-            continue;
-        rows.append(std::move(row));
-        afterBlank.append(blankSeen);
-        blankSeen = false;
-    }
-    allRows.clear();
-
-    QListIterator<QStringList> medianRows(rows);
-    while (medianRows.hasNext()) {
-        const QStringList& row = medianRows.next();
-        if (isSectionStart(row) && row.at(1) == QLatin1String("Median") && !processMedian(medianRows, test)) {
+    while (rows.hasNext()) {
+        const QStringList row = rows.next();
+        if (isSectionStart(row) && row.at(1) == QLatin1String("Median") && !processMedian(rows, test)) {
             qWarning() << "Failed parsing Median data";
             return false;
         }
     }
 
+    rows.rewind();
+    SampleValues sampleValues;
     QList<HeaderRow> header;
     bool inHeader = true;
-    QListIterator<QStringList> it(rows);
-    while (it.hasNext()) {
-        const QStringList& row = it.next();
+    while (rows.hasNext()) {
+        const QStringList row = rows.next();
+        const bool afterBlank = rows.lastAfterBlank();
         if (inHeader && row.at(0) == QLatin1String("Results")) {
             inHeader = false;
             continue;
@@ -217,7 +259,7 @@ bool XPonentCsvReader::load(CTest& test)
         if (isSectionStart(row)) {
             const QString& name = row.at(1);
             if (name == QLatin1String("Count")) {
-                if (!processRawData(it, test, name)) {
+                if (!processRawData(rows, test, name)) {
                     qWarning() << "Failed parsing Count data";
                     return false;
                 }
@@ -225,18 +267,18 @@ bool XPonentCsvReader::load(CTest& test)
             }
             if (name == QLatin1String("Standard Expected Concentration")
                 || name == QLatin1String("Control Expected Concentration")) {
-                processExpectedConcentrations(it, test);
+                processExpectedConcentrations(rows, sampleValues);
                 continue;
             }
             if (name == QLatin1String("Units")) {
-                if (!processUnits(it, test)) {
+                if (!processUnits(rows, test)) {
                     qWarning() << "Failed parsing Units data";
                     return false;
                 }
                 continue;
             }
             if (name == QLatin1String("Dilution Factor")) {
-                if (!processDilutionFactors(it, test)) {
+                if (!processDilutionFactors(rows, sampleValues)) {
                     qWarning() << "Failed parsing Dilution Factor data";
                     return false;
                 }
@@ -244,8 +286,9 @@ bool XPonentCsvReader::load(CTest& test)
             }
         }
         if (inHeader)
-            header.append({ row, afterBlank.at(int(&row - rows.constData())) });
+            header.append({ row, afterBlank });
     }
+    applySampleValues(sampleValues, test);
 
     if (header.isEmpty() || header.constFirst().cells.at(0) != QLatin1String("Program"))
         return false;
@@ -253,7 +296,7 @@ bool XPonentCsvReader::load(CTest& test)
     return test.analytes()->count() > 0 && test.plates()->count() > 0;
 }
 
-bool XPonentCsvReader::processMedian(QListIterator<QStringList>& rows, CTest& test)
+bool XPonentCsvReader::processMedian(Rows& rows, CTest& test)
 {
     if (!rows.hasNext() || isSectionStart(rows.peekNext()))
         return false;
@@ -278,7 +321,7 @@ bool XPonentCsvReader::processMedian(QListIterator<QStringList>& rows, CTest& te
     const QString responseLabel = test.responseLabel();
 
     while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
-        const QStringList& row = rows.next();
+        const QStringList row = rows.next();
         if (row.size() < 2)
             return false;
         int plateNumber = -1;
@@ -296,11 +339,11 @@ bool XPonentCsvReader::processMedian(QListIterator<QStringList>& rows, CTest& te
         if (record->plateId < 0) {
             record->plateId = plates->addDefault();
             plates->setPlateSize(record->plateId, CPlateData::Plate96);
+            record->plate = plates->byId(record->plateId);
         }
-        const int plateId = record->plateId;
-        if (plates->byId(plateId)->plateSize() == CPlateData::Plate96
-            && (well.row() >= 8 || well.column() >= 12))
-            plates->setPlateSize(plateId, CPlateData::Plate384);
+        CPlateData* plate = record->plate;
+        if (plate->plateSize() == CPlateData::Plate96 && (well.row() >= 8 || well.column() >= 12))
+            plates->setPlateSize(record->plateId, CPlateData::Plate384);
 
         const QString& sampleName = row.at(1);
         if (!record->wellsBySample.contains(sampleName))
@@ -308,19 +351,19 @@ bool XPonentCsvReader::processMedian(QListIterator<QStringList>& rows, CTest& te
         record->wellsBySample[sampleName].append(well);
         record->wellsByType[groupTypeOfSample(sampleName)].append(well);
 
-        plates->setRunStatus(plateId, well, 1);
+        // Straight into the plate's record: nothing watches a test while it is read.
+        plate->setRunStatus(well, 1);
         for (int n = 0; n < analyteIds.size(); ++n) {
             // A cell the instrument left empty is no measurement, not a response of 0.
             const double value = responseOf(row.value(2 + n));
-            plates->setResponse(plateId, well, value, analyteIds.at(n));
-            plates->setRawSignalValue(plateId, well, responseLabel, value, analyteIds.at(n));
+            plate->setResponse(well, value, analyteIds.at(n));
+            plate->setRawSignalValue(well, responseLabel, value, analyteIds.at(n));
         }
     }
-    finishPlates(test);
-    return true;
+    return finishPlates(test);
 }
 
-void XPonentCsvReader::finishPlates(CTest& test)
+bool XPonentCsvReader::finishPlates(CTest& test)
 {
     CPlates* plates = test.plates();
     CExperiments* experiments = test.experiments();
@@ -328,6 +371,10 @@ void XPonentCsvReader::finishPlates(CTest& test)
     for (PlateRecord& record : m_plateRecords) {
         if (record.sampleNames.isEmpty())
             continue;
+        if (experiments->count() >= maxExperiments) {
+            qWarning() << "More than" << maxExperiments << "experiments";
+            return false;
+        }
         const int experimentId = experiments->addDefault();
         QMap<int, QString> groupNames;
         for (auto it = record.wellsByType.cbegin(); it != record.wellsByType.cend(); ++it)
@@ -335,12 +382,13 @@ void XPonentCsvReader::finishPlates(CTest& test)
                 plates->groupWells(
                     record.plateId, it.value(), CGroupData::GroupType(it.key()), layout, QString()));
 
+        // A sample's wells are its replicate set, so each takes the sample's name on its own.
         for (int i = 0; i < record.sampleNames.size(); ++i) {
             const QString& sampleName = record.sampleNames.at(i);
             const QList<CWellLocation> wells = record.wellsBySample.value(sampleName);
             for (const CWellLocation& well : wells) {
-                plates->setReplicateGroup(record.plateId, well, i + 1);
-                plates->setSampleId(record.plateId, well, sampleName);
+                record.plate->setReplicateGroup(well, i + 1);
+                record.plate->setSampleId(well, sampleName);
             }
         }
 
@@ -357,62 +405,50 @@ void XPonentCsvReader::finishPlates(CTest& test)
         record.wellsBySample.clear();
         record.wellsByType.clear();
     }
+    return true;
 }
 
-bool XPonentCsvReader::processRawData(
-    QListIterator<QStringList>& rows, CTest& test, const QString& name) const
+bool XPonentCsvReader::processRawData(Rows& rows, CTest& test, const QString& name) const
 {
     skipHeading(rows);
-    CPlates* plates = test.plates();
     const QList<int> analyteIds = test.analytes()->ids();
     while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
-        const QStringList& row = rows.next();
+        const QStringList row = rows.next();
         int plateNumber = -1;
         CWellLocation well;
         if (!locateRow(row, &plateNumber, &well))
             return false;
-        const int plateId = plateIdOf(plateNumber);
-        if (plateId < 0)
+        const auto record = m_plateRecords.constFind(plateNumber);
+        if (record == m_plateRecords.cend() || !record->plate)
             continue;
         // A well off a 96-well plate is kept as a hidden well, as the median section keeps it; a
         // cell the row lacks reads as 0.
         for (int n = 0; n < analyteIds.size(); ++n)
-            plates->setRawSignalValue(plateId, well, name, row.value(2 + n).toDouble(), analyteIds.at(n));
+            record->plate->setRawSignalValue(well, name, row.value(2 + n).toDouble(), analyteIds.at(n));
     }
     return true;
 }
 
-void XPonentCsvReader::processExpectedConcentrations(QListIterator<QStringList>& rows, CTest& test) const
+void XPonentCsvReader::processExpectedConcentrations(Rows& rows, SampleValues& values) const
 {
     skipHeading(rows);
-    CPlates* plates = test.plates();
-    const QList<int> analyteIds = test.analytes()->ids();
-    QList<QPair<int, QHash<QString, QList<CWellLocation>>>> samples;
-    for (const int plateId : plates->ids())
-        samples.append({ plateId, wellsBySampleId(*plates->byId(plateId)) });
-
     while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
-        const QStringList& row = rows.next();
-        const int columns = qMin(int(row.size()) - 1, int(analyteIds.size()));
-        for (const auto& [plateId, wellsOf] : samples) {
-            const QList<CWellLocation> wells = wellsOf.value(row.at(0));
-            for (const CWellLocation& well : wells) {
-                for (int j = 1; j <= columns; ++j)
-                    plates->setExpectedConcentration(
-                        plateId, well, row.at(j).toDouble(), analyteIds.at(j - 1));
-            }
-        }
+        const QStringList row = rows.next();
+        const qint64 order = ++values.rowsGiven;
+        QHash<int, Given>& ofSample = values.expected[row.at(0)];
+        for (int j = 1; j < row.size(); ++j)
+            ofSample.insert(j - 1, { order, row.at(j).toDouble() });
     }
 }
 
-bool XPonentCsvReader::processUnits(QListIterator<QStringList>& rows, CTest& test) const
+bool XPonentCsvReader::processUnits(Rows& rows, CTest& test) const
 {
     if (!rows.hasNext() || isSectionStart(rows.peekNext()) || rows.next().size() < 2)
         return false;
     CAnalytes* analytes = test.analytes();
     const QList<int> analyteIds = analytes->ids();
     while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
-        const QStringList& row = rows.next();
+        const QStringList row = rows.next();
         const QString& key = row.at(0);
         const bool beadIds = key.startsWith(QLatin1String("BeadID"));
         const bool units = key.startsWith(QLatin1String("Units"));
@@ -429,13 +465,11 @@ bool XPonentCsvReader::processUnits(QListIterator<QStringList>& rows, CTest& tes
     return true;
 }
 
-bool XPonentCsvReader::processDilutionFactors(QListIterator<QStringList>& rows, CTest& test) const
+bool XPonentCsvReader::processDilutionFactors(Rows& rows, SampleValues& values) const
 {
     skipHeading(rows);
-    CPlates* plates = test.plates();
-    QHash<int, QHash<QString, QList<CWellLocation>>> samplesOfPlate;
     while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
-        const QStringList& row = rows.next();
+        const QStringList row = rows.next();
         if (row.size() < 2)
             return false;
         int plateNumber = -1;
@@ -445,15 +479,68 @@ bool XPonentCsvReader::processDilutionFactors(QListIterator<QStringList>& rows, 
         const QString factor = row.value(2);
         if (plateId < 0 || factor.isEmpty())
             continue;
-        auto samples = samplesOfPlate.find(plateId);
-        if (samples == samplesOfPlate.end())
-            samples = samplesOfPlate.insert(plateId, wellsBySampleId(*plates->byId(plateId)));
-        const QList<CWellLocation> wells = samples->value(row.at(1));
-        const double value = factor.toDouble();
-        for (const CWellLocation& sampleWell : wells)
-            plates->setDilutionFactor(plateId, sampleWell, value, -1);
+        values.dilutions.insert({ plateId, row.at(1) }, { ++values.rowsGiven, factor.toDouble() });
     }
     return true;
+}
+
+void XPonentCsvReader::applySampleValues(const SampleValues& values, CTest& test) const
+{
+    // A row gives its value to every well of the sample and, as the plate manager's setters do,
+    // to the rest of each well's replicate set; rows apply in file order, so each well ends with
+    // the value of the last row that reached it.
+    struct Reach
+    {
+        qint64 order;
+        CWellLocation well;
+        double value;
+    };
+    const auto fill = [](CPlateData& plate, QList<Reach>& reaches, const auto& store) {
+        std::stable_sort(
+            reaches.begin(), reaches.end(), [](const Reach& a, const Reach& b) { return a.order < b.order; });
+        QList<CWellLocation> wells;
+        wells.reserve(reaches.size());
+        for (const Reach& reach : std::as_const(reaches))
+            wells.append(reach.well);
+        const QHash<CWellLocation, qsizetype> reached = plate.spreadOverReplicates(wells);
+        for (auto it = reached.cbegin(); it != reached.cend(); ++it)
+            store(it.key(), reaches.at(it.value()).value);
+    };
+
+    CPlates* plates = test.plates();
+    const QList<int> analyteIds = test.analytes()->ids();
+    for (const int plateId : plates->ids()) {
+        CPlateData& plate = *plates->byId(plateId);
+        const QHash<QString, QList<CWellLocation>> samples = wellsBySampleId(plate);
+        QList<QList<Reach>> expected(analyteIds.size());
+        QList<Reach> dilutions;
+        for (auto sample = samples.cbegin(); sample != samples.cend(); ++sample) {
+            const auto given = values.expected.constFind(sample.key());
+            if (given != values.expected.cend()) {
+                for (auto analyte = given->cbegin(); analyte != given->cend(); ++analyte) {
+                    if (analyte.key() >= analyteIds.size())
+                        continue;
+                    for (const CWellLocation& well : sample.value())
+                        expected[analyte.key()].append({ analyte->order, well, analyte->value });
+                }
+            }
+            const auto factor = values.dilutions.constFind({ plateId, sample.key() });
+            if (factor != values.dilutions.cend()) {
+                for (const CWellLocation& well : sample.value())
+                    dilutions.append({ factor->order, well, factor->value });
+            }
+        }
+        for (int n = 0; n < analyteIds.size(); ++n) {
+            const int analyteId = analyteIds.at(n);
+            fill(plate, expected[n], [&](const CWellLocation& well, double value) {
+                plate.setExpectedConcentration(well, value, analyteId);
+            });
+        }
+        fill(plate, dilutions, [&](const CWellLocation& well, double value) {
+            for (const int analyteId : analyteIds)
+                plate.setDilutionFactor(well, value, analyteId);
+        });
+    }
 }
 
 void XPonentCsvReader::processHeader(const QList<HeaderRow>& header, CTest& test) const

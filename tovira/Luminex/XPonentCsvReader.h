@@ -1,21 +1,25 @@
 #pragma once
 
 #include "CWellLocation.h"
+#include "CsvRowReader.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QListIterator>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
+class CPlateData;
 class CTest;
 
 // Reads a batch export of the xPONENT software (CSV) into a test: analytes from the median table,
 // one plate per plate number, sample groups by sample name, one experiment per plate, expected
 // concentrations, dilution factors, units, bead IDs and the header block as test information.
-// The export is untrusted: a bad location or an excess of plates refuses the whole file.
+// The export is untrusted: a bad location or an excess of plates refuses the whole file. Rows are
+// taken as they come from the file's bytes and their values go straight into the test, so reading
+// costs little more memory than the file and the test it makes.
 class XPonentCsvReader
 {
 public:
@@ -23,15 +27,42 @@ public:
     static constexpr int maxPlates = 200;
     // More analytes than a bead panel holds; a file whose median tables name more is refused.
     static constexpr int maxAnalytes = 1000;
+    // As many experiments as the program's own files hold: each median section makes one per
+    // plate, and a file whose sections would make more is refused.
+    static constexpr int maxExperiments = 1000;
     // Bound of the rows a header table may take.
     static constexpr int maxTableRows = 1000;
 
-    // Larger than the export of a full batch: a larger file is refused before it is parsed, which
-    // bounds the memory its cells and the wells they fill take (some forty times the file's size).
-    static constexpr qint64 maxFileSize = 32 * 1024 * 1024;
+    // Larger than the export of a full batch of the largest panels: a larger file is refused before
+    // it is parsed, which bounds the memory of the wells it fills (a few times the file's size).
+    static constexpr qint64 maxFileSize = 256 * 1024 * 1024;
     // Why such a file is refused.
     static QString tooLargeText();
 
+    // The export's rows as they come: right-trimmed, blank and CRC rows dropped, one row of
+    // look-ahead and nothing else kept. Each row knows whether a blank line stood before it.
+    class Rows
+    {
+    public:
+        explicit Rows(QByteArrayView bytes);
+        bool hasNext() const { return m_hasNext; }
+        const QStringList& peekNext() const { return m_next; }
+        QStringList next();
+        // Whether a blank line stood before the row next() returned last.
+        bool lastAfterBlank() const { return m_lastAfterBlank; }
+        void rewind();
+
+    private:
+        void fetch();
+
+        QtCSV::RowReader m_reader;
+        QStringList m_next;
+        bool m_hasNext = false;
+        bool m_nextAfterBlank = false;
+        bool m_lastAfterBlank = false;
+    };
+
+    // Takes the bytes over; pass them by move so that the file is not held twice.
     explicit XPonentCsvReader(QByteArray data);
 
     // True when the test holds at least one analyte and one plate afterwards.
@@ -39,7 +70,7 @@ public:
     // Why the last load refused the file; empty when no reason is known.
     QString errorText() const { return m_errorText; }
     // Stores each well's values of the section as raw-signal values under the name.
-    bool processRawData(QListIterator<QStringList>& rows, CTest& test, const QString& name) const;
+    bool processRawData(Rows& rows, CTest& test, const QString& name) const;
 
     // Plate number and well of a location cell ("1(1,A1)" or "A1"); -1 and an invalid well when
     // the text names none.
@@ -53,6 +84,7 @@ private:
     struct PlateRecord
     {
         int plateId = -1;
+        CPlateData* plate = nullptr;
         QStringList sampleNames;
         QMap<int, QList<CWellLocation>> wellsByType;
         QHash<QString, QList<CWellLocation>> wellsBySample;
@@ -65,11 +97,30 @@ private:
         bool afterBlank = false;
     };
 
-    bool processMedian(QListIterator<QStringList>& rows, CTest& test);
-    void finishPlates(CTest& test);
-    void processExpectedConcentrations(QListIterator<QStringList>& rows, CTest& test) const;
-    bool processUnits(QListIterator<QStringList>& rows, CTest& test) const;
-    bool processDilutionFactors(QListIterator<QStringList>& rows, CTest& test) const;
+    // A value given by a row of a section, with the row's place among all rows given.
+    struct Given
+    {
+        qint64 order = 0;
+        double value = 0.0;
+    };
+    // Expected concentrations and dilution factors as the sections give them: each sample's last
+    // value, applied once the sections are read, every replicate set filled once.
+    struct SampleValues
+    {
+        qint64 rowsGiven = 0;
+        // Sample name -> analyte position -> concentration.
+        QHash<QString, QHash<int, Given>> expected;
+        // (plate id, sample name) -> dilution factor.
+        QHash<QPair<int, QString>, Given> dilutions;
+    };
+
+    bool processMedian(Rows& rows, CTest& test);
+    // False when the test would hold more than maxExperiments experiments.
+    bool finishPlates(CTest& test);
+    void processExpectedConcentrations(Rows& rows, SampleValues& values) const;
+    bool processUnits(Rows& rows, CTest& test) const;
+    bool processDilutionFactors(Rows& rows, SampleValues& values) const;
+    void applySampleValues(const SampleValues& values, CTest& test) const;
     void processHeader(const QList<HeaderRow>& header, CTest& test) const;
     // The plate id that the median section recorded for the plate number; -1 for none.
     int plateIdOf(int plateNumber) const;

@@ -27,6 +27,7 @@ private slots:
     void addExperimentTexts_data();
     void addExperimentTexts();
     void addUndoAnnouncesRowRemovalAndKeepsIds();
+    void undoneAddFreesItsName();
     void addedExperimentHasItsType();
     void renameChecks_data();
     void renameChecks();
@@ -99,6 +100,20 @@ void tst_ManagerCommands::addUndoAnnouncesRowRemovalAndKeepsIds()
     // The next plate gets the id the undone one had.
     QVERIFY(m_test->executeCommand(new QAddDataCommand(plates, QStringLiteral("Plate"))));
     QCOMPARE(plates->idAt(1), addedId);
+}
+
+// Undo puts the manager's records back as they were, and the names they free are free again.
+void tst_ManagerCommands::undoneAddFreesItsName()
+{
+    CPlates* plates = m_test->plates();
+    plates->add(QStringLiteral("Plate 1"));
+    QVERIFY(m_test->executeCommand(new QAddDataCommand(plates, QStringLiteral("Plate"))));
+    QCOMPARE(plates->names(), (QStringList { "Plate 1", "Plate 2" }));
+    m_test->undoStack()->undo();
+    QCOMPARE(plates->names(), (QStringList { "Plate 1" }));
+    QCOMPARE(plates->uniqueName(QStringLiteral("Plate 1")), QStringLiteral("Plate 2"));
+    QCOMPARE(plates->byId(plates->addDefault())->name(), QStringLiteral("Plate 2"));
+    QCOMPARE(plates->uniqueName(QStringLiteral("Plate 1")), QStringLiteral("Plate 3"));
 }
 
 void tst_ManagerCommands::addedExperimentHasItsType()

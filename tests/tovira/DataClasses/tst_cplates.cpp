@@ -522,6 +522,105 @@ private slots:
         QVERIFY(
             target.plates.importExternalStandard(QStringLiteral("Missing"), &source.plates, {}).isEmpty());
     }
+
+    // Values given to many wells at once land as the one-well setters would leave them, one call
+    // after another: each replicate set ends with the value of its last listed well.
+    void spreadOverReplicatesMatchesOneWellAtATime_data()
+    {
+        QTest::addColumn<QStringList>("sets");
+        QTest::addColumn<QStringList>("given");
+        const QStringList sets { "A1:5", "A2:5", "A3:5", "A4:5", "B1:6", "B2:6", "D1:7", "D2:7", "D3:7" };
+        QTest::newRow("one set, values differ") << sets << QStringList { "A1=1", "A3=2", "A2=3" };
+        QTest::newRow("sets interleaved") << sets << QStringList { "A1=1", "B1=2", "A4=3", "B2=4", "A2=5" };
+        QTest::newRow("wells of no set keep their own") << sets << QStringList { "C1=4", "C2=5", "C1=6" };
+        QTest::newRow("a well given twice") << sets << QStringList { "A1=1", "B1=2", "A1=3", "C5=8" };
+        QTest::newRow("members not listed") << sets << QStringList { "D1=7", "C3=1" };
+        QTest::newRow("nothing given") << sets << QStringList {};
+    }
+
+    void spreadOverReplicatesMatchesOneWellAtATime()
+    {
+        QFETCH(QStringList, sets);
+        QFETCH(QStringList, given);
+        Setup oneByOne(m_api);
+        Setup atOnce(m_api);
+        for (Setup* s : { &oneByOne, &atOnce }) {
+            const int id = s->plates.addDefault();
+            for (const QString& entry : sets) {
+                const QStringList parts = entry.split(QLatin1Char(':'));
+                s->plates.setReplicateGroup(id, CWellLocation(parts.at(0)), parts.at(1).toInt());
+            }
+        }
+        const int first = oneByOne.plates.idAt(0);
+        QList<CWellLocation> wells;
+        QList<double> values;
+        for (const QString& entry : given) {
+            const QStringList parts = entry.split(QLatin1Char('='));
+            wells.append(CWellLocation(parts.at(0)));
+            values.append(parts.at(1).toDouble());
+            oneByOne.plates.setExpectedConcentration(first, wells.last(), values.last(), oneByOne.a1);
+        }
+        CPlateData* plate = atOnce.plates.at(0);
+        const QHash<CWellLocation, qsizetype> reached = plate->spreadOverReplicates(wells);
+        for (auto it = reached.cbegin(); it != reached.cend(); ++it)
+            plate->setExpectedConcentration(it.key(), values.at(it.value()), atOnce.a1);
+
+        const CPlateData* expected = oneByOne.plates.at(0);
+        for (const CWellLocation& well : expected->wellLocations()) {
+            QCOMPARE(
+                plate->well(well).expectedConcentrations(), expected->well(well).expectedConcentrations());
+            QCOMPARE(plate->well(well).replicateGroup(), expected->well(well).replicateGroup());
+        }
+    }
+
+    // A stored group comes back with its members and the numbers the file gives, as grouping with
+    // one well a set and then numbering would leave it, but without values for every analyte.
+    void groupingStoredWells()
+    {
+        Setup grouped(m_api);
+        Setup stored(m_api);
+        const QList<CWellLocation> wells { at("A1"), at("B1"), at("C1") };
+        const QList<int> numbers { 4, 4, 9 };
+        for (Setup* s : { &grouped, &stored }) {
+            const int id = s->plates.addDefault();
+            const int other = s->plates.addDefault();
+            s->plates.groupWells(
+                other, { at("A1") }, CGroupData::Control, CReplicateData(), QStringLiteral("G"));
+            s->plates.groupWells(
+                id, { at("C1"), at("D1") }, CGroupData::Unknown, CReplicateData(), QStringLiteral("Old"));
+            s->plates.setSampleId(id, at("B1"), QStringLiteral("S-1"));
+            s->plates.setExpectedConcentration(id, at("B1"), 50.0, s->a1);
+        }
+        const int id = grouped.plates.idAt(0);
+        SignalLog* groupedLog = watchPlates(&grouped.plates, this);
+        SignalLog* storedLog = watchPlates(&stored.plates, this);
+        const QString groupedName = grouped.plates.groupWells(
+            id, wells, CGroupData::Standard, CReplicateData(1, 0, 0.0, 1, 1.0, false), QStringLiteral("G"));
+        for (int i = 0; i < wells.size(); ++i)
+            grouped.plates.setReplicateGroup(id, wells.at(i), numbers.at(i));
+        const QString storedName
+            = stored.plates.groupStoredWells(id, wells, numbers, CGroupData::Standard, QStringLiteral("G"));
+
+        QCOMPARE(storedName, groupedName);
+        QCOMPARE(stored.plates.groupNames(), grouped.plates.groupNames());
+        QStringList groupedSignals = groupedLog->take();
+        groupedSignals.removeAll(QStringLiteral("dataChanged(%1)").arg(id)); // one a renumbered well
+        QStringList storedSignals = storedLog->take();
+        storedSignals.removeAll(QStringLiteral("dataChanged(%1)").arg(id));
+        QCOMPARE(storedSignals, groupedSignals);
+        const CPlateData* expected = grouped.plates.at(0);
+        const CPlateData* plate = stored.plates.at(0);
+        for (const CWellLocation& well : expected->wellLocations()) {
+            QCOMPARE(plate->well(well).group(), expected->well(well).group());
+            QCOMPARE(plate->well(well).replicateGroup(), expected->well(well).replicateGroup());
+            QCOMPARE(plate->well(well).sampleId(), expected->well(well).sampleId());
+            QCOMPARE(plate->replicateWells(well), expected->replicateWells(well));
+        }
+        // The values a file holds come with it; grouping leaves them alone.
+        QCOMPARE(plate->well(at("B1")).expectedConcentration(stored.a1), 50.0);
+        QCOMPARE(plate->well(at("A1")).expectedConcentrations(), (QMap<int, double> {}));
+        QCOMPARE(expected->well(at("B1")).expectedConcentration(grouped.a1), 0.0);
+    }
 };
 
 QTEST_MAIN(TestCPlates)

@@ -3,6 +3,7 @@
 #include "FakeSecurityPolicy.h"
 #include "SignalLog.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,25 @@ void watchAll(SignalLog& log, CTestDataManager& manager)
     log.watch(&manager, &CTestDataManager::nameChanged, "nameChanged");
     log.watch(&manager, &CTestDataManager::descriptionChanged, "descriptionChanged");
     log.watch(&manager, &CTestDataManager::dataChanged, "dataChanged");
+}
+
+// The numbered rule as it is written down: split at every blank, and count on while the last part
+// is the running number, else append a blank and the number.
+QString numberedRule(const QString& wanted, const QStringList& existing)
+{
+    QString candidate = wanted;
+    int n = 1;
+    while (existing.contains(candidate)) {
+        QStringList parts = candidate.split(QLatin1Char(' '));
+        if (parts.last() == QString::number(n)) {
+            parts.removeLast();
+            parts.append(QString::number(++n));
+            candidate = parts.join(QLatin1Char(' '));
+        } else {
+            candidate += QLatin1Char(' ') + QString::number(n);
+        }
+    }
+    return candidate;
 }
 } // namespace
 
@@ -33,6 +53,10 @@ private slots:
     void clearSignalsEachRemoval();
     void descriptionAndCreation();
     void lookups();
+    void namesFollowTheRuleThroughEveryChange_data();
+    void namesFollowTheRuleThroughEveryChange();
+    void freedNumbersAreTakenAgain_data();
+    void freedNumbersAreTakenAgain();
 };
 
 void TestCTestDataManager::numberedNames_data()
@@ -246,6 +270,91 @@ void TestCTestDataManager::lookups()
     QCOMPARE(manager.insertExisting(1, std::move(existing)), 3);
     QCOMPARE(added.count(), 0);
     QCOMPARE(manager.names(), (QStringList { "Alpha", "Alpha", "beta" }));
+}
+
+// Long runs of adds, removals, renames and insertions: every name a manager gives is the one the
+// rule gives over the names it holds at that moment, however its index of names has grown.
+void TestCTestDataManager::namesFollowTheRuleThroughEveryChange_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("seed 1") << 1u;
+    QTest::newRow("seed 7") << 7u;
+    QTest::newRow("seed 42") << 42u;
+}
+
+void TestCTestDataManager::namesFollowTheRuleThroughEveryChange()
+{
+    QFETCH(quint32, seed);
+    const QStringList wanted { "Plate 1", "Plate", "Plate 3", "Plate 2", "X 1", "X", "1", "", "Plate 1 1" };
+    QRandomGenerator random(seed);
+    CTestDataManager manager;
+    for (int step = 0; step < 600; ++step) {
+        const QString name = wanted.at(random.bounded(int(wanted.size())));
+        const QStringList before = manager.names();
+        switch (random.bounded(6)) {
+        case 0:
+        case 1: {
+            const QString expected = numberedRule(name, before);
+            QCOMPARE(manager.uniqueName(name), expected);
+            QCOMPARE(manager.uniqueName(name), expected); // asking adds nothing
+            QCOMPARE(manager.byId(manager.add(name))->name(), expected);
+            break;
+        }
+        case 2: {
+            const int index = random.bounded(manager.count() + 1);
+            const QString expected = numberedRule(name.isEmpty() ? manager.defaultName() : name, before);
+            QCOMPARE(manager.byId(manager.insert(index, name))->name(), expected);
+            break;
+        }
+        case 3:
+            manager.removeAt(random.bounded(manager.count() + 1) - 1);
+            break;
+        case 4: {
+            if (manager.count() == 0)
+                break;
+            const int id = manager.idAt(random.bounded(manager.count()));
+            const QString newName
+                = random.bounded(2) ? name : QStringLiteral("Plate %1").arg(random.bounded(1, 30));
+            const bool force = random.bounded(2) == 1;
+            const bool accepted = force || (!newName.isEmpty() && !before.contains(newName));
+            QCOMPARE(manager.rename(id, newName, force), accepted);
+            break;
+        }
+        case 5: {
+            auto record = std::make_unique<CTestData>();
+            record->setName(name);
+            manager.insertExisting(random.bounded(manager.count() + 1), std::move(record));
+            break;
+        }
+        }
+    }
+}
+
+// A number freed by a removal or a rename is the one the next equal name takes; the numbers above
+// it are taken as before.
+void TestCTestDataManager::freedNumbersAreTakenAgain_data()
+{
+    QTest::addColumn<bool>("byRename");
+    QTest::newRow("removed") << false;
+    QTest::newRow("renamed") << true;
+}
+
+void TestCTestDataManager::freedNumbersAreTakenAgain()
+{
+    QFETCH(bool, byRename);
+    CTestDataManager manager;
+    for (int i = 1; i <= 40; ++i)
+        QCOMPARE(
+            manager.byId(manager.add(QStringLiteral("Plate 1")))->name(), QStringLiteral("Plate %1").arg(i));
+    const int seventh = manager.indexOfName(QStringLiteral("Plate 7"));
+    if (byRename)
+        QVERIFY(manager.rename(manager.idAt(seventh), QStringLiteral("Seventh")));
+    else
+        manager.removeAt(seventh);
+    QCOMPARE(manager.byId(manager.add(QStringLiteral("Plate 1")))->name(), QStringLiteral("Plate 7"));
+    QCOMPARE(manager.byId(manager.add(QStringLiteral("Plate 1")))->name(), QStringLiteral("Plate 41"));
+    QCOMPARE(manager.byId(manager.add(QStringLiteral("Plate")))->name(), QStringLiteral("Plate"));
+    QCOMPARE(manager.byId(manager.add(QStringLiteral("Plate")))->name(), QStringLiteral("Plate 42"));
 }
 
 QTEST_GUILESS_MAIN(TestCTestDataManager)

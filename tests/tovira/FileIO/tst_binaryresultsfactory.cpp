@@ -530,6 +530,108 @@ private slots:
             read(file.readAll());
         }
     }
+
+    // A stored group brings its wells, their numbers and nothing else: a file without well values
+    // leaves every analyte's expected concentration and dilution factor at its default, unstored.
+    void storedGroupsAddNoValues()
+    {
+        QByteArray file = header(headerBlock(false, true, QStringLiteral("Generic"), 3, 1, 0));
+        file += chunk(0, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
+        file += chunk(7, { 96 }) + chunk(8, { 0, QStringLiteral("Std"), 0, 3, 0, 12, 24, 1, 1, 2 });
+        file += endChunk();
+        const auto test = read(file);
+        QVERIFY(test);
+        const CPlateData* plate = test->plates()->at(0);
+        const QList<CWellLocation> members { CWellLocation(0, 0), CWellLocation(1, 0), CWellLocation(2, 0) };
+        QCOMPARE(plate->wellsInGroup(plate->group(QStringLiteral("Std"))), members);
+        QCOMPARE(plate->replicateWells(CWellLocation(0, 0)), QList<CWellLocation>({ CWellLocation(1, 0) }));
+        QCOMPARE(plate->well(CWellLocation(2, 0)).replicateGroup(), 2);
+        for (const CWellLocation& well : members) {
+            const CWellData data = plate->well(well);
+            QVERIFY(data.expectedConcentrations().isEmpty());
+            QVERIFY(data.dilutionFactors().isEmpty());
+            for (const int analyte : test->analytes()->ids()) {
+                QCOMPARE(data.expectedConcentration(analyte), 0.0);
+                QCOMPARE(data.dilutionFactor(analyte), 1.0);
+            }
+        }
+    }
+
+    // Expected concentrations, dilution factors and sample ids go to a well's whole replicate set,
+    // well after well, so every member of a set ends with the value of the set's last well in the
+    // plate's list; a well of no set keeps its own.
+    void replicateSetsEndWithTheirLastWell_data()
+    {
+        QTest::addColumn<int>("chunkId");
+        QTest::newRow("expected concentrations") << 10;
+        QTest::newRow("dilution factors") << 11;
+        QTest::newRow("sample ids") << 12;
+    }
+
+    void replicateSetsEndWithTheirLastWell()
+    {
+        QFETCH(int, chunkId);
+        // Set 1: A1, A2, B1, C3 (positions 0, 1, 12, 26); set 2: D1, D2 (36, 37); A5 (4) in none.
+        const QList<int> positions { 0, 1, 12, 26, 36, 37, 4 };
+        const QList<int> numbers { 1, 1, 1, 1, 2, 2, 0 };
+        QVariantList group { 0, QStringLiteral("Std"), 0, int(positions.size()) };
+        for (int p : positions)
+            group << p;
+        for (int n : numbers)
+            group << n;
+        QVariantList values { 0 };
+        if (chunkId != 12)
+            values << 0;
+        for (int k = 0; k < 96; ++k) {
+            if (chunkId == 12)
+                values << QStringLiteral("S%1").arg(k);
+            else
+                values << 2.0 + k;
+        }
+        const auto test = read(smallFile({ chunk(8, group), chunk(chunkId, values) }));
+        QVERIFY(test);
+        const CPlateData* plate = test->plates()->at(0);
+        const int analyte = test->analytes()->idAt(0);
+        const auto valueAt = [&](int position) {
+            const CWellData well = plate->well(plate->wellLocationAt(position));
+            if (chunkId == 10)
+                return QString::number(well.expectedConcentration(analyte));
+            if (chunkId == 11)
+                return QString::number(well.dilutionFactor(analyte));
+            return well.sampleId();
+        };
+        const QString lastOfFirstSet = chunkId == 12 ? QStringLiteral("S26") : QString::number(2.0 + 26);
+        const QString lastOfSecondSet = chunkId == 12 ? QStringLiteral("S37") : QString::number(2.0 + 37);
+        for (int position : { 0, 1, 12, 26 })
+            QCOMPARE(valueAt(position), lastOfFirstSet);
+        for (int position : { 36, 37 })
+            QCOMPARE(valueAt(position), lastOfSecondSet);
+        QCOMPARE(valueAt(4), chunkId == 12 ? QStringLiteral("S4") : QString::number(2.0 + 4));
+        QCOMPARE(valueAt(95), chunkId == 12 ? QStringLiteral("S95") : QString::number(2.0 + 95));
+    }
+
+    // Groups stored under the name of a group on another plate each get a name of their own, as the
+    // manager names them one after another; wells of the group's own plate join it.
+    void groupsOfOneNameOnTwoPlates()
+    {
+        QByteArray file = header(1, 2, 0) + chunk(7, { 384, 384 });
+        file += chunk(8, { 0, QStringLiteral("G"), 2, 1, 0, 1 });
+        for (int g = 0; g < 300; ++g)
+            file += chunk(8, { 1, QStringLiteral("G"), 2, 1, g, 1 });
+        file += chunk(8, { 0, QStringLiteral("G"), 2, 1, 1, 1 });
+        file += endChunk();
+        const auto test = read(file);
+        QVERIFY(test);
+        QStringList expected { QStringLiteral("G") };
+        for (int g = 1; g <= 300; ++g)
+            expected << QStringLiteral("G %1").arg(g);
+        QCOMPARE(test->plates()->groupNames(), expected);
+        const CPlateData* first = test->plates()->at(0);
+        const CPlateData* second = test->plates()->at(1);
+        QCOMPARE(second->well(second->wellLocationAt(299)).group().name(), QStringLiteral("G 300"));
+        QCOMPARE(first->wellsInGroup(first->group(QStringLiteral("G"))),
+            QList<CWellLocation>({ CWellLocation(0, 0), CWellLocation(0, 1) }));
+    }
 };
 
 QTEST_MAIN(TestBinaryResultsFactory)

@@ -110,6 +110,9 @@ private slots:
     void acquisitionDate_data();
     void acquisitionDate();
     void throughFactory();
+    void wellGivenTwiceKeepsItsLastRow();
+    void tableLongerThanAPlate_data();
+    void tableLongerThanAPlate();
 };
 
 void tst_BioPlexExcelReader::groupType_data()
@@ -307,6 +310,71 @@ void tst_BioPlexExcelReader::throughFactory()
         QCOMPARE(factory.test()->responseLabel(), QStringLiteral("MFI"));
         QCOMPARE(factory.test()->sourceFileName(), file.fileName());
         QVERIFY(factory.message().isEmpty());
+    }
+}
+
+// A well given twice keeps its last row, as if the earlier row were not in the table: its values,
+// its sample type and the numbering of the types all come from the later row.
+void tst_BioPlexExcelReader::wellGivenTwiceKeepsItsLastRow()
+{
+    const QList<WellRow> rows = {
+        { "X1", "A1", { 1.0, 2.0, 3.0 } },
+        { "S1", "B1", { 4.0, 5.0, 6.0 } },
+        { "C1", "C1", { 7.0, 8.0, 9.0 } },
+        { "S1", "A1", { 10.0, 11.0, 12.0 } },
+    };
+    auto test = newTest();
+    QSignalSpy notices(test->plates(), &CTestDataManager::dataChanged);
+    BioPlexExcelReader reader(exportXlsx({}, QStringLiteral("FI"), rows), true);
+    QVERIFY2(reader.load(*test), qPrintable(reader.errorText()));
+    // The plate's size and its two groups are announced; its wells are not.
+    QVERIFY2(notices.count() <= 3, qPrintable(QString::number(notices.count())));
+
+    const CPlateData* plate = test->plates()->at(0);
+    const QList<int> analytes = test->analytes()->ids();
+    const CWellData a1 = plate->well(CWellLocation("A1"));
+    for (int n = 0; n < analytes.size(); ++n) {
+        QCOMPARE(a1.response(analytes.at(n)), 10.0 + n);
+        QCOMPARE(a1.rawSignalValues(analytes.at(n)).value("MFI"), 10.0 + n);
+    }
+    QCOMPARE(a1.group().type(), int(CGroupData::Standard));
+    QCOMPARE(a1.group().name(), plate->well(CWellLocation("B1")).group().name());
+    QCOMPARE(plate->groups().size(), 2);
+    // S1 is the first type text left, C1 the second; X1 is gone with its row.
+    QCOMPARE(a1.replicateGroup(), 1);
+    QCOMPARE(plate->well(CWellLocation("B1")).replicateGroup(), 1);
+    QCOMPARE(plate->well(CWellLocation("C1")).replicateGroup(), 2);
+}
+
+// A plate holds 384 wells: a longer well table is refused before the test is touched.
+void tst_BioPlexExcelReader::tableLongerThanAPlate_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("384 rows") << 384 << true;
+    QTest::newRow("385 rows") << 385 << false;
+}
+
+void tst_BioPlexExcelReader::tableLongerThanAPlate()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, loaded);
+    QList<WellRow> table;
+    for (int r = 0; r < rows; ++r) {
+        const int w = r % 384;
+        table.append({ "X1", QChar(char('A' + w / 24)) + QString::number(w % 24 + 1), { double(r) } });
+    }
+    auto test = newTest();
+    BioPlexExcelReader reader(exportXlsx({}, QStringLiteral("FI"), table), true);
+    QCOMPARE(reader.load(*test), loaded);
+    if (loaded) {
+        QCOMPARE(test->plates()->at(0)->plateSize(), int(CPlateData::Plate384));
+        QCOMPARE(
+            test->plates()->at(0)->well(CWellLocation("P24")).response(test->analytes()->idAt(0)), 383.0);
+    } else {
+        QCOMPARE(reader.errorText(), BioPlexExcelReader::refusedText());
+        QCOMPARE(test->plates()->count(), 0);
+        QCOMPARE(test->analytes()->count(), 0);
     }
 }
 

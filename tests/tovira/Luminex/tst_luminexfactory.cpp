@@ -266,7 +266,8 @@ void tst_LuminexFactory::oversizedExportRefusedUnread()
     QVERIFY(!open(factory, file.fileName()));
     QCOMPARE(factory.message(), XPonentCsvReader::tooLargeText());
     QCOMPARE(factory.message(),
-        QStringLiteral("The file is larger than 32 MB, more than an xPONENT export holds; it was not read."));
+        QStringLiteral(
+            "The file is larger than 256 MB, more than an xPONENT export holds; it was not read."));
 
     // The next file opens without the old message.
     const QString small = dir.filePath(QStringLiteral("bioplex.xlsx"));

@@ -80,6 +80,12 @@ private slots:
     void missingMedianIsNoValue();
     void manyEqualAnalyteNames();
     void oversizedDataRefused();
+    void oneSampleOnEveryWell_data();
+    void oneSampleOnEveryWell();
+    void experimentsBoundLikeOwnFiles_data();
+    void experimentsBoundLikeOwnFiles();
+    void byteOrderMarksAndCarriageReturns_data();
+    void byteOrderMarksAndCarriageReturns();
 };
 
 void tst_XPonentCsvReader::location_data()
@@ -601,6 +607,134 @@ void tst_XPonentCsvReader::oversizedDataRefused()
     auto read = newTest();
     QVERIFY(small.load(*read));
     QVERIFY(small.errorText().isEmpty());
+}
+
+// Every well of a plate carries one sample name, so every well is in one replicate set: each row
+// of the dilution table and of the expected concentrations reaches all of them, and the last row
+// that gives a value decides it. The plate is built without a notice per well.
+void tst_XPonentCsvReader::oneSampleOnEveryWell_data()
+{
+    QTest::addColumn<int>("wells");
+    QTest::newRow("96 wells") << 96;
+    QTest::newRow("384 wells") << 384;
+}
+
+void tst_XPonentCsvReader::oneSampleOnEveryWell()
+{
+    QFETCH(int, wells);
+    Export e;
+    e.analytes = { "IL-6", "TNF-a", "IL-10" };
+    e.beadIds = { 19, 35, 42 };
+    e.units = { "pg/mL", "pg/mL", "pg/mL" };
+    const int columns = wells == 96 ? 12 : 24;
+    for (int w = 0; w < wells; ++w) {
+        const QString name = QChar(char('A' + w / columns)) + QString::number(w % columns + 1);
+        e.wells << Well { QStringLiteral("%1(1,%2)").arg(w + 1).arg(name), "Standard1",
+            { 100.0 + w, 200.0 + w, 300.0 + w }, { 50, 51, 52 }, QString::number(1 + w % 7) };
+    }
+    // A second, shorter row for the sample overrides the first for the first analyte only.
+    e.standards = { { "Standard1", { 10.0, 20.0, 30.0 } }, { "Standard1", { 15.0 } } };
+
+    auto test = newTest();
+    QSignalSpy notices(test->plates(), &CTestDataManager::dataChanged);
+    XPonentCsvReader reader(e.bytes());
+    QVERIFY(reader.load(*test));
+    // The plate's size and its one group are announced; its wells are not.
+    QVERIFY2(notices.count() <= 3, qPrintable(QString::number(notices.count())));
+
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->wellCount(), wells);
+    const QList<int> analytes = test->analytes()->ids();
+    const double lastFactor = 1 + (wells - 1) % 7;
+    for (const CWellLocation& location : plate->wellLocations()) {
+        const CWellData well = plate->well(location);
+        QCOMPARE(well.sampleId(), QStringLiteral("Standard1"));
+        QCOMPARE(well.replicateGroup(), 1);
+        QCOMPARE(well.expectedConcentration(analytes.at(0)), 15.0);
+        QCOMPARE(well.expectedConcentration(analytes.at(1)), 20.0);
+        QCOMPARE(well.expectedConcentration(analytes.at(2)), 30.0);
+        for (const int analyte : analytes)
+            QCOMPARE(well.dilutionFactor(analyte), lastFactor);
+    }
+}
+
+// A test holds no more experiments than the program's own files hold: each median section makes
+// one per plate, and a file whose sections would make more is refused.
+void tst_XPonentCsvReader::experimentsBoundLikeOwnFiles_data()
+{
+    QTest::addColumn<int>("sections");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("at the bound") << XPonentCsvReader::maxExperiments << true;
+    QTest::newRow("past the bound") << XPonentCsvReader::maxExperiments + 1 << false;
+}
+
+void tst_XPonentCsvReader::experimentsBoundLikeOwnFiles()
+{
+    QFETCH(int, sections);
+    QFETCH(bool, loaded);
+    QByteArray bytes = "Program,xPONENT\r\nResults\r\n";
+    bytes += "DataType:,Median\r\nLocation,Sample,IL-6,Total Events\r\n\"1(1,A1)\",Standard1,100,50\r\n";
+    for (int s = 1; s < sections; ++s)
+        bytes += "DataType:,Median\r\nLocation,Sample,Total Events\r\n\"1(1,A1)\",Standard1,50\r\n";
+    auto test = newTest();
+    XPonentCsvReader reader(bytes);
+    if (!loaded)
+        QTest::ignoreMessage(QtWarningMsg, "Failed parsing Median data");
+    QCOMPARE(reader.load(*test), loaded);
+    if (loaded) {
+        QCOMPARE(test->experiments()->count(), sections);
+        QCOMPARE(test->experiments()->names().last(), QStringLiteral("Experiment %1").arg(sections));
+        // Each section took A1 afresh: only the last experiment keeps a curve of its group.
+        QCOMPARE(test->experiments()->at(sections - 1)->curveCount(), 1);
+        QCOMPARE(test->experiments()->at(0)->curveCount(), sections == 1 ? 1 : 0);
+    }
+}
+
+// The file is read from its bytes as they are: byte order marks at its start are dropped, and a
+// carriage return doubled before a line feed counts once, inside quoted cells too.
+void tst_XPonentCsvReader::byteOrderMarksAndCarriageReturns_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("one mark") << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\n");
+    QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") << QByteArray("\r\n");
+    QTest::newRow("CR CR LF") << QByteArray() << QByteArray("\r\r\n");
+    QTest::newRow("mark and CR CR LF") << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\r\n");
+}
+
+void tst_XPonentCsvReader::byteOrderMarksAndCarriageReturns()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, lineEnd);
+    Export plain = twoPlateExport();
+    QList<QStringList> header = Export::defaultHeader();
+    header[7] = QStringList { "ProtocolDescription", "first\r\nsecond" };
+    plain.header = header;
+    Export variant = plain;
+    variant.lineEnd = lineEnd;
+    variant.header[7][1] = QStringLiteral("first\r\r\nsecond");
+
+    auto expected = newTest();
+    XPonentCsvReader plainReader(plain.bytes());
+    QVERIFY(plainReader.load(*expected));
+    auto test = newTest();
+    XPonentCsvReader reader(prefix + variant.bytes());
+    QVERIFY(reader.load(*test));
+
+    QCOMPARE(field(test->metadata(), "ProtocolDescription")->values(), QStringList({ "first\r\nsecond" }));
+    QCOMPARE(test->metadata().size(), expected->metadata().size());
+    for (int i = 0; i < expected->metadata().size(); ++i) {
+        QCOMPARE(test->metadata().at(i).name(), expected->metadata().at(i).name());
+        QCOMPARE(test->metadata().at(i).values(), expected->metadata().at(i).values());
+    }
+    QCOMPARE(test->analytes()->names(), expected->analytes()->names());
+    QCOMPARE(test->plates()->count(), expected->plates()->count());
+    for (int p = 0; p < expected->plates()->count(); ++p) {
+        const CPlateData* plate = test->plates()->at(p);
+        const CPlateData* reference = expected->plates()->at(p);
+        for (const CWellLocation& location : reference->wellLocations())
+            QCOMPARE(plate->well(location), reference->well(location));
+    }
 }
 
 QTEST_MAIN(tst_XPonentCsvReader)
