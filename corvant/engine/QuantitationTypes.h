@@ -55,6 +55,17 @@ enum BackCalcFlag {
     BackCalcNearTopExtrapolated = 3 // near the top, overflow estimate kept for its recovery
 };
 
+// Why a fit of a standard curve stored nothing; the values travel as ints on the interface.
+enum FitFailure {
+    FitFailureNone = 0, // the fit succeeded
+    FitFailureStandards = 1, // lists and replicate counts that do not describe one set of points
+    FitFailureNoConcentration = 2, // no concentration above zero
+    FitFailureOneConcentration = 3, // one distinct concentration above zero
+    FitFailureZeroWeighting = 4, // a point whose weighting base is 0
+    FitFailureCurveType = 5, // a curve type the fit does not support
+    FitFailureModel = 6 // the model could not be fitted to the points, evaluated or assessed
+};
+
 // Values of the curve most recently fitted or looked up. The program reads the fields
 // directly, so their order and types are part of the exported interface.
 struct CurveSummary

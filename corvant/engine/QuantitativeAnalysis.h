@@ -55,6 +55,9 @@ public:
         QList<double>& sortedDEs, QList<double>& sortedEPs, QList<double>& sortCs, QList<double>& DEPs,
         QList<double>& xCEs, QList<QPointF>& curvePoints, double& rSquared, double& LLOQ, double& slope,
         double& LOD, QList<double>& cv, QList<double>& recovery);
+    // Why the last call of fitStandardCurve or fitStandardCurveCIA, the searches' own calls included,
+    // failed; FitFailureNone after one that succeeded.
+    FitFailure lastFitFailure() const { return m_lastFitFailure; }
     // Parameters of a stored curve; -2 when scID holds no curve.
     int getFittedCurveParameters(QString scID, int& typeCode, QList<QList<double>>& parameters);
     // Responses of a stored curve at the given concentrations; -2 when scID holds no curve.
@@ -215,4 +218,5 @@ protected:
 
     bool m_initialized = false;
     CurveStore m_curves; // curve objects by curve id
+    FitFailure m_lastFitFailure = FitFailureNone;
 };

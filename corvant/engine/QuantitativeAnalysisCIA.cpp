@@ -134,13 +134,16 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
     if (!curve) {
         logFailure(
             QStringLiteral("fitStandardCurveCIA: Not supported standard curve type ") + typeText + forId);
+        m_lastFitFailure = FitFailureCurveType;
         return -2;
     }
-    const QString refusal = standardsRefusal(xCs, responses, counts, type);
+    const QString refusal = standardsRefusal(xCs, responses, counts, type, m_lastFitFailure);
     if (!refusal.isEmpty()) {
         logFailure(QStringLiteral("fitStandardCurveCIA: ") + refusal + forId);
         return -1;
     }
+    // Every failure from here on is the model's.
+    m_lastFitFailure = FitFailureModel;
 
     const bool robust = type == SCCIARobustLogistic4PL || type == SCCIARobustLogistic5PL;
     if (curve->init(robust ? 1 : 2, type, maxIters, tol) != 0) {
@@ -215,6 +218,7 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
 
     curve->GetCurveSummary(m_summary);
     storeCurve(scID, std::move(curve));
+    m_lastFitFailure = FitFailureNone;
     return 0;
 }
 

@@ -97,6 +97,7 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
 
     std::unique_ptr<CurveFit> curve;
     int result = 0;
+    m_lastFitFailure = FitFailureNone;
 
     // The steps run in order and stop at the first failure; the curve (or a null entry) is
     // stored under scID on every path.
@@ -119,9 +120,10 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
                 + QStringLiteral(" and scType=") + type);
             slope = 0.0;
             result = -1;
+            m_lastFitFailure = FitFailureStandards;
             return;
         }
-        const QString refusal = standardsRefusal(concentrations, DEPs, sortedReps, scType);
+        const QString refusal = standardsRefusal(concentrations, DEPs, sortedReps, scType, m_lastFitFailure);
         if (!refusal.isEmpty()) {
             logFailure(refusal + QStringLiteral(" for scID=") + scID);
             slope = 0.0;
@@ -153,6 +155,7 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
                 + QStringLiteral(" for scID=") + scID);
             slope = 0.0;
             result = -2;
+            m_lastFitFailure = FitFailureCurveType;
             return;
         }
         if (scType == SCUni5PL || scType == SCRobust5PL || scType == SCStdFormula5PL)
@@ -220,6 +223,8 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
             result = -1;
         }
     }();
+    if (result != 0 && m_lastFitFailure == FitFailureNone)
+        m_lastFitFailure = FitFailureModel;
 
     if (curve)
         curve->GetCurveSummary(m_summary);

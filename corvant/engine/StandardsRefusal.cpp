@@ -6,8 +6,9 @@
 #include <vector>
 
 QString standardsRefusal(const QList<double>& concentrations, const QList<double>& responses,
-    const QList<unsigned char>& reps, SCTypes type)
+    const QList<unsigned char>& reps, SCTypes type, FitFailure& cause)
 {
+    cause = FitFailureNone;
     // A curve needs two levels above the blank to say anything about a concentration.
     std::vector<double> levels;
     for (double c : concentrations)
@@ -16,12 +17,16 @@ QString standardsRefusal(const QList<double>& concentrations, const QList<double
             if (levels.size() == 2)
                 break;
         }
-    if (levels.size() < 2)
+    if (levels.size() < 2) {
+        cause = levels.empty() ? FitFailureNoConcentration : FitFailureOneConcentration;
         return QStringLiteral("Refused standards: fewer than two distinct concentrations above zero");
+    }
 
     // A weight of 1e10 or 1e20 lets one point decide the whole curve.
-    if (LogisticFitting::hasZeroWeightingBase(responses, reps, LogisticFitting::weightingOf(type)))
+    if (LogisticFitting::hasZeroWeightingBase(responses, reps, LogisticFitting::weightingOf(type))) {
+        cause = FitFailureZeroWeighting;
         return QStringLiteral("Refused standards: a weighting base of 0 for scType: ")
             + QString::number(int(type));
+    }
     return QString();
 }

@@ -3,6 +3,7 @@
 #include "CsvStringData.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 namespace QtCSV {
@@ -64,10 +65,23 @@ bool Writer::write(QIODevice& device, const StringData& data, const QString& sep
     return ok && !encoder.hasError();
 }
 
+namespace {
+
+    // A sign, digits with at most one decimal mark ('.' or ','), and an exponent: a spreadsheet reads
+    // it as a number, never as a formula.
+    bool isPlainNumber(const QString& text)
+    {
+        static const QRegularExpression number(QRegularExpression::anchoredPattern(
+            QStringLiteral("[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][+-]?[0-9]+)?")));
+        return number.match(text).hasMatch();
+    }
+
+} // namespace
+
 QString Writer::neutralized(const QString& text)
 {
-    // A lone minus is the tables' mark of no value, never a formula.
-    if (text.isEmpty() || text == QLatin1String("-"))
+    // A lone minus is the tables' mark of no value, never a formula; a signed number is a number.
+    if (text.isEmpty() || text == QLatin1String("-") || isPlainNumber(text))
         return text;
     switch (text.at(0).unicode()) {
     case u'=':

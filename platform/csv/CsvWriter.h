@@ -35,8 +35,9 @@ public:
         const QString& textDelimiter, Quoting quoting = Quoting::WhenNeeded);
 
     // A text field that a spreadsheet would take for a formula (it begins with "=", "+", "-", "@",
-    // a tab or a carriage return) with an apostrophe in front; other texts, and a lone "-", as they are. For
-    // text from files and users only: formatted numbers are left alone by the caller.
+    // a tab or a carriage return) with an apostrophe in front; other texts, a lone "-" and a text
+    // that reads as a plain number ("-5", "+3.2", "-0.12e3") as they are. For text from files and
+    // users only: formatted numbers are left alone by the caller.
     static QString neutralized(const QString& text);
 };
 

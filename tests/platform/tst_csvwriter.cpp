@@ -193,6 +193,19 @@ void tst_CsvWriter::neutralized_data()
                            << "";
     QTest::newRow("lone minus, the mark of no value, left") << "-"
                                                             << "-";
+    // A text that reads as a plain number cannot run: it is written as it is.
+    for (const char* number : { "-5", "+3.2", "-0.12e3", "-.5", "+1E-3", "-0,5", "-12.", "+7e+2" })
+        QTest::newRow(qPrintable(QStringLiteral("number %1 left").arg(QLatin1String(number))))
+            << number << number;
+    // Whatever else begins like one is guarded.
+    for (const char* text : { "-5+1", "+3.2.1", "-0.12e", "-1,234.5", "--5", "-5 ", "+", "-e3", "-inf",
+             "-nan", "-0x1A", "+1e3-cmd|' /C calc'!A0", "-1.5%", "-5\n", "-\u0665" })
+        QTest::newRow(qPrintable(QStringLiteral("%1 guarded").arg(QString::fromUtf8(text))))
+            << QString::fromUtf8(text) << QStringLiteral("'") + QString::fromUtf8(text);
+    QTest::newRow("hyperlink formula") << "=HYPERLINK(\"http://x\",\"y\")"
+                                       << "'=HYPERLINK(\"http://x\",\"y\")";
+    QTest::newRow("number after an equals sign guarded") << "=5"
+                                                         << "'=5";
 }
 
 void tst_CsvWriter::neutralized()

@@ -56,6 +56,23 @@ QList<double> responsesOf(const QList<CWellData>& wells, int analyteId)
     return responses;
 }
 
+CurveFitFailure failureOf(FitFailure engineFailure)
+{
+    switch (engineFailure) {
+    case FitFailureNoConcentration:
+        return CurveFitFailure::NoConcentration;
+    case FitFailureOneConcentration:
+        return CurveFitFailure::OneConcentration;
+    case FitFailureZeroWeighting:
+        return CurveFitFailure::ZeroWeighting;
+    case FitFailureCurveType:
+        return CurveFitFailure::CurveType;
+    default:
+        // The bridge hands the engine consistent lists; whatever else failed, the model did.
+        return CurveFitFailure::Model;
+    }
+}
+
 } // namespace
 
 CurveFittingApi::CurveFittingApi(QSharedPointer<CInstrumentConfigurationFile> instrumentConfiguration,
@@ -198,20 +215,29 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
     const QList<unsigned char>& replicateCounts, const CCurveFit::FitOption& fitOption,
     const QList<CWellLocation>& pointWells, QString& curveId, double& lloq, double& rSquared, double& slope,
     double& lod, double& mdd, QList<double>& parameters, QList<QPointF>& curvePoints,
-    QList<QPointF>& plottedPoints, QList<CWellLocation>& plottedWells, bool& competitive)
+    QList<QPointF>& plottedPoints, QList<CWellLocation>& plottedWells, bool& competitive,
+    CurveFitFailure* failure)
 {
+    CurveFitFailure ignored = CurveFitFailure::None;
+    CurveFitFailure& why = failure ? *failure : ignored;
+    why = CurveFitFailure::None;
     competitive = isCompetitiveAssay(responses, replicateCounts);
     const SCTypes type = scTypeFor(fitOption, competitive);
 
-    if (type == SCCubicSpline && replicateCounts.size() < 6)
+    if (type == SCCubicSpline && replicateCounts.size() < 6) {
+        why = responses.isEmpty() ? CurveFitFailure::NoPoints : CurveFitFailure::TooFewSplineLevels;
         return;
-    if (std::none_of(responses.cbegin(), responses.cend(), [](double r) { return r > 0.0; }))
+    }
+    if (std::none_of(responses.cbegin(), responses.cend(), [](double r) { return r > 0.0; })) {
+        why = responses.isEmpty() ? CurveFitFailure::NoPoints : CurveFitFailure::NoPositiveResponse;
         return;
+    }
     // No model is determined by a single point; the engine would store a curve without meaning.
     if (responses.size() < 2 || concentrations.size() != responses.size()) {
         qWarning().noquote() << QStringLiteral(
                                     "Standard curve not fitted: it needs at least two points, has ")
                 + QString::number(responses.size());
+        why = CurveFitFailure::OnePoint;
         return;
     }
 
@@ -235,6 +261,7 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
         // The engine's summary then still describes the curve fitted before: a failed curve keeps
         // no id, no parameters and no points rather than another curve's results.
         if (status != 0) {
+            why = failureOf(m_engine->lastFitFailure());
             qWarning().noquote() << QStringLiteral("Standard curve fit failed with status ")
                     + QString::number(status) + QStringLiteral(" for curve type ")
                     + QString::number(int(type));
@@ -248,6 +275,7 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
             if (m_engine->getFittedCurveParameters(id, segments, knots) != 0 || segments < 0
                 || knots.size() < 3) {
                 qWarning().noquote() << QStringLiteral("No spline knots for fitted curve ") + id;
+                why = CurveFitFailure::Model;
                 return;
             }
             fitParameters.append(double(segments));

@@ -3,6 +3,7 @@
 #include "CCurveFit.h"
 #include "CWellData.h"
 #include "CWellLocation.h"
+#include "CurveFitFailure.h"
 #include "QuantitativeAnalysis.h"
 
 #include <QAtomicInt>
@@ -49,12 +50,14 @@ public:
 
     // Fits the points of one standard curve. The competitive flag is written at once; the other
     // outputs are written only when the engine fitted the curve, so a skipped or failed fit leaves
-    // the caller's defaults (no id, no parameters, no points).
+    // the caller's defaults (no id, no parameters, no points). Why a fit was skipped or failed
+    // goes to failure when it is given (None after a fit).
     void fitStandardCurve(const QList<double>& responses, const QList<double>& concentrations,
         const QList<unsigned char>& replicateCounts, const CCurveFit::FitOption& fitOption,
         const QList<CWellLocation>& pointWells, QString& curveId, double& lloq, double& rSquared,
         double& slope, double& lod, double& mdd, QList<double>& parameters, QList<QPointF>& curvePoints,
-        QList<QPointF>& plottedPoints, QList<CWellLocation>& plottedWells, bool& competitive);
+        QList<QPointF>& plottedPoints, QList<CWellLocation>& plottedWells, bool& competitive,
+        CurveFitFailure* failure = nullptr);
 
     void autoFitStandardCurve(const QList<double>& responses, const QList<double>& concentrations,
         const QList<unsigned char>& replicateCounts, CCurveFit::FitOption& fitOption, QList<int>& outliers);

@@ -91,7 +91,7 @@ void StandardCurve::fit(const QSharedPointer<CurveFittingApi>& api)
         return;
     api->fitStandardCurve(m_responses, m_concentrations, m_replicateCounts, m_fitOption, m_pointWells,
         m_curveId, m_lloq, m_rSquared, m_slope, m_lod, m_mdd, m_parameters, m_curvePoints, m_plottedPoints,
-        m_plottedWells, m_isCompetitive);
+        m_plottedWells, m_isCompetitive, &m_fitFailure);
     placeOutlierPoints();
 }
 
@@ -115,6 +115,7 @@ void StandardCurve::adoptFit(const StandardCurve& fitted)
     m_plottedWells = fitted.m_plottedWells;
     m_parameters = fitted.m_parameters;
     m_isCompetitive = fitted.m_isCompetitive;
+    m_fitFailure = fitted.m_fitFailure;
     placeOutlierPoints();
 }
 
@@ -188,6 +189,9 @@ SuitabilityTesting StandardCurve::assessSimilarity(
 
 bool StandardCurve::hasValidSlope() const
 {
+    // Without a fit the slope is the marker -1, which must not read as a falling curve's slope.
+    if (!hasFit())
+        return false;
     if (m_isCompetitive)
         return !(std::isinf(m_slope) && m_slope > 0.0);
     return m_slope >= 0.0;

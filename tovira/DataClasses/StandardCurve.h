@@ -4,6 +4,7 @@
 #include "CPlateData.h"
 #include "CWellData.h"
 #include "CWellLocation.h"
+#include "CurveFitFailure.h"
 #include "QuantitativeAnalysis.h"
 
 #include <QList>
@@ -34,7 +35,12 @@ public:
     QString equation() const;
     SuitabilityTesting assessSimilarity(
         const QString& referenceCurveId, const QSharedPointer<CurveFittingApi>& api) const;
+    // A curve without a fit has no valid slope.
     bool hasValidSlope() const;
+    // True when the engine fitted the points: the curve has an id and results.
+    bool hasFit() const { return !m_curveId.isEmpty(); }
+    // Why a fit gave no curve; None for a fitted curve.
+    CurveFitFailure fitFailure() const { return m_fitFailure; }
 
     QString groupName() const { return m_groupName; }
     CCurveFit::FitOption fitOption() const { return m_fitOption; }
@@ -83,4 +89,5 @@ private:
     QList<unsigned char> m_replicateCounts;
     int m_analyteId = -1;
     bool m_isCompetitive = false;
+    CurveFitFailure m_fitFailure = CurveFitFailure::None;
 };

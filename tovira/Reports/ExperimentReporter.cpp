@@ -157,7 +157,9 @@ QList<QStandardItem*> ExperimentReporter::curveStatisticsRow(
     row.append(createValueItem(limitValue(curve.lloq()), QStringLiteral("LLoQ"), analyteId));
     row.append(createValueItem(limitValue(curve.mdd()), QStringLiteral("MDD"), analyteId));
     row.append(createValueItem(limitValue(curve.lod()), QStringLiteral("LoD"), analyteId));
-    row.append(createValueItem(curve.rSquared(), QStringLiteral("RSquared"), analyteId));
+    // A curve without a fit has no goodness of fit; its 0 would read as a measured one.
+    row.append(createValueItem(curve.hasFit() ? QVariant(curve.rSquared()) : QVariant(notAvailable),
+        QStringLiteral("RSquared"), analyteId));
     row.append(
         createValueItem(curve.hasValidSlope() ? QVariant(curve.slope()) : QVariant(QStringLiteral("N/A")),
             QStringLiteral("Slope"), analyteId));

@@ -7,6 +7,7 @@
 #include "CUserConfigurationFile.h"
 #include "Commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 const QString AbstractExperimentResultsTreeModel::missingValue = QStringLiteral("-");
@@ -363,6 +364,12 @@ AbstractExperimentResultsTreeModel::CustomTreeItem* AbstractExperimentResultsTre
     row->colour = curve.color();
     parent->appendChild(row);
     return row;
+}
+
+bool AbstractExperimentResultsTreeModel::hasIncludedWell(const QList<CWellData>& wells, int analyteId)
+{
+    return std::any_of(wells.cbegin(), wells.cend(),
+        [analyteId](const CWellData& well) { return !well.isOutlier(analyteId); });
 }
 
 QString AbstractExperimentResultsTreeModel::wellNames(const QList<CWellLocation>& locations)

@@ -173,6 +173,9 @@ protected:
     }
 
     static QString wellNames(const QList<CWellLocation>& locations);
+    // False when every well of a set is excluded for the analyte: the set then has no figures, and
+    // the statistics' zeros must not be shown as measured ones.
+    static bool hasIncludedWell(const QList<CWellData>& wells, int analyteId);
     // A 10 by 10 image filled with the colour, made once per colour.
     QImage colourImage(const QColor& colour);
     // The fonts of the row's cells: the group-row font (pixel size 13) or the well-row font (pixel

@@ -9,6 +9,7 @@
 #include "CUserConfigurationFile.h"
 #include "ColumnSetting.h"
 #include "Commands.h"
+#include "CurveFitFailureText.h"
 #include "CustomDataRole.h"
 #include "DecimalNumberDelegate.h"
 #include "ExpandedTreeNodeWatcher.h"
@@ -24,6 +25,7 @@
 #include "QStandardCurveTreeModel.h"
 #include "SampleGroupSeries.h"
 #include "SecurityPolicy.h"
+#include "StandardCurve.h"
 
 #include <QAction>
 #include <QEvent>
@@ -87,6 +89,7 @@ struct AnalyzeExperimentWidget::Form
     QStackedWidget* m_chartStackedWidget = nullptr;
     QCurveDroppableWidget* m_chartPage = nullptr;
     QStandardCurveChartView* m_chartView = nullptr;
+    QLabel* m_chartFitMsgLabel = nullptr;
     QCurveDroppableWidget* m_chartMsgPage = nullptr;
     QLabel* m_chartMsgLabel = nullptr;
     QStackedWidget* m_tableStackedWidget = nullptr;
@@ -148,7 +151,13 @@ struct AnalyzeExperimentWidget::Form
         m_chartView->setContextMenuPolicy(Qt::CustomContextMenu);
         m_chartView->setAcceptDrops(false);
         m_chartView->setSizePolicy(expanding);
-        bareLayout(m_chartPage, QStringLiteral("verticalLayout"))->addWidget(m_chartView);
+        // Above the chart: why a curve of the analyte on show has no fit.
+        m_chartFitMsgLabel = messageLabel(QStringLiteral("m_chartFitMsgLabel"), QString(), m_chartPage);
+        m_chartFitMsgLabel->setVisible(false);
+        QVBoxLayout* chartLayout = bareLayout(m_chartPage, QStringLiteral("verticalLayout"));
+        chartLayout->setSpacing(0);
+        chartLayout->addWidget(m_chartFitMsgLabel);
+        chartLayout->addWidget(m_chartView);
         m_chartStackedWidget->addWidget(m_chartPage);
 
         m_chartMsgPage = dropPage(QStringLiteral("m_chartMsgPage"), m_chartStackedWidget);
@@ -484,7 +493,38 @@ void AnalyzeExperimentWidget::setupCurveChart()
     if (configuration && configuration->darkMode())
         m_chart->setTheme(QChart::ChartThemeDark);
     m_chart->setModel(m_curveModel);
+    // After the chart's own connection, so that the chart has its new curves when this runs.
+    connect(m_curveModel, &QStandardCurveTreeModel::curvesChanged, this,
+        &AnalyzeExperimentWidget::showFitFailures);
+    showFitFailures();
     updateOutlierToggleButton();
+}
+
+void AnalyzeExperimentWidget::showFitFailures()
+{
+    QStringList sentences;
+    bool anyFitted = false;
+    if (m_curveModel->hasAnalyte()) {
+        const int analyteId = m_curveModel->analyteId();
+        CPlates* plates = m_test->plates();
+        for (int row = 0; row < m_curveModel->rowCount(); ++row) {
+            if (!m_curveModel->isCurveVisible(row))
+                continue;
+            const StandardCurve curve = plates->standardCurve(
+                m_curveModel->curveName(row), CCurveFit::FitOption(m_curveModel->fitOption(row)), analyteId);
+            if (curve.hasFit())
+                anyFitted = true;
+            else
+                sentences.append(CurveFitFailureText::sentence(curve));
+        }
+    }
+    QLabel* label = m_ui->m_chartFitMsgLabel;
+    label->setText(sentences.join(QStringLiteral("\n\n")));
+    label->setVisible(!sentences.isEmpty());
+    // With no curve fitted the chart would show empty axes: the sentences take its place.
+    const bool chartShown = sentences.isEmpty() || anyFitted;
+    label->setSizePolicy(QSizePolicy::Expanding, chartShown ? QSizePolicy::Maximum : QSizePolicy::Expanding);
+    m_ui->m_chartView->setVisible(chartShown);
 }
 
 void AnalyzeExperimentWidget::setShowUnitsInResults(bool showUnits)

@@ -101,6 +101,8 @@ private slots:
     void updateOutlierToggleButton();
     void setupResultsTable();
     void setupCurveChart();
+    // Names, above the chart, every curve of the analyte on show that has no fit, and why.
+    void showFitFailures();
     void refreshMultiAnalyteCurveCharts();
     void setChartHelpMsgVisible(bool visible = false);
     void setTableHelpMsgVisible(bool visible = false);

@@ -218,6 +218,14 @@ void MultiAnalyteExperimentResultsModel::populateGroupRow(
         const int analyte = m_analyteIds.at(k);
         const int column = m_leadingColumnCount + k;
         const QString curve = curveId(row->standardName, row->fitMap.value(analyte, 0), analyte);
+        row->setData(column, row->statistic, ColumnNameRole);
+        // A set without an included well has no figures; its expected concentration stands.
+        if (statistic != Statistic::Expected && !hasIncludedWell(wells, analyte)) {
+            row->setData(column, missingValue, Qt::DisplayRole);
+            for (int role : { int(Qt::DecorationRole), int(Qt::ToolTipRole), int(ResultFlagRole) })
+                clearValue(row, column, role);
+            continue;
+        }
         switch (statistic) {
         case Statistic::Result: {
             row->setData(
@@ -258,7 +266,6 @@ void MultiAnalyteExperimentResultsModel::populateGroupRow(
         case Statistic::Expected:
             break;
         }
-        row->setData(column, row->statistic, ColumnNameRole);
     }
 
     const int analyteCount = test()->analytes()->count();

@@ -242,27 +242,35 @@ void SingleAnalyteExperimentResultsModel::populateGroupRow(
     row->setData(MessageColumn, QVariant(), Qt::ToolTipRole);
     row->setData(MessageColumn, QVariant(), Qt::DisplayRole);
 
-    CurveFittingApi* api = test()->curveFittingApi().data();
-    const ConcentrationResult mean = api->meanConcentration(wells, curve, analyte);
-    if (mean.valid) {
-        setValue(row, ResultColumn, mean.value, QStringLiteral("Result"), analyte);
-        const double factor = wells.first().dilutionFactor(analyte);
-        row->setData(
-            ResultColumn, unknown && factor > 0.0 ? mean.value / factor : mean.value, chartConcentrationRole);
-        setValue(row, ResultSDColumn, api->concentrationSD(wells, curve, analyte).value,
-            QStringLiteral("Result SD"));
-        setValue(row, ResultCVColumn, api->concentrationCV(wells, curve, analyte).value,
-            QStringLiteral("Result CV"));
-        if (!unknown) {
-            const ConcentrationResult recovery = api->meanRecovery(wells, curve, analyte);
-            if (recovery.valid)
-                setValue(row, RecoveryColumn, recovery.value, QStringLiteral("Recovery"));
+    const QString label = m_root->data(ResponseColumn, Qt::DisplayRole).toString();
+    if (hasIncludedWell(wells, analyte)) {
+        CurveFittingApi* api = test()->curveFittingApi().data();
+        const ConcentrationResult mean = api->meanConcentration(wells, curve, analyte);
+        if (mean.valid) {
+            setValue(row, ResultColumn, mean.value, QStringLiteral("Result"), analyte);
+            const double factor = wells.first().dilutionFactor(analyte);
+            row->setData(ResultColumn, unknown && factor > 0.0 ? mean.value / factor : mean.value,
+                chartConcentrationRole);
+            setValue(row, ResultSDColumn, api->concentrationSD(wells, curve, analyte).value,
+                QStringLiteral("Result SD"));
+            setValue(row, ResultCVColumn, api->concentrationCV(wells, curve, analyte).value,
+                QStringLiteral("Result CV"));
+            if (!unknown) {
+                const ConcentrationResult recovery = api->meanRecovery(wells, curve, analyte);
+                if (recovery.valid)
+                    setValue(row, RecoveryColumn, recovery.value, QStringLiteral("Recovery"));
+            }
+        }
+        setValue(row, ResponseColumn, api->meanResponse(wells, analyte), label);
+        setValue(row, ResponseCVColumn, api->responseCV(wells, analyte), label + QStringLiteral(" CV"));
+        setValue(row, ResponseSDColumn, api->responseSD(wells, analyte), label + QStringLiteral(" SD"));
+    } else {
+        // Result, its SD, CV and recovery keep the mark of the reset; the responses get it too.
+        for (int column : { int(ResponseColumn), int(ResponseCVColumn), int(ResponseSDColumn) }) {
+            row->setData(column, m_missingValue, Qt::DisplayRole);
+            row->setData(column, QVariant(), ColumnNameRole);
         }
     }
-    const QString label = m_root->data(ResponseColumn, Qt::DisplayRole).toString();
-    setValue(row, ResponseColumn, api->meanResponse(wells, analyte), label);
-    setValue(row, ResponseCVColumn, api->responseCV(wells, analyte), label + QStringLiteral(" CV"));
-    setValue(row, ResponseSDColumn, api->responseSD(wells, analyte), label + QStringLiteral(" SD"));
 
     QStringList excludedNames;
     qint64 included = 0;

@@ -119,7 +119,8 @@ void SingleAnalyteCurveDataModel::updateCachedData()
     set(LloqRow, positiveOrMissing(fitted.lloq()));
     set(MddRow, positiveOrMissing(fitted.mdd()));
     set(LodRow, positiveOrMissing(fitted.lod()));
-    set(RSquaredRow, fitted.rSquared());
+    // A curve without a fit has no goodness of fit; its 0 would read as a measured one.
+    set(RSquaredRow, fitted.hasFit() ? QVariant(fitted.rSquared()) : QVariant(missing));
     set(SlopeRow, fitted.hasValidSlope() ? QVariant(fitted.slope()) : QVariant(missing));
     for (int row : { EquationRow, WeightingRow, LloqRow, MddRow, LodRow, SlopeRow })
         m_root->child(row)->setData(valueColumn, m_analyteId, AnalyteIdRole);

@@ -355,6 +355,9 @@ void tst_CiaFit::failedFitChangesNothing()
         bad.concs = QList<double>(bad.concs.size(), 0.0);
     const FitOut o = fit(qa, QStringLiteral("kept"), bad, SCTypes(type), points);
     QCOMPARE(o.result, expected);
+    QCOMPARE(qa.lastFitFailure(),
+        expected == -2 ? FitFailureCurveType
+                       : (noConcentrations ? FitFailureNoConcentration : FitFailureModel));
     // 0 after a failure before the limits; a failure while drawing comes after them.
     if (expected == -2 || type == SCLinear)
         QCOMPARE(o.slope, 0.0);
@@ -414,6 +417,7 @@ void tst_CiaFit::refusedStandardsChangeNothing()
     }
     const FitOut o = fit(qa, QStringLiteral("kept"), bad, SCTypes(type));
     QCOMPARE(o.result, -1);
+    QCOMPARE(qa.lastFitFailure(), change == 1 ? FitFailureOneConcentration : FitFailureZeroWeighting);
     QCOMPARE(o.slope, 0.0);
     QVERIFY(o.points.isEmpty());
     QCOMPARE(qa.curves().size(), 1);

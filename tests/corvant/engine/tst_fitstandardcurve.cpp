@@ -261,6 +261,7 @@ void TestFitStandardCurve::unsupportedTypes()
     const CurveSummary before = m_qa.m_summary;
     FitOutputs o = fit(m_qa, id, s, SCTypes(type));
     QCOMPARE(o.result, -2);
+    QCOMPARE(m_qa.lastFitFailure(), FitFailureCurveType);
     QCOMPARE(o.slope, 0.0);
     // The id is kept without a curve; the earlier curve is gone and the summary untouched.
     QVERIFY(m_qa.curves().contains(id));
@@ -299,6 +300,7 @@ void TestFitStandardCurve::inconsistentStandards()
     QFETCH(QList<unsigned char>, reps);
     const FitOutputs o = fit(m_qa, QStringLiteral("inconsistent"), { DEs, EPs, concs, reps }, SCUni4PL);
     QCOMPARE(o.result, -1);
+    QCOMPARE(m_qa.lastFitFailure(), FitFailureStandards);
     QCOMPARE(o.slope, 0.0);
     QCOMPARE(o.rSquared, -99.0); // untouched
     QVERIFY(m_qa.curves().contains(QStringLiteral("inconsistent")));
@@ -313,6 +315,7 @@ void TestFitStandardCurve::failedSplineIsNotUsable()
     const QString id = QStringLiteral("failed spline");
     const FitOutputs o = fit(m_qa, id, s, SCCubicSpline);
     QCOMPARE(o.result, -1);
+    QCOMPARE(m_qa.lastFitFailure(), FitFailureModel);
     QCOMPARE(o.slope, 0.0);
     QVERIFY(o.xCEs.isEmpty());
     QVERIFY(m_qa.curves().value(id) != nullptr); // kept, as every fitted object is
@@ -342,6 +345,7 @@ void TestFitStandardCurve::refusedStandards_data()
     QTest::addColumn<QList<double>>("concs");
     QTest::addColumn<QList<double>>("responses");
     QTest::addColumn<QList<unsigned char>>("reps");
+    QTest::addColumn<int>("cause");
 
     // Groups from the highest concentration down, the blank last.
     const QList<double> levels { 1000, 1000, 100, 100, 10, 10, 0, 0 };
@@ -350,24 +354,30 @@ void TestFitStandardCurve::refusedStandards_data()
     for (int type : fittedTypes()) {
         // Background-subtracted blanks of 0: every type weights them by a base of 0.
         QTest::newRow(qPrintable(QStringLiteral("type %1, blank of zeros").arg(type)))
-            << type << levels << rising << pairs;
+            << type << levels << rising << pairs << int(FitFailureZeroWeighting);
         // One standard level and a blank: no curve can be placed through one level.
         QTest::newRow(qPrintable(QStringLiteral("type %1, one level").arg(type)))
             << type << QList<double> { 100, 100, 100, 100, 0, 0 }
-            << QList<double> { 300, 310, 305, 300, 5, 6 } << QList<unsigned char> { 4, 2 };
+            << QList<double> { 300, 310, 305, 300, 5, 6 } << QList<unsigned char> { 4, 2 }
+            << int(FitFailureOneConcentration);
     }
-    QTest::newRow("two wells at 0 only")
-        << int(SCUni4PL) << QList<double> { 0, 0 } << QList<double> { 5, 6 } << QList<unsigned char> { 2 };
+    QTest::newRow("two wells at 0 only") << int(SCUni4PL) << QList<double> { 0, 0 } << QList<double> { 5, 6 }
+                                         << QList<unsigned char> { 2 } << int(FitFailureNoConcentration);
+    // Standards without expected concentrations, as serology exports give them.
+    QTest::newRow("no concentration on any level")
+        << int(SCUni4PL) << QList<double>(8, 0.0) << rising << pairs << int(FitFailureNoConcentration);
     QTest::newRow("a line through one concentration")
         << int(SCLinear) << QList<double> { 5, 5, 5, 5 } << QList<double> { 10, 11, 12, 13 }
-        << QList<unsigned char> { 2, 2 };
+        << QList<unsigned char> { 2, 2 } << int(FitFailureOneConcentration);
     // The group mean is 0 where one replicate is the other's negative.
     QTest::newRow("blank whose mean is 0")
-        << int(SCUni5PL) << levels << QList<double> { 900, 910, 300, 310, 40, 42, 0.2, -0.2 } << pairs;
+        << int(SCUni5PL) << levels << QList<double> { 900, 910, 300, 310, 40, 42, 0.2, -0.2 } << pairs
+        << int(FitFailureZeroWeighting);
     // The robust fit weights by the median: one zero of three is the median.
     QTest::newRow("robust, median 0")
         << int(SCRobust4PL) << QList<double> { 1000, 1000, 1000, 100, 100, 100, 0, 0, 0 }
-        << QList<double> { 900, 910, 905, 300, 310, 305, 0, 0, 2 } << QList<unsigned char> { 3, 3, 3 };
+        << QList<double> { 900, 910, 905, 300, 310, 305, 0, 0, 2 } << QList<unsigned char> { 3, 3, 3 }
+        << int(FitFailureZeroWeighting);
 }
 
 void TestFitStandardCurve::refusedStandards()
@@ -376,14 +386,18 @@ void TestFitStandardCurve::refusedStandards()
     QFETCH(QList<double>, concs);
     QFETCH(QList<double>, responses);
     QFETCH(QList<unsigned char>, reps);
+    QFETCH(int, cause);
     const QString id = QStringLiteral("refused");
     // A curve stored under the id before goes, and nothing takes its place.
     const StandardSet good = makeSet(eightGroupsWithBlank(), 2, [](double x) { return logistic4(x); });
     QCOMPARE(fit(m_qa, id, good, SCUni4PL).result, 0);
     const CurveSummary before = m_qa.m_summary;
 
+    QCOMPARE(m_qa.lastFitFailure(), FitFailureNone);
     const FitOutputs o = fit(m_qa, id, { responses, responses, concs, reps }, SCTypes(type));
     QCOMPARE(o.result, -1);
+    // The caller learns why, not only that it failed.
+    QCOMPARE(int(m_qa.lastFitFailure()), cause);
     QCOMPARE(o.slope, 0.0);
     QCOMPARE(o.rSquared, -99.0); // untouched
     QCOMPARE(o.LLOQ, -99.0);
@@ -415,6 +429,7 @@ void TestFitStandardCurve::acceptedNearRefusal()
     const FitOutputs o = fit(m_qa, QStringLiteral("accepted"),
         { responses, responses, { 1000, 1000, 100, 100, 10, 10, 0, 0 }, { 2, 2, 2, 2 } }, SCTypes(type));
     QCOMPARE(o.result, 0);
+    QCOMPARE(m_qa.lastFitFailure(), FitFailureNone);
     QVERIFY(m_qa.curves().value(QStringLiteral("accepted")) != nullptr);
 }
 

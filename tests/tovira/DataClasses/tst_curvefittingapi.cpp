@@ -44,13 +44,16 @@ struct Fit
     QList<QPointF> curve, plotted;
     QList<CWellLocation> plottedWells;
     bool competitive = false;
+    CurveFitFailure failure = CurveFitFailure::None;
 };
 
 Fit fit(CurveFittingApi& api, const Points& p, CCurveFit::FitOption option)
 {
     Fit f;
+    // A cause left over from before must not survive the call.
+    f.failure = CurveFitFailure::Model;
     api.fitStandardCurve(p.responses, p.concentrations, p.counts, option, p.wells, f.id, f.lloq, f.rSquared,
-        f.slope, f.lod, f.mdd, f.parameters, f.curve, f.plotted, f.plottedWells, f.competitive);
+        f.slope, f.lod, f.mdd, f.parameters, f.curve, f.plotted, f.plottedWells, f.competitive, &f.failure);
     return f;
 }
 
@@ -192,6 +195,74 @@ private slots:
         QVERIFY(!spline6.parameters.isEmpty());
         const int segments = int(spline6.parameters.first());
         QCOMPARE(spline6.parameters.size(), 1 + 3 * (segments + 1));
+    }
+
+    void whyAFitFailed_data()
+    {
+        QTest::addColumn<QList<double>>("responses");
+        QTest::addColumn<QList<double>>("concentrations");
+        QTest::addColumn<QList<unsigned char>>("counts");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("failure");
+
+        const Points up = standardPoints(8, rising);
+        const auto row = [](const char* name, const Points& p, CCurveFit::FitOption option,
+                             CurveFitFailure failure) {
+            QTest::newRow(name) << p.responses << p.concentrations << p.counts << int(option) << int(failure);
+        };
+        row("fitted", up, CCurveFit::FourPL, CurveFitFailure::None);
+        row("no points", Points(), CCurveFit::FourPL, CurveFitFailure::NoPoints);
+        Points zeros = up;
+        zeros.responses.fill(0.0);
+        row("no response above zero", zeros, CCurveFit::FourPL, CurveFitFailure::NoPositiveResponse);
+        row("one point", Points { { 100.0 }, { 10.0 }, { 1 }, { CWellLocation(0, 0) } }, CCurveFit::FourPL,
+            CurveFitFailure::OnePoint);
+        row("a spline of five levels", standardPoints(5, rising), CCurveFit::CubicSpline,
+            CurveFitFailure::TooFewSplineLevels);
+        // Standards without expected concentrations, as serology exports give them.
+        Points unknownLevels = up;
+        unknownLevels.concentrations.fill(0.0);
+        row("no expected concentration", unknownLevels, CCurveFit::FourPL, CurveFitFailure::NoConcentration);
+        Points oneLevel = up;
+        for (double& c : oneLevel.concentrations)
+            c = c > 0.0 ? 100.0 : 0.0;
+        row("one expected concentration", oneLevel, CCurveFit::FivePL, CurveFitFailure::OneConcentration);
+        // A background-subtracted blank of 0 has no weight under 1/y^2.
+        Points zeroBlank = up;
+        for (qsizetype i = zeroBlank.responses.size() - 3; i < zeroBlank.responses.size(); ++i)
+            zeroBlank.responses[i] = 0.0;
+        row("a blank of zeros", zeroBlank, CCurveFit::FourPL, CurveFitFailure::ZeroWeighting);
+        row("a two-component fit of falling standards", standardPoints(8, falling),
+            CCurveFit::TwoComponent4PL, CurveFitFailure::CurveType);
+        // A blank below zero leaves the spline without a usable spread.
+        Points negativeBlank = up;
+        for (qsizetype i = negativeBlank.responses.size() - 3; i < negativeBlank.responses.size(); ++i)
+            negativeBlank.responses[i] = -1.0;
+        row("a spline through a blank below zero", negativeBlank, CCurveFit::CubicSpline,
+            CurveFitFailure::Model);
+    }
+
+    void whyAFitFailed()
+    {
+        QFETCH(QList<double>, responses);
+        QFETCH(QList<double>, concentrations);
+        QFETCH(QList<unsigned char>, counts);
+        QFETCH(int, option);
+        QFETCH(int, failure);
+        Points points { responses, concentrations, counts, {} };
+        for (qsizetype i = 0; i < responses.size(); ++i)
+            points.wells.append(CWellLocation(int(i / 3), int(i % 3)));
+        const Fit result = fit(*m_api, points, CCurveFit::FitOption(option));
+        QCOMPARE(int(result.failure), failure);
+        // Only a fit without a cause has results; a failure leaves every default.
+        QCOMPARE(result.id.isEmpty(), failure != int(CurveFitFailure::None));
+        if (failure != int(CurveFitFailure::None)) {
+            QVERIFY(result.parameters.isEmpty());
+            QVERIFY(result.curve.isEmpty());
+            QCOMPARE(result.rSquared, 0.0);
+            QCOMPARE(result.slope, -1.0);
+            QCOMPARE(result.lloq, -1.0);
+        }
     }
 
     void failedFitKeepsNoResults()

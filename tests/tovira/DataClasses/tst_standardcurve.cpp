@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cmath>
+
 using namespace CurveFixture;
 
 namespace {
@@ -215,10 +217,19 @@ private slots:
         curve.fit(m_api);
         QVERIFY(curve.curveId().isEmpty());
         QVERIFY(curve.isCompetitive());
-        QVERIFY(curve.hasValidSlope());
+        // Its slope is the marker -1 of a curve without a fit, not a falling curve's slope.
+        QCOMPARE(curve.slope(), -1.0);
+        QVERIFY(!curve.hasFit());
+        QCOMPARE(curve.fitFailure(), CurveFitFailure::TooFewSplineLevels);
+        QVERIFY(!curve.hasValidSlope());
 
         const StandardCurve up = fitted(seriesPlate(rising), CCurveFit::FourPL);
         QCOMPARE(up.hasValidSlope(), up.slope() >= 0.0);
+        QCOMPARE(up.fitFailure(), CurveFitFailure::None);
+        // A fitted competitive curve keeps any finite slope.
+        const StandardCurve down = fitted(seriesPlate(falling), CCurveFit::FourPL);
+        QVERIFY(down.isCompetitive() && down.hasFit());
+        QCOMPARE(down.hasValidSlope(), !(std::isinf(down.slope()) && down.slope() > 0.0));
     }
 
     void similarityAgainstUnknownReference()

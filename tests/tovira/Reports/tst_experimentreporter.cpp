@@ -183,13 +183,12 @@ void tst_ExperimentReporter::curveStatistics()
     QCOMPARE(row.at(6)->text(), QStringLiteral("1/median"));
     qDeleteAll(row);
 
-    // A group that cannot be fitted keeps the defaults: no limits, R squared 0, no valid slope.
+    // A group that cannot be fitted has no figure at all: no limits, no goodness of fit (its 0 would
+    // read as a measured one), no valid slope.
+    QVERIFY(!test->plates()->standardCurve(unknown96(), CCurveFit::FourPL, il6).hasFit());
     row = reporter.curveStatisticsRow(unknown96(), CCurveFit::FourPL, il6, false);
-    QCOMPARE(row.at(1)->data(Qt::DisplayRole), QVariant(QStringLiteral("N/A")));
-    QCOMPARE(row.at(2)->data(Qt::DisplayRole), QVariant(QStringLiteral("N/A")));
-    QCOMPARE(row.at(3)->data(Qt::DisplayRole), QVariant(QStringLiteral("N/A")));
-    QCOMPARE(row.at(4)->data(Qt::DisplayRole).toDouble(), 0.0);
-    QCOMPARE(row.at(5)->data(Qt::DisplayRole), QVariant(QStringLiteral("N/A")));
+    for (int i = 1; i <= 5; ++i)
+        QCOMPARE(row.at(i)->data(Qt::DisplayRole), QVariant(QStringLiteral("N/A")));
     qDeleteAll(row);
 }
 

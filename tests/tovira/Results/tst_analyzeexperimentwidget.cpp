@@ -195,6 +195,9 @@ private slots:
     void initTestCase() { startUp(); }
     void emptyExperimentShowsMessages();
     void curveWithoutGroups();
+    void unfittedCurveSaysWhy_data();
+    void unfittedCurveSaysWhy();
+    void unfittedCurveBesideAFittedOne();
     void potencyWaitsForASecondCurve();
     void modes();
     void filters();
@@ -252,6 +255,189 @@ void AnalyzeExperimentWidgetTest::curveWithoutGroups()
     QVERIFY(!fixture.action("actionShow_Replicates")->isEnabled());
     QVERIFY(!fixture.action("actionHide_Replicates")->isEnabled());
     QVERIFY(fixture.action("actionExport_to_CSV")->isEnabled());
+}
+
+namespace {
+
+// Ways to leave the IL-6 curve of "Standard 1" without a fit, each for one cause.
+enum class Unfit {
+    NoConcentration,
+    OneConcentration,
+    ZeroBlank,
+    NoResponse,
+    AllExcluded,
+    OneLeft,
+    FiveSplineLevels,
+    TwoComponentFalling,
+    SplineBelowZero
+};
+
+void unfit(CTest& test, Unfit how)
+{
+    CPlates* plates = test.plates();
+    const QList<CWellLocation> standards = block(0, 7, 0, 1);
+    const QList<CWellLocation> blank = block(7, 7, 0, 1);
+    const auto refit = [&](CCurveFit::FitOption option) {
+        test.experiments()->replaceCurve(
+            experiment, 0, standard96(), { { il6, option }, { tnf, CCurveFit::FourPL } }, Qt::blue, true);
+    };
+    switch (how) {
+    case Unfit::NoConcentration:
+        for (const CWellLocation& well : standards)
+            plates->setExpectedConcentration(plate96, well, 0.0, il6);
+        break;
+    case Unfit::OneConcentration:
+        for (const CWellLocation& well : block(0, 6, 0, 1))
+            plates->setExpectedConcentration(plate96, well, 100.0, il6);
+        break;
+    case Unfit::ZeroBlank:
+        for (const CWellLocation& well : blank)
+            plates->setResponse(plate96, well, 0.0, il6);
+        break;
+    case Unfit::NoResponse:
+        for (const CWellLocation& well : standards)
+            plates->setResponse(plate96, well, 0.0, il6);
+        break;
+    case Unfit::AllExcluded:
+        for (const CWellLocation& well : standards)
+            plates->setOutlier(plate96, well, true, il6);
+        break;
+    case Unfit::OneLeft:
+        for (const CWellLocation& well : standards.mid(1))
+            plates->setOutlier(plate96, well, true, il6);
+        break;
+    case Unfit::FiveSplineLevels:
+        for (const CWellLocation& well : block(0, 2, 0, 1))
+            plates->setOutlier(plate96, well, true, il6);
+        refit(CCurveFit::CubicSpline);
+        break;
+    case Unfit::TwoComponentFalling: {
+        QList<double> expected;
+        for (const CWellLocation& well : standards)
+            expected << plates->byId(plate96)->well(well).expectedConcentration(il6);
+        for (int i = 0; i < standards.size(); ++i)
+            plates->setResponse(plate96, standards.at(i), 40000.0 - fourPL(il6, expected.at(i)), il6);
+        refit(CCurveFit::TwoComponent4PL);
+        break;
+    }
+    case Unfit::SplineBelowZero:
+        for (const CWellLocation& well : blank)
+            plates->setResponse(plate96, well, -1.0, il6);
+        refit(CCurveFit::CubicSpline);
+        break;
+    }
+}
+
+QLabel* fitMessage(const AnalyzeExperimentWidget& page)
+{
+    return page.findChild<QLabel*>(QStringLiteral("m_chartFitMsgLabel"));
+}
+
+} // namespace
+
+void AnalyzeExperimentWidgetTest::unfittedCurveSaysWhy_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("message");
+    const QString head = QStringLiteral("The standard curve Standard 1 (%1) could not be fitted: ");
+    const QString enter
+        = QStringLiteral("Enter the standards' expected concentrations to see the standard curve plot.");
+    const QString another
+        = QStringLiteral("Choose another fit in the Curve Editor to see the standard curve plot.");
+    QTest::newRow("no expected concentration")
+        << int(Unfit::NoConcentration)
+        << head.arg("4PL") + "its standards have no expected concentration above zero. " + enter;
+    QTest::newRow("one expected concentration") << int(Unfit::OneConcentration)
+                                                << head.arg("4PL")
+            + "its standards have only one distinct expected concentration above zero, and a curve needs "
+              "two. "
+            + enter;
+    QTest::newRow("a blank of zeros") << int(Unfit::ZeroBlank)
+                                      << head.arg("4PL")
+            + "a standard's response of 0 leaves the 1/y^2 weighting nothing to weigh it by. Exclude the "
+              "standards whose response is 0 to see the standard curve plot.";
+    QTest::newRow("no response above zero") << int(Unfit::NoResponse)
+                                            << head.arg("4PL")
+            + "none of its standards has a response above zero. Check the standards' responses to see the "
+              "standard curve plot.";
+    QTest::newRow("every standard excluded") << int(Unfit::AllExcluded)
+                                             << head.arg("4PL")
+            + "it has no standard point: its wells have no response or are all excluded. Include standard "
+              "wells to see the standard curve plot.";
+    QTest::newRow("one standard left") << int(Unfit::OneLeft)
+                                       << head.arg("4PL")
+            + "it has a single standard point, and a curve needs at least two. Include more standard wells "
+              "to see the standard curve plot.";
+    QTest::newRow("a spline of five levels") << int(Unfit::FiveSplineLevels)
+                                             << head.arg("Cubic Spline")
+            + "a cubic spline needs standards at six or more concentrations. " + another;
+    QTest::newRow("a two-component fit of falling standards")
+        << int(Unfit::TwoComponentFalling)
+        << head.arg("2C 4PL") + "the fitting has no 2C 4PL model for these standards. " + another;
+    QTest::newRow("a spline through a blank below zero") << int(Unfit::SplineBelowZero)
+                                                         << head.arg("Cubic Spline")
+            + "the Cubic Spline model could not be fitted to its standards. " + another;
+}
+
+// The chart area says why the curve of the analyte on show has no fit, in place of empty axes; the
+// other analyte's curve, fitted, shows no message.
+void AnalyzeExperimentWidgetTest::unfittedCurveSaysWhy()
+{
+    QFETCH(int, how);
+    QFETCH(QString, message);
+    PageFixture fixture(build(), experiment);
+    QLabel* label = fitMessage(*fixture.page);
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());
+    QVERIFY(fixture.view()->isVisible());
+
+    unfit(*fixture.test, Unfit(how));
+    QVERIFY(!fixture.test->plates()
+                 ->standardCurve(standard96(), CCurveFit::FitOption(fixture.curveModel->fitOption(0)), il6)
+                 .hasFit());
+    QCOMPARE(fixture.chartPage()->objectName(), QStringLiteral("m_chartPage"));
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), message);
+    // Styled as the page's other messages.
+    const QLabel* other = fixture.page->findChild<QLabel*>("m_chartMsgLabel");
+    QCOMPARE(label->styleSheet(), other->styleSheet());
+    QCOMPARE(label->font(), other->font());
+    QVERIFY(!fixture.view()->isVisible());
+
+    fixture.page->applyFilterValue(tnfName());
+    QVERIFY(!label->isVisible());
+    QVERIFY(fixture.view()->isVisible());
+    fixture.page->applyFilterValue(il6Name());
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), message);
+}
+
+// A curve without a fit beside one with a fit: the message names the first, and the chart stays to
+// show the second; once the standards are mended the message goes.
+void AnalyzeExperimentWidgetTest::unfittedCurveBesideAFittedOne()
+{
+    const auto test = build();
+    addSecondCurve(*test);
+    PageFixture fixture(test, experiment);
+    QLabel* label = fitMessage(*fixture.page);
+    const QList<CWellLocation> standards = block(0, 7, 0, 1);
+    QList<double> expected;
+    for (const CWellLocation& well : standards)
+        expected << test->plates()->byId(plate96)->well(well).expectedConcentration(il6);
+
+    unfit(*test, Unfit::NoConcentration);
+    QVERIFY(label->isVisible());
+    QVERIFY(
+        label->text().startsWith(QStringLiteral("The standard curve Standard 1 (4PL) could not be fitted")));
+    QVERIFY(!label->text().contains(standard384()));
+    QVERIFY(fixture.view()->isVisible());
+    QCOMPARE(fixture.chart()->curves().size(), 2);
+
+    for (int i = 0; i < standards.size(); ++i)
+        test->plates()->setExpectedConcentration(plate96, standards.at(i), expected.at(i), il6);
+    QVERIFY(!label->isVisible());
+    QVERIFY(label->text().isEmpty());
+    QVERIFY(fixture.view()->isVisible());
 }
 
 void AnalyzeExperimentWidgetTest::potencyWaitsForASecondCurve()

@@ -73,6 +73,7 @@ private slots:
     void cellsAgreeWithTheSingleAnalyteTree_data();
     void cellsAgreeWithTheSingleAnalyteTree();
     void resultFlagsAndReplicateWarning();
+    void excludedSetHasNoFigures();
     void unknownCells();
     void excludedForAllWithoutRawSignals();
     void excludeAcrossAnalytes_data();
@@ -210,6 +211,52 @@ void MultiAnalyteExperimentResultsModelTest::cellsAgreeWithTheSingleAnalyteTree(
         }
     }
     QCOMPARE(compared, 24);
+}
+
+// A set whose every well is excluded for an analyte has no figures for it: the no-value mark in
+// every statistic but "Expected", as the single-analyte tree shows it; the other analyte keeps its own.
+void MultiAnalyteExperimentResultsModelTest::excludedSetHasNoFigures()
+{
+    const auto test = buildTwoPlate();
+    QVERIFY(test->executeCommand(Commands::selectOutliers(
+        plate96, { { CWellLocation(1, 2), true }, { CWellLocation(1, 3), true } }, test->plates(), il6)));
+    QVERIFY(test->executeCommand(Commands::selectOutliers(
+        plate96, { { CWellLocation(2, 0), true }, { CWellLocation(2, 1), true } }, test->plates(), il6)));
+    Model model(twoPlateExperiment, test);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    SingleAnalyteExperimentResultsModel single(twoPlateExperiment, test);
+    const QStringList statistics = Model::statisticNames(test->responseLabel());
+    QCOMPARE(statistics.size(), 8);
+    for (const QString& firstWell : { QStringLiteral("C1"), QStringLiteral("B3") }) {
+        QModelIndex singleSummary;
+        for (int row = 0; row < single.rowCount() && !singleSummary.isValid(); ++row) {
+            const QModelIndex index = single.index(row, 0);
+            if (index.data(AnalyteNameRole).toString() == il6Name()
+                && cell(index, SingleAnalyteExperimentResultsModel::LocationColumn)
+                       .toString()
+                       .startsWith(firstWell))
+                singleSummary = index;
+        }
+        QVERIFY(singleSummary.isValid());
+        for (const QString& statistic : statistics) {
+            const QModelIndex summary = summaryRow(model, statistic, firstWell);
+            QVERIFY(summary.isValid());
+            if (statistic == QLatin1String("Expected")) {
+                QCOMPARE(cell(summary, il6Column).typeId(), QMetaType::Double);
+                continue;
+            }
+            QCOMPARE(cell(summary, il6Column), QVariant(QStringLiteral("-")));
+            QVERIFY2(cell(summary, tnfColumn).typeId() == QMetaType::Double, qPrintable(statistic));
+            QVERIFY(!cell(summary, il6Column, Qt::DecorationRole).isValid());
+        }
+        // Both trees show the same marks.
+        QCOMPARE(cell(summaryRow(model, QStringLiteral("Result"), firstWell), il6Column),
+            cell(singleSummary, SingleAnalyteExperimentResultsModel::ResultColumn));
+        QCOMPARE(cell(summaryRow(model, test->responseLabel(), firstWell), il6Column),
+            cell(singleSummary, SingleAnalyteExperimentResultsModel::ResponseColumn));
+        QCOMPARE(cell(summaryRow(model, QStringLiteral("Result SD"), firstWell), il6Column),
+            cell(singleSummary, SingleAnalyteExperimentResultsModel::ResultSDColumn));
+    }
 }
 
 void MultiAnalyteExperimentResultsModelTest::resultFlagsAndReplicateWarning()

@@ -10,6 +10,7 @@
 #include "Commands.h"
 #include "CurveFittingApi.h"
 #include "CustomDataRole.h"
+#include "DisplayFormatProxyModel.h"
 #include "QAuditTrail.h"
 #include "SingleAnalyteExperimentResultsModel.h"
 
@@ -105,6 +106,8 @@ private slots:
     void flags_data();
     void flags();
     void excludedSetIsStruckOut();
+    void excludedSetHasNoFigures_data();
+    void excludedSetHasNoFigures();
     void automaticFlags();
     void belowLodRefresh();
     void unitsRetitle();
@@ -581,6 +584,68 @@ void SingleAnalyteExperimentResultsModelTest::excludedSetIsStruckOut()
     }
     const QModelIndex tnfSet = summaryRow(model, tnf, QStringLiteral("A3"));
     QVERIFY(!cell(tnfSet, Model::PlateColumn, Qt::FontRole).value<QFont>().strikeOut());
+}
+
+void SingleAnalyteExperimentResultsModelTest::excludedSetHasNoFigures_data()
+{
+    QTest::addColumn<int>("plate");
+    QTest::addColumn<QString>("firstWell");
+    QTest::addColumn<QString>("secondWell");
+    QTest::newRow("standard") << plate96 << "A1"
+                              << "A2";
+    QTest::newRow("control") << plate96 << "A3"
+                             << "A4";
+    QTest::newRow("unknown") << plate384 << "B2"
+                             << "B3";
+}
+
+// A set whose every well is excluded has no result, spread, response or recovery: the no-value mark
+// stands where the statistics of no wells would give 0, in the tree and through the display rules.
+// "n" is 0; the other analyte's set keeps its figures; including a well again brings them back.
+void SingleAnalyteExperimentResultsModelTest::excludedSetHasNoFigures()
+{
+    QFETCH(int, plate);
+    QFETCH(QString, firstWell);
+    QFETCH(QString, secondWell);
+    const auto test = buildTwoPlate();
+    QVERIFY(test->executeCommand(Commands::selectOutliers(plate,
+        { { CWellLocation(firstWell), true }, { CWellLocation(secondWell), true } }, test->plates(), il6)));
+    Model model(twoPlateExperiment, test);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DisplayFormatProxyModel shown(test);
+    shown.setSourceModel(&model);
+
+    const QList<int> figures { Model::ResultColumn, Model::ResultSDColumn, Model::ResultCVColumn,
+        Model::ResponseColumn, Model::ResponseCVColumn, Model::ResponseSDColumn, Model::RecoveryColumn };
+    const QModelIndex summary = summaryRow(model, il6, firstWell);
+    QVERIFY(summary.isValid());
+    QCOMPARE(cell(summary, Model::CountColumn).toLongLong(), qint64(0));
+    QCOMPARE(cell(summary, Model::ExcludeColumn, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    for (int column : figures) {
+        QCOMPARE(cell(summary, column), QVariant(QStringLiteral("-")));
+        QVERIFY(!cell(summary, column, ColumnNameRole).isValid());
+        QCOMPARE(shown.mapFromSource(summary.siblingAtColumn(column)).data().toString(), QStringLiteral("-"));
+    }
+    QCOMPARE(model.data(summary, ChartPointRole).toPointF().y(), -1.0);
+    // The wells themselves still show what was measured.
+    QCOMPARE(cell(model.index(0, 0, summary), Model::ResponseColumn).typeId(), QMetaType::Double);
+    // The set's expected concentration is no measurement; it stays.
+    if (plate == plate96)
+        QCOMPARE(cell(summary, Model::ExpectedColumn).typeId(), QMetaType::Double);
+
+    const QModelIndex other = summaryRow(model, tnf, firstWell);
+    QCOMPARE(cell(other, Model::CountColumn).toLongLong(), qint64(2));
+    for (int column : { int(Model::ResultColumn), int(Model::ResponseColumn), int(Model::ResponseSDColumn) })
+        QCOMPARE(cell(other, column).typeId(), QMetaType::Double);
+
+    // One well back: the set has figures again.
+    QVERIFY(test->executeCommand(
+        Commands::selectOutliers(plate, { { CWellLocation(secondWell), false } }, test->plates(), il6)));
+    const QModelIndex back = summaryRow(model, il6, firstWell);
+    QCOMPARE(cell(back, Model::CountColumn).toLongLong(), qint64(1));
+    for (int column : { int(Model::ResultColumn), int(Model::ResponseColumn), int(Model::ResponseCVColumn),
+             int(Model::ResponseSDColumn) })
+        QCOMPARE(cell(back, column).typeId(), QMetaType::Double);
 }
 
 // A rule for "Recovery" marks recovery cells, with the rule's text; a change of the rules changes

@@ -129,8 +129,9 @@ inline PlateSpec assayPlate(const QString& name, int size, bool withResponses)
     return plate;
 }
 
-inline QByteArray documentXml(
-    const QList<PlateSpec>& plates, const QStringList& headerLines, int fitOption = 1)
+// An instrument pairs each standard group with its own curve; pairStandards writes it so.
+inline QByteArray documentXml(const QList<PlateSpec>& plates, const QStringList& headerLines,
+    int fitOption = 1, bool pairStandards = false)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -189,7 +190,7 @@ inline QByteArray documentXml(
         xml.writeTextElement(QStringLiteral("groupName"), plate.groups.value(0).name);
         xml.writeTextElement(QStringLiteral("curveFit"), QString::number(fitOption));
         xml.writeStartElement(QStringLiteral("sampleGroups"));
-        for (int i = 1; i < plate.groups.size(); ++i)
+        for (int i = pairStandards ? 0 : 1; i < plate.groups.size(); ++i)
             xml.writeTextElement(QStringLiteral("sampleGroup"), plate.groups.at(i).name);
         xml.writeEndElement();
         xml.writeEndElement();

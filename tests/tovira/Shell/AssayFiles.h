@@ -9,7 +9,8 @@
 
 namespace AssayFiles {
 
-// Compressed instrument results (or a template, without responses) of one or more assay plates.
+// Compressed instrument results (or a template, without responses) of one or more assay plates,
+// each plate's standards paired with their own curve beside its controls and unknowns.
 inline QByteArray instrumentDocument(int plates, int size, bool withResponses)
 {
     QList<InstrumentFiles::PlateSpec> specs;
@@ -17,7 +18,8 @@ inline QByteArray instrumentDocument(int plates, int size, bool withResponses)
         specs << InstrumentFiles::assayPlate(QStringLiteral("Plate %1").arg(i + 1), size, withResponses);
     return qCompress(InstrumentFiles::documentXml(specs,
         { QStringLiteral("SerialNumber: SN-1042"), QStringLiteral("ExecutedBy: lab user"),
-            QStringLiteral("InstrumentVersion: 2.4.1"), QStringLiteral("AnalysisVersion: 1.9.0") }));
+            QStringLiteral("InstrumentVersion: 2.4.1"), QStringLiteral("AnalysisVersion: 1.9.0") },
+        1, true));
 }
 
 // An xPONENT export of one plate: eight standards in duplicate (columns 1 and 2), a background pair,

@@ -51,6 +51,8 @@ private slots:
     void nineRowsOfOneCurve_data();
     void nineRowsOfOneCurve();
     void missingFiguresShowNA();
+    void unfittedCurveShowsNAForEveryFigure_data();
+    void unfittedCurveShowsNAForEveryFigure();
     void noCurveShowsNothing_data();
     void noCurveShowsNothing();
     void fitEditChangesOneAnalyte();
@@ -169,6 +171,47 @@ void tst_CurvePropertyModels::missingFiguresShowNA()
     QCOMPARE(value(*m_single, 1).toString(), QStringLiteral("Linear"));
     QCOMPARE(value(*m_single, 4).toString(), QStringLiteral("N/A"));
     QCOMPARE(value(*m_single, 5).toString(), QStringLiteral("N/A"));
+}
+
+void tst_CurvePropertyModels::unfittedCurveShowsNAForEveryFigure_data()
+{
+    QTest::addColumn<bool>("falling");
+    QTest::newRow("rising") << false;
+    QTest::newRow("falling (competitive)") << true;
+}
+
+void tst_CurvePropertyModels::unfittedCurveShowsNAForEveryFigure()
+{
+    QFETCH(bool, falling);
+    // The standards lose their expected concentrations, as in an export that gives none; falling
+    // responses (lowest at the highest concentration) make the assay competitive.
+    CPlates* plates = m_test->plates();
+    const QList<CWellLocation> standards = block(0, 7, 0, 1);
+    if (falling) {
+        for (const CWellLocation& well : standards) {
+            const double expected = plates->byId(plate96)->well(well).expectedConcentration(il6);
+            plates->setResponse(plate96, well, 40000.0 - fourPL(il6, expected), il6);
+        }
+    }
+    for (const CWellLocation& well : standards)
+        plates->setExpectedConcentration(plate96, well, 0.0, il6);
+    const StandardCurve curve = plates->standardCurve(standard96(), CCurveFit::FourPL, il6);
+    QVERIFY(!curve.hasFit());
+    QCOMPARE(curve.isCompetitive(), falling);
+    QCOMPARE(curve.slope(), -1.0);
+
+    m_single->setAnalyteId(il6);
+    m_single->setCurveIndex(0);
+    const QStringList figures { "LLoQ", "MDD", "LoD", "RSquared", "Slope" };
+    for (int row = 4; row < 9; ++row) {
+        QCOMPARE(m_single->index(row, 0).data().toString(), figures.at(row - 4));
+        QCOMPARE(value(*m_single, row), QVariant(QStringLiteral("N/A")));
+    }
+    // Through the display rules too: the text stays a text, never "0.00" or "-1.00".
+    DisplayFormatProxyModel proxy(m_test);
+    proxy.setSourceModel(m_single.get());
+    for (int row = 4; row < 9; ++row)
+        QCOMPARE(proxy.index(row, 1).data().toString(), QStringLiteral("N/A"));
 }
 
 void tst_CurvePropertyModels::noCurveShowsNothing_data()

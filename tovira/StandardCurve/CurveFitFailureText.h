@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class StandardCurve;
+
+// What the chart area tells the user about a standard curve that has no fit.
+namespace CurveFitFailureText {
+
+// One sentence naming the curve and why it has no fit, then what the user can do about it; empty
+// for a fitted curve.
+QString sentence(const StandardCurve& curve);
+
+} // namespace CurveFitFailureText
