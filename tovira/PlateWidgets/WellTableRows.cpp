@@ -11,40 +11,40 @@ namespace WellTableRows {
 
 namespace {
 
-QList<CWellLocation> groupedWells(const CPlateData& plate, CWellLocation::LocationType type)
-{
-    QList<CWellLocation> grouped;
-    const QList<CWellLocation> locations = plate.quadrantWellLocations(type);
-    for (const CWellLocation& location : locations) {
-        if (plate.well(location).group().type() != CGroupData::Blank)
-            grouped.append(location);
+    QList<CWellLocation> groupedWells(const CPlateData& plate, CWellLocation::LocationType type)
+    {
+        QList<CWellLocation> grouped;
+        const QList<CWellLocation> locations = plate.quadrantWellLocations(type);
+        for (const CWellLocation& location : locations) {
+            if (plate.well(location).group().type() != CGroupData::Blank)
+                grouped.append(location);
+        }
+        return grouped;
     }
-    return grouped;
-}
 
-// Puts the blocks of the wells into the rows from firstRow on, which exist and hold nothing or the
-// wells' old cells. Quietly: the caller announces the rows once.
-void fill(QStandardItemModel* model, int firstRow, const CPlateData& plate, const QList<CWellLocation>& wells,
-    const BlockBuilder& build)
-{
-    const QSignalBlocker blocker(model);
-    int row = firstRow;
-    for (const CWellLocation& location : wells) {
-        const Block block = build(plate, location, plate.well(location));
-        for (const QList<QStandardItem*>& cells : block) {
-            for (int column = 0; column < cells.size(); ++column)
-                model->setItem(row, column, cells.at(column));
-            ++row;
+    // Puts the blocks of the wells into the rows from firstRow on, which exist and hold nothing or the
+    // wells' old cells. Quietly: the caller announces the rows once.
+    void fill(QStandardItemModel* model, int firstRow, const CPlateData& plate,
+        const QList<CWellLocation>& wells, const BlockBuilder& build)
+    {
+        const QSignalBlocker blocker(model);
+        int row = firstRow;
+        for (const CWellLocation& location : wells) {
+            const Block block = build(plate, location, plate.well(location));
+            for (const QList<QStandardItem*>& cells : block) {
+                for (int column = 0; column < cells.size(); ++column)
+                    model->setItem(row, column, cells.at(column));
+                ++row;
+            }
         }
     }
-}
 
-void announce(QStandardItemModel* model, int firstRow, int lastRow)
-{
-    if (firstRow >= 0 && lastRow >= firstRow)
-        emit model->dataChanged(
-            model->index(firstRow, 0), model->index(lastRow, model->columnCount() - 1), {});
-}
+    void announce(QStandardItemModel* model, int firstRow, int lastRow)
+    {
+        if (firstRow >= 0 && lastRow >= firstRow)
+            emit model->dataChanged(
+                model->index(firstRow, 0), model->index(lastRow, model->columnCount() - 1), {});
+    }
 
 } // namespace
 

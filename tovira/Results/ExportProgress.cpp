@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 

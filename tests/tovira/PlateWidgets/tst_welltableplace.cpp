@@ -160,7 +160,9 @@ struct Place
                 .arg(other.row)
                 .arg(other.column);
         if (selected != other.selected)
-            return QStringLiteral("%1 cells selected instead of %2").arg(selected.size()).arg(other.selected.size());
+            return QStringLiteral("%1 cells selected instead of %2")
+                .arg(selected.size())
+                .arg(other.selected.size());
         if (scroll != other.scroll)
             return QStringLiteral("scrolled to %1 instead of %2").arg(scroll).arg(other.scroll);
         return QString();
@@ -270,7 +272,8 @@ void WellTablePlaceTest::followsThePlate()
     const std::unique_ptr<QStandardItemModel> model = newModel(single, test, plateId, type);
     QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     WellTableChain chain(test, model.get());
-    QAbstractItemModelTester chainTester(&chain.filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester chainTester(
+        &chain.filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(model.get(), &QAbstractItemModel::rowsRemoved);
@@ -302,15 +305,16 @@ void WellTablePlaceTest::followsThePlate()
     };
     const QList<Step> steps {
         { QStringLiteral("expected concentration"),
-            [&] { return Commands::setExpectedConcentration(plateId, 12.5, standardWell, plates, il6); }, false,
-            false },
+            [&] { return Commands::setExpectedConcentration(plateId, 12.5, standardWell, plates, il6); },
+            false, false },
         { QStringLiteral("dilution factor"),
-            [&] { return Commands::setDilutionFactor(plateId, 8.0, unknownWell, plates, tnf); }, false, false },
+            [&] { return Commands::setDilutionFactor(plateId, 8.0, unknownWell, plates, tnf); }, false,
+            false },
         { QStringLiteral("sample id"),
-            [&] { return Commands::setSampleId(plateId, QStringLiteral("new id"), unknownWell, plates); }, false,
-            false },
-        { QStringLiteral("paste of cells"), [&] { return Commands::pasteValues(plateId, pasted, test); }, false,
-            false },
+            [&] { return Commands::setSampleId(plateId, QStringLiteral("new id"), unknownWell, plates); },
+            false, false },
+        { QStringLiteral("paste of cells"), [&] { return Commands::pasteValues(plateId, pasted, test); },
+            false, false },
         { QStringLiteral("free wells grouped among others"),
             [&] {
                 return Commands::groupWells(plateId, QStringLiteral("New unknowns"), CGroupData::Unknown,
@@ -333,8 +337,8 @@ void WellTablePlaceTest::followsThePlate()
             [&] { return Commands::clearWells(plateId, block(10, 13, 16, 19), test); }, false, true },
         { QStringLiteral("wells pasted"), [&] { return Commands::pasteWells(plateId, copied, plates); }, true,
             false },
-        { QStringLiteral("replicates renumbered"), [&] { return Commands::renumberReplicates(plateId, plates); },
-            false, false },
+        { QStringLiteral("replicates renumbered"),
+            [&] { return Commands::renumberReplicates(plateId, plates); }, false, false },
     };
 
     matchesFresh(QStringLiteral("start"));

@@ -324,15 +324,15 @@ void AnalyzeExperimentWidgetTest::filters()
 namespace {
 
 // Columns as wide as their content and title as far as the view's width goes: each between its
-// title and its content; all of the content when it fits, otherwise the room filled and every
-// column cut short cut to one width. Lists what is not so.
+// title and its content; all of the content when it fits, otherwise the room filled. Lists what is
+// not so.
 QStringList unfitted(QTreeView* view)
 {
     QStringList wrong;
     QHeaderView* header = view->header();
     int total = 0;
     int wanted = 0;
-    QSet<int> cuts;
+    int shown = 0;
     for (int column = 0; column < view->model()->columnCount(); ++column) {
         if (header->isSectionHidden(column))
             continue;
@@ -342,17 +342,17 @@ QStringList unfitted(QTreeView* view)
         const int width = view->columnWidth(column);
         total += width;
         wanted += content;
+        ++shown;
         if (width < title || width > content)
             wrong
                 << QStringLiteral("%1: %2 not from %3 to %4").arg(column).arg(width).arg(title).arg(content);
-        else if (width < content && width > title)
-            cuts.insert(width);
     }
     const int room = view->viewport()->width();
     if (wanted <= room && total != wanted)
         wrong << QStringLiteral("%1 wide, not the %2 of the content").arg(total).arg(wanted);
-    if (wanted > room && (total > room || total <= room - int(header->count()) || cuts.size() > 1))
-        wrong << QStringLiteral("%1 wide in %2, cut to %3 widths").arg(total).arg(room).arg(cuts.size());
+    // The columns cut to one width leave less than a pixel each.
+    if (wanted > room && (total > room || total <= room - shown))
+        wrong << QStringLiteral("%1 wide in %2").arg(total).arg(room);
     return wrong;
 }
 
@@ -393,7 +393,7 @@ void AnalyzeExperimentWidgetTest::columnsFollowAFitChange()
 {
     const auto test = buildTwoPlate();
     PageFixture fixture(test, twoPlateExperiment);
-    fixture.page->resize(2400, 900);
+    fixture.page->resize(4000, 900);
     QTreeView* single = fixture.page->singleAnalyteView();
     QTRY_COMPARE(unfitted(single), QStringList());
     constexpr int fitColumn = SingleAnalyteExperimentResultsModel::FitColumn;
@@ -409,27 +409,34 @@ void AnalyzeExperimentWidgetTest::columnsFollowAFitChange()
     QTRY_VERIFY(single->columnWidth(fitColumn) > single->fontMetrics().horizontalAdvance(robust));
     QCOMPARE(unfitted(single), QStringList());
 
-    // Room halfway between the columns' titles and their content.
-    int titles = 0;
+    // A long sample id in a view too narrow for it: that column gives way, the short ones keep
+    // their content and the flags stay in sight.
+    const QString longId(60, QLatin1Char('W'));
+    QVERIFY(
+        test->executeCommand(Commands::setSampleId(plate96, longId, CWellLocation(0, 2), test->plates())));
+    fixture.page->resize(4000, 900);
+    constexpr int sampleIdColumn = SingleAnalyteExperimentResultsModel::SampleIdColumn;
+    QTRY_VERIFY(single->columnWidth(sampleIdColumn) >= single->fontMetrics().horizontalAdvance(longId));
     int content = 0;
     for (int column = 0; column < single->model()->columnCount(); ++column) {
-        if (single->header()->isSectionHidden(column))
-            continue;
-        titles += single->header()->sectionSizeHint(column);
-        content += single->columnWidth(column);
+        if (!single->header()->isSectionHidden(column))
+            content += single->columnWidth(column);
     }
-    const int wantedRoom = (titles + content) / 2;
+    const int wantedRoom = content - single->fontMetrics().horizontalAdvance(longId) / 2;
     for (int attempt = 0; attempt < 5 && single->viewport()->width() != wantedRoom; ++attempt) {
         fixture.page->resize(fixture.page->width() + wantedRoom - single->viewport()->width(), 900);
         QCoreApplication::processEvents();
     }
     const int room = single->viewport()->width();
-    QVERIFY(titles < room && room < content);
-    QTRY_COMPARE(unfitted(single), QStringList());
+    QVERIFY(room < content);
+    QTRY_VERIFY(single->columnWidth(sampleIdColumn) < single->fontMetrics().horizontalAdvance(longId));
+    QCOMPARE(unfitted(single), QStringList());
+    QVERIFY(single->columnWidth(fitColumn) > single->fontMetrics().horizontalAdvance(robust));
     const int messageEnd
         = single->header()->sectionViewportPosition(messageColumn) + single->columnWidth(messageColumn);
     QVERIFY(messageEnd <= room);
-    QVERIFY(single->columnWidth(messageColumn) >= single->header()->sectionSizeHint(messageColumn));
+    QVERIFY(single->columnWidth(messageColumn)
+        >= static_cast<const QAbstractItemView*>(single)->sizeHintForColumn(messageColumn));
 
     single->expandAll();
     QVERIFY(single->uniformRowHeights());

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
@@ -63,6 +64,9 @@ void ColumnWidthFitter::fitNow()
     if (!m_model)
         return;
     QHeaderView* header = m_view->header();
+    // Short content such as a fit's name or the flags is never cut, only longer texts.
+    const int shortText = m_view->fontMetrics().horizontalAdvance(QString(shortTextLength, QLatin1Char('0')))
+        + 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 2;
     QList<int> columns;
     QList<int> wanted;
     QList<int> floors;
@@ -70,9 +74,11 @@ void ColumnWidthFitter::fitNow()
         if (header->isSectionHidden(column))
             continue;
         const int title = header->isHidden() ? 0 : header->sectionSizeHint(column);
+        const int content
+            = qMax(static_cast<const QAbstractItemView*>(m_view)->sizeHintForColumn(column), title);
         columns.append(column);
-        wanted.append(qMax(static_cast<const QAbstractItemView*>(m_view)->sizeHintForColumn(column), title));
-        floors.append(title);
+        wanted.append(content);
+        floors.append(qMin(content, qMax(title, shortText)));
     }
     // The width the columns have without a horizontal scroll bar; a vertical one takes its part.
     const QList<int> widths = fit(wanted, floors, m_view->viewport()->width());

@@ -9,13 +9,16 @@ class QTreeView;
 // Keeps the columns of a tree view as wide as their content and title after every change of its
 // rows (a value, a sort, a filter, rows added or removed) and of its width, within the view's
 // width as far as it goes: when the content is wider than the view, the widest columns give way,
-// down to their titles, so that the others, the last one too, stay in sight. Every row of the view
-// keeps one height.
+// down to their titles and never below a short text, so that the others, the last one too, stay in
+// sight. Every row of the view keeps one height.
 class ColumnWidthFitter : public QObject
 {
     Q_OBJECT
 
 public:
+    // Content of up to this many digits' width keeps its whole width.
+    static constexpr int shortTextLength = 16;
+
     // Owned by the view.
     explicit ColumnWidthFitter(QTreeView* view);
 

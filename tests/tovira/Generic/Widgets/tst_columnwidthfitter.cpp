@@ -32,13 +32,13 @@ void TestColumnWidthFitter::fit_data()
     QTest::newRow("exactly enough") << QList<int> { 50, 120, 80 } << QList<int> { 40, 40, 40 } << 250
                                     << QList<int> { 50, 120, 80 };
     // 300 wanted in 200: the two wide ones share 200 - 50 = 150, 75 each.
-    QTest::newRow("the widest give way") << QList<int> { 50, 150, 100 } << QList<int> { 30, 30, 30 } << 200
-                                         << QList<int> { 50, 75, 75 };
+    QTest::newRow("the widest give way")
+        << QList<int> { 50, 150, 100 } << QList<int> { 30, 30, 30 } << 200 << QList<int> { 50, 75, 75 };
     // A cap of 60 would leave the third at its floor of 90: 60 + 60 + 90 > 200, so the cap is 55.
-    QTest::newRow("a floor above the cap") << QList<int> { 100, 100, 120 } << QList<int> { 20, 20, 90 } << 200
-                                           << QList<int> { 55, 55, 90 };
-    QTest::newRow("floors beyond the room") << QList<int> { 100, 100, 100 } << QList<int> { 70, 80, 90 }
-                                            << 200 << QList<int> { 70, 80, 90 };
+    QTest::newRow("a floor above the cap")
+        << QList<int> { 100, 100, 120 } << QList<int> { 20, 20, 90 } << 200 << QList<int> { 55, 55, 90 };
+    QTest::newRow("floors beyond the room")
+        << QList<int> { 100, 100, 100 } << QList<int> { 70, 80, 90 } << 200 << QList<int> { 70, 80, 90 };
     QTest::newRow("a floor wider than its content")
         << QList<int> { 30, 200 } << QList<int> { 60, 40 } << 150 << QList<int> { 30, 120 };
     QTest::newRow("no columns") << QList<int>() << QList<int>() << 100 << QList<int>();
@@ -127,7 +127,18 @@ void TestColumnWidthFitter::staysWithinTheView()
     QCOMPARE(fixture.rightEdge(2), room);
     QVERIFY(fixture.width(0) >= fixture.view.header()->sectionSizeHint(0));
     for (int column : { 1, 2 })
-        QVERIFY(fixture.width(column) >= static_cast<const QAbstractItemView&>(fixture.view).sizeHintForColumn(column));
+        QVERIFY(fixture.width(column)
+            >= static_cast<const QAbstractItemView&>(fixture.view).sizeHintForColumn(column));
+
+    // Narrower than anything can go: short content stays whole, the long name keeps sixteen digits'
+    // width, and the view scrolls.
+    fixture.view.resize(120, 300);
+    const int sixteenDigits = fixture.textWidth(QStringLiteral("0000000000000000"));
+    QTRY_VERIFY(fixture.width(0) < fixture.textWidth(longName) / 2);
+    QVERIFY(fixture.width(0) > sixteenDigits);
+    for (int column : { 1, 2 })
+        QVERIFY(fixture.width(column)
+            >= static_cast<const QAbstractItemView&>(fixture.view).sizeHintForColumn(column));
 }
 
 void TestColumnWidthFitter::oneRowHeight()
