@@ -7,8 +7,8 @@
 #include "CustomDataRole.h"
 #include "PlateTableValues.h"
 #include "SecurityPolicy.h"
-#include "SingleAnalytePlateTableModel.h"
 #include "WellDataItem.h"
+#include "WellTableRows.h"
 
 namespace {
 const QString expectedKind = QStringLiteral("Expected Concentration");
@@ -44,8 +44,57 @@ MultiAnalytePlateTableModel::MultiAnalytePlateTableModel(
 
 void MultiAnalytePlateTableModel::reset(int plateId)
 {
-    if (plateId == this->plateId)
+    if (plateId != this->plateId)
+        return;
+    // Only the rows of wells that changed, joined or left a group, so views keep their place; a new
+    // set of analytes changes every row and rebuilds the table.
+    if (test->analytes()->ids() != analyteIds
+        || !WellTableRows::update(this, test->plates()->byId(plateId),
+            CWellLocation::LocationType(locationType), 2, blockBuilder()))
         populateModel();
+}
+
+WellTableRows::BlockBuilder MultiAnalytePlateTableModel::blockBuilder() const
+{
+    const QList<int> ids = analyteIds;
+    const auto type = CWellLocation::LocationType(locationType);
+    const int fixedColumns = fixedColumnCount;
+    return [ids, type, fixedColumns](
+               const CPlateData& plate, const CWellLocation& location, const CWellData& well) {
+        const CGroupData group = well.group();
+        const bool unknown = group.type() == CGroupData::Unknown;
+        const bool replicate = WellTableRows::isLaterReplicate(plate, location);
+        WellTableRows::Block block;
+        for (const QString& kind : { expectedKind, dilutionKind }) {
+            const bool expectedRow = kind == expectedKind;
+            QList<QStandardItem*> row;
+            row.reserve(fixedColumns + ids.size());
+            auto* first = new WellDataItem(QString(location.rowLetter(type)), kind);
+            first->setWellData(well);
+            first->setReplicate(replicate);
+            first->setWellLocation(location);
+            row << first
+                << new WellDataItem(
+                       location.column(type) + 1, expectedRow ? QStringLiteral("Column") : QString())
+                << new WellDataItem(
+                       well.replicateGroup(), expectedRow ? QStringLiteral("Well ID") : QString())
+                << new WellDataItem(group.name(), QString(), group.icon())
+                << new WellDataItem(well.sampleId(), QStringLiteral("Sample ID"));
+            for (int analyte : ids) {
+                QVariant value;
+                if (expectedRow && !unknown)
+                    value = well.expectedConcentration(analyte);
+                else if (!expectedRow && unknown)
+                    value = well.dilutionFactor(analyte);
+                auto* cell = new WellDataItem(value, kind);
+                cell->setAnalyteId(analyte);
+                cell->alignRight();
+                row << cell;
+            }
+            block.append(row);
+        }
+        return block;
+    };
 }
 
 void MultiAnalytePlateTableModel::populateModel()
@@ -56,48 +105,9 @@ void MultiAnalytePlateTableModel::populateModel()
     {
         const QSignalBlocker blocker(this);
         removeRows(0, rowCount());
-        const CPlateData* plate = test->plates()->byId(plateId);
-        const QList<int> ids = test->analytes()->ids();
-        const auto type = CWellLocation::LocationType(locationType);
-        if (plate) {
-            const QList<CWellLocation> locations = plate->quadrantWellLocations(type);
-            for (const CWellLocation& location : locations) {
-                const CWellData well = plate->well(location);
-                const CGroupData group = well.group();
-                if (group.type() == CGroupData::Blank)
-                    continue;
-                const bool unknown = group.type() == CGroupData::Unknown;
-                const bool replicate = SingleAnalytePlateTableModel::isLaterReplicate(*plate, location);
-                for (const QString& kind : { expectedKind, dilutionKind }) {
-                    const bool expectedRow = kind == expectedKind;
-                    QList<QStandardItem*> row;
-                    row.reserve(fixedColumnCount + ids.size());
-                    auto* first = new WellDataItem(QString(location.rowLetter(type)), kind);
-                    first->setWellData(well);
-                    first->setReplicate(replicate);
-                    first->setWellLocation(location);
-                    row << first
-                        << new WellDataItem(
-                               location.column(type) + 1, expectedRow ? QStringLiteral("Column") : QString())
-                        << new WellDataItem(
-                               well.replicateGroup(), expectedRow ? QStringLiteral("Well ID") : QString())
-                        << new WellDataItem(group.name(), QString(), group.icon())
-                        << new WellDataItem(well.sampleId(), QStringLiteral("Sample ID"));
-                    for (int analyte : ids) {
-                        QVariant value;
-                        if (expectedRow && !unknown)
-                            value = well.expectedConcentration(analyte);
-                        else if (!expectedRow && unknown)
-                            value = well.dilutionFactor(analyte);
-                        auto* cell = new WellDataItem(value, kind);
-                        cell->setAnalyteId(analyte);
-                        cell->alignRight();
-                        row << cell;
-                    }
-                    appendRow(row);
-                }
-            }
-        }
+        analyteIds = test->analytes()->ids();
+        if (const CPlateData* plate = test->plates()->byId(plateId))
+            WellTableRows::appendAll(this, *plate, CWellLocation::LocationType(locationType), blockBuilder());
     }
     endResetModel();
 }

@@ -2,6 +2,7 @@
 
 #include "CWellLocation.h"
 #include "PlateValueMaps.h"
+#include "WellTableRows.h"
 
 #include <QSharedPointer>
 #include <QStandardItemModel>
@@ -33,6 +34,8 @@ public slots:
 
 private:
     bool collectPasteCell(const QModelIndex& index, const QVariant& value);
+    // The two rows of one well, with a cell for each analyte of the last rebuild.
+    WellTableRows::BlockBuilder blockBuilder() const;
 
     int plateId;
     QSharedPointer<CTest> test;
@@ -41,4 +44,6 @@ private:
     PlateValueMaps pasteValues;
     int pastedCells = 0;
     bool editable;
+    // The analytes whose cells each row has, in order.
+    QList<int> analyteIds;
 };

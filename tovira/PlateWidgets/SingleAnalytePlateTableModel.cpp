@@ -8,6 +8,7 @@
 #include "PlateTableValues.h"
 #include "SecurityPolicy.h"
 #include "WellDataItem.h"
+#include "WellTableRows.h"
 
 SingleAnalytePlateTableModel::SingleAnalytePlateTableModel(
     QSharedPointer<CTest> test, int plateId, QObject* parent, const CWellLocation::LocationType& locationType)
@@ -43,13 +44,18 @@ SingleAnalytePlateTableModel::SingleAnalytePlateTableModel(
 
 bool SingleAnalytePlateTableModel::isLaterReplicate(const CPlateData& plate, const CWellLocation& location)
 {
-    const QList<CWellLocation> others = plate.replicateWells(location);
-    return !others.isEmpty() && location > others.first();
+    return WellTableRows::isLaterReplicate(plate, location);
 }
 
 void SingleAnalytePlateTableModel::reset(int plateId)
 {
-    if (plateId == this->plateId)
+    if (plateId != this->plateId)
+        return;
+    // Only the rows of wells that changed, joined or left a group, so views keep their place; a new
+    // set of analytes changes every block and rebuilds the table.
+    if (test->analytes()->ids() != analyteIds
+        || !WellTableRows::update(this, test->plates()->byId(plateId),
+            CWellLocation::LocationType(locationType), int(analyteIds.size()), blockBuilder()))
         populateModel();
 }
 
@@ -68,6 +74,54 @@ void SingleAnalytePlateTableModel::groupRenamed(int plateId, QString, QString)
     reset(plateId);
 }
 
+WellTableRows::BlockBuilder SingleAnalytePlateTableModel::blockBuilder() const
+{
+    const QList<int> ids = analyteIds;
+    const QStringList names = test->analytes()->names();
+    const auto type = CWellLocation::LocationType(locationType);
+    return [ids, names, type](const CPlateData& plate, const CWellLocation& location, const CWellData& well) {
+        const CGroupData group = well.group();
+        const bool unknown = group.type() == CGroupData::Unknown;
+        const QVariant wellData = QVariant::fromValue(well);
+        const QVariant locationData = QVariant::fromValue(location);
+        const bool replicate = isLaterReplicate(plate, location);
+        WellTableRows::Block block;
+        block.reserve(ids.size());
+        for (int a = 0; a < ids.size(); ++a) {
+            const int analyte = ids.at(a);
+            // The roles every cell of the row carries, set once and copied.
+            WellDataItem prototype;
+            prototype.setData(analyte, AnalyteIdRole);
+            prototype.setData(names.value(a), AnalyteNameRole);
+            prototype.setData(replicate, ReplicateRole);
+            prototype.setData(wellData, WellDataRole);
+            prototype.setData(locationData, WellLocationRole);
+            auto cell = [&prototype](const QVariant& value, const QString& columnName) {
+                auto* item = new WellDataItem(prototype);
+                item->setData(value, Qt::DisplayRole);
+                item->setColumnName(columnName);
+                return item;
+            };
+            QList<QStandardItem*> row;
+            row.reserve(GroupColumn + 1);
+            row << cell(QString(location.rowLetter(type)), QString())
+                << cell(location.column(type) + 1, QStringLiteral("Column"))
+                << cell(well.replicateGroup(), QStringLiteral("Well ID"))
+                << cell(well.sampleId(), QStringLiteral("Sample ID"))
+                << cell(unknown ? QVariant() : QVariant(well.expectedConcentration(analyte)),
+                       QStringLiteral("Expected Concentration"))
+                << cell(unknown ? QVariant(well.dilutionFactor(analyte)) : QVariant(),
+                       QStringLiteral("Dilution Factor"))
+                << cell(group.name(), QString());
+            row.at(GroupColumn)->setData(group.icon(), Qt::DecorationRole);
+            static_cast<WellDataItem*>(row.at(ExpectedColumn))->alignRight();
+            static_cast<WellDataItem*>(row.at(DilutionColumn))->alignRight();
+            block.append(row);
+        }
+        return block;
+    };
+}
+
 void SingleAnalytePlateTableModel::populateModel()
 {
     // One reset for the whole rebuild; views and proxies see no row-by-row
@@ -76,55 +130,9 @@ void SingleAnalytePlateTableModel::populateModel()
     {
         const QSignalBlocker blocker(this);
         removeRows(0, rowCount());
-        const CPlateData* plate = test->plates()->byId(plateId);
-        const CAnalytes* analytes = test->analytes();
-        const QList<int> ids = analytes->ids();
-        const QStringList names = analytes->names();
-        const auto type = CWellLocation::LocationType(locationType);
-        if (plate) {
-            const QList<CWellLocation> locations = plate->quadrantWellLocations(type);
-            for (const CWellLocation& location : locations) {
-                const CWellData well = plate->well(location);
-                const CGroupData group = well.group();
-                if (group.type() == CGroupData::Blank)
-                    continue;
-                const bool replicate = isLaterReplicate(*plate, location);
-                const bool unknown = group.type() == CGroupData::Unknown;
-                const QVariant wellData = QVariant::fromValue(well);
-                const QVariant locationData = QVariant::fromValue(location);
-                for (int a = 0; a < ids.size(); ++a) {
-                    const int analyte = ids.at(a);
-                    // The roles every cell of the row carries, set once and copied.
-                    WellDataItem prototype;
-                    prototype.setData(analyte, AnalyteIdRole);
-                    prototype.setData(names.at(a), AnalyteNameRole);
-                    prototype.setData(replicate, ReplicateRole);
-                    prototype.setData(wellData, WellDataRole);
-                    prototype.setData(locationData, WellLocationRole);
-                    auto cell = [&prototype](const QVariant& value, const QString& columnName) {
-                        auto* item = new WellDataItem(prototype);
-                        item->setData(value, Qt::DisplayRole);
-                        item->setColumnName(columnName);
-                        return item;
-                    };
-                    QList<QStandardItem*> row;
-                    row.reserve(GroupColumn + 1);
-                    row << cell(QString(location.rowLetter(type)), QString())
-                        << cell(location.column(type) + 1, QStringLiteral("Column"))
-                        << cell(well.replicateGroup(), QStringLiteral("Well ID"))
-                        << cell(well.sampleId(), QStringLiteral("Sample ID"))
-                        << cell(unknown ? QVariant() : QVariant(well.expectedConcentration(analyte)),
-                               QStringLiteral("Expected Concentration"))
-                        << cell(unknown ? QVariant(well.dilutionFactor(analyte)) : QVariant(),
-                               QStringLiteral("Dilution Factor"))
-                        << cell(group.name(), QString());
-                    row.at(GroupColumn)->setData(group.icon(), Qt::DecorationRole);
-                    static_cast<WellDataItem*>(row.at(ExpectedColumn))->alignRight();
-                    static_cast<WellDataItem*>(row.at(DilutionColumn))->alignRight();
-                    appendRow(row);
-                }
-            }
-        }
+        analyteIds = test->analytes()->ids();
+        if (const CPlateData* plate = test->plates()->byId(plateId))
+            WellTableRows::appendAll(this, *plate, CWellLocation::LocationType(locationType), blockBuilder());
     }
     endResetModel();
 }

@@ -3,6 +3,7 @@
 #include "CGroupData.h"
 #include "CWellLocation.h"
 #include "PlateValueMaps.h"
+#include "WellTableRows.h"
 
 #include <QSharedPointer>
 #include <QStandardItemModel>
@@ -52,6 +53,8 @@ public slots:
 private:
     bool collectPasteCell(const QModelIndex& index, const QVariant& value);
     bool pushPaste();
+    // The rows of one well, one per analyte of the last rebuild.
+    WellTableRows::BlockBuilder blockBuilder() const;
 
     QSharedPointer<CTest> test;
     int plateId;
@@ -59,4 +62,6 @@ private:
     bool editable;
     PlateValueMaps pasteValues;
     int pastedCells = 0;
+    // The analytes whose rows each well has, in order.
+    QList<int> analyteIds;
 };

@@ -168,6 +168,8 @@ bool AbstractExcelReportWriter::writeWorkbook(
     XlWorkbook book(XlWorkbook::Kind::Xlsx);
     XlFormat* header = createHeaderFormat(&book);
     fill(&book, header);
+    if (m_progress.isStopped())
+        return false;
     const bool saved = book.save(file.toString(QUrl::PreferLocalFile));
     m_lastError = book.errorMessage();
     return saved;

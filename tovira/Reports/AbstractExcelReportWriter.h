@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportProgress.h"
+
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -37,6 +39,8 @@ public:
 
     // The library's message after the last save, also after a success.
     QString lastError() const { return m_lastError; }
+    // The steps of a write, for a caller that shows them; a stopped write saves nothing.
+    ReportProgress& progress() { return m_progress; }
 
     // A legal sheet name made from a text: "/", "\", "*", "'", "?", "[", "]" and ":" become blanks,
     // the text is cut to 31 characters without splitting a character, and an empty name becomes
@@ -59,4 +63,5 @@ protected:
 
     QSharedPointer<CTest> m_test;
     QString m_lastError;
+    ReportProgress m_progress;
 };

@@ -55,12 +55,15 @@ QPoint AbstractExperimentExcelReportWriter::chartGridCell(int index, int row, in
 }
 
 void AbstractExperimentExcelReportWriter::writeChartGrid(XlWorkbook* book, XlWorksheet* sheet, int row,
-    int column, const QStringList& curveNames, const QStringList& sampleGroups, const QList<int>& analyteIds)
+    int column, const QStringList& curveNames, const QStringList& sampleGroups, const QList<int>& analyteIds,
+    bool stepPerChart)
 {
     for (int i = 0; i < curveNames.size(); ++i) {
         const QPoint cell = chartGridCell(i, row, column);
         writeChartPicture(book, sheet, cell.y(), cell.x(), curveNames.at(i), sampleGroups.value(i),
             analyteIds.value(i, -1));
+        if (stepPerChart && !m_progress.advance())
+            return;
     }
 }
 
@@ -140,7 +143,13 @@ void AbstractExperimentExcelReportWriter::writeCurveDataSheet(
             }
         }
     }
-    writeChartGrid(book, sheet, c + 2, 0, curveNames, groups, chartAnalytes);
+    writeChartGrid(book, sheet, c + 2, 0, curveNames, groups, chartAnalytes, true);
+}
+
+int AbstractExperimentExcelReportWriter::curveDataChartCount(bool allCurvesPerAnalyte) const
+{
+    const int analytes = m_test->analytes()->count();
+    return allCurvesPerAnalyte ? analytes : analytes * int(m_experiment.curves().size());
 }
 
 void AbstractExperimentExcelReportWriter::writeSummarySheet(

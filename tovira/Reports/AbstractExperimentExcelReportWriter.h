@@ -25,9 +25,11 @@ public:
     // sample groups) placed with its top-left corner in the cell at 400 x 225 pixels.
     void writeChartPicture(XlWorkbook* book, XlWorksheet* sheet, int row, int column,
         const QString& curveName, const QString& sampleGroup, int analyteId);
-    // One chart per curve name, two side by side per band of 13 rows.
+    // One chart per curve name, two side by side per band of 13 rows; with stepPerChart each chart
+    // is a step of the write, which stops the grid when the write is stopped.
     void writeChartGrid(XlWorkbook* book, XlWorksheet* sheet, int row, int column,
-        const QStringList& curveNames, const QStringList& sampleGroups, const QList<int>& analyteIds);
+        const QStringList& curveNames, const QStringList& sampleGroups, const QList<int>& analyteIds,
+        bool stepPerChart = false);
     // The cell (row, column) of chart i of a grid that starts at (row, column): the first in the
     // given column, the later ones alternately in columns 7 and 0, 13 rows further every two.
     static QPoint chartGridCell(int index, int row, int column);
@@ -52,7 +54,10 @@ protected:
     // "Curve Data": the summary of every curve and analyte, then the charts: per curve and analyte
     // the curve with its own standard group, or with allCurvesPerAnalyte one chart of every curve per
     // analyte.
+    // Each chart is a step of the write.
     void writeCurveDataSheet(XlWorkbook* book, XlFormat* header, bool allCurvesPerAnalyte);
+    // The steps of writeCurveDataSheet.
+    int curveDataChartCount(bool allCurvesPerAnalyte) const;
     // "Summary": the information, then one "Result" row per replicate set under "Plate", "Group",
     // "Well ID", "Sample ID" and the other columns, by well id.
     void writeSummarySheet(XlWorkbook* book, XlFormat* header, const QStringList& otherColumns);

@@ -243,12 +243,11 @@ QString CFinalReportWriter::reportHtml(
     const QList<int> excludedColumns { 0, 1, 4, SingleAnalyteExcludedWellsModel::reasonColumn };
 
     CAnalytes* manager = m_test->analytes();
-    const QList<int> ids = manager->ids();
+    const QList<int> ids = reporter.analyteIds(analytes);
+    m_progress.start(int(ids.size()));
     int chartNumber = 0;
     for (int analyteId : ids) {
         const QString name = manager->byId(analyteId)->name();
-        if (!analytes.contains(name))
-            continue;
         PdfReportSection heading(name, 2, QStringLiteral("breakBefore"));
         heading.setCellPadding(m_cellPadding);
         std::unique_ptr<QAbstractItemModel> analyteRow(reporter.analytesModel(name));
@@ -301,6 +300,8 @@ QString CFinalReportWriter::reportHtml(
             section.addTable(table.get(), Qt::Horizontal, QStringLiteral("spacedColumns"));
             html += section.html() + QStringLiteral("<br/>");
         }
+        if (!m_progress.advance())
+            break;
     }
     html += QStringLiteral("</body></html>");
     return html;
@@ -317,6 +318,8 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     // time the layout asks for its size or draws it.
     document.addResource(QTextDocument::ImageResource, logoUrl, QPixmap::fromImage(QImage(m_logoPath)));
     const QString html = reportHtml(analytes, includeReplicateData, &document);
+    if (m_progress.isStopped())
+        return false;
     QFont font(QStringLiteral("Lato"), 6, 400);
     font.setHintingPreference(QFont::PreferFullHinting);
     // Ligature glyphs carry no text in the PDF: "ti" and "fi" would be lost to search and copy.

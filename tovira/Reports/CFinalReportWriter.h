@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CExperimentData.h"
+#include "ReportProgress.h"
 
 #include <QObject>
 #include <QSharedPointer>
@@ -38,6 +39,8 @@ public:
     QStringList resultColumns(bool unknowns, bool includeReplicateData) const;
 
     int resolution() const { return m_resolution; }
+    // A step per analyte written; a stopped report prints nothing.
+    ReportProgress& progress() { return m_progress; }
     // The size of the chart pictures: the width of the printed page in points, 16:9.
     QSize chartSize() const;
 
@@ -51,4 +54,5 @@ private:
     QString m_logoPath = QStringLiteral(":/resources/tavik_t.png");
     CExperimentData m_experiment;
     int m_cellPadding = -1;
+    ReportProgress m_progress;
 };

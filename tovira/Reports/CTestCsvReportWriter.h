@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportProgress.h"
+
 #include <QChar>
 #include <QSharedPointer>
 #include <QString>
@@ -33,6 +35,9 @@ public:
     void setSortColumn(const QString& sortColumn) { m_sortColumn = sortColumn; }
     void setSortOrder(Qt::SortOrder order) { m_sortOrder = int(order); }
 
+    // The steps of a write, for a caller that shows them; a stopped write writes nothing.
+    ReportProgress& progress() { return m_progress; }
+
     QChar separator() const { return m_separator; }
     bool isSingleAnalyte() const { return m_singleAnalyte; }
 
@@ -59,4 +64,5 @@ protected:
     QStringList m_columns;
     QString m_sortColumn;
     int m_sortOrder = Qt::AscendingOrder;
+    ReportProgress m_progress;
 };

@@ -45,6 +45,10 @@ void ExperimentCsvReportWriter::writeTable(QtCSV::StringData& data, QAbstractIte
 
 bool ExperimentCsvReportWriter::write(QIODevice* device)
 {
+    // The curves, then each block of results: the summary and the three group types of a
+    // quantitative experiment, the potency tables of a relative-potency one.
+    const bool quantitative = m_experimentType == CExperimentData::Quantitative;
+    m_progress.start(quantitative ? 5 : 2);
     QtCSV::StringData data;
     const std::unique_ptr<QAbstractItemModel> info(m_reporter->testInfoModel());
     writeModel(data, info.get(), Qt::Vertical, true);
@@ -59,11 +63,16 @@ bool ExperimentCsvReportWriter::write(QIODevice* device)
     data.addEmptyRow();
     writeTable(data, m_reporter->curveSummaryModel(-1, QString(), true));
     data.addEmptyRow();
+    m_progress.advance();
 
     if (m_singleAnalyte)
         writeSingleAnalyteResults(data);
     else
         writeMultiAnalyteResults(data);
+    if (!quantitative)
+        m_progress.advance();
+    if (m_progress.isStopped())
+        return false;
 
     const QSharedPointer<SecurityPolicy> policy = m_test->securityPolicy();
     if (policy && policy->isSecure()) {
@@ -89,6 +98,7 @@ void ExperimentCsvReportWriter::writeSummary(QtCSV::StringData& data)
     options.setSortColumn(QStringLiteral("Well ID"));
     writeTable(data, m_reporter->resultSummaryModel(options));
     data.addEmptyRow();
+    m_progress.advance();
 }
 
 void ExperimentCsvReportWriter::writeControlCurve(QtCSV::StringData& data)
@@ -112,12 +122,14 @@ void ExperimentCsvReportWriter::writeSingleAnalyteResults(QtCSV::StringData& dat
             options.setGroupType(groupType);
             std::unique_ptr<QStandardItemModel> table(
                 m_reporter->singleAnalyteResultsModel(options, true, false));
-            if (table->rowCount() == 0)
-                continue;
-            addTitle(data, titles.at(groupType));
-            data.addEmptyRow();
-            writeTable(data, table.release());
-            data.addEmptyRow();
+            if (table->rowCount() > 0) {
+                addTitle(data, titles.at(groupType));
+                data.addEmptyRow();
+                writeTable(data, table.release());
+                data.addEmptyRow();
+            }
+            if (!m_progress.advance())
+                return;
         }
     } else if (m_experimentType == CExperimentData::RelativePotency) {
         writeControlCurve(data);
@@ -129,9 +141,13 @@ void ExperimentCsvReportWriter::writeMultiAnalyteResults(QtCSV::StringData& data
 {
     if (m_experimentType == CExperimentData::Quantitative) {
         writeSummary(data);
-        writeMultiAnalyteGroup(data, 0, QStringLiteral("Standards"));
-        writeMultiAnalyteGroup(data, 1, QStringLiteral("Controls"));
-        writeMultiAnalyteGroup(data, 2, QStringLiteral("Unknowns"));
+        const QStringList titles { QStringLiteral("Standards"), QStringLiteral("Controls"),
+            QStringLiteral("Unknowns") };
+        for (int groupType = 0; groupType < int(titles.size()); ++groupType) {
+            writeMultiAnalyteGroup(data, groupType, titles.at(groupType));
+            if (!m_progress.advance())
+                return;
+        }
     } else if (m_experimentType == CExperimentData::RelativePotency) {
         writeControlCurve(data);
         const QStringList statistics = CurvePotencyFigures::names();

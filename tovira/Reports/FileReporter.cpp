@@ -1,5 +1,6 @@
 #include "FileReporter.h"
 
+#include "CAnalytes.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "CustomDataRole.h"
@@ -84,6 +85,18 @@ QAbstractItemModel* FileReporter::analytesModel(const QString& analyteFilter)
     proxy->setFilterRegularExpression(
         QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(analyteFilter))));
     return proxy;
+}
+
+QList<int> FileReporter::analyteIds(const QStringList& names) const
+{
+    QList<int> ids;
+    const CAnalytes* analytes = m_test->analytes();
+    const QList<int> all = analytes->ids();
+    for (int id : all) {
+        if (names.contains(analytes->byId(id)->name()))
+            ids.append(id);
+    }
+    return ids;
 }
 
 int FileReporter::columnIndex(const QString& title, QAbstractItemModel* model)

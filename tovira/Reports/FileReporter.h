@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class CTest;
@@ -23,6 +25,9 @@ public:
     virtual QAbstractItemModel* signaturesModel();
     // The analyte table; with a filter, only the row whose current name is exactly the filter.
     virtual QAbstractItemModel* analytesModel(const QString& analyteFilter);
+
+    // The ids of the analytes of the names, in the test's order of analytes.
+    QList<int> analyteIds(const QStringList& names) const;
 
     // The first column whose horizontal header text is the title (case-sensitive); -1 when none.
     static int columnIndex(const QString& title, QAbstractItemModel* model);

@@ -49,10 +49,16 @@ bool MultiAnalyteExcelReportWriter::write(
 
         const ReportTableOptions layout = layoutOptions(columns, sortColumn, order);
         const QList<QPair<QString, QString>> sheets = statisticSheets(m_test->responseLabel());
-        for (const auto& sheet : sheets)
+        m_progress.start(int(sheets.size()) + curveDataChartCount(false));
+        for (const auto& sheet : sheets) {
             writeStatisticSheet(book, header, sheet.first, sheet.second, layout);
+            if (!m_progress.advance())
+                return;
+        }
 
         writeCurveDataSheet(book, header, false);
+        if (m_progress.isStopped())
+            return;
         writeAnalytesSheet(book, header);
 
         XlWorksheet* excluded = addSheet(book, QStringLiteral("Excluded Wells"));

@@ -26,6 +26,7 @@ bool MultiAnalytePotencyExcelReporter::write(
         writeTable(m_reporter->analytesModel(QString()), book, info, a + 1, header);
 
         const QStringList statistics = CurvePotencyFigures::names();
+        m_progress.start(int(statistics.size()) + curveDataChartCount(true));
         for (const QString& statistic : statistics) {
             XlWorksheet* sheet = addSheet(book, statistic);
             if (sheet) {
@@ -37,6 +38,8 @@ bool MultiAnalytePotencyExcelReporter::write(
             std::unique_ptr<QAbstractItemModel> table(m_reporter->multiAnalytePotencyModel(options));
             if (table->rowCount() > 0)
                 writeTable(table.release(), book, sheet, 2, header);
+            if (!m_progress.advance())
+                return;
         }
         writeCurveDataSheet(book, header, true);
     });

@@ -21,10 +21,17 @@ PlateFormatExcelReportWriter::~PlateFormatExcelReportWriter() = default;
 bool PlateFormatExcelReportWriter::write(const QUrl& file, const QStringList&, const QString&, Qt::SortOrder)
 {
     return writeWorkbook(file, [&](XlWorkbook* book, XlFormat* header) {
-        for (const QString& kind : { QStringLiteral("Expected"), QStringLiteral("Result"),
-                 m_test->responseLabel(), QStringLiteral("Recovery") })
+        const QStringList kinds { QStringLiteral("Expected"), QStringLiteral("Result"),
+            m_test->responseLabel(), QStringLiteral("Recovery") };
+        m_progress.start(int(kinds.size()) * m_test->analytes()->count() + curveDataChartCount(false));
+        for (const QString& kind : kinds) {
             writeKindSheet(book, header, kind);
+            if (m_progress.isStopped())
+                return;
+        }
         writeCurveDataSheet(book, header, false);
+        if (m_progress.isStopped())
+            return;
         writeAnalytesSheet(book, header);
     });
 }
@@ -78,5 +85,7 @@ void PlateFormatExcelReportWriter::writeKindSheet(XlWorkbook* book, XlFormat* he
                 h = f;
             }
         }
+        if (!m_progress.advance())
+            return;
     }
 }

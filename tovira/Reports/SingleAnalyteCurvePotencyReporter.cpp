@@ -25,11 +25,10 @@ bool SingleAnalyteCurvePotencyReporter::write(
         writeTestInfo(book, addSheet(book, QStringLiteral("Test Info")), 0, header);
 
         CAnalytes* analytes = m_test->analytes();
-        const QList<int> ids = analytes->ids();
+        const QList<int> ids = m_reporter->analyteIds(m_analytes);
+        m_progress.start(int(ids.size()));
         for (int analyteId : ids) {
             const QString name = analytes->byId(analyteId)->name();
-            if (!m_analytes.contains(name))
-                continue;
             XlWorksheet* sheet = addSheet(book, name);
             const int a = writeTestInfo(book, sheet, 0, header);
             const int b = writeTable(m_reporter->analytesModel(name), book, sheet, a + 1, header);
@@ -46,6 +45,8 @@ bool SingleAnalyteCurvePotencyReporter::write(
             if (sheet)
                 sheet->writeStr(d, 0, QString());
             writeChartPicture(book, sheet, d + 1, 0, QString(), QString(), analyteId);
+            if (!m_progress.advance())
+                return;
         }
     });
 }

@@ -25,12 +25,11 @@ bool SingleAnalyteExcelReportWriter::write(
         writeSummarySheet(book, header, m_analytes);
 
         CAnalytes* analytes = m_test->analytes();
-        const QList<int> ids = analytes->ids();
+        const QList<int> ids = m_reporter->analyteIds(m_analytes);
+        m_progress.start(int(ids.size()));
         const QList<ExperimentCurve> curves = m_experiment.curves();
         for (int analyteId : ids) {
             const QString name = analytes->byId(analyteId)->name();
-            if (!m_analytes.contains(name))
-                continue;
             XlWorksheet* sheet = addSheet(book, name);
             const int info = writeTestInfo(book, sheet, 0, header);
             const int b = writeTable(m_reporter->analytesModel(name), book, sheet, info + 1, header);
@@ -58,6 +57,8 @@ bool SingleAnalyteExcelReportWriter::write(
             }
             writeChartGrid(
                 book, sheet, c + 1, 0, curveNames, groups, QList<int>(curveNames.size(), analyteId));
+            if (!m_progress.advance())
+                return;
         }
     });
 }

@@ -8,6 +8,7 @@
 #include "CTestCsvReportWriter.h"
 #include "CUserConfigurationFile.h"
 #include "ColumnSetting.h"
+#include "ColumnWidthFitter.h"
 #include "Commands.h"
 #include "CurveFitFailureText.h"
 #include "CustomDataRole.h"
@@ -400,7 +401,8 @@ void AnalyzeExperimentWidget::setupResultsTable()
         view->setModel(proxy);
         view->header()->setSectionsMovable(true);
         // Measured on first show: by then the rows are those of the analyte or statistic on show,
-        // and a view never shown costs nothing.
+        // and a view never shown costs nothing. From then on the widths follow every change.
+        new ColumnWidthFitter(view);
         m_viewsToSize << view;
         view->installEventFilter(this);
     }
@@ -795,8 +797,7 @@ void AnalyzeExperimentWidget::sizeColumnsOnFirstShow(QTreeView* view)
                 return;
             view->removeEventFilter(this);
             buildResultsTable(view == m_ui->m_table);
-            for (int column = 0; column < view->model()->columnCount(); ++column)
-                view->resizeColumnToContents(column);
+            view->findChild<ColumnWidthFitter*>(QString(), Qt::FindDirectChildrenOnly)->start();
         },
         Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include "CUserConfigurationFile.h"
 #include "ChartImageRenderer.h"
 #include "ExperimentCsvReportWriter.h"
+#include "ExportProgress.h"
 #include "MultiAnalyteExcelReportWriter.h"
 #include "MultiAnalytePotencyExcelReporter.h"
 #include "PlateFormatExcelReportWriter.h"
@@ -57,6 +58,19 @@ Layout layoutOf(QHeaderView* header, int defaultSortColumn, bool asDisplayed)
         layout.sortOrder(asDisplayed) };
 }
 
+// Runs a report's writer behind the progress of the target file; a cancelled write fails and says
+// so through cancelled.
+bool writeWithProgress(const QUrl& target, QWidget* page, ReportProgress& steps, bool* cancelled,
+    const std::function<bool()>& write)
+{
+    ExportProgress progress(target.fileName(), page);
+    steps.setObserver(progress.observer());
+    const bool written = write();
+    steps.setObserver({});
+    *cancelled = progress.wasCancelled();
+    return written && !*cancelled;
+}
+
 } // namespace
 
 ExperimentExports::ExperimentExports(int experimentId, QSharedPointer<CTest> test, QWidget* page)
@@ -96,8 +110,13 @@ void ExperimentExports::saveTextFile(const ReportChoices& options, const QString
     writer.setColumns(layout.columns);
     writer.setSortColumn(layout.sortColumn);
     writer.setSortOrder(layout.order);
-    file.finish(
-        target, file.writeDevice(target, [&writer](QIODevice* device) { return writer.write(device); }));
+    bool cancelled = false;
+    const bool written = file.writeDevice(target, [&](QIODevice* device) {
+        return writeWithProgress(
+            target, m_page, writer.progress(), &cancelled, [&] { return writer.write(device); });
+    });
+    if (!cancelled)
+        file.finish(target, written);
 }
 
 void ExperimentExports::exportExcel(const ReportChoices& options, QHeaderView* header, bool singleAnalyte)
@@ -126,9 +145,14 @@ void ExperimentExports::exportExcel(const ReportChoices& options, QHeaderView* h
     } else {
         writer = std::make_unique<MultiAnalyteExcelReportWriter>(m_experimentId, m_test);
     }
-    file.finish(target, file.writeThroughFile(target, name, [&](const QString& path) {
-        return writer->write(QUrl::fromLocalFile(path), layout.columns, layout.sortColumn, layout.order);
-    }));
+    bool cancelled = false;
+    const bool written = file.writeThroughFile(target, name, [&](const QString& path) {
+        return writeWithProgress(target, m_page, writer->progress(), &cancelled, [&] {
+            return writer->write(QUrl::fromLocalFile(path), layout.columns, layout.sortColumn, layout.order);
+        });
+    });
+    if (!cancelled)
+        file.finish(target, written);
 }
 
 void ExperimentExports::exportPlateFormatted()
@@ -140,9 +164,14 @@ void ExperimentExports::exportPlateFormatted()
         return;
     const BusyCursor busy;
     PlateFormatExcelReportWriter writer(m_experimentId, m_test);
-    file.finish(target, file.writeThroughFile(target, name, [&](const QString& path) {
-        return writer.write(QUrl::fromLocalFile(path), QStringList(), QString(), Qt::AscendingOrder);
-    }));
+    bool cancelled = false;
+    const bool written = file.writeThroughFile(target, name, [&](const QString& path) {
+        return writeWithProgress(target, m_page, writer.progress(), &cancelled, [&] {
+            return writer.write(QUrl::fromLocalFile(path), QStringList(), QString(), Qt::AscendingOrder);
+        });
+    });
+    if (!cancelled)
+        file.finish(target, written);
 }
 
 void ExperimentExports::exportPdf()
@@ -159,11 +188,15 @@ void ExperimentExports::exportPdf()
     const bool replicates = !user || user->pdfIncludeReplicates();
     const BusyCursor busy;
     CFinalReportWriter writer(m_experimentId, m_test);
-    file.finish(target, file.writeThroughFile(target, name, [&](const QString& path) {
+    bool cancelled = false;
+    const bool written = file.writeThroughFile(target, name, [&](const QString& path) {
         QFile pdf(path);
         return pdf.open(QIODevice::ReadWrite | QIODevice::Truncate)
-            && writer.writeReport(pdf, analytes, replicates);
-    }));
+            && writeWithProgress(target, m_page, writer.progress(), &cancelled,
+                [&] { return writer.writeReport(pdf, analytes, replicates); });
+    });
+    if (!cancelled)
+        file.finish(target, written);
 }
 
 void ExperimentExports::copyCurvePlot(QGraphicsView* view)

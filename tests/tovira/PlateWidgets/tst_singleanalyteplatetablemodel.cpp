@@ -321,13 +321,23 @@ void SingleAnalytePlateTableModelTest::followsOnlyItsPlate()
     Table table;
     QSignalSpy resets(&table.model, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&table.model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&table.model, &QAbstractItemModel::dataChanged);
     table.test->plates()->setSampleId(plate384, CWellLocation(0, 8), QStringLiteral("elsewhere"));
-    QCOMPARE(resets.count(), 0);
+    QCOMPARE(changed.count(), 0);
     table.test->plates()->setSampleId(plate96, CWellLocation(0, 0), QStringLiteral("here"));
-    // One reset per change, no row-by-row signals.
-    QCOMPARE(resets.count(), 1);
+    // No reset and no new rows: the rows of A1 and its replicate A2 (both analytes) announced as
+    // changed, once.
+    QCOMPARE(resets.count(), 0);
     QCOMPARE(inserted.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    const QModelIndex first = changed.first().at(0).value<QModelIndex>();
+    const QModelIndex last = changed.first().at(1).value<QModelIndex>();
+    QCOMPARE(first.row(), rowOf(table.model, "A1", il6));
+    QCOMPARE(last.row(), rowOf(table.model, "A2", tnf));
+    QCOMPARE(first.column(), 0);
+    QCOMPARE(last.column(), table.model.columnCount() - 1);
     QCOMPARE(table.cell("A1", il6, 3).data().toString(), QStringLiteral("here"));
+    QCOMPARE(table.cell("A2", tnf, 3).data().toString(), QStringLiteral("here"));
 }
 
 void SingleAnalytePlateTableModelTest::analyteRename()

@@ -202,6 +202,7 @@ private slots:
     void modes();
     void filters();
     void columnsFitTheRowsOnShow();
+    void columnsFollowAFitChange();
     void rowSelectsItsPoint();
     void oExcludesTheWellsOfTheirOwnPlate();
     void curvesOnTwoPlatesToggleAsOneStep();
@@ -506,6 +507,43 @@ void AnalyzeExperimentWidgetTest::filters()
 
 // Each results view fits its columns to the rows it shows, once, after it is first shown: the single
 // view to the analyte of the filter, the multi view to the statistic chosen when it appears.
+namespace {
+
+// Columns as wide as their content and title as far as the view's width goes: each between its
+// title and its content; all of the content when it fits, otherwise the room filled. Lists what is
+// not so.
+QStringList unfitted(QTreeView* view)
+{
+    QStringList wrong;
+    QHeaderView* header = view->header();
+    int total = 0;
+    int wanted = 0;
+    int shown = 0;
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int title = header->sectionSizeHint(column);
+        const int content
+            = qMax(static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column), title);
+        const int width = view->columnWidth(column);
+        total += width;
+        wanted += content;
+        ++shown;
+        if (width < title || width > content)
+            wrong
+                << QStringLiteral("%1: %2 not from %3 to %4").arg(column).arg(width).arg(title).arg(content);
+    }
+    const int room = view->viewport()->width();
+    if (wanted <= room && total != wanted)
+        wrong << QStringLiteral("%1 wide, not the %2 of the content").arg(total).arg(wanted);
+    // The columns cut to one width leave less than a pixel each.
+    if (wanted > room && (total > room || total <= room - shown))
+        wrong << QStringLiteral("%1 wide in %2").arg(total).arg(room);
+    return wrong;
+}
+
+} // namespace
+
 void AnalyzeExperimentWidgetTest::columnsFitTheRowsOnShow()
 {
     const auto test = buildTwoPlate();
@@ -513,19 +551,10 @@ void AnalyzeExperimentWidgetTest::columnsFitTheRowsOnShow()
     QVERIFY(
         test->executeCommand(Commands::setSampleId(plate96, longId, CWellLocation(0, 2), test->plates())));
     PageFixture fixture(test, twoPlateExperiment);
-    auto fitted = [](QTreeView* view) {
-        QStringList wrong;
-        for (int column = 0; column < view->model()->columnCount(); ++column) {
-            const int width = qMax(static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column),
-                view->header()->sectionSizeHint(column));
-            if (view->columnWidth(column) != width)
-                wrong
-                    << QStringLiteral("%1: %2 not %3").arg(column).arg(view->columnWidth(column)).arg(width);
-        }
-        return wrong;
-    };
+    // Room for every column, the long ids too.
+    fixture.page->resize(4000, 900);
     QTreeView* single = fixture.page->singleAnalyteView();
-    QTRY_COMPARE(fitted(single), QStringList());
+    QTRY_COMPARE(unfitted(single), QStringList());
     const int sampleIdWidth = single->columnWidth(SingleAnalyteExperimentResultsModel::SampleIdColumn);
     QVERIFY(sampleIdWidth >= single->fontMetrics().horizontalAdvance(longId));
 
@@ -533,14 +562,80 @@ void AnalyzeExperimentWidgetTest::columnsFitTheRowsOnShow()
     fixture.page->switchToMultiAnalyteMode();
     fixture.page->applyFilterValue(QStringLiteral("Result"));
     QTRY_VERIFY(multi->isVisible());
-    QTRY_COMPARE(fitted(multi), QStringList());
-    // Once only: a longer id later does not widen the column.
-    const int before = single->columnWidth(SingleAnalyteExperimentResultsModel::SampleIdColumn);
-    QVERIFY(test->executeCommand(
-        Commands::setSampleId(plate96, longId + longId, CWellLocation(0, 2), test->plates())));
+    QTRY_COMPARE(unfitted(multi), QStringList());
+    // From then on after every change: a longer id widens the column.
+    const QString longerId = longId + QStringLiteral("WWWWWWWWWW");
+    QVERIFY(
+        test->executeCommand(Commands::setSampleId(plate96, longerId, CWellLocation(0, 2), test->plates())));
     fixture.page->switchToSingleAnalyteMode();
-    QTest::qWait(0);
-    QCOMPARE(single->columnWidth(SingleAnalyteExperimentResultsModel::SampleIdColumn), before);
+    QTRY_VERIFY(single->columnWidth(SingleAnalyteExperimentResultsModel::SampleIdColumn)
+        >= single->fontMetrics().horizontalAdvance(longerId));
+    QCOMPARE(unfitted(single), QStringList());
+}
+
+// A new fit's longer name widens the Fit column; in a narrower view the widest columns give way so
+// that the flags stay in sight; every row has one height.
+void AnalyzeExperimentWidgetTest::columnsFollowAFitChange()
+{
+    const auto test = buildTwoPlate();
+    PageFixture fixture(test, twoPlateExperiment);
+    fixture.page->resize(4000, 900);
+    QTreeView* single = fixture.page->singleAnalyteView();
+    QTRY_COMPARE(unfitted(single), QStringList());
+    constexpr int fitColumn = SingleAnalyteExperimentResultsModel::FitColumn;
+    constexpr int messageColumn = SingleAnalyteExperimentResultsModel::MessageColumn;
+    QCOMPARE(single->model()->headerData(fitColumn, Qt::Horizontal).toString(), QStringLiteral("Fit"));
+    const QString robust = QStringLiteral("Robust 5PL");
+    QVERIFY(single->columnWidth(fitColumn) < single->fontMetrics().horizontalAdvance(robust));
+
+    QVERIFY(test->executeCommand(
+        Commands::replaceStandardCurve(twoPlateExperiment, test->experiments(), 0, standard96(),
+            { { il6, CCurveFit::Robust5PL }, { tnf, CCurveFit::FourPL } }, QColor(31, 119, 180), true)));
+    QTRY_COMPARE(single->model()->index(0, fitColumn).data().toString(), robust);
+    QTRY_VERIFY(single->columnWidth(fitColumn) > single->fontMetrics().horizontalAdvance(robust));
+    QCOMPARE(unfitted(single), QStringList());
+
+    // A long sample id in a view too narrow for it: that column gives way, the short ones keep
+    // their content and the flags stay in sight.
+    const QString longId(60, QLatin1Char('W'));
+    QVERIFY(
+        test->executeCommand(Commands::setSampleId(plate96, longId, CWellLocation(0, 2), test->plates())));
+    fixture.page->resize(4000, 900);
+    constexpr int sampleIdColumn = SingleAnalyteExperimentResultsModel::SampleIdColumn;
+    QTRY_VERIFY(single->columnWidth(sampleIdColumn) >= single->fontMetrics().horizontalAdvance(longId));
+    int content = 0;
+    for (int column = 0; column < single->model()->columnCount(); ++column) {
+        if (!single->header()->isSectionHidden(column))
+            content += single->columnWidth(column);
+    }
+    const int wantedRoom = content - single->fontMetrics().horizontalAdvance(longId) / 2;
+    for (int attempt = 0; attempt < 5 && single->viewport()->width() != wantedRoom; ++attempt) {
+        fixture.page->resize(fixture.page->width() + wantedRoom - single->viewport()->width(), 900);
+        QCoreApplication::processEvents();
+    }
+    const int room = single->viewport()->width();
+    QVERIFY(room < content);
+    QTRY_VERIFY(single->columnWidth(sampleIdColumn) < single->fontMetrics().horizontalAdvance(longId));
+    QCOMPARE(unfitted(single), QStringList());
+    QVERIFY(single->columnWidth(fitColumn) > single->fontMetrics().horizontalAdvance(robust));
+    const int messageEnd
+        = single->header()->sectionViewportPosition(messageColumn) + single->columnWidth(messageColumn);
+    QVERIFY(messageEnd <= room);
+    QVERIFY(single->columnWidth(messageColumn)
+        >= static_cast<const QAbstractItemView*>(single)->sizeHintForColumn(messageColumn));
+
+    single->expandAll();
+    QVERIFY(single->uniformRowHeights());
+    QList<QModelIndex> rows;
+    for (int row = 0; row < single->model()->rowCount(); ++row) {
+        const QModelIndex top = single->model()->index(row, 0);
+        rows << top;
+        for (int child = 0; child < single->model()->rowCount(top); ++child)
+            rows << single->model()->index(child, 0, top);
+    }
+    QVERIFY(rows.size() > 10);
+    for (const QModelIndex& row : std::as_const(rows))
+        QCOMPARE(single->visualRect(row).height(), single->visualRect(rows.first()).height());
 }
 
 // Clicking the diluted unknown's row selects the chart point of that well, plotted before its dilution.

@@ -9,6 +9,7 @@
 #include "../common/ResultsFixture.h"
 #include "AnalyzeExperimentWidget.h"
 #include "CUserConfigurationFile.h"
+#include "ExportProgress.h"
 #include "MultiAnalyteCurvePotencyModel.h"
 #include "MultiAnalyteExperimentResultsModel.h"
 #include "QStandardCurveChartView.h"
@@ -26,6 +27,8 @@
 #include <QImageReader>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -66,6 +69,10 @@ private slots:
     void excelAnalytesOnly();
     void pdfAnalytesRejected();
     void curvePlot();
+    void progressFollowsTheAnalytes_data();
+    void progressFollowsTheAnalytes();
+    void progressBlocksInputAndCancels_data();
+    void progressBlocksInputAndCancels();
 
 private:
     QTemporaryDir m_dir;
@@ -136,6 +143,8 @@ const QString problemSaving = QStringLiteral(
 void tst_ExperimentExports::initTestCase()
 {
     startUp();
+    // The progress of a report shows only where a test asks for it.
+    ExportProgress::setDelay(std::numeric_limits<int>::max());
     QVERIFY(m_dir.isValid());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
     m_python = IndependentReaders::python({ QStringLiteral("openpyxl") });
@@ -151,6 +160,7 @@ void tst_ExperimentExports::cleanupTestCase()
 void tst_ExperimentExports::cleanup()
 {
     m_opened.urls.clear();
+    ExportProgress::setDelay(std::numeric_limits<int>::max());
 }
 
 void tst_ExperimentExports::exports_data()
@@ -448,6 +458,167 @@ void tst_ExperimentExports::curvePlot()
 
     page.trigger(QStringLiteral("actionCopy_Curve_Plot"));
     QCOMPARE(QApplication::clipboard()->pixmap(QClipboard::Clipboard).size(), view->grab().size());
+}
+
+namespace {
+
+// Calls the handler with the progress dialog of an export each time the export lets events through
+// while the dialog is on show.
+class ProgressWatch : public QObject
+{
+public:
+    explicit ProgressWatch(std::function<void(QProgressDialog*)> handler)
+        : m_handler(std::move(handler))
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible())
+                m_handler(dialog);
+        });
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+
+private:
+    std::function<void(QProgressDialog*)> m_handler;
+    QTimer m_timer;
+};
+
+} // namespace
+
+void tst_ExperimentExports::progressFollowsTheAnalytes_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Excel, single-analyte") << "actionExport_to_Excel"
+                                           << "steps.xlsx";
+    QTest::newRow("PDF") << "actionExport_to_PDF"
+                         << "steps.pdf";
+}
+
+// Shown at once where the delay is nothing: over the page's window, naming the file, one step per
+// analyte written; the report is written and opened as without it.
+void tst_ExperimentExports::progressFollowsTheAnalytes()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    const QString path = m_dir.filePath(file);
+    policy->answerSaveDialog(QUrl::fromLocalFile(path));
+    Page page(build(policy), experiment);
+    ExportProgress::setDelay(0);
+    QList<int> values;
+    QSet<int> maxima;
+    QString label;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget* over = nullptr;
+    ProgressWatch watch([&](QProgressDialog* dialog) {
+        values << dialog->value();
+        maxima << dialog->maximum();
+        label = dialog->labelText();
+        modality = dialog->windowModality();
+        over = dialog->parentWidget();
+    });
+    page.trigger(action);
+    watch.stop();
+
+    QCOMPARE(label, QStringLiteral("Exporting ") + file + QStringLiteral("..."));
+    QCOMPARE(modality, Qt::WindowModal);
+    QCOMPARE(over, page.page->window());
+    // Two analytes: the dialog shows after the first and follows to the second.
+    QCOMPARE(maxima, QSet<int> { 2 });
+    QVERIFY2(values.contains(1) && values.last() == 2, qPrintable(QString::number(values.size())));
+    QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(policy->writes(), QList<QUrl> { QUrl::fromLocalFile(path) });
+    QCOMPARE(m_opened.urls, QList<QUrl> { QUrl::fromLocalFile(path) });
+    QVERIFY(QFileInfo(path).size() > 0);
+}
+
+void tst_ExperimentExports::progressBlocksInputAndCancels_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("existing"); // a file of that name is there before
+    QTest::newRow("CSV") << "actionExport_to_CSV" << true << "cancelled.csv" << false;
+    QTest::newRow("Excel, single-analyte") << "actionExport_to_Excel" << true << "cancelled.xlsx" << false;
+    QTest::newRow("Excel, multi-analyte") << "actionExport_to_Excel" << false << "cancelled.xlsx" << false;
+    QTest::newRow("Plate Formatted") << "actionExport_to_Plate_Formatted_File" << true << "cancelled.xlsx"
+                                     << false;
+    QTest::newRow("PDF") << "actionExport_to_PDF" << true << "cancelled.pdf" << false;
+    QTest::newRow("Excel over a file") << "actionExport_to_Excel" << true << "kept.xlsx" << true;
+    QTest::newRow("PDF over a file") << "actionExport_to_PDF" << true << "kept.pdf" << true;
+    QTest::newRow("CSV over a file") << "actionExport_to_TXT" << true << "kept.txt" << true;
+}
+
+// Clicks on the results table's header while the dialog is on show, through the widget and through
+// the window, sort nothing, neither then nor later; Cancel leaves no file, or the file that was
+// there as it was, and no message.
+void tst_ExperimentExports::progressBlocksInputAndCancels()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, single);
+    QFETCH(QString, file);
+    QFETCH(bool, existing);
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    const QString path = m_dir.filePath(file);
+    QFile::remove(path);
+    const QByteArray before("what was there before");
+    if (existing) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(before), qint64(before.size()));
+    }
+    policy->answerSaveDialog(QUrl::fromLocalFile(path));
+    Page page(build(policy), experiment);
+    single ? page.page->switchToSingleAnalyteMode() : page.page->switchToMultiAnalyteMode();
+    QTreeView* table = single ? page.page->singleAnalyteView() : page.page->multiAnalyteView();
+    QTRY_VERIFY(table->isVisible());
+    QHeaderView* header = table->header();
+    QVERIFY(header->isSortIndicatorShown() && table->isSortingEnabled());
+    const int sortedBy = header->sortIndicatorSection();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    const int other = sortedBy == 1 ? 2 : 1;
+    const QPoint onOther(
+        header->sectionViewportPosition(other) + header->sectionSize(other) / 2, header->height() / 2);
+    QWidget* window = page.page->window();
+
+    ExportProgress::setDelay(0);
+    int seen = 0;
+    ProgressWatch watch([&](QProgressDialog* dialog) {
+        if (seen++ > 0)
+            return;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onOther);
+        QTest::mouseClick(
+            window->windowHandle(), Qt::LeftButton, {}, header->viewport()->mapTo(window, onOther));
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(header->sortIndicatorSection(), sortedBy);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    page.trigger(action);
+    watch.stop();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(seen > 0, true);
+    QCOMPARE(header->sortIndicatorSection(), sortedBy);
+    QCOMPARE(header->sortIndicatorOrder(), order);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(policy->writes().isEmpty());
+    QVERIFY(m_opened.urls.isEmpty());
+    if (existing) {
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);
+    } else {
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    // The page takes input again.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+        QPoint(
+            header->sectionViewportPosition(other) + header->sectionSize(other) / 2, header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), other);
 }
 
 QTEST_MAIN(tst_ExperimentExports)

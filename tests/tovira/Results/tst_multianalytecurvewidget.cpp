@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <cmath>
+
 using namespace TestDocumentFixture;
 using Line = MultiAnalyteCurveWidget::CurveLine;
 
@@ -90,7 +92,8 @@ void MultiAnalyteCurveWidgetTest::placesTwoWide()
 }
 
 // Log axes over the fitted points: x from the smallest positive to the largest value, y a factor 3
-// below the smallest positive and above the largest; titles from the response label and units.
+// below the smallest positive and above the largest, both padded; titles from the response label
+// and units.
 void MultiAnalyteCurveWidgetTest::rangesFromTheFittedPoints()
 {
     const auto test = buildTwoPlate();
@@ -114,10 +117,13 @@ void MultiAnalyteCurveWidgetTest::rangesFromTheFittedPoints()
     QVERIFY(horizontal && vertical);
     QCOMPARE(horizontal->base(), 10.0);
     QCOMPARE(horizontal->labelFormat(), QStringLiteral("%g"));
-    COMPARE_DOUBLE(horizontal->min(), minX, 1e-12);
-    COMPARE_DOUBLE(horizontal->max(), maxX, 1e-12);
-    COMPARE_DOUBLE(vertical->min(), minY / 3.0, 1e-12);
-    COMPARE_DOUBLE(vertical->max(), maxY * 3.0, 1e-12);
+    // Each end a twentieth of the span in decades further out.
+    const double xMargin = std::pow(10.0, 0.05 * std::log10(maxX / minX));
+    const double yMargin = std::pow(10.0, 0.05 * std::log10(maxY * 9.0 / minY));
+    COMPARE_DOUBLE(horizontal->min(), minX / xMargin, 1e-12);
+    COMPARE_DOUBLE(horizontal->max(), maxX * xMargin, 1e-12);
+    COMPARE_DOUBLE(vertical->min(), minY / 3.0 / yMargin, 1e-12);
+    COMPARE_DOUBLE(vertical->max(), maxY * 3.0 * yMargin, 1e-12);
     QCOMPARE(vertical->titleText(), QStringLiteral("Response"));
     QCOMPARE(horizontal->titleText(), QStringLiteral("Concentration (ng/mL)"));
 }

@@ -4,6 +4,7 @@
 
 #include "../common/TestDocumentFixture.h"
 #include "CStandardCurveTreeItem.h"
+#include "ChartImageRenderer.h"
 #include "Commands.h"
 #include "CurveFittingApi.h"
 #include "FuzzyCompare.h"
@@ -13,6 +14,7 @@
 #include "SampleGroupSeries.h"
 #include "WellSeries.h"
 
+#include <QChartView>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -36,6 +38,21 @@ char* toString(const CWellLocation& location)
 namespace {
 
 constexpr double widening = 10.0 / 3.0;
+
+// Each end of an axis lies a twentieth of the data's span in decades beyond it.
+QPair<double, double> padded(double low, double high)
+{
+    const double margin = 0.05 * (std::log10(high) - std::log10(low));
+    return { low / std::pow(10.0, margin), high * std::pow(10.0, margin) };
+}
+
+// minX, maxX, minY, maxY, each pair padded.
+QList<double> padded(const QList<double>& ranges)
+{
+    const QPair<double, double> x = padded(ranges.at(0), ranges.at(1));
+    const QPair<double, double> y = padded(ranges.at(2), ranges.at(3));
+    return { x.first, x.second, y.first, y.second };
+}
 
 // The points the chart should range over, gathered without the chart: each plotted well of each
 // group of each curve (standards at their expected value, the others read back through the bridge)
@@ -83,7 +100,8 @@ Range rangeOf(const QList<QPointF>& points)
     for (const QPointF& p : points) {
         if (p.x() > 0)
             range.minX = qMin(range.minX, p.x());
-        range.maxX = qMax(range.maxX, p.x());
+        if (std::isfinite(p.x()))
+            range.maxX = qMax(range.maxX, p.x());
         if (p.y() > 0)
             range.minY = qMin(range.minY, p.y());
         if (p.y() < 1e23)
@@ -115,6 +133,8 @@ private slots:
     void logRanges();
     void logAxesRangeOverEveryPoint_data();
     void logAxesRangeOverEveryPoint();
+    void markersShowWhole_data();
+    void markersShowWhole();
     void curvesLinesAndLegend();
     void lloqLinesSpanTheFinalRange();
     void linearCurveGivesLinearAxes();
@@ -186,11 +206,16 @@ void tst_QStandardCurveChart::logRanges_data()
     QTest::newRow("nothing keeps the ranges") << QList<QPointF>() << QList<double> { 2, 20, 3, 30 };
     QTest::newRow("nothing positive keeps the ranges")
         << QList<QPointF> { { 0, 0 }, { -1, 5e23 } } << QList<double> { 2, 20, 3, 30 };
-    QTest::newRow("one point") << QList<QPointF> { { 10, 300 } } << QList<double> { 3, 100.0 / 3, 90, 1000 };
+    QTest::newRow("one point") << QList<QPointF> { { 10, 300 } }
+                               << padded(QList<double> { 3, 100.0 / 3, 90, 1000 });
     QTest::newRow("equal values") << QList<QPointF> { { 10, 300 }, { 10, 300 } }
-                                  << QList<double> { 3, 100.0 / 3, 90, 1000 };
+                                  << padded(QList<double> { 3, 100.0 / 3, 90, 1000 });
     QTest::newRow("a spread") << QList<QPointF> { { 0.75, 117 }, { 10000, 29852 } }
-                              << QList<double> { 0.75, 10000, 117 * 0.3, 29852 / 0.3 };
+                              << padded(QList<double> { 0.75, 10000, 117 * 0.3, 29852 / 0.3 });
+    // Four decades of concentration: 0.2 decades beyond each end.
+    QTest::newRow("four decades") << QList<QPointF> { { 1, 10 }, { 10000, 1000 } }
+                                  << QList<double> { std::pow(10.0, -0.2), std::pow(10.0, 4.2),
+                                         padded(3.0, 10000.0 / 3).first, padded(3.0, 10000.0 / 3).second };
 }
 
 void tst_QStandardCurveChart::logRanges()
@@ -232,10 +257,12 @@ void tst_QStandardCurveChart::logAxesRangeOverEveryPoint()
         QCOMPARE(axis->minorTickCount(), -1);
     }
     const Range range = rangeOf(expectedPoints(*m_test, analyte));
-    COMPARE_DOUBLE(x->min(), range.minX, 1e-12);
-    COMPARE_DOUBLE(x->max(), range.maxX, 1e-12);
-    COMPARE_DOUBLE(y->min(), range.minY / widening, 1e-12);
-    COMPARE_DOUBLE(y->max(), range.maxY * widening, 1e-12);
+    const QPair<double, double> xRange = padded(range.minX, range.maxX);
+    const QPair<double, double> yRange = padded(range.minY / widening, range.maxY * widening);
+    COMPARE_DOUBLE(x->min(), xRange.first, 1e-12);
+    COMPARE_DOUBLE(x->max(), xRange.second, 1e-12);
+    COMPARE_DOUBLE(y->min(), yRange.first, 1e-12);
+    COMPARE_DOUBLE(y->max(), yRange.second, 1e-12);
 
     QCOMPARE(y->titleText(), QStringLiteral("Response"));
     QCOMPARE(x->titleText(),
@@ -248,6 +275,84 @@ void tst_QStandardCurveChart::logAxesRangeOverEveryPoint()
         for (const QPointF& point : qobject_cast<QXYSeries*>(series)->points())
             QVERIFY(point.x() > 0 && point.y() > 0);
     }
+}
+
+void tst_QStandardCurveChart::markersShowWhole_data()
+{
+    QTest::addColumn<int>("analyte");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("picture"); // laid out without margins, as the report pictures are
+    QTest::newRow("window, IL-6") << il6 << QSize(800, 450) << false;
+    QTest::newRow("window, TNF-a") << tnf << QSize(640, 360) << false;
+    QTest::newRow("workbook picture, IL-6") << il6 << QSize(400, 225) << true;
+    QTest::newRow("workbook picture, TNF-a") << tnf << QSize(400, 225) << true;
+    QTest::newRow("PDF picture, TNF-a") << tnf << QSize(523, 294) << true;
+}
+
+// Every marker lies wholly inside the plot, the ones of the smallest and largest concentration
+// and response too.
+void tst_QStandardCurveChart::markersShowWhole()
+{
+    QFETCH(int, analyte);
+    QFETCH(QSize, size);
+    QFETCH(bool, picture);
+    m_model->setAnalyteId(analyte);
+    m_chart->setModel(m_model);
+    QStandardCurveChart* chart = m_chart.get();
+    QChartView view;
+    view.setChart(m_chart.release());
+    if (picture) {
+        QVERIFY(!ChartImageRenderer().renderChartView(&view, size).isNull());
+    } else {
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+    const QRectF plot = chart->plotArea();
+    QVERIFY(plot.width() > 100 && plot.height() > 50);
+    const double radius = SampleGroupSeries::markerSize / 2;
+    // Half a pixel of rounding in the mapping.
+    const QRectF inside = plot.adjusted(radius - 0.5, radius - 0.5, 0.5 - radius, 0.5 - radius);
+    double left = plot.right();
+    double right = plot.left();
+    double highest = 0;
+    int markers = 0;
+    for (const QStandardCurveChart::Curve& curve : chart->curves()) {
+        for (SampleGroupSeries* group : curve->sampleGroupSeries()) {
+            for (WellSeries* series : group->seriesList()) {
+                for (const QPointF& point : series->points()) {
+                    const QPointF at = chart->mapToPosition(point, series);
+                    QVERIFY2(inside.contains(at),
+                        qPrintable(QStringLiteral("marker of (%1, %2) at (%3, %4), plot %5, %6 to %7, %8")
+                                       .arg(point.x())
+                                       .arg(point.y())
+                                       .arg(at.x())
+                                       .arg(at.y())
+                                       .arg(plot.left())
+                                       .arg(plot.top())
+                                       .arg(plot.right())
+                                       .arg(plot.bottom())));
+                    left = qMin(left, at.x());
+                    highest = qMax(highest, point.x());
+                    right = qMax(right, at.x());
+                    ++markers;
+                }
+            }
+        }
+    }
+    QVERIFY(markers > 20);
+    // Where the highest standard is the largest concentration plotted, its marker was among them,
+    // just inside the plot's right end.
+    const Range range = rangeOf(expectedPoints(*m_test, analyte));
+    if (highest == range.maxX)
+        QVERIFY2(plot.right() - right < plot.width() / 10,
+            qPrintable(QStringLiteral("%1 to %2 in %3 to %4")
+                           .arg(left)
+                           .arg(right)
+                           .arg(plot.left())
+                           .arg(plot.right())));
+    else
+        QCOMPARE(analyte, il6); // its fitted line reaches further
 }
 
 void tst_QStandardCurveChart::curvesLinesAndLegend()
@@ -338,8 +443,9 @@ void tst_QStandardCurveChart::responsesOf1e23AndAboveDoNotWiden()
     QVERIFY(withMarker.contains(QPointF(2.0, 5e23)));
     const Range range = rangeOf(withMarker);
     QVERIFY(range.maxY < 1e23);
-    COMPARE_DOUBLE(logAxis(*m_chart, Qt::Vertical)->max(), range.maxY * widening, 1e-12);
-    COMPARE_DOUBLE(logAxis(*m_chart, Qt::Horizontal)->min(), range.minX, 1e-12);
+    COMPARE_DOUBLE(logAxis(*m_chart, Qt::Vertical)->max(),
+        padded(range.minY / widening, range.maxY * widening).second, 1e-12);
+    COMPARE_DOUBLE(logAxis(*m_chart, Qt::Horizontal)->min(), padded(range.minX, range.maxX).first, 1e-12);
 }
 
 void tst_QStandardCurveChart::rebuildsOnlyWhatChanged()
@@ -435,9 +541,12 @@ void tst_QStandardCurveChart::noVisibleCurveKeepsTheRange()
     QVERIFY(m_model->setData(m_model->index(0, 2), int(Qt::Unchecked), Qt::CheckStateRole));
     const double minX = logAxis(*m_chart, Qt::Horizontal)->min();
     const double maxY = logAxis(*m_chart, Qt::Vertical)->max();
-    COMPARE_DOUBLE(minX,
+    // The fitted line of the curve left sets the left end, padded over the curve's whole span.
+    const Range range = rangeOf(m_chart->curves().at(0)->allPoints());
+    COMPARE_DOUBLE(range.minX,
         rangeOf(m_test->plates()->standardCurve(standard384(), CCurveFit::FivePL, il6).curvePoints()).minX,
         1e-12);
+    COMPARE_DOUBLE(minX, padded(range.minX, range.maxX).first, 1e-12);
     QVERIFY(m_model->setData(m_model->index(1, 2), int(Qt::Unchecked), Qt::CheckStateRole));
     QVERIFY(m_chart->curves().isEmpty());
     QVERIFY(!m_chart->hasPoints());

@@ -1,0 +1,160 @@
+// Column widths that follow their content within the view's width: the sharing of too little room
+// among the columns, and a tree view whose widths follow a longer value, a sort, new rows and a
+// narrower view, with every row of one height.
+
+#include "ColumnWidthFitter.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QtTest>
+
+class TestColumnWidthFitter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fit_data();
+    void fit();
+    void followsTheRows();
+    void staysWithinTheView();
+    void oneRowHeight();
+};
+
+void TestColumnWidthFitter::fit_data()
+{
+    QTest::addColumn<QList<int>>("wanted");
+    QTest::addColumn<QList<int>>("floors");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("room for all") << QList<int> { 50, 120, 80 } << QList<int> { 40, 40, 40 } << 300
+                                  << QList<int> { 50, 120, 80 };
+    QTest::newRow("exactly enough") << QList<int> { 50, 120, 80 } << QList<int> { 40, 40, 40 } << 250
+                                    << QList<int> { 50, 120, 80 };
+    // 300 wanted in 200: the two wide ones share 200 - 50 = 150, 75 each.
+    QTest::newRow("the widest give way")
+        << QList<int> { 50, 150, 100 } << QList<int> { 30, 30, 30 } << 200 << QList<int> { 50, 75, 75 };
+    // A cap of 60 would leave the third at its floor of 90: 60 + 60 + 90 > 200, so the cap is 55.
+    QTest::newRow("a floor above the cap")
+        << QList<int> { 100, 100, 120 } << QList<int> { 20, 20, 90 } << 200 << QList<int> { 55, 55, 90 };
+    QTest::newRow("floors beyond the room")
+        << QList<int> { 100, 100, 100 } << QList<int> { 70, 80, 90 } << 200 << QList<int> { 70, 80, 90 };
+    QTest::newRow("a floor wider than its content")
+        << QList<int> { 30, 200 } << QList<int> { 60, 40 } << 150 << QList<int> { 30, 120 };
+    QTest::newRow("no columns") << QList<int>() << QList<int>() << 100 << QList<int>();
+    QTest::newRow("no room") << QList<int> { 40, 40 } << QList<int> { 10, 20 } << 0 << QList<int> { 10, 20 };
+}
+
+void TestColumnWidthFitter::fit()
+{
+    QFETCH(QList<int>, wanted);
+    QFETCH(QList<int>, floors);
+    QFETCH(int, available);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(ColumnWidthFitter::fit(wanted, floors, available), widths);
+}
+
+namespace {
+
+struct View
+{
+    QStandardItemModel model { 0, 3 };
+    QTreeView view;
+    ColumnWidthFitter* fitter = nullptr;
+
+    View(int width)
+    {
+        model.setHorizontalHeaderLabels({ "Name", "Fit", "Message" });
+        for (int row = 0; row < 20; ++row) {
+            model.appendRow({ new QStandardItem(QStringLiteral("Sample %1").arg(row)),
+                new QStandardItem(QStringLiteral("4PL")), new QStandardItem(QStringLiteral("EX")) });
+        }
+        view.setModel(&model);
+        view.header()->setStretchLastSection(false);
+        view.resize(width, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        fitter = new ColumnWidthFitter(&view);
+        fitter->start();
+    }
+    int textWidth(const QString& text) const { return view.fontMetrics().horizontalAdvance(text); }
+    int width(int column) const { return view.header()->sectionSize(column); }
+    int rightEdge(int column) const
+    {
+        return view.header()->sectionViewportPosition(column) + view.header()->sectionSize(column);
+    }
+};
+
+} // namespace
+
+void TestColumnWidthFitter::followsTheRows()
+{
+    View fixture(800);
+    QVERIFY(fixture.width(1) < fixture.textWidth(QStringLiteral("Robust 5PL")));
+    // A longer value widens its column once the change is over.
+    fixture.model.setData(fixture.model.index(3, 1), QStringLiteral("Robust 5PL"));
+    QTRY_VERIFY(fixture.width(1) > fixture.textWidth(QStringLiteral("Robust 5PL")));
+    // A new row with a longer flag.
+    fixture.model.appendRow({ new QStandardItem(QStringLiteral("Sample 20")),
+        new QStandardItem(QStringLiteral("4PL")), new QStandardItem(QStringLiteral("EXT, BLOQ, ND")) });
+    QTRY_VERIFY(fixture.width(2) > fixture.textWidth(QStringLiteral("EXT, BLOQ, ND")));
+    // Gone again: the column narrows to what is left.
+    fixture.model.removeRow(20);
+    QTRY_VERIFY(fixture.width(2) < fixture.textWidth(QStringLiteral("EXT, BLOQ, ND")));
+    QVERIFY(fixture.width(2) >= fixture.view.header()->sectionSizeHint(2));
+}
+
+// Long names take the room; the view narrows: the names give way and the flags stay in sight.
+void TestColumnWidthFitter::staysWithinTheView()
+{
+    View fixture(900);
+    const QString longName = QStringLiteral("A sample name far longer than anything else in the table");
+    fixture.model.setData(fixture.model.index(0, 0), longName);
+    QTRY_VERIFY(fixture.width(0) > fixture.textWidth(longName));
+    QVERIFY(fixture.rightEdge(2) <= fixture.view.viewport()->width());
+
+    // Room halfway between the titles and the content.
+    int titles = 0;
+    int content = 0;
+    for (int column = 0; column < 3; ++column) {
+        titles += fixture.view.header()->sectionSizeHint(column);
+        content += fixture.width(column);
+    }
+    const int room = (titles + content) / 2;
+    fixture.view.resize(fixture.view.width() - fixture.view.viewport()->width() + room, 300);
+    QTRY_VERIFY(fixture.width(0) < fixture.textWidth(longName));
+    QCOMPARE(fixture.view.viewport()->width(), room);
+    QCOMPARE(fixture.rightEdge(2), room);
+    QVERIFY(fixture.width(0) >= fixture.view.header()->sectionSizeHint(0));
+    for (int column : { 1, 2 })
+        QVERIFY(fixture.width(column)
+            >= static_cast<const QAbstractItemView&>(fixture.view).sizeHintForColumn(column));
+
+    // Narrower than anything can go: short content stays whole, the long name keeps sixteen digits'
+    // width, and the view scrolls.
+    fixture.view.resize(120, 300);
+    const int sixteenDigits = fixture.textWidth(QStringLiteral("0000000000000000"));
+    QTRY_VERIFY(fixture.width(0) < fixture.textWidth(longName) / 2);
+    QVERIFY(fixture.width(0) > sixteenDigits);
+    for (int column : { 1, 2 })
+        QVERIFY(fixture.width(column)
+            >= static_cast<const QAbstractItemView&>(fixture.view).sizeHintForColumn(column));
+}
+
+void TestColumnWidthFitter::oneRowHeight()
+{
+    View fixture(600);
+    QVERIFY(fixture.view.uniformRowHeights());
+    QPixmap tall(16, 40);
+    tall.fill(Qt::red);
+    fixture.model.setData(fixture.model.index(5, 2), QIcon(tall), Qt::DecorationRole);
+    fixture.model.setData(fixture.model.index(7, 0), QStringLiteral("two\nlines"));
+    QCoreApplication::processEvents();
+    const int height = fixture.view.visualRect(fixture.model.index(0, 0)).height();
+    QVERIFY(height > 0);
+    for (int row = 0; row < fixture.model.rowCount(); ++row)
+        QCOMPARE(fixture.view.visualRect(fixture.model.index(row, 0)).height(), height);
+}
+
+QTEST_MAIN(TestColumnWidthFitter)
+#include "tst_columnwidthfitter.moc"

@@ -1,0 +1,133 @@
+#include "ColumnWidthFitter.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+
+ColumnWidthFitter::ColumnWidthFitter(QTreeView* view)
+    : QObject(view)
+    , m_view(view)
+{
+    m_view->setUniformRowHeights(true);
+    // The common height is measured by a full layout.
+    m_view->doItemsLayout();
+}
+
+void ColumnWidthFitter::start()
+{
+    if (!m_started) {
+        m_started = true;
+        m_view->viewport()->installEventFilter(this);
+    }
+    follow(m_view->model());
+    fitNow();
+}
+
+void ColumnWidthFitter::follow(QAbstractItemModel* model)
+{
+    if (model == m_model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (!m_model)
+        return;
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &ColumnWidthFitter::scheduleFit);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ColumnWidthFitter::scheduleFit);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ColumnWidthFitter::scheduleFit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ColumnWidthFitter::scheduleFit);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ColumnWidthFitter::scheduleFit);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, &ColumnWidthFitter::scheduleFit);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, &ColumnWidthFitter::scheduleFit);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &ColumnWidthFitter::scheduleFit);
+}
+
+void ColumnWidthFitter::scheduleFit()
+{
+    // A burst of changes is measured once, after it.
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        fitNow();
+    });
+}
+
+void ColumnWidthFitter::fitNow()
+{
+    follow(m_view->model());
+    if (!m_model)
+        return;
+    QHeaderView* header = m_view->header();
+    // Short content such as a fit's name or the flags is never cut, only longer texts.
+    const int shortText = m_view->fontMetrics().horizontalAdvance(QString(shortTextLength, QLatin1Char('0')))
+        + 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 2;
+    QList<int> columns;
+    QList<int> wanted;
+    QList<int> floors;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int title = header->isHidden() ? 0 : header->sectionSizeHint(column);
+        const int content
+            = qMax(static_cast<const QAbstractItemView*>(m_view)->sizeHintForColumn(column), title);
+        columns.append(column);
+        wanted.append(content);
+        floors.append(qMin(content, qMax(title, shortText)));
+    }
+    // The width the columns have without a horizontal scroll bar; a vertical one takes its part.
+    const QList<int> widths = fit(wanted, floors, m_view->viewport()->width());
+    for (int i = 0; i < columns.size(); ++i) {
+        if (header->sectionSize(columns.at(i)) != widths.at(i))
+            header->resizeSection(columns.at(i), widths.at(i));
+    }
+}
+
+QList<int> ColumnWidthFitter::fit(const QList<int>& wanted, const QList<int>& floors, int available)
+{
+    QList<int> lows(wanted.size());
+    qint64 total = 0;
+    qint64 lowTotal = 0;
+    for (int i = 0; i < wanted.size(); ++i) {
+        lows[i] = std::clamp(floors.value(i), 0, qMax(0, wanted.at(i)));
+        total += wanted.at(i);
+        lowTotal += lows.at(i);
+    }
+    if (total <= available)
+        return wanted;
+    if (lowTotal >= available)
+        return lows;
+    auto widthAt = [&](int cap, int i) { return qMax(lows.at(i), qMin(wanted.at(i), cap)); };
+    auto totalAt = [&](int cap) {
+        qint64 sum = 0;
+        for (int i = 0; i < wanted.size(); ++i)
+            sum += widthAt(cap, i);
+        return sum;
+    };
+    // The largest common cap whose widths fit.
+    int low = 0;
+    int high = *std::max_element(wanted.cbegin(), wanted.cend());
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (totalAt(middle) <= available)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    QList<int> widths(wanted.size());
+    for (int i = 0; i < wanted.size(); ++i)
+        widths[i] = widthAt(low, i);
+    return widths;
+}
+
+bool ColumnWidthFitter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        scheduleFit();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QAbstractItemModel;
+class QTreeView;
+
+// Keeps the columns of a tree view as wide as their content and title after every change of its
+// rows (a value, a sort, a filter, rows added or removed) and of its width, within the view's
+// width as far as it goes: when the content is wider than the view, the widest columns give way,
+// down to their titles and never below a short text, so that the others, the last one too, stay in
+// sight. Every row of the view keeps one height.
+class ColumnWidthFitter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Content of up to this many digits' width keeps its whole width.
+    static constexpr int shortTextLength = 16;
+
+    // Owned by the view.
+    explicit ColumnWidthFitter(QTreeView* view);
+
+    // Fits the columns now and after every change from here on.
+    void start();
+    void fitNow();
+
+    // The widths for the wanted widths of the columns, each no narrower than its floor, within the
+    // width available as far as the floors allow: the widest columns are cut to one common width.
+    static QList<int> fit(const QList<int>& wanted, const QList<int>& floors, int available);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow(QAbstractItemModel* model);
+    void scheduleFit();
+
+    QTreeView* m_view;
+    QAbstractItemModel* m_model = nullptr;
+    bool m_started = false;
+    bool m_pending = false;
+};
