@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace LogisticFitting {
 
@@ -94,44 +95,63 @@ bool hasZeroWeightingBase(
     return std::find(bases.cbegin(), bases.cend(), 0.0) != bases.cend();
 }
 
-// Descends from a point the simplex found to the floor of its valley; the point moves only when
-// that lowers the model's own objective and keeps a readable curve readable. An absolute sum has
-// kinks that part its valleys: it is descended by both smoothings.
-template <typename Readable>
-static void refine(const Refinement& refinement, ObjectiveFunction objective, std::vector<double>& found,
-    double& value, bool& isReadable, const Readable& readable, bool symmetricFirst = false)
-{
-    const LogisticResiduals& residuals = refinement.residuals;
-    std::vector<double> from, q, p;
-    if (!residuals.toRefined(found, from))
-        return;
-    LevenbergMarquardt descent(
-        residuals, residuals.coordinates(), residuals.points(), refinement.weights.data(), refinement.norm);
-    // The valley of the symmetric curves first, the asymmetries held.
-    if (symmetricFirst) {
-        std::vector<bool> symmetric = residuals.free();
-        for (const LogisticResiduals::Half& h : { residuals.layout().below, residuals.layout().from })
-            if (h.asymmetry >= 0)
-                symmetric[size_t(h.asymmetry)] = false;
-        descent.descend(from, symmetric, MaxRefinementSteps);
-    }
-    const bool absolute = refinement.norm == LevenbergMarquardt::Norm::Absolute;
-    for (const auto smoothing :
-        { LevenbergMarquardt::Smoothing::Wide, LevenbergMarquardt::Smoothing::Tight }) {
-        if (smoothing == LevenbergMarquardt::Smoothing::Tight && !absolute)
-            break;
-        q = from;
-        descent.descend(q, residuals.free(), MaxRefinementSteps, smoothing);
-        residuals.fromRefined(q, p);
-        const double refined = objective(p.data());
-        const bool refinedReadable = readable(p.data());
-        if (refined < value && (refinedReadable || !isReadable)) {
-            found = p;
-            value = refined;
-            isReadable = refinedReadable;
+namespace {
+
+    // Descends from a point the simplex found to the floor of its valley; the point moves only when
+    // that lowers the model's own objective and keeps a readable curve readable. An absolute sum has
+    // kinks that part its valleys: it is descended by both smoothings. Made once for a fit, with the
+    // work storage of all its descents.
+    class Refiner
+    {
+    public:
+        explicit Refiner(const Refinement& refinement)
+            : m_refinement(refinement)
+            , m_descent(refinement.residuals, refinement.residuals.coordinates(),
+                  refinement.residuals.points(), refinement.weights.data(), refinement.norm)
+        {
         }
-    }
-}
+
+        template <typename Readable>
+        void refine(ObjectiveFunction objective, std::vector<double>& found, double& value, bool& isReadable,
+            const Readable& readable, bool symmetricFirst = false)
+        {
+            const LogisticResiduals& residuals = m_refinement.residuals;
+            if (!residuals.toRefined(found, m_from))
+                return;
+            // The valley of the symmetric curves first, the asymmetries held.
+            if (symmetricFirst) {
+                m_symmetric = residuals.free();
+                for (const LogisticResiduals::Half& h : { residuals.layout().below, residuals.layout().from })
+                    if (h.asymmetry >= 0)
+                        m_symmetric[size_t(h.asymmetry)] = false;
+                m_descent.descend(m_from, m_symmetric, MaxRefinementSteps);
+            }
+            const bool absolute = m_refinement.norm == LevenbergMarquardt::Norm::Absolute;
+            for (const auto smoothing :
+                { LevenbergMarquardt::Smoothing::Wide, LevenbergMarquardt::Smoothing::Tight }) {
+                if (smoothing == LevenbergMarquardt::Smoothing::Tight && !absolute)
+                    break;
+                m_q = m_from;
+                m_descent.descend(m_q, residuals.free(), MaxRefinementSteps, smoothing);
+                residuals.fromRefined(m_q, m_p);
+                const double refined = objective(m_p.data());
+                const bool refinedReadable = readable(m_p.data());
+                if (refined < value && (refinedReadable || !isReadable)) {
+                    found = m_p;
+                    value = refined;
+                    isReadable = refinedReadable;
+                }
+            }
+        }
+
+    private:
+        const Refinement& m_refinement;
+        LevenbergMarquardt m_descent;
+        std::vector<double> m_from, m_q, m_p;
+        std::vector<bool> m_symmetric;
+    };
+
+} // namespace
 
 bool ReadableCurve::operator()(const double* v) const
 {
@@ -152,6 +172,9 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
     // With a descent to finish each run, the simplex hands over once its values agree this far.
     const double simplexTol = refinement && !refinement->thorough ? std::max(tol, HandoverSpread) : tol;
     SimplexMinimizer simplex(n, start.data(), objective);
+    std::optional<Refiner> refiner;
+    if (refinement)
+        refiner.emplace(*refinement);
     double* vertex = nullptr;
     double spread = 0.0;
     int iterations = 0;
@@ -179,7 +202,10 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
         found.assign(vertex, vertex + n);
         bool isReadable = readable(vertex);
         if (refinement && !refinement->thorough) {
-            refine(*refinement, objective, found, value, isReadable, readable);
+            // A simplex that stops before its first iteration has not left the start, which is
+            // descended directly below.
+            if (iterations > 0)
+                refiner->refine(objective, found, value, isReadable, readable);
             keep(value, isReadable);
             return;
         }
@@ -198,33 +224,17 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
                 break;
         }
         if (refinement)
-            refine(*refinement, objective, found, value, isReadable, readable);
+            refiner->refine(objective, found, value, isReadable, readable);
         keep(value, isReadable);
     };
     descend();
 
-    // A bottom run down onto its bound (10^p0 towards 0, where the value no longer changes with p0)
-    // stays there: try once more from the starting p0 with the rest as found.
-    if (curve && n > 0 && best.best[0] < start[0] - BottomOnBound && iterations < maxIters) {
-        std::vector<double> again = best.best;
-        again[0] = start[0];
-        simplex.restart(again.data());
-        descend();
-    }
-    // A start whose bottom lies far from the one found can send the run into a poor valley: try
-    // once more from the start with the bottom as found.
-    if (curve && n > 0 && std::fabs(best.best[0] - start[0]) > 0.5 && iterations < maxIters) {
-        std::vector<double> again = start;
-        again[0] = best.best[0];
-        simplex.restart(again.data());
-        descend();
-    }
     // A simplex that wanders off into a flat region may miss the valley the start lies in.
     if (refinement) {
         found = start;
         double value = objective(start.data());
         bool isReadable = readable(start.data());
-        refine(*refinement, objective, found, value, isReadable, readable);
+        refiner->refine(objective, found, value, isReadable, readable);
         keep(value, isReadable);
     }
     // In an absolute sum, an asymmetry run off towards 0 with a steep slope (the limit of a step)
@@ -244,7 +254,7 @@ Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, 
         if (asymmetric) {
             double value = objective(found.data());
             bool isReadable = readable(found.data());
-            refine(*refinement, objective, found, value, isReadable, readable, true);
+            refiner->refine(objective, found, value, isReadable, readable, true);
             keep(value, isReadable);
         }
     }

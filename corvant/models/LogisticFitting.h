@@ -80,8 +80,6 @@ constexpr int MaxRestarts = 30;
 constexpr int MaxRefinementSteps = 2000;
 // The spread of its values at which a simplex run hands over to the descent that finishes it.
 constexpr double HandoverSpread = 1e-1;
-// How far (in decades) p0 must fall below its start before the bottom counts as run onto its bound.
-constexpr double BottomOnBound = 3.0;
 
 // A vertex of a logistic fit is a curve the model can read concentrations from when its top lies
 // above its bottom and its asymmetries are positive. The first coordinate is p0, with bottom = 10^p0
@@ -109,9 +107,8 @@ struct Refinement
 
 // A simplex run from start within maxIters iterations, finished by the refinement's descent (down
 // to a stationary point of the objective), or, without one, restarted from its best vertex while that
-// lowers the value by more than tol. For a logistic curve, a bottom run onto its bound is tried once
-// more from the starting p0, the start once more with the bottom found, and the start descended
-// directly; the lowest value wins, but a readable curve is kept over one that is not.
+// lowers the value by more than tol. With a refinement the start is descended directly too; the
+// lowest value wins, but a readable curve is kept over one that is not.
 Outcome minimise(const std::vector<double>& start, ObjectiveFunction objective, double tol, int maxIters,
     const ReadableCurve* curve = nullptr, const Refinement* refinement = nullptr);
 

@@ -1,8 +1,10 @@
 #pragma once
 // The deviations of a logistic model from the points of the running fit (FitData), with their
-// derivatives, over the simplex coordinates of the model with every EC50 taken as its logarithm:
-// the curve is P + (Q - P) f, f = (1 + u)^-a, u = exp(s * sign * (ln EC50 - ln x)), where one of P
-// and Q is the bottom 10^p0 + lowestB and the other a coordinate of its own.
+// derivatives, over the simplex coordinates of the model with the bottom taken as its
+// distance above its bound (10^p0, at least 0) and every EC50 and asymmetry as its logarithm: the
+// curve is P + (Q - P) f, f = (1 + u)^-a, u = exp(s * sign * (ln EC50 - ln x)), where one of P and Q
+// is the bottom 10^p0 + lowestB and the other a coordinate of its own. Limits the objective only
+// approaches (a bottom on its bound, an asymmetry without end) then lie a few steps away.
 
 #include "LevenbergMarquardt.h"
 
@@ -42,18 +44,24 @@ public:
     LogisticResiduals(const Layout& layout, double lowestB);
 
     bool deviations(const double* q, double* d, double* jacobian) const override;
+    double lowerBound(int j) const override;
+    double upperBound(int j) const override;
 
     const Layout& layout() const { return m_layout; }
     int coordinates() const { return m_layout.coordinates; }
     int points() const { return int(m_x.size()); }
     // The coordinates the curve depends on.
     const std::vector<bool>& free() const { return m_free; }
-    // Simplex coordinates to the refinement's (the EC50s as logarithms) and back; false when an
-    // EC50 is not positive.
+    // Simplex coordinates to the refinement's and back; false when an EC50 or an asymmetry is not
+    // positive. A bottom on its bound goes back as the p0 of the least normal 10^p0.
     bool toRefined(const std::vector<double>& p, std::vector<double>& q) const;
     void fromRefined(const std::vector<double>& q, std::vector<double>& p) const;
 
 private:
+    // Whether refinement coordinate j is the logarithm of an EC50 or an asymmetry.
+    bool isLogarithm(int j) const;
+    bool isAsymmetry(int j) const;
+
     Layout m_layout;
     double m_lowestB;
     std::vector<double> m_x;

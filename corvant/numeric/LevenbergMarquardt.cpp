@@ -24,6 +24,7 @@ LevenbergMarquardt::LevenbergMarquardt(
     , m_d(size_t(m_m))
     , m_trialD(size_t(m_m))
     , m_jacobian(size_t(m_m) * size_t(m_n))
+    , m_trialJacobian(size_t(m_m) * size_t(m_n))
     , m_a(size_t(m_n) * size_t(m_n))
     , m_g(size_t(m_n))
     , m_scale(size_t(m_n))
@@ -31,7 +32,21 @@ LevenbergMarquardt::LevenbergMarquardt(
     , m_chol(size_t(m_n) * size_t(m_n))
     , m_trial(size_t(m_n))
     , m_v(size_t(m_m))
+    , m_vd(size_t(m_m))
+    , m_lower(size_t(m_n))
+    , m_upper(size_t(m_n))
+    , m_moving(size_t(m_n))
 {
+    for (int j = 0; j < m_n; ++j) {
+        m_lower[size_t(j)] = model.lowerBound(j);
+        m_upper[size_t(j)] = model.upperBound(j);
+    }
+}
+
+void LevenbergMarquardt::clipTrial()
+{
+    for (int j = 0; j < m_n; ++j)
+        m_trial[size_t(j)] = std::clamp(m_trial[size_t(j)], m_lower[size_t(j)], m_upper[size_t(j)]);
 }
 
 double LevenbergMarquardt::valueOf(const double* d) const
@@ -124,7 +139,7 @@ double LevenbergMarquardt::descend(
         finest = 1e-9 * mean;
     }
     std::fill(m_scale.begin(), m_scale.end(), 0.0);
-    std::vector<bool> moving(free);
+    std::vector<bool>& moving = m_moving;
 
     for (;;) {
         double value = stageValue(m_d.data(), smoothing);
@@ -136,38 +151,39 @@ double LevenbergMarquardt::descend(
             ? std::min(maxIterations, m_iterations + CoarseStageSteps)
             : maxIterations;
         while (m_iterations < stageEnd && quiet < 2) {
+            // The weight of each term in the gradient, w or w / sqrt(d^2 + e^2), times its deviation,
+            // and in the curvature: w for squares, w e^2 / (d^2 + e^2)^(3/2) for the smoothed
+            // absolute values.
             const double e2 = smoothing * smoothing;
             for (int i = 0; i < m; ++i) {
                 const double di = m_d[size_t(i)];
-                m_v[size_t(i)] = m_norm == Norm::Squares ? m_w[i] : m_w[i] / std::sqrt(di * di + e2);
+                const double v = m_norm == Norm::Squares ? m_w[i] : m_w[i] / std::sqrt(di * di + e2);
+                m_vd[size_t(i)] = v * di;
+                m_v[size_t(i)] = m_norm == Norm::Squares ? v : v * e2 / (di * di + e2);
             }
-            // Normal equations over the free coordinates.
-            std::fill(m_a.begin(), m_a.end(), 0.0);
-            std::fill(m_g.begin(), m_g.end(), 0.0);
-            for (int i = 0; i < m; ++i) {
-                const double* row = m_jacobian.data() + size_t(i) * size_t(n);
-                const double di = m_d[size_t(i)];
-                const double vd = m_v[size_t(i)] * di;
-                // Curvature of each term: w for squares, w e^2 / (d^2 + e^2)^(3/2) for the smoothed
-                // absolute values.
-                const double v
-                    = m_norm == Norm::Squares ? m_v[size_t(i)] : m_v[size_t(i)] * e2 / (di * di + e2);
-                for (int j = 0; j < n; ++j) {
-                    if (!free[size_t(j)])
-                        continue;
-                    const double vj = v * row[j];
-                    m_g[size_t(j)] += vd * row[j];
-                    for (int k = 0; k <= j; ++k)
-                        m_a[size_t(j * n + k)] += vj * row[k];
+            // Normal equations, column by column of the Jacobian; the rows of the coordinates that
+            // do not move are left out when solving.
+            const double* jacobian = m_jacobian.data();
+            for (int j = 0; j < n; ++j) {
+                double g = 0.0;
+                for (int i = 0; i < m; ++i)
+                    g += m_vd[size_t(i)] * jacobian[size_t(i * n + j)];
+                m_g[size_t(j)] = g;
+                for (int k = 0; k <= j; ++k) {
+                    double a = 0.0;
+                    for (int i = 0; i < m; ++i)
+                        a += m_v[size_t(i)] * jacobian[size_t(i * n + j)] * jacobian[size_t(i * n + k)];
+                    m_a[size_t(j * n + k)] = m_a[size_t(k * n + j)] = a;
                 }
             }
             bool any = false;
             for (int j = 0; j < n; ++j) {
-                for (int k = 0; k < j; ++k)
-                    m_a[size_t(k * n + j)] = m_a[size_t(j * n + k)];
                 const double diagonal = m_a[size_t(j * n + j)];
-                // A coordinate the deviations do not depend on here stays where it is.
-                moving[size_t(j)] = free[size_t(j)] && diagonal > 0.0 && std::isfinite(diagonal);
+                // A coordinate the deviations do not depend on here stays where it is, and so does
+                // one on a bound that the descent would push across it.
+                const bool held = (p[size_t(j)] <= m_lower[size_t(j)] && m_g[size_t(j)] > 0.0)
+                    || (p[size_t(j)] >= m_upper[size_t(j)] && m_g[size_t(j)] < 0.0);
+                moving[size_t(j)] = free[size_t(j)] && diagonal > 0.0 && std::isfinite(diagonal) && !held;
                 m_scale[size_t(j)] = std::max(m_scale[size_t(j)], diagonal);
                 any = any || moving[size_t(j)];
             }
@@ -183,7 +199,12 @@ double LevenbergMarquardt::descend(
                 }
                 for (int j = 0; j < n; ++j)
                     m_trial[size_t(j)] = p[size_t(j)] + m_step[size_t(j)];
-                const bool finite = m_model.deviations(m_trial.data(), m_trialD.data(), nullptr);
+                clipTrial();
+                for (int j = 0; j < n; ++j)
+                    m_step[size_t(j)] = m_trial[size_t(j)] - p[size_t(j)];
+                // The derivatives come with the deviations, ready for the next step when this one is taken.
+                const bool finite
+                    = m_model.deviations(m_trial.data(), m_trialD.data(), m_trialJacobian.data());
                 const double trialValue = finite ? stageValue(m_trialD.data(), smoothing)
                                                  : std::numeric_limits<double>::infinity();
                 if (!(trialValue < value)) {
@@ -209,7 +230,8 @@ double LevenbergMarquardt::descend(
                 quiet = value - trialValue <= Stationary * value ? quiet + 1 : 0;
                 value = trialValue;
                 p.swap(m_trial);
-                m_model.deviations(p.data(), m_d.data(), m_jacobian.data());
+                m_d.swap(m_trialD);
+                m_jacobian.swap(m_trialJacobian);
                 accepted = true;
             }
             ++m_iterations;

@@ -1,8 +1,10 @@
 #pragma once
 // Levenberg-Marquardt descent of a weighted sum of squared deviations, or of absolute deviations
 // through iteratively reweighted steps, for a model given with its Jacobian. Meant to finish a fit
-// from a point near a minimum: it goes downhill only and stops at a stationary point. Deterministic.
+// from a point near a minimum: it goes downhill only and stops at a stationary point, or on the
+// bounds of the coordinates that the model sets. Deterministic.
 
+#include <limits>
 #include <vector>
 
 class LevenbergMarquardt
@@ -16,6 +18,9 @@ public:
         // Writes d (m values) and, unless jacobian is null, the m x n derivatives row by row
         // (jacobian[i * n + j] = d d_i / d p_j). False when a value is not finite.
         virtual bool deviations(const double* p, double* d, double* jacobian) const = 0;
+        // The least and the greatest value of coordinate j; a step that would cross one stops on it.
+        virtual double lowerBound(int /*j*/) const { return -std::numeric_limits<double>::infinity(); }
+        virtual double upperBound(int /*j*/) const { return std::numeric_limits<double>::infinity(); }
     };
 
     enum class Norm {
@@ -45,6 +50,8 @@ private:
     double stageValue(const double* d, double smoothing) const;
     // Solves (A + lambda diag(D)) step = -g over the free coordinates; false when not positive definite.
     bool solve(double lambda, const std::vector<bool>& free);
+    // Moves m_trial onto the coordinates' bounds where it crossed them.
+    void clipTrial();
 
     const Model& m_model;
     const int m_n;
@@ -53,5 +60,7 @@ private:
     const Norm m_norm;
     int m_iterations = 0;
     // Work storage, sized once.
-    std::vector<double> m_d, m_trialD, m_jacobian, m_a, m_g, m_scale, m_step, m_chol, m_trial, m_v;
+    std::vector<double> m_d, m_trialD, m_jacobian, m_trialJacobian, m_a, m_g, m_scale, m_step, m_chol,
+        m_trial, m_v, m_vd, m_lower, m_upper;
+    std::vector<bool> m_moving;
 };

@@ -12,7 +12,8 @@
 // go to the competitive types and rising ones to the others, as the program sends them. Built
 // with the address sanitizer, a share of the DNase runs and of the export's analytes, one blending.
 //
-// The aim is an objective within 1.001 times the optimum (robust types 1.01 times) on every set.
+// The aim is an objective within 1.001 times the optimum (robust types 1.01 times) on every set,
+// owed to the curve and not to the rounding of its evaluation.
 // With TOVIRA_FIT_REPORT naming a file, every fit is appended there as a tab-separated line.
 // The types are shared among a few test programs, each one a FitOptimumCorpus.
 
@@ -234,7 +235,31 @@ struct Outcome
     double lloq = 0.0;
     CurveSummary summary;
     OptimumReference::Full optimum {};
+    // The objective at the reported parameters of a one-component rising curve, worked out in long
+    // double: a fit must not owe its value to the rounding of the curve's own evaluation. NaN for
+    // the other forms, whose summary does not hold every parameter.
+    double exact = std::numeric_limits<double>::quiet_NaN();
 };
+
+// The share of the objective that the rounding of the curve's evaluation may account for.
+constexpr double RoundingShare = 1e-5;
+
+// The objective of a rising one-component curve (EC50 or standard form) at the summary's parameters,
+// in long double.
+inline double exactObjective(const Problem& pr, const CurveSummary& c)
+{
+    long double sum = 0.0L;
+    const long double B = c.bottom, T = c.top, E = c.EC50, s = c.slope, a = c.asymmetry;
+    for (size_t i = 0; i < pr.x.size(); ++i) {
+        const long double x = pr.x[i];
+        const long double curve = pr.form == Form::EC50
+            ? B + (T - B) / std::pow(std::pow(E / (x + 1e-10L), s) + 1.0L, a)
+            : T + (B - T) / std::pow(std::pow(x / E, s) + 1.0L, a);
+        const long double d = curve - pr.y[i];
+        sum += pr.w[i] * (pr.absolute ? std::fabs(d) : d * d);
+    }
+    return double(sum);
+}
 
 struct CorpusSet
 {
@@ -255,6 +280,24 @@ QList<CorpusSet> buildCorpus()
     const QList<Standards> covid = covidExport(&names);
     for (int n = 0; n < covid.size(); n += AnalyteStride)
         corpus.append({ QStringLiteral("xPONENT %1").arg(names[n]), covid[n], false });
+
+    // A real xPONENT run: 16 levels halving from 14930 pg/mL with their Median responses, the top
+    // level in duplicate, the others single; its 5PL fits ended 3 % above their optimum.
+    {
+        const double responses[] = { 3823, 1679, 644, 229, 99, 47, 24, 16, 11, 10, 9, 8, 7.5, 7, 8 };
+        Standards s;
+        s.concs = { 14930.0, 14930.0 };
+        s.resps = { 8738.5, 8654.0 };
+        s.reps = { 2 };
+        double conc = 14930.0;
+        for (double r : responses) {
+            conc /= 2.0;
+            s.concs.append(conc);
+            s.resps.append(r);
+            s.reps.append(1);
+        }
+        corpus.append({ QStringLiteral("halving 16 levels from 14930"), s, false });
+    }
 
     // A falling set: 8 levels x 3, 2 % noise, true bottom 0.3, the blank last; once with a
     // replicate of the second level planted low.
@@ -355,7 +398,7 @@ inline void FitOptimumCorpus::initTestCase()
         if (m_report.size() == 0)
             m_report.write(
                 "set\ttype\tblending\tours\treference\tratio\tLLOQ\tbottom\ttop\tEC50\tslope\tasymmetry\t"
-                "optimum\tescaped\n");
+                "optimum\tescaped\texact/ours\n");
     }
 }
 
@@ -414,6 +457,8 @@ inline Outcome FitOptimumCorpus::fitOne(const QString& id, const Standards& s, c
         ours += pr.w[i] * (t.robust ? std::fabs(d) : d * d);
     }
     out.ours = ours;
+    if (pr.form == Form::EC50 || pr.form == Form::Standard)
+        out.exact = exactObjective(pr, out.summary);
 
     // The model's own start is among the reference's starts: bottom, top, the EC50 clamp, slope 1.
     const Problem& last = m_lastProblem;
@@ -449,7 +494,7 @@ inline void FitOptimumCorpus::corpus()
     const TypeInfo& t = types[index];
     AlgConfig* config = m_qa.GetAlgConfig();
     const double limit = t.robust ? 1.01 : 1.001;
-    QStringList unreadable, aboveAim;
+    QStringList unreadable, aboveAim, rounded;
     int fits = 0;
     for (const CorpusSet& c : std::as_const(m_corpus)) {
         if (t.competitive != c.falling)
@@ -482,7 +527,7 @@ inline void FitOptimumCorpus::corpus()
                                    .arg(o.summary.slope, 0, 'g', 8)
                                    .arg(o.summary.asymmetry, 0, 'g', 8)
                                    .toUtf8()
-                    + QStringLiteral("%1 %2 %3 %4 %5 | %6 %7 %8\t%9\n")
+                    + QStringLiteral("%1 %2 %3 %4 %5 | %6 %7 %8\t%9")
                           .arg(o.optimum[0], 0, 'g', 6)
                           .arg(o.optimum[1], 0, 'g', 6)
                           .arg(std::exp(o.optimum[2]), 0, 'g', 6)
@@ -492,7 +537,8 @@ inline void FitOptimumCorpus::corpus()
                           .arg(o.optimum[6], 0, 'g', 6)
                           .arg(o.optimum[7], 0, 'g', 6)
                           .arg(o.escaped, 0, 'g', 10)
-                          .toUtf8());
+                          .toUtf8()
+                    + QStringLiteral("\t%1\n").arg(o.exact / o.ours, 0, 'g', 12).toUtf8());
             // The library reads concentrations only off a curve whose top lies above its bottom.
             if (!(o.summary.top > o.summary.bottom)) {
                 unreadable.append(where);
@@ -500,11 +546,15 @@ inline void FitOptimumCorpus::corpus()
             }
             if (!(o.ours <= limit * std::min(o.reference, o.escaped)))
                 aboveAim.append(where + QStringLiteral(": ") + QString::number(ratio, 'g', 6));
+            if (!std::isnan(o.exact) && !(std::fabs(o.exact - o.ours) <= RoundingShare * o.exact))
+                rounded.append(where + QStringLiteral(": exact ") + QString::number(o.exact, 'g', 10)
+                    + QStringLiteral(", evaluated ") + QString::number(o.ours, 'g', 10));
         }
     }
     config->OndarSignalDetection = true;
     QVERIFY(fits > 0);
-    QVERIFY2(unreadable.isEmpty() && aboveAim.isEmpty(),
+    QVERIFY2(unreadable.isEmpty() && aboveAim.isEmpty() && rounded.isEmpty(),
         qPrintable(QStringLiteral("top not above bottom: ") + unreadable.join(QStringLiteral(", "))
-            + QStringLiteral("; above the aim: ") + aboveAim.join(QStringLiteral(", "))));
+            + QStringLiteral("; above the aim: ") + aboveAim.join(QStringLiteral(", "))
+            + QStringLiteral("; value owed to rounding: ") + rounded.join(QStringLiteral(", "))));
 }

@@ -35,6 +35,47 @@ private:
     std::vector<double> m_x, m_y;
 };
 
+// Sums of weighted linear regression, for its closed form.
+struct LineSums
+{
+    double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    LineSums(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& w)
+    {
+        for (size_t i = 0; i < x.size(); ++i) {
+            sw += w[i];
+            sx += w[i] * x[i];
+            sy += w[i] * y[i];
+            sxx += w[i] * x[i] * x[i];
+            sxy += w[i] * x[i] * y[i];
+        }
+    }
+    double slope() const { return (sw * sxy - sx * sy) / (sw * sxx - sx * sx); }
+    double interceptGiven(double slope) const { return (sy - slope * sx) / sw; }
+    double slopeGiven(double intercept) const { return (sxy - intercept * sx) / sxx; }
+};
+
+// A weighted line, whose optimum is near (0.96, 2.04).
+const std::vector<double> lineX { 0, 1, 2, 3, 4, 5 }, lineY { 1.1, 2.9, 5.2, 6.8, 9.1, 11.3 };
+const std::vector<double> lineW { 1, 2, 1, 0.5, 3, 1 };
+
+// The line with its intercept and slope kept within bounds.
+class BoundedLine : public Line
+{
+public:
+    BoundedLine(
+        std::vector<double> x, std::vector<double> y, std::vector<double> lower, std::vector<double> upper)
+        : Line(std::move(x), std::move(y))
+        , m_lower(std::move(lower))
+        , m_upper(std::move(upper))
+    {
+    }
+    double lowerBound(int j) const override { return m_lower[size_t(j)]; }
+    double upperBound(int j) const override { return m_upper[size_t(j)]; }
+
+private:
+    std::vector<double> m_lower, m_upper;
+};
+
 // d_i = A exp(-k x_i) - y_i, undefined (not finite) for k below -50.
 class Decay : public LevenbergMarquardt::Model
 {
@@ -94,6 +135,8 @@ private slots:
     void weightedLineMeetsNormalEquations();
     void decayFromAFarStart();
     void heldCoordinateStays();
+    void boundStopsTheDescent_data();
+    void boundStopsTheDescent();
     void absoluteReachesWeightedMedian_data();
     void absoluteReachesWeightedMedian();
     void undefinedStartLeavesPoint();
@@ -101,19 +144,11 @@ private slots:
 
 void tst_LevenbergMarquardt::weightedLineMeetsNormalEquations()
 {
-    const std::vector<double> x { 0, 1, 2, 3, 4, 5 }, y { 1.1, 2.9, 5.2, 6.8, 9.1, 11.3 };
-    const std::vector<double> w { 1, 2, 1, 0.5, 3, 1 };
+    const std::vector<double>&x = lineX, &y = lineY, &w = lineW;
     // Closed form of weighted linear regression.
-    double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        sw += w[i];
-        sx += w[i] * x[i];
-        sy += w[i] * y[i];
-        sxx += w[i] * x[i] * x[i];
-        sxy += w[i] * x[i] * y[i];
-    }
-    const double b = (sw * sxy - sx * sy) / (sw * sxx - sx * sx);
-    const double a = (sy - b * sx) / sw;
+    const LineSums sums(x, y, w);
+    const double b = sums.slope();
+    const double a = sums.interceptGiven(b);
 
     Line line(x, y);
     LevenbergMarquardt lm(line, 2, int(x.size()), w.data(), LevenbergMarquardt::Norm::Squares);
@@ -157,6 +192,56 @@ void tst_LevenbergMarquardt::heldCoordinateStays()
     lm.descend(p, { false, true }, 100);
     QCOMPARE(p[0], 1.0);
     QVERIFY(std::fabs(p[1] - 34.0 / 14.0) < 1e-10);
+}
+
+void tst_LevenbergMarquardt::boundStopsTheDescent_data()
+{
+    // With a coordinate held on a bound, the other one is the closed-form optimum given it.
+    const LineSums sums(lineX, lineY, lineW);
+    const double slope = sums.slope();
+    const double inf = std::numeric_limits<double>::infinity();
+
+    QTest::addColumn<std::vector<double>>("lower");
+    QTest::addColumn<std::vector<double>>("upper");
+    QTest::addColumn<double>("intercept");
+    QTest::addColumn<double>("slope");
+    QTest::newRow("intercept on its lower bound")
+        << std::vector<double> { 3, -inf } << std::vector<double> { inf, inf } << 3.0 << sums.slopeGiven(3.0);
+    QTest::newRow("slope on its upper bound")
+        << std::vector<double> { -inf, -inf } << std::vector<double> { inf, 1.5 } << sums.interceptGiven(1.5)
+        << 1.5;
+    // Given the other on its bound, each would cross its own.
+    QVERIFY(sums.interceptGiven(1.4) < 3.0 && sums.slopeGiven(3.0) > 1.4);
+    QTest::newRow("both on their bounds")
+        << std::vector<double> { 3, -inf } << std::vector<double> { inf, 1.4 } << 3.0 << 1.4;
+    QTest::newRow("bounds away from the optimum")
+        << std::vector<double> { -5, -5 } << std::vector<double> { 5, 5 } << sums.interceptGiven(slope)
+        << slope;
+}
+
+void tst_LevenbergMarquardt::boundStopsTheDescent()
+{
+    QFETCH(std::vector<double>, lower);
+    QFETCH(std::vector<double>, upper);
+    QFETCH(double, intercept);
+    QFETCH(double, slope);
+    const std::vector<double>&x = lineX, &y = lineY, &w = lineW;
+    BoundedLine line(x, y, lower, upper);
+    LevenbergMarquardt lm(line, 2, int(x.size()), w.data(), LevenbergMarquardt::Norm::Squares);
+    // From a start beyond the bounds of some rows: the first step lands on them.
+    for (const std::vector<double>& start :
+        { std::vector<double> { -40.0, 17.0 }, std::vector<double> { 4.0, 1.0 } }) {
+        std::vector<double> p = start;
+        const double value = lm.descend(p, { true, true }, 100);
+        QVERIFY2(std::fabs(p[0] - intercept) < 1e-9, qPrintable(QString::number(p[0], 'g', 17)));
+        QVERIFY2(std::fabs(p[1] - slope) < 1e-9, qPrintable(QString::number(p[1], 'g', 17)));
+        for (size_t j = 0; j < 2; ++j)
+            QVERIFY(p[j] >= lower[j] && p[j] <= upper[j]);
+        double expected = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            expected += w[i] * std::pow(intercept + slope * x[i] - y[i], 2);
+        QVERIFY(std::fabs(value - expected) <= 1e-12 * expected);
+    }
 }
 
 void tst_LevenbergMarquardt::absoluteReachesWeightedMedian_data()
