@@ -13,12 +13,6 @@ endfunction()
 set(TOVIRA_EXTERNAL_DIR "${CMAKE_SOURCE_DIR}/../shared/external" CACHE PATH
     "Folder of the public instrument exports that tests read")
 
-# The program's folders (the Overview's Layout): the document model and readers, which build
-# without widgets, and the window's folders.
-set(TOVIRA_MODEL_FOLDERS DataClasses Commands Configuration Compliance Generic FileIO GenericInput
-    Luminex RovurIri Analysis resources)
-set(TOVIRA_GUI_FOLDERS PlateWidgets StandardCurve Results Reports Shell)
-
 # Paths the tests read, relative to the folder of the test programs (each test starts there, see
 # tests/common/TestIdentity.cpp), so a test compiles the same in every clone and a compiler cache
 # shares it between clones.
@@ -52,9 +46,17 @@ function(tovira_test_pch out)
         add_executable(${host} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
         set_target_properties(${host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         tovira_test_settings(${host} ${ARGN})
-        if("toviracore" IN_LIST ARGN)
+        # The program's layers from the first with widgets up.
+        set(widgets ${TOVIRA_LAYERS})
+        list(REMOVE_ITEM widgets toviramodel tovirareaders)
+        list(JOIN widgets "|" widgets)
+        set(gui ${ARGN})
+        list(FILTER gui INCLUDE REGEX "^tovira")
+        set(gui_widgets ${gui})
+        list(FILTER gui_widgets INCLUDE REGEX "^(toviracore|${widgets})$")
+        if(gui_widgets)
             set(headers ${TOVIRA_PCH_WIDGETS})
-        elseif("toviramodel" IN_LIST ARGN)
+        elseif(gui)
             set(headers ${TOVIRA_PCH_GUI})
         else()
             set(headers ${TOVIRA_PCH_CORE})
@@ -102,15 +104,23 @@ function(tovira_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=900000;HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CONFIG_DIRS=${home}/system-config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;PYTHONDONTWRITEBYTECODE=1")
 endfunction()
 
-# The library a test of the program links: the model library, or for a test of widgets (a
-# Widgets/ folder or one of the window's folders) the widget library.
+# The layer a test of the program links: the one that holds the folder the test mirrors
+# (tests/tovira/<folder>/tst_*.cpp), so a test reaches no further up than the code it tests. The
+# tests of the shared fixtures and of the document as a whole link the document's layer.
 function(tovira_program_test_library source out)
-    list(JOIN TOVIRA_GUI_FOLDERS "|" gui)
-    if(source MATCHES "/Widgets/" OR source MATCHES "/tests/tovira/(${gui})/")
-        set(${out} toviracore PARENT_SCOPE)
-    else()
+    if(source MATCHES "/tests/tovira/(common/)?[^/]+$")
         set(${out} toviramodel PARENT_SCOPE)
+        return()
     endif()
+    foreach(layer IN LISTS TOVIRA_LAYERS)
+        foreach(folder IN LISTS TOVIRA_LAYER_${layer})
+            if(source MATCHES "/tests/tovira/${folder}/[^/]+$")
+                set(${out} ${layer} PARENT_SCOPE)
+                return()
+            endif()
+        endforeach()
+    endforeach()
+    message(FATAL_ERROR "${source} mirrors no folder of a layer")
 endfunction()
 
 # Every tests/<dir>/.../tst_*.cpp becomes its own test linked with the given libraries.

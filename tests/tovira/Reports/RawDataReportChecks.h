@@ -3,7 +3,7 @@
 // Reading the raw-data blocks of a report back: a block is a header row of the reported titles
 // followed by its data rows, up to the next empty row.
 
-#include "../Results/RawDataExpectations.h"
+#include "../common/RawDataExpectations.h"
 #include "IndependentReaders.h"
 
 #include <QJsonObject>

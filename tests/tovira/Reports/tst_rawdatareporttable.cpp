@@ -1,4 +1,4 @@
-#include "../Results/RawDataExpectations.h"
+#include "../common/RawDataExpectations.h"
 #include "CustomDataRole.h"
 #include "FuzzyCompare.h"
 #include "RawDataReportTable.h"

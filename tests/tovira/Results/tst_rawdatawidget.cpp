@@ -1,12 +1,12 @@
 #include "../Reports/IndependentReaders.h"
 #include "../common/ExportPolicy.h"
+#include "../common/RawDataExpectations.h"
 #include "CAnalytes.h"
 #include "CPlates.h"
 #include "CUserConfigurationFile.h"
 #include "ColumnSetting.h"
 #include "CustomDataRole.h"
 #include "FlagDataRule.h"
-#include "RawDataExpectations.h"
 #include "RawDataWidget.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The base of the models bound to one experiment: a rebuild for each change of its own experiment
 // and none for another's, through a subclass that counts its rebuilds.
 
-#include "../common/TestDocumentFixture.h"
+#include "../../common/TestDocumentFixture.h"
 #include "CTreeItem.h"
 #include "QAbstractExperimentItemModel.h"
 

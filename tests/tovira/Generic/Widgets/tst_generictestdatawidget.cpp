@@ -1,6 +1,6 @@
 // The page base follows its item's name and announces the item's removal, for its own item only.
 
-#include "../common/TestDocumentFixture.h"
+#include "../../common/TestDocumentFixture.h"
 #include "GenericTestDataWidget.h"
 
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "../common/PermissionPolicy.h"
+#include "../common/RawDataExpectations.h"
 #include "AnalyteFilterProxyModel.h"
 #include "CPlates.h"
 #include "CustomDataRole.h"
 #include "FlagDataRule.h"
 #include "FuzzyCompare.h"
-#include "RawDataExpectations.h"
 #include "SingleAnalyteRawDataTableModel.h"
 
 #include <QAbstractItemModelTester>

@@ -2,13 +2,13 @@
 // pool against one shared Nimbro and must come out as when run one after the other. Its own
 // process, since the algorithm configuration is loaded once per process.
 #include "../../nimbro/NimbroTestSupport.h"
-#include "../RovurIri/RawDataFileGenerator.h"
 #include "CAnalytes.h"
 #include "CInstrumentConfigurationFile.h"
 #include "CPlateData.h"
 #include "CPlates.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
+#include "RawDataFileGenerator.h"
 #include "RovurIriFactory.h"
 #include "SequentialWellValues.h"
 

@@ -1,4 +1,5 @@
 #include "../common/PermissionPolicy.h"
+#include "../common/RawDataExpectations.h"
 #include "AnalyteFilterProxyModel.h"
 #include "CAnalytes.h"
 #include "CPlates.h"
@@ -6,7 +7,6 @@
 #include "FlagDataRule.h"
 #include "FuzzyCompare.h"
 #include "MultiAnalyteRawDataModel.h"
-#include "RawDataExpectations.h"
 
 #include <QAbstractItemModelTester>
 #include <QFont>
