@@ -60,8 +60,9 @@ QByteArray xponentSections(int sections)
     return out;
 }
 
-// Bio-Plex: a well table of the given rows on the wells of a 384-well plate in turn, three analytes.
-bool writeBioPlex(const QString& path, int rows, int analytes)
+// Bio-Plex: a well table of the given rows on the wells of a 384-well plate in turn, of one sample
+// type or of eight in turn.
+bool writeBioPlex(const QString& path, int rows, int analytes, bool oneType)
 {
     XlWorkbook book;
     XlWorksheet* fi = book.addSheet(QStringLiteral("FI"));
@@ -79,7 +80,7 @@ bool writeBioPlex(const QString& path, int rows, int analytes)
     }
     const QStringList types = { "S1", "S2", "S3", "S4", "B", "C1", "X1", "X2" };
     for (int r = 0; r < rows; ++r) {
-        fi->writeStr(7 + r, 0, types.at(r % types.size()));
+        fi->writeStr(7 + r, 0, oneType ? types.at(6) : types.at(r % types.size()));
         fi->writeStr(7 + r, 1, wellName(r % 384, 24));
         for (int a = 0; a < analytes; ++a)
             fi->writeNum(7 + r, 2 + a, 100.0 + r + a);
@@ -210,9 +211,9 @@ QList<Shape> shapes()
         { "xponent_median_sections/sections", "csv", { 1000, 10000 },
             [](const QString& path, int sections) { return writeBytes(path, xponentSections(sections)); } },
         { "bioplex_rows/rows", "xlsx", { 200, 2000, 20000, 200000 },
-            [](const QString& path, int rows) { return writeBioPlex(path, rows, 3); } },
-        { "bioplex_384_wells/analytes", "xlsx", { 100, 1000 },
-            [](const QString& path, int analytes) { return writeBioPlex(path, 384, analytes); } },
+            [](const QString& path, int rows) { return writeBioPlex(path, rows, 3, true); } },
+        { "bioplex_384_wells/analytes", "xlsx", { 100, 650, 1000 },
+            [](const QString& path, int analytes) { return writeBioPlex(path, 384, analytes, false); } },
         { "own_1000_analytes_grouped/plates", "tovira", { 20, 200 },
             [](const QString& path, int plates) { return writeBytes(path, ownAnalyteGroups(plates)); } },
         { "own_experiments/experiments", "tovira", { 1000, 10000 },
