@@ -4,7 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using Rows = QList<QStringList>;
 

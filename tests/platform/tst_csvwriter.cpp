@@ -3,7 +3,7 @@
 #include "CsvWriter.h"
 
 #include <QBuffer>
-#include <QtTest>
+#include <QTest>
 
 using Rows = QList<QStringList>;
 

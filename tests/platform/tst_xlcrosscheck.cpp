@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The layer against independent readers and writers: Python's openpyxl for
 // XLSX and xlrd for legacy XLS (Debian python3-openpyxl, python3-xlrd).

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 // Legacy workbooks written by xlwt (tests/platform/data/make_xls.py).
 class tst_XlsLoader : public QObject

@@ -5,7 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Damaged, hostile and oversized XLSX files: each must be refused with a clear
 // message, quickly, leaving the book empty.

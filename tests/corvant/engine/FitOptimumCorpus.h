@@ -27,7 +27,7 @@
 #include "XPonentCsvReader.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>

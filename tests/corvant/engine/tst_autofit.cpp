@@ -6,7 +6,7 @@
 #include "SearchProbe.h"
 #include "StandardSets.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(StandardSet)
 

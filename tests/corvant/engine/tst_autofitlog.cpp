@@ -4,7 +4,7 @@
 #include "SearchProbe.h"
 #include "StandardSets.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace InitializeFixture;
 

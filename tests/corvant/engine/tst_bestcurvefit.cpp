@@ -6,7 +6,7 @@
 #include "SearchProbe.h"
 #include "StandardSets.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

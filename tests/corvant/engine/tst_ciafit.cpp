@@ -9,7 +9,7 @@
 #include "InitializeFixture.h"
 #include "QuantitativeAnalysisProbe.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <cstring>

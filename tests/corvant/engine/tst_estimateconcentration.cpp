@@ -5,7 +5,7 @@
 #include "FitFixture.h"
 #include "FuzzyCompare.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -7,7 +7,7 @@
 #include "FuzzyCompare.h"
 #include "QuantitativeAnalysisProbe.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>

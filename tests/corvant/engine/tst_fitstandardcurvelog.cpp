@@ -4,7 +4,7 @@
 #include "../models/LogTail.h"
 #include "FitFixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "FitFixture.h"
 #include "FuzzyCompare.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace FitFixture;
 

@@ -5,7 +5,7 @@
 #include "SearchProbe.h"
 #include "StandardSets.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(StandardSet)
 

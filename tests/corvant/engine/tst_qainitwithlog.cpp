@@ -6,7 +6,7 @@
 #include "InitializeFixture.h"
 #include "QuantitativeAnalysisProbe.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace InitializeFixture;
 

@@ -4,7 +4,7 @@
 #include "InitializeFixture.h"
 #include "QuantitativeAnalysisProbe.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace InitializeFixture;
 

@@ -2,7 +2,7 @@
 #include "FuzzyCompare.h"
 #include "QuantitativeAnalysisProbe.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <type_traits>
 

@@ -4,7 +4,7 @@
 #include "FuzzyCompare.h"
 #include "SearchProbe.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

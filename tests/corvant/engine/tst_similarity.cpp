@@ -6,7 +6,7 @@
 #include "FuzzyCompare.h"
 #include "SimilarityFixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

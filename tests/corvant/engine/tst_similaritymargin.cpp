@@ -7,7 +7,7 @@
 #include "InitializeFixture.h"
 #include "SimilarityFixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstdio>
 #include <unistd.h>

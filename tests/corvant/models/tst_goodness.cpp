@@ -5,7 +5,7 @@
 #include "FuzzyCompare.h"
 #include "LogTail.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

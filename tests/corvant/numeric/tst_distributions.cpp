@@ -1,7 +1,7 @@
 #include "Distributions.h"
 #include "FuzzyCompare.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "FitData.h"
 #include "FuzzyCompare.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

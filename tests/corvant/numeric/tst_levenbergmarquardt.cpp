@@ -1,6 +1,6 @@
 #include "LevenbergMarquardt.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>

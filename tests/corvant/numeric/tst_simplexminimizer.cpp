@@ -3,7 +3,7 @@
 #include "SimplexMinimizer.h"
 #include "StreamCapture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <vector>

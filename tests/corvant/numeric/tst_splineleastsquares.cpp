@@ -2,7 +2,7 @@
 #include "SplineLeastSquares.h"
 #include "StreamCapture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -8,7 +8,7 @@
 #include "XPonentCsvReader.h"
 
 #include <QGuiApplication>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

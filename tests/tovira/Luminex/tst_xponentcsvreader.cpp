@@ -6,7 +6,7 @@
 #include "CTest.h"
 #include "XPonentCsvReader.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace xponenttest;
 

@@ -10,7 +10,7 @@
 #include "XPonentCsvReader.h"
 #include "XPonentExportBuilder.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLineSeries>
-#include <QtTest>
+#include <QTest>
 
 class tst_ChartImageRenderer : public QObject
 {

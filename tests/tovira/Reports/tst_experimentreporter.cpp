@@ -12,7 +12,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItem>
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QStandardItem>
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 using namespace TestDocumentFixture;
 

@@ -3,7 +3,7 @@
 #include "RawDataReportChecks.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace TestDocumentFixture;
 using namespace RawDataExpectations;

@@ -4,7 +4,7 @@
 
 #include <QFont>
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 using namespace TestDocumentFixture;
 

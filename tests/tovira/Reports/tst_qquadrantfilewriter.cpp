@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace TestDocumentFixture;
 

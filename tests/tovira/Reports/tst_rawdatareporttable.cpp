@@ -4,7 +4,7 @@
 #include "RawDataReportTable.h"
 
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 using namespace TestDocumentFixture;
 using namespace RawDataExpectations;

@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 class tst_ReportColumnLayout : public QObject
 {

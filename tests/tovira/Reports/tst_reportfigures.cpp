@@ -23,7 +23,7 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace TestDocumentFixture;
 using IndependentReaders::Workbook;

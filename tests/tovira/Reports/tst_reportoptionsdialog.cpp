@@ -11,8 +11,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 // Where a user clicks a radio button or check box: its indicator.

@@ -24,7 +24,7 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

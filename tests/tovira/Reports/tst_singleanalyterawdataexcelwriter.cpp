@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace TestDocumentFixture;
 using namespace RawDataExpectations;

@@ -12,9 +12,9 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 

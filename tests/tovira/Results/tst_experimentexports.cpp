@@ -32,8 +32,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
-#include <QtTest>
 
 #include <memory>
 

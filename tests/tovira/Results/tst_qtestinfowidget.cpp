@@ -15,9 +15,9 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 #include <QUndoStack>
-#include <QtTest>
 
 namespace {
 

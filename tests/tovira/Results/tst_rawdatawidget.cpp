@@ -19,10 +19,11 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 using namespace RawDataExpectations;

@@ -32,11 +32,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTest>
 #include <QToolBar>
 #include <QToolBox>
 #include <QTreeView>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 

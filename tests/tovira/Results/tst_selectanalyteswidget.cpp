@@ -7,8 +7,8 @@
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 class tst_SelectAnalytesWidget : public QObject
 {

@@ -1,6 +1,6 @@
 #include "RovurIriLimits.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Expansion of the instrument's compressed blocks: exact declared size, bounded output.
 class tst_BoundedUncompress : public QObject

@@ -13,7 +13,7 @@
 #include "SequentialWellValues.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace InstrumentFiles;
 

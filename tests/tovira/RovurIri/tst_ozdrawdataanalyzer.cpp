@@ -12,9 +12,9 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtTest>
 
 using namespace InstrumentFiles;
 

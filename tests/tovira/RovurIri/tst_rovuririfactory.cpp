@@ -12,7 +12,7 @@
 #include "RovurIriFactory.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace InstrumentFiles;
 

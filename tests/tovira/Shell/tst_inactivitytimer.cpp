@@ -1,8 +1,8 @@
 #include "InactivityTimer.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 #include <limits>
 

@@ -34,10 +34,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolBox>
 #include <QUndoStack>
-#include <QtTest>
 
 #include <cerrno>
 #include <cstring>

@@ -33,11 +33,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolBox>
 #include <QTreeView>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace ShellTest;
 

@@ -46,11 +46,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace ShellTest;
 

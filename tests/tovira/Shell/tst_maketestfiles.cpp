@@ -14,7 +14,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class tst_MakeTestFiles : public QObject
 {

@@ -5,9 +5,9 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThreadPool>
 #include <QtConcurrent>
-#include <QtTest>
 
 namespace {
 Q_LOGGING_CATEGORY(lcProbe, "tovira.probe")

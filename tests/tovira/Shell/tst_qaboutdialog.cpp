@@ -10,9 +10,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 

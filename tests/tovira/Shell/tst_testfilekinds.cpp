@@ -5,7 +5,7 @@
 #include "TestFileKinds.h"
 
 #include <QGuiApplication>
-#include <QtTest>
+#include <QTest>
 
 #include <typeinfo>
 

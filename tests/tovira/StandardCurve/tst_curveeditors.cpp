@@ -17,10 +17,10 @@
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 

@@ -10,8 +10,8 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTest>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 

@@ -11,8 +11,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QLineSeries>
+#include <QTest>
 #include <QValueAxis>
-#include <QtTest>
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUndoStack>
 #include <QValueAxis>
-#include <QtTest>
 
 #include <cmath>
 #include <limits>

@@ -16,9 +16,9 @@
 #include <QDir>
 #include <QLogValueAxis>
 #include <QRubberBand>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtTest>
 
 #include <cmath>
 

@@ -18,7 +18,7 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

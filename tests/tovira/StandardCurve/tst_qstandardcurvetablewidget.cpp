@@ -30,11 +30,11 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 

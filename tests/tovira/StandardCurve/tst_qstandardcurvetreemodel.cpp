@@ -16,8 +16,8 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 

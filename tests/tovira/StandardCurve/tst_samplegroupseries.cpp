@@ -14,8 +14,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QSignalSpy>
+#include <QTest>
 #include <QValueAxis>
-#include <QtTest>
 
 namespace {
 

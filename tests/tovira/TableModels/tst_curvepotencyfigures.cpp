@@ -4,7 +4,7 @@
 #include "QuantitativeAnalysis.h"
 
 #include <QStandardItem>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -6,8 +6,8 @@
 #include "MultiAnalyteExcludedWellsModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QTest>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 

@@ -2,7 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 class tst_QRawDataTableSortFilterModel : public QObject
 {

@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QUndoStack>
-#include <QtTest>
 
 class tst_RenameAnalytesTableModel : public QObject
 {

@@ -6,8 +6,8 @@
 #include "SingleAnalyteExcludedWellsModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QTest>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 

@@ -10,8 +10,8 @@
 #include <QAbstractItemModelTester>
 #include <QFont>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUndoStack>
-#include <QtTest>
 
 using namespace TestDocumentFixture;
 using namespace RawDataExpectations;

@@ -17,10 +17,10 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTest>
 #include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
 
 #include <ctime>
 

@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 

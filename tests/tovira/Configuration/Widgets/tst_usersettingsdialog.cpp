@@ -21,7 +21,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 

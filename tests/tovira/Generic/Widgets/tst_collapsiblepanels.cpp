@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTest>
 #include <QVBoxLayout>
-#include <QtTest>
 
 class TestCollapsiblePanels : public QObject
 {

@@ -6,8 +6,8 @@
 
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
-#include <QtTest>
 
 class TestColumnWidthFitter : public QObject
 {

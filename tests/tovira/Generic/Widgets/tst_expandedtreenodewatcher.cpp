@@ -2,8 +2,8 @@
 #include "TestTreeModel.h"
 
 #include <QSortFilterProxyModel>
+#include <QTest>
 #include <QTreeView>
-#include <QtTest>
 
 class TestExpandedTreeNodeWatcher : public QObject
 {

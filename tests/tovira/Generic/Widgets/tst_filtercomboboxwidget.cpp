@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
-#include <QtTest>
 
 class TestFilterComboBoxWidget : public QObject
 {

@@ -6,7 +6,7 @@
 #include "QAbstractExperimentItemModel.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QTest>
 
 using namespace TestDocumentFixture;
 

@@ -9,9 +9,9 @@
 #include <QListWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
-#include <QtTest>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 class TestQTestDataListController : public QObject
 {

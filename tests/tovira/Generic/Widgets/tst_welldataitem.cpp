@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QVBoxLayout>
-#include <QtTest>
 
 namespace {
 
