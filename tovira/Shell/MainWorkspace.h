@@ -97,7 +97,6 @@ public slots:
     void filterValueChanged(const QString& newFilterValue);
     void configureToolbarDisplayPrefs();
     void configureRecentlyOpenedFiles(const QList<QUrl>& urls);
-    void disableContextSensitiveActions();
     void switchToSingleAnalyteMode();
     void switchToMultiAnalyteMode();
     void on_actionEnter_Filter_Text_triggered();
@@ -120,10 +119,11 @@ private:
     // Runs one of the test's save slots; a write that failed is shown with the file and the reason.
     bool saveTest(bool (CTest::*save)());
     void disableWorkspace(bool disabled);
-    void disableFileActions();
-    void enableFileActions();
+    // Sets every action's enabled and checked state from the window's state: the open test, the
+    // lock, the permission to analyse, the page on show, the analyte mode and the undo stack.
+    void updateActions();
     void updateWindowTitle();
-    void showAnalysisPage(QAction* action, QWidget* page);
+    void showAnalysisPage(QWidget* page);
     ToolbarListener* currentListener() const;
     bool isLockPageShown() const;
     void openRecentFile(const QUrl& url);
