@@ -115,8 +115,9 @@ bool MainWorkspace::loadConfigurationInformation()
     qInfo().noquote() << QStringLiteral("alg_config.json location is ")
             + m_instrumentConfiguration->algorithmConfigFileLocation();
 
-    m_curveFittingApi = QSharedPointer<CurveFittingApi>::create(m_instrumentConfiguration, nullptr);
-    if (m_curveFittingApi->isInitialized())
+    // The engine is started once on the window's own configuration to see that it can start; each
+    // test brings its own bridge on the same configuration.
+    if (CurveFittingApi(m_instrumentConfiguration, m_userConfiguration).isInitialized())
         return true;
     qCritical() << "Nimbro was not initialized!";
     QMessageBox::critical(nullptr, tr("Configuration Error"),

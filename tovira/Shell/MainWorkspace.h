@@ -11,7 +11,6 @@
 class CInstrumentConfigurationFile;
 class CTest;
 class CUserConfigurationFile;
-class CurveFittingApi;
 class ExcelDataTypeDialog;
 class FilterComboBoxWidget;
 class InstrumentSettingsDialog;
@@ -138,7 +137,6 @@ private:
     QSharedPointer<CTest> m_test;
     QSharedPointer<CUserConfigurationFile> m_userConfiguration;
     QSharedPointer<CInstrumentConfigurationFile> m_instrumentConfiguration;
-    QSharedPointer<CurveFittingApi> m_curveFittingApi;
     ResultsWidget* m_resultsPage = nullptr;
     QTestInfoWidget* m_testInfoPage = nullptr;
     RawDataWidget* m_rawDataPage = nullptr;

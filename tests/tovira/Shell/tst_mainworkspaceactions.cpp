@@ -1,4 +1,5 @@
-// Which of the main window's actions a user can reach in each state of the window.
+// Which of the main window's actions a user can reach in each state of the window, and the one
+// configuration that the window's test and its curve fitting read.
 
 #include "../RovurIri/InstrumentFileGenerator.h"
 #include "../common/LoginPolicy.h"
@@ -6,11 +7,14 @@
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "Commands.h"
+#include "CurveFittingApi.h"
 #include "LockTestSupport.h"
 #include "MainWorkspace.h"
 #include "ShellTestSupport.h"
+#include "UserSettingsDialog.h"
 
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -85,6 +89,8 @@ private slots:
 
     void actionsFollowTheWindowState_data();
     void actionsFollowTheWindowState();
+    void fittingReadsTheWindowsConfiguration_data();
+    void fittingReadsTheWindowsConfiguration();
 
 private:
     std::unique_ptr<MainWorkspace> newWindow(const QString& file);
@@ -273,6 +279,52 @@ void tst_MainWorkspaceActions::actionsFollowTheWindowState()
     // Joined, so that a failure names the entries.
     QCOMPARE(enabledActions(*window).join(QStringLiteral(", ")), enabled.join(QStringLiteral(", ")));
     QCOMPARE(checkedActions(*window).join(QStringLiteral(", ")), checked.join(QStringLiteral(", ")));
+}
+
+void tst_MainWorkspaceActions::fittingReadsTheWindowsConfiguration_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("results file") << true;
+    QTest::newRow("new template") << false;
+}
+
+// The open test fits on the window's one user configuration: what the settings dialog changes is
+// what the fitting uses, and a test opened afterwards starts with it.
+void tst_MainWorkspaceActions::fittingReadsTheWindowsConfiguration()
+{
+    QFETCH(bool, fromFile);
+    auto window = newWindow(fromFile ? m_results : QString());
+    QVERIFY(window);
+    if (!fromFile)
+        window->newTemplate();
+    QSharedPointer<CurveFittingApi> api = window->test()->curveFittingApi();
+    QVERIFY(api);
+    QCOMPARE(api->userConfiguration(), window->userConfiguration());
+    QCOMPARE(api->instrumentConfiguration(), window->instrumentConfiguration());
+    QCOMPARE(api->algorithmParams().lodCoeff, 2.5);
+    QCOMPARE(api->algorithmParams().mddCoeff, 2.5);
+
+    window->findChild<QAction*>(QStringLiteral("actionUser"))->trigger();
+    auto* dialog = window->findChild<UserSettingsDialog*>();
+    QVERIFY(dialog && dialog->isVisible());
+    dialog->findChild<QDoubleSpinBox*>(QStringLiteral("m_lodCoefficientDoubleSpinBox"))->setValue(3.5);
+    dialog->findChild<QDoubleSpinBox*>(QStringLiteral("m_minDCSpinBox"))->setValue(4.0);
+    QTest::mouseClick(
+        dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok),
+        Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+
+    QCOMPARE(window->userConfiguration()->loDCoeff(), 3.5);
+    QCOMPARE(api->algorithmParams().lodCoeff, 3.5);
+    QCOMPARE(api->algorithmParams().mddCoeff, 4.0);
+
+    // The next test of the same window starts with the changed figures.
+    QVERIFY(window->openFile(QUrl::fromLocalFile(m_results)));
+    const QSharedPointer<CurveFittingApi> next = window->test()->curveFittingApi();
+    QVERIFY(next && next != api);
+    QCOMPARE(next->userConfiguration(), window->userConfiguration());
+    QCOMPARE(next->algorithmParams().lodCoeff, 3.5);
+    QCOMPARE(next->algorithmParams().mddCoeff, 4.0);
 }
 
 QTEST_MAIN(tst_MainWorkspaceActions)
