@@ -115,8 +115,9 @@ bool MainWorkspace::loadConfigurationInformation()
     qInfo().noquote() << QStringLiteral("alg_config.json location is ")
             + m_instrumentConfiguration->algorithmConfigFileLocation();
 
-    m_curveFittingApi = QSharedPointer<CurveFittingApi>::create(m_instrumentConfiguration, nullptr);
-    if (m_curveFittingApi->isInitialized())
+    // The engine is started once on the window's own configuration to see that it can start; each
+    // test brings its own bridge on the same configuration.
+    if (CurveFittingApi(m_instrumentConfiguration, m_userConfiguration).isInitialized())
         return true;
     qCritical() << "Nimbro was not initialized!";
     QMessageBox::critical(nullptr, tr("Configuration Error"),
@@ -132,8 +133,6 @@ void MainWorkspace::setupAnalysisPanel()
     qInfo() << "Setting up Analysis Tab";
     m_contextSensitiveActions = { m_ui->actionAnalysis, m_ui->actionRaw_Data, m_ui->actionQC,
         m_ui->actionTest_Info, m_ui->actionSwitch_to_Single_Analyte, m_ui->actionSwitch_to_Multi_Analyte };
-    m_ui->menuImport->setEnabled(false);
-    m_ui->menuExport->setEnabled(false);
 
     m_analyteModeGroup = new QActionGroup(this);
     m_analyteModeGroup->setExclusive(true);
@@ -217,42 +216,48 @@ void MainWorkspace::updateWindowTitle()
     setWindowModified(modified);
 }
 
-void MainWorkspace::disableFileActions()
+void MainWorkspace::updateActions()
 {
-    qDebug() << "Disable file actions";
-    const QList<QAction*> kept { m_ui->actionExit, m_ui->actionLock_Workspace, m_ui->actionLogout };
-    for (QAction* action : m_ui->menuFile->actions()) {
-        if (kept.contains(action))
-            continue;
-        action->setEnabled(false);
-        // A submenu and its entry stay in step, so that a page enabling the menu enables its entry.
-        if (action->menu())
-            action->menu()->setEnabled(false);
-    }
-}
+    const bool locked = isLocked();
+    // Behind the lock page only locking, logging out and leaving are offered.
+    const bool testOnShow = m_test && !locked;
+    const bool mayOpen = m_analysisAllowed && !locked;
 
-void MainWorkspace::enableFileActions()
-{
-    qDebug() << "Setting state of file actions";
-    m_ui->actionOpen->setEnabled(m_analysisAllowed);
-    m_ui->menuOpen_RecentFile->setEnabled(m_analysisAllowed);
-    m_ui->menuOpen_RecentFile->menuAction()->setEnabled(m_analysisAllowed);
-    m_ui->actionTemplate->setEnabled(m_analysisAllowed);
-    if (m_test) {
-        m_ui->actionExport_Template->setEnabled(!m_test->isTemplate());
-        m_ui->actionSave_As->setEnabled(true);
-        m_ui->actionSave->setEnabled(true);
-        m_ui->actionClose->setEnabled(true);
+    m_ui->actionOpen->setEnabled(mayOpen);
+    m_ui->actionTemplate->setEnabled(mayOpen);
+    m_ui->menuOpen_RecentFile->setEnabled(mayOpen);
+    m_ui->menuOpen_RecentFile->menuAction()->setEnabled(mayOpen);
+    m_ui->actionSave->setEnabled(testOnShow);
+    m_ui->actionSave_As->setEnabled(testOnShow);
+    m_ui->actionClose->setEnabled(testOnShow);
+    m_ui->actionExport_Template->setEnabled(testOnShow && !m_test->isTemplate());
+    // The page on show turns Import and Export on when it fills them; a submenu and its entry are
+    // turned off together, so that the page enabling the menu enables its entry.
+    if (!testOnShow) {
+        for (QMenu* menu : { m_ui->menuImport, m_ui->menuExport }) {
+            menu->setEnabled(false);
+            menu->menuAction()->setEnabled(false);
+        }
     }
-    qDebug() << "Menu open is " << m_ui->menuOpen_RecentFile->menuAction()->isEnabled();
-}
+    for (QMenu* menu : { m_ui->menuEdit, m_ui->menuSettings, m_ui->menuHelp })
+        menu->setEnabled(!locked);
+    m_undoAction->setEnabled(testOnShow && m_undoStack && m_undoStack->canUndo());
+    m_redoAction->setEnabled(testOnShow && m_undoStack && m_undoStack->canRedo());
 
-void MainWorkspace::disableContextSensitiveActions()
-{
-    for (QMenu* menu : { m_ui->menuEdit, m_ui->menuView, m_ui->menuImport, m_ui->menuExport }) {
-        for (QAction* action : menu->actions())
-            action->setEnabled(false);
+    QWidget* page = m_ui->m_analysisWorkspace->currentWidget();
+    const QList<std::pair<QAction*, QWidget*>> pages { { m_ui->actionAnalysis, m_resultsPage },
+        { m_ui->actionRaw_Data, m_rawDataPage }, { m_ui->actionQC, m_excludedWellsPage },
+        { m_ui->actionTest_Info, m_testInfoPage } };
+    for (const auto& [action, itsPage] : pages) {
+        action->setEnabled(testOnShow);
+        action->setChecked(page && page == itsPage);
     }
+    const bool isMulti = m_analyteMode == MultiAnalyte;
+    m_ui->actionSwitch_to_Single_Analyte->setEnabled(testOnShow);
+    m_ui->actionSwitch_to_Multi_Analyte->setEnabled(testOnShow);
+    // Without a test neither mode is checked.
+    m_ui->actionSwitch_to_Single_Analyte->setChecked(m_test && !isMulti);
+    m_ui->actionSwitch_to_Multi_Analyte->setChecked(m_test && isMulti);
 }
 
 void MainWorkspace::disableWorkspace(bool disabled)
@@ -292,37 +297,39 @@ void MainWorkspace::updateUndoRedo()
     m_redoAction->deleteLater();
     m_undoAction = undo;
     m_redoAction = redo;
+    // After the actions' own connections, so that the window's rules have the last word.
+    connect(m_undoStack, &QUndoStack::canUndoChanged, this, &MainWorkspace::updateActions);
+    connect(m_undoStack, &QUndoStack::canRedoChanged, this, &MainWorkspace::updateActions);
 }
 
 // ---- Pages, analyte mode and filter
 
-void MainWorkspace::showAnalysisPage(QAction* action, QWidget* page)
+void MainWorkspace::showAnalysisPage(QWidget* page)
 {
-    for (QAction* pageAction :
-        { m_ui->actionAnalysis, m_ui->actionRaw_Data, m_ui->actionQC, m_ui->actionTest_Info })
-        pageAction->setChecked(pageAction == action);
     if (page)
         m_ui->m_analysisWorkspace->setCurrentWidget(page);
+    // A triggered entry has toggled itself; the page on show decides.
+    updateActions();
 }
 
 void MainWorkspace::on_actionAnalysis_triggered()
 {
-    showAnalysisPage(m_ui->actionAnalysis, m_resultsPage);
+    showAnalysisPage(m_resultsPage);
 }
 
 void MainWorkspace::on_actionTest_Info_triggered()
 {
-    showAnalysisPage(m_ui->actionTest_Info, m_testInfoPage);
+    showAnalysisPage(m_testInfoPage);
 }
 
 void MainWorkspace::on_actionRaw_Data_triggered()
 {
-    showAnalysisPage(m_ui->actionRaw_Data, m_rawDataPage);
+    showAnalysisPage(m_rawDataPage);
 }
 
 void MainWorkspace::on_actionQC_triggered()
 {
-    showAnalysisPage(m_ui->actionQC, m_excludedWellsPage);
+    showAnalysisPage(m_excludedWellsPage);
 }
 
 void MainWorkspace::on_m_analysisWorkspace_currentChanged()
@@ -340,10 +347,7 @@ void MainWorkspace::on_m_analysisWorkspace_currentChanged()
                 menu->removeAction(action);
         }
     }
-    m_undoAction->setEnabled(m_undoStack && m_undoStack->canUndo());
-    m_redoAction->setEnabled(m_undoStack && m_undoStack->canRedo());
-    for (QAction* action : std::as_const(m_contextSensitiveActions))
-        action->setEnabled(true);
+    updateActions();
 
     ToolbarListener* listener = currentListener();
     if (!listener)
@@ -381,7 +385,7 @@ void MainWorkspace::on_actionSwitch_to_Multi_Analyte_triggered()
 void MainWorkspace::switchToMultiAnalyteMode()
 {
     m_analyteMode = MultiAnalyte;
-    m_ui->actionSwitch_to_Multi_Analyte->setChecked(true);
+    updateActions();
     m_analyteIndex = m_test ? m_test->analytes()->indexOfName(m_filterCombo->filterValue()) : -1;
     m_filterCombo->setLabelText(tr("Value:"));
     ToolbarListener* listener = currentListener();
@@ -400,7 +404,7 @@ void MainWorkspace::switchToMultiAnalyteMode()
 void MainWorkspace::switchToSingleAnalyteMode()
 {
     m_analyteMode = SingleAnalyte;
-    m_ui->actionSwitch_to_Single_Analyte->setChecked(true);
+    updateActions();
     m_filterCombo->setLabelText(tr("Analyte:"));
     ToolbarListener* listener = currentListener();
     if (!listener)
@@ -646,8 +650,6 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     updateUndoRedo();
     // A read that finished while the window was locked stays behind the lock page until the login.
     const bool locked = isLocked();
-    if (!locked)
-        enableFileActions();
 
     auto addPage = [this](QWidget* page, QAction* action) {
         const int index = m_ui->m_analysisWorkspace->addTab(page, action->icon(), action->text());
@@ -677,9 +679,6 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
             bar->show();
         }
         m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_workspacePage);
-        for (QAction* page :
-            { m_ui->actionAnalysis, m_ui->actionRaw_Data, m_ui->actionQC, m_ui->actionTest_Info })
-            page->setEnabled(true);
     }
 
     connect(m_ui->actionSave, &QAction::triggered, m_test.data(), [this] { saveTest(&CTest::save); });
@@ -696,19 +695,13 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     m_resultsPage->focusFirstItem();
     switchToSingleAnalyteMode();
     on_m_analysisWorkspace_currentChanged();
+    updateActions();
 }
 
 void MainWorkspace::clearAnalysisArea()
 {
     qInfo() << "Clear analysis workspace";
     const bool locked = isLocked();
-    disableFileActions();
-    if (!locked) {
-        m_ui->actionOpen->setEnabled(m_analysisAllowed);
-        m_ui->menuOpen_RecentFile->setEnabled(m_analysisAllowed);
-        m_ui->menuOpen_RecentFile->menuAction()->setEnabled(m_analysisAllowed);
-    }
-
     m_analyteIndex = -1;
     m_filterValues.clear();
     m_filterCombo->clear();
@@ -741,7 +734,7 @@ void MainWorkspace::clearAnalysisArea()
 
     if (!locked)
         m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_welcomeScreen);
-    disableContextSensitiveActions();
+    updateActions();
     for (QToolBar* bar : { m_ui->m_actionsToolbar, m_ui->m_analyteToolbar }) {
         bar->setEnabled(false);
         bar->hide();
@@ -925,15 +918,8 @@ void MainWorkspace::showLockedState(bool locked)
         bar->setVisible(!locked);
     }
     m_ui->actionLock_Workspace->setText(locked ? tr("Unlock Workspace") : tr("Lock Workspace"));
-    if (locked) {
-        m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_lockScreen);
-        disableFileActions();
-    } else {
-        m_ui->m_mainStackedWidget->setCurrentWidget(m_ui->m_workspacePage);
-        enableFileActions();
-    }
-    for (QMenu* menu : { m_ui->menuEdit, m_ui->menuSettings, m_ui->menuHelp })
-        menu->setEnabled(!locked);
+    m_ui->m_mainStackedWidget->setCurrentWidget(locked ? m_ui->m_lockScreen : m_ui->m_workspacePage);
+    updateActions();
     if (!locked && std::exchange(m_pageChangePending, false))
         on_m_analysisWorkspace_currentChanged();
 }

@@ -11,7 +11,6 @@
 class CInstrumentConfigurationFile;
 class CTest;
 class CUserConfigurationFile;
-class CurveFittingApi;
 class ExcelDataTypeDialog;
 class FilterComboBoxWidget;
 class InstrumentSettingsDialog;
@@ -97,7 +96,6 @@ public slots:
     void filterValueChanged(const QString& newFilterValue);
     void configureToolbarDisplayPrefs();
     void configureRecentlyOpenedFiles(const QList<QUrl>& urls);
-    void disableContextSensitiveActions();
     void switchToSingleAnalyteMode();
     void switchToMultiAnalyteMode();
     void on_actionEnter_Filter_Text_triggered();
@@ -120,10 +118,11 @@ private:
     // Runs one of the test's save slots; a write that failed is shown with the file and the reason.
     bool saveTest(bool (CTest::*save)());
     void disableWorkspace(bool disabled);
-    void disableFileActions();
-    void enableFileActions();
+    // Sets every action's enabled and checked state from the window's state: the open test, the
+    // lock, the permission to analyse, the page on show, the analyte mode and the undo stack.
+    void updateActions();
     void updateWindowTitle();
-    void showAnalysisPage(QAction* action, QWidget* page);
+    void showAnalysisPage(QWidget* page);
     ToolbarListener* currentListener() const;
     bool isLockPageShown() const;
     void openRecentFile(const QUrl& url);
@@ -138,7 +137,6 @@ private:
     QSharedPointer<CTest> m_test;
     QSharedPointer<CUserConfigurationFile> m_userConfiguration;
     QSharedPointer<CInstrumentConfigurationFile> m_instrumentConfiguration;
-    QSharedPointer<CurveFittingApi> m_curveFittingApi;
     ResultsWidget* m_resultsPage = nullptr;
     QTestInfoWidget* m_testInfoPage = nullptr;
     RawDataWidget* m_rawDataPage = nullptr;
