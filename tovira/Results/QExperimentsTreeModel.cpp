@@ -1,12 +1,12 @@
 #include "QExperimentsTreeModel.h"
 
-#include "CAnalytes.h"
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
 #include "CTreeItem.h"
 #include "Commands.h"
 #include "DragDropGroup.h"
+#include "ExperimentDropRule.h"
 #include "SecurityPolicy.h"
 
 #include <QMimeData>
@@ -33,7 +33,7 @@ QExperimentsTreeModel::QExperimentsTreeModel(QSharedPointer<CTest> test, QObject
     , m_relativePotencyIcon(QStringLiteral(":/resources/Line Chart-48.png"))
     , m_referenceCurveIcon(QStringLiteral(":/resources/icons8-star-filled-48.png"))
     , m_test(std::move(test))
-    , m_root(new CTreeItem(QMap<int, QVariant> { { Qt::DisplayRole, QStringLiteral("Name") } }))
+    , m_root(std::make_unique<CTreeItem>(QMap<int, QVariant> { { Qt::DisplayRole, QStringLiteral("Name") } }))
 {
     const int count = experiments()->count();
     for (int index = 0; index < count; ++index)
@@ -41,14 +41,25 @@ QExperimentsTreeModel::QExperimentsTreeModel(QSharedPointer<CTest> test, QObject
     connectToExperiments();
 }
 
-QExperimentsTreeModel::~QExperimentsTreeModel()
+QExperimentsTreeModel::~QExperimentsTreeModel() = default;
+
+QVariant QExperimentsTreeModel::data(const QModelIndex& index, int role) const
 {
-    delete m_root;
+    // The type is read where it is kept: a new experiment takes it only after the manager announced
+    // the experiment.
+    if (role == Qt::DecorationRole && index.isValid() && !index.parent().isValid()) {
+        const CExperimentData* experiment = experimentOfRow(index);
+        if (!experiment)
+            return {};
+        return experiment->type() == CExperimentData::RelativePotency ? m_relativePotencyIcon
+                                                                      : m_quantitativeIcon;
+    }
+    return QTreeModel::data(index, role);
 }
 
 CTreeItem* QExperimentsTreeModel::rootItem() const
 {
-    return m_root;
+    return m_root.get();
 }
 
 CExperiments* QExperimentsTreeModel::experiments() const
@@ -77,11 +88,6 @@ void QExperimentsTreeModel::connectToExperiments()
     connect(manager, &CTestDataManager::dataChanged, this, &QExperimentsTreeModel::onExperimentDataChanged);
 }
 
-void QExperimentsTreeModel::disconnectFromExperiments()
-{
-    disconnect(experiments(), nullptr, this, nullptr);
-}
-
 CExperimentData* QExperimentsTreeModel::experimentOfRow(const QModelIndex& experimentIndex) const
 {
     if (!experimentIndex.isValid() || experimentIndex.model() != this || experimentIndex.parent().isValid())
@@ -96,12 +102,9 @@ CExperimentData* QExperimentsTreeModel::experimentOfRow(const QModelIndex& exper
 
 CTreeItem* QExperimentsTreeModel::createExperimentItem(const CExperimentData& experiment) const
 {
-    auto* item = new CTreeItem(m_root);
+    auto* item = new CTreeItem(m_root.get());
     item->setData(0, experiment.name(), Qt::DisplayRole);
     item->setData(0, experiment.name(), Qt::EditRole);
-    item->setData(0,
-        experiment.type() == CExperimentData::RelativePotency ? m_relativePotencyIcon : m_quantitativeIcon,
-        Qt::DecorationRole);
     return item;
 }
 
@@ -265,7 +268,8 @@ void QExperimentsTreeModel::onExperimentDataChanged(int id)
     CTreeItem* experimentItem = m_root->child(row);
     if (!experimentItem)
         return;
-    const QList<ExperimentCurve> curves = experiments()->at(row)->curves();
+    const CExperimentData* experiment = experiments()->at(row);
+    const QList<ExperimentCurve> curves = experiment->curves();
     // Curves arrive and leave through their own signals first; a curve without a row is left alone.
     for (int c = 0; c < curves.size() && c < experimentItem->childCount(); ++c) {
         onCurveChanged(id, c, curves.at(c).standardName(), curves.at(c).fitMap());
@@ -311,17 +315,10 @@ bool QExperimentsTreeModel::setData(const QModelIndex& index, const QVariant& va
     if (index.row() >= experiments()->count())
         return false;
 
-    disconnectFromExperiments();
+    // The manager's rename signal changes the row, as it does for the undo.
     const int id = experiments()->idAt(index.row());
     const QString oldName = experiments()->byId(id)->name();
-    const bool ran = m_test->executeCommand(Commands::renameItem(id, oldName, newName, experiments()));
-    if (ran) {
-        item->setData(0, newName, Qt::DisplayRole);
-        item->setData(0, newName, Qt::EditRole);
-        emit dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
-    }
-    connectToExperiments();
-    return ran;
+    return m_test->executeCommand(Commands::renameItem(id, oldName, newName, experiments()));
 }
 
 bool QExperimentsTreeModel::removeRows(int row, int /*count*/, const QModelIndex& parent)
@@ -352,31 +349,13 @@ bool QExperimentsTreeModel::removeRows(int row, int /*count*/, const QModelIndex
     default:
         break;
     }
-    if (!command)
-        return false;
-
-    disconnectFromExperiments();
-    // A refused command leaves the row: the tree keeps mirroring the manager.
-    const bool ran = m_test->executeCommand(command);
-    if (ran) {
-        beginRemoveRows(parent, row, row);
-        parentItem->removeChild(row);
-        endRemoveRows();
-        if (depth == 1)
-            updateReferenceCurveIcons();
-    }
-    connectToExperiments();
-    return ran;
+    // The manager's signals take the row away; a refused (or null) command leaves it.
+    return m_test->executeCommand(command);
 }
 
 bool QExperimentsTreeModel::addExperiment(int type)
 {
-    disconnectFromExperiments();
-    const bool ran = m_test->executeCommand(Commands::addExperiment(experiments(), type));
-    if (ran)
-        onExperimentAdded(m_root->childCount());
-    connectToExperiments();
-    return ran;
+    return m_test->executeCommand(Commands::addExperiment(experiments(), type));
 }
 
 bool QExperimentsTreeModel::optimise(Optimisation kind, int curveIndex, const QModelIndex& experimentIndex)
@@ -431,51 +410,55 @@ QStringList QExperimentsTreeModel::mimeTypes() const
     return { DragDropGroup::mimeType() };
 }
 
+ExperimentDropRule::Target QExperimentsTreeModel::targetAt(const QModelIndex& index)
+{
+    switch (depthOf(index)) {
+    case 0:
+        return ExperimentDropRule::Target::Experiment;
+    case 1:
+        return ExperimentDropRule::Target::Curve;
+    default:
+        return ExperimentDropRule::Target::SampleGroup;
+    }
+}
+
+std::optional<ExperimentDropRule::Drop> QExperimentsTreeModel::dropAt(
+    int row, int column, const QModelIndex& parent) const
+{
+    if (column > 0 || !parent.isValid() || parent.model() != this)
+        return std::nullopt;
+    // Each row names its experiment by position: the tree mirrors the manager row for row.
+    QModelIndex experimentIndex = parent;
+    while (experimentIndex.parent().isValid())
+        experimentIndex = experimentIndex.parent();
+    if (experimentIndex.row() >= experiments()->count())
+        return std::nullopt;
+    ExperimentDropRule::Drop drop;
+    drop.experimentId = experiments()->idAt(experimentIndex.row());
+    drop.target = targetAt(parent);
+    if (drop.target == ExperimentDropRule::Target::Curve)
+        drop.curveIndex = parent.row();
+    drop.row = row;
+    return drop;
+}
+
 bool QExperimentsTreeModel::canDropMimeData(
     const QMimeData* data, Qt::DropAction /*action*/, int row, int column, const QModelIndex& parent) const
 {
-    if (!mayEditLayout())
+    const std::optional<ExperimentDropRule::Drop> drop = dropAt(row, column, parent);
+    if (!drop || !DragDropGroup::canUnpack(data))
         return false;
-    if (!DragDropGroup::canUnpack(data) || column > 0)
-        return false;
-    if (!parent.isValid() || parent.model() != this)
-        return false;
-    const QString name = DragDropGroup::unpack(data);
-    const int depth = depthOf(parent);
-    if (depth == 0) {
-        if (parent.row() >= experiments()->count())
-            return false;
-        return m_test->unusedStandardGroups(experiments()->idAt(parent.row())).contains(name);
-    }
-    if (depth == 1) {
-        const CTreeItem* curve = itemForIndex(parent);
-        if (row != -1 && row != curve->childCount())
-            return false;
-        const CExperimentData* experiment = experimentOfRow(parent.parent());
-        if (!experiment || parent.row() >= experiment->curveCount())
-            return false;
-        // Only a group that a plate of this test holds can be read off a curve.
-        if (m_test->plates()->plateIdOfGroup(name) < 0)
-            return false;
-        return !experiment->sampleGroups(parent.row()).contains(name);
-    }
-    return false;
+    return ExperimentDropRule::decide(*m_test, *drop, DragDropGroup::unpack(data))
+        != ExperimentDropRule::Outcome::Refused;
 }
 
 bool QExperimentsTreeModel::dropMimeData(
-    const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
+    const QMimeData* data, Qt::DropAction /*action*/, int row, int column, const QModelIndex& parent)
 {
-    if (!canDropMimeData(data, action, row, column, parent))
+    const std::optional<ExperimentDropRule::Drop> drop = dropAt(row, column, parent);
+    if (!drop || !DragDropGroup::canUnpack(data))
         return false;
-    const QString name = DragDropGroup::unpack(data);
-    if (!parent.parent().isValid()) {
-        const int id = experiments()->idAt(parent.row());
-        return m_test->executeCommand(
-            Commands::addStandardCurve(id, experiments(), name, m_test->analytes()->defaultFitMap(), true));
-    }
-    const int id = experiments()->idAt(parent.parent().row());
-    const QColor colour = CGroupData::colorForType(m_test->plates()->groupType(name));
-    return m_test->executeCommand(Commands::addSampleGroup(id, experiments(), parent.row(), name, colour));
+    return m_test->executeCommand(ExperimentDropRule::command(*m_test, *drop, DragDropGroup::unpack(data)));
 }
 
 Qt::ItemFlags QExperimentsTreeModel::flags(const QModelIndex& index) const
@@ -486,7 +469,7 @@ Qt::ItemFlags QExperimentsTreeModel::flags(const QModelIndex& index) const
     // The empty area takes drops (all refused by canDropMimeData) but is no name to edit.
     if (index.isValid() && !index.parent().isValid())
         result |= Qt::ItemIsEditable;
-    if (!index.parent().parent().isValid())
+    if (!index.isValid() || ExperimentDropRule::receivesDrops(targetAt(index)))
         result |= Qt::ItemIsDropEnabled;
     return result;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "CCurveFit.h"
+#include "ExperimentDropRule.h"
 #include "QTreeModel.h"
 
 #include <QIcon>
 #include <QSharedPointer>
 #include <QStringList>
+
+#include <memory>
+#include <optional>
 
 class CExperimentData;
 class CExperiments;
@@ -21,6 +25,7 @@ public:
     explicit QExperimentsTreeModel(QSharedPointer<CTest> test, QObject* parent = nullptr);
     ~QExperimentsTreeModel() override;
 
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QStringList mimeTypes() const override;
     bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -56,10 +61,14 @@ private:
 
     CExperiments* experiments() const;
     bool mayEditLayout() const;
-    void disconnectFromExperiments();
     // The experiment of a top-level row, null for anything else.
     CExperimentData* experimentOfRow(const QModelIndex& experimentIndex) const;
     bool optimise(Optimisation kind, int curveIndex, const QModelIndex& experimentIndex);
+    // The kind of row an index is, for the drop rule.
+    static ExperimentDropRule::Target targetAt(const QModelIndex& index);
+    // A drop at row among the children of parent, before the group is looked at; none for the empty
+    // area and the columns right of the names.
+    std::optional<ExperimentDropRule::Drop> dropAt(int row, int column, const QModelIndex& parent) const;
 
     CTreeItem* createExperimentItem(const CExperimentData& experiment) const;
     CTreeItem* createCurveItem(const QString& standardName, CTreeItem* parent) const;
@@ -84,5 +93,5 @@ private:
     QIcon m_relativePotencyIcon;
     QIcon m_referenceCurveIcon;
     QSharedPointer<CTest> m_test;
-    CTreeItem* m_root;
+    std::unique_ptr<CTreeItem> m_root;
 };

@@ -1,11 +1,7 @@
 #include "QCurveDroppableWidget.h"
 
-#include "CAnalytes.h"
-#include "CExperiments.h"
 #include "CTest.h"
-#include "Commands.h"
 #include "DragDropGroup.h"
-#include "SecurityPolicy.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -19,14 +15,18 @@ QCurveDroppableWidget::QCurveDroppableWidget(QWidget* parent)
 
 QCurveDroppableWidget::~QCurveDroppableWidget() = default;
 
+ExperimentDropRule::Drop QCurveDroppableWidget::drop() const
+{
+    ExperimentDropRule::Drop onto;
+    onto.experimentId = m_experimentId;
+    onto.target = ExperimentDropRule::Target::Experiment;
+    return onto;
+}
+
 bool QCurveDroppableWidget::acceptsGroup(const QString& groupName) const
 {
-    if (!m_test)
-        return false;
-    const QSharedPointer<SecurityPolicy> policy = m_test->securityPolicy();
-    if (!policy || !policy->hasPermission(SecurityPolicy::EditLayout))
-        return false;
-    return m_test->unusedStandardGroups(m_experimentId).contains(groupName);
+    return m_test
+        && ExperimentDropRule::decide(*m_test, drop(), groupName) == ExperimentDropRule::Outcome::NewCurve;
 }
 
 void QCurveDroppableWidget::dragEnterEvent(QDragEnterEvent* event)
@@ -49,12 +49,13 @@ void QCurveDroppableWidget::dropEvent(QDropEvent* event)
 {
     // The drag may have changed hands since it entered (another program, a permission, an undo): the
     // checks of the drag enter hold only for the drop itself.
-    const QString name = DragDropGroup::unpack(event->mimeData());
-    if (!DragDropGroup::canUnpack(event->mimeData()) || !acceptsGroup(name)) {
+    QUndoCommand* command = m_test && DragDropGroup::canUnpack(event->mimeData())
+        ? ExperimentDropRule::command(*m_test, drop(), DragDropGroup::unpack(event->mimeData()))
+        : nullptr;
+    if (!command) {
         event->ignore();
         return;
     }
-    m_test->executeCommand(Commands::addStandardCurve(
-        m_experimentId, m_test->experiments(), name, m_test->analytes()->defaultFitMap(), true));
+    m_test->executeCommand(command);
     event->acceptProposedAction();
 }

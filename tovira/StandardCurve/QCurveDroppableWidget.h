@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExperimentDropRule.h"
+
 #include <QSharedPointer>
 #include <QWidget>
 
@@ -27,6 +29,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // A drop anywhere here is one onto the experiment itself.
+    ExperimentDropRule::Drop drop() const;
+
     int m_experimentId = -1;
     QSharedPointer<CTest> m_test;
 };

@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "CustomDataRole.h"
 #include "DragDropGroup.h"
+#include "ExperimentDropRule.h"
 #include "QStandardCurveSeries.h"
 #include "SecurityPolicy.h"
 
@@ -16,7 +17,7 @@
 QStandardCurveTreeModel::QStandardCurveTreeModel(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
     : QAbstractExperimentItemModel(experimentId, std::move(test), parent)
-    , m_root(new CStandardCurveTreeItem())
+    , m_root(std::make_unique<CStandardCurveTreeItem>())
     , m_curveIcon(QStringLiteral(":/resources/std-curve-plot.png"))
 {
     const QStringList headers { QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Visible") };
@@ -33,19 +34,16 @@ QStandardCurveTreeModel::QStandardCurveTreeModel(
     listenToTest();
 }
 
-QStandardCurveTreeModel::~QStandardCurveTreeModel()
-{
-    delete m_root;
-}
+QStandardCurveTreeModel::~QStandardCurveTreeModel() = default;
 
 CTreeItem* QStandardCurveTreeModel::rootItem() const
 {
-    return m_root;
+    return m_root.get();
 }
 
 CStandardCurveTreeItem* QStandardCurveTreeModel::curveItem(int curveIndex) const
 {
-    return rowItem(m_root, curveIndex);
+    return rowItem(m_root.get(), curveIndex);
 }
 
 CStandardCurveTreeItem* QStandardCurveTreeModel::rowItem(const CTreeItem* curve, int row)
@@ -62,7 +60,7 @@ bool QStandardCurveTreeModel::mayEditLayout() const
 CStandardCurveTreeItem* QStandardCurveTreeModel::createCurveItem(int curveIndex) const
 {
     const CExperimentData* experiment = experimentData();
-    auto* item = new CStandardCurveTreeItem(m_root);
+    auto* item = new CStandardCurveTreeItem(m_root.get());
     if (experiment && curveIndex >= 0 && curveIndex < experiment->curveCount()) {
         item->setName(experiment->curves().at(curveIndex).standardName());
         item->setColor(experiment->curveColor(curveIndex));
@@ -458,36 +456,41 @@ QStringList QStandardCurveTreeModel::mimeTypes() const
     return { DragDropGroup::mimeType() };
 }
 
+std::optional<ExperimentDropRule::Drop> QStandardCurveTreeModel::dropAt(
+    int row, int column, const QModelIndex& parent) const
+{
+    if (column > 0)
+        return std::nullopt;
+    // The empty area stands for the experiment itself.
+    ExperimentDropRule::Drop drop;
+    drop.experimentId = experimentId();
+    drop.row = row;
+    if (!parent.isValid()) {
+        drop.target = ExperimentDropRule::Target::Experiment;
+    } else if (!parent.parent().isValid()) {
+        drop.target = ExperimentDropRule::Target::Curve;
+        drop.curveIndex = parent.row();
+    } else {
+        drop.target = ExperimentDropRule::Target::SampleGroup;
+    }
+    return drop;
+}
+
 bool QStandardCurveTreeModel::canDropMimeData(
     const QMimeData* data, Qt::DropAction, int row, int column, const QModelIndex& parent) const
 {
-    if (!mayEditLayout() || !DragDropGroup::canUnpack(data) || column >= 1)
+    const std::optional<ExperimentDropRule::Drop> drop = dropAt(row, column, parent);
+    if (!drop || !DragDropGroup::canUnpack(data))
         return false;
-    const QString name = DragDropGroup::unpack(data);
-    if (!parent.isValid())
-        return test()->unusedStandardGroups(experimentId()).contains(name);
-
-    if (parent.parent().isValid())
-        return false;
-    const CStandardCurveTreeItem* curve = curveItem(parent.row());
-    if (!curve || (row != -1 && row != curve->childCount()))
-        return false;
-    const CExperimentData* experiment = experimentData();
-    // The name comes from any program that can start a drag: only groups of this test qualify.
-    return experiment && !experiment->sampleGroups(parent.row()).contains(name)
-        && test()->plates()->allGroupNames().contains(name);
+    return ExperimentDropRule::decide(*test(), *drop, DragDropGroup::unpack(data))
+        != ExperimentDropRule::Outcome::Refused;
 }
 
 bool QStandardCurveTreeModel::dropMimeData(
-    const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
+    const QMimeData* data, Qt::DropAction, int row, int column, const QModelIndex& parent)
 {
-    if (!canDropMimeData(data, action, row, column, parent))
+    const std::optional<ExperimentDropRule::Drop> drop = dropAt(row, column, parent);
+    if (!drop || !DragDropGroup::canUnpack(data))
         return false;
-    const QString name = DragDropGroup::unpack(data);
-    CExperiments* experiments = test()->experiments();
-    if (!parent.isValid())
-        return test()->executeCommand(Commands::addStandardCurve(experimentId(), experiments, name, true));
-    const QColor colour = CGroupData::colorForType(test()->plates()->groupType(name));
-    return test()->executeCommand(
-        Commands::addSampleGroup(experimentId(), experiments, parent.row(), name, colour));
+    return test()->executeCommand(ExperimentDropRule::command(*test(), *drop, DragDropGroup::unpack(data)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCurveFit.h"
+#include "ExperimentDropRule.h"
 #include "QAbstractExperimentItemModel.h"
 
 #include <QColor>
@@ -8,6 +9,9 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QStringList>
+
+#include <memory>
+#include <optional>
 
 class CStandardCurveTreeItem;
 class QStandardCurveSeries;
@@ -83,10 +87,13 @@ private:
     CStandardCurveTreeItem* createSampleGroupItem(
         const QString& name, const QColor& colour, bool visible, CStandardCurveTreeItem* curve) const;
     bool mayEditLayout() const;
+    // A drop at row among the children of parent, before the group is looked at; none for the
+    // columns right of the names.
+    std::optional<ExperimentDropRule::Drop> dropAt(int row, int column, const QModelIndex& parent) const;
     void emitRowChanged(
         const QModelIndex& parent, int row, int firstColumn, int lastColumn, const QList<int>& roles);
 
-    CStandardCurveTreeItem* m_root;
+    std::unique_ptr<CStandardCurveTreeItem> m_root;
     int m_analyteId = -1;
     QIcon m_curveIcon;
 };

@@ -6,6 +6,7 @@
 #include "CustomDataRole.h"
 #include "DragDropGroup.h"
 #include "QExperimentsTreeModel.h"
+#include "QStandardCurveTreeModel.h"
 
 #include "CTestDataManager.h"
 #include "Commands.h"
@@ -87,6 +88,52 @@ std::unique_ptr<QMimeData> groupDrag(const QString& name)
     return std::unique_ptr<QMimeData>(DragDropGroup::pack(name));
 }
 
+QString pathOf(const QModelIndex& index)
+{
+    QStringList rows;
+    for (QModelIndex at = index; at.isValid(); at = at.parent())
+        rows.prepend(QString::number(at.row()));
+    return QLatin1Char('/') + rows.join(QLatin1Char('/'));
+}
+
+// Every row insertion, removal and change the model announces, in order, as text.
+class ModelLog : public QObject
+{
+public:
+    QStringList entries;
+
+    explicit ModelLog(QAbstractItemModel* model)
+    {
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                entries << QStringLiteral("inserted %1 %2-%3").arg(pathOf(parent)).arg(first).arg(last);
+            });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                entries << QStringLiteral("removed %1 %2-%3").arg(pathOf(parent)).arg(first).arg(last);
+            });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                QStringList names;
+                for (int role : roles)
+                    names << QString::number(role);
+                entries << QStringLiteral("changed %1 %2 %3").arg(pathOf(from), pathOf(to), names.join(','));
+            });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { entries << QStringLiteral("reset"); });
+    }
+};
+
+// Each experiment row shows the icon of its experiment's type.
+bool iconsMatchTypes(const QAbstractItemModel& model, const CTest& test)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const bool potency = test.experiments()->at(row)->type() == CExperimentData::RelativePotency;
+        if (showsIcon(model.index(row, 0), potencyIcon) != potency)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class QExperimentsTreeModelTest : public QObject
@@ -114,6 +161,9 @@ private slots:
     void optimise_data();
     void optimise();
     void standardOnPlate();
+    void editUndoAndRedoTakeOnePath_data();
+    void editUndoAndRedoTakeOnePath();
+    void bothTreesTakeTheSameDrops();
 };
 
 void QExperimentsTreeModelTest::mirrorsTheManager()
@@ -501,6 +551,122 @@ void QExperimentsTreeModelTest::standardOnPlate()
     QVERIFY(!model.isStandardOnPlate(1, model.index(0, 0)));
     QVERIFY(!model.isStandardOnPlate(2, model.index(0, 0)));
     QVERIFY(!model.isStandardOnPlate(0, model.index(0, 0, model.index(0, 0))));
+}
+
+void QExperimentsTreeModelTest::editUndoAndRedoTakeOnePath_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::newRow("rename") << 0;
+    QTest::newRow("remove experiment") << 1;
+    QTest::newRow("remove reference curve") << 2;
+    QTest::newRow("remove sample group") << 3;
+    QTest::newRow("add quantitative experiment") << 4;
+    QTest::newRow("add relative-potency experiment") << 5;
+    QTest::newRow("drop standard onto experiment") << 6;
+    QTest::newRow("drop group onto curve") << 7;
+}
+
+// An edit made through the tree reaches its rows the way its undo and redo do: by the manager's
+// signals, so the redo announces exactly what the edit did.
+void QExperimentsTreeModelTest::editUndoAndRedoTakeOnePath()
+{
+    QFETCH(int, edit);
+    const auto test = buildWithPotency();
+    QExperimentsTreeModel model(test);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QStringList before = rowsOfManager(*test);
+    QCOMPARE(rowsOfModel(model), before);
+
+    ModelLog log(&model);
+    const QModelIndex firstExperiment = model.index(0, 0);
+    bool ran = false;
+    switch (edit) {
+    case 0:
+        ran = model.setData(firstExperiment, QStringLiteral("Run A"));
+        break;
+    case 1:
+        ran = model.removeRows(1, 1, {});
+        break;
+    case 2:
+        ran = model.removeRows(0, 1, model.index(1, 0));
+        break;
+    case 3:
+        ran = model.removeRows(1, 1, model.index(0, 0, firstExperiment));
+        break;
+    case 4:
+        ran = model.addExperiment(CExperimentData::Quantitative);
+        break;
+    case 5:
+        ran = model.addExperiment(CExperimentData::RelativePotency);
+        break;
+    case 6:
+        ran = model.dropMimeData(groupDrag(standard384()).get(), Qt::CopyAction, -1, 0, firstExperiment);
+        break;
+    default:
+        ran = model.dropMimeData(
+            groupDrag(control384()).get(), Qt::CopyAction, -1, 0, model.index(0, 0, firstExperiment));
+        break;
+    }
+    QVERIFY(ran);
+    QCOMPARE(test->undoStack()->count(), 1);
+    const QStringList edited = rowsOfManager(*test);
+    QVERIFY(edited != before);
+    QCOMPARE(rowsOfModel(model), edited);
+    QVERIFY(iconsMatchTypes(model, *test));
+    const QStringList editLog = log.entries;
+    QVERIFY(!editLog.isEmpty());
+
+    test->undoStack()->undo();
+    QCOMPARE(rowsOfManager(*test), before);
+    QCOMPARE(rowsOfModel(model), before);
+    QVERIFY(iconsMatchTypes(model, *test));
+
+    log.entries.clear();
+    test->undoStack()->redo();
+    QCOMPARE(rowsOfModel(model), edited);
+    QVERIFY(iconsMatchTypes(model, *test));
+    QCOMPARE(log.entries, editLog);
+}
+
+// The experiment list and the curve editor of one experiment accept the same group at the same
+// place: the experiment row and the curve editor's empty area, a curve row in either.
+void QExperimentsTreeModelTest::bothTreesTakeTheSameDrops()
+{
+    const auto test = build();
+    const auto other = build();
+    const QString external = test->plates()->importExternalStandard(
+        standard384(), other->plates(), QMap<int, int> { { 12, il6 }, { 27, tnf } });
+    QVERIFY(!external.isEmpty());
+    QExperimentsTreeModel list(test);
+    QStandardCurveTreeModel curves(experiment, test);
+    const QModelIndex listExperiment = list.index(0, 0);
+    const QModelIndex listCurve = list.index(0, 0, listExperiment);
+    const QModelIndex curveRow = curves.index(0, 0);
+    QCOMPARE(curveRow.data().toString(), listCurve.data().toString());
+
+    const QStringList names
+        = test->plates()->allGroupNames() + QStringList { QStringLiteral("Ghost"), QString() };
+    QVERIFY(names.contains(external));
+    int accepted = 0;
+    for (const QString& name : names) {
+        const auto data = groupDrag(name);
+        for (int row : { -1, 0, 1, 3 }) {
+            const bool ontoExperiment
+                = list.canDropMimeData(data.get(), Qt::CopyAction, row, 0, listExperiment);
+            QCOMPARE(
+                curves.canDropMimeData(data.get(), Qt::CopyAction, row, 0, QModelIndex()), ontoExperiment);
+            const bool ontoCurve = list.canDropMimeData(data.get(), Qt::CopyAction, row, 0, listCurve);
+            QCOMPARE(curves.canDropMimeData(data.get(), Qt::CopyAction, row, 0, curveRow), ontoCurve);
+            const bool ontoGroup
+                = list.canDropMimeData(data.get(), Qt::CopyAction, row, 0, list.index(0, 0, listCurve));
+            QCOMPARE(curves.canDropMimeData(data.get(), Qt::CopyAction, row, 0, curves.index(0, 0, curveRow)),
+                ontoGroup);
+            accepted += int(ontoExperiment) + int(ontoCurve) + int(ontoGroup);
+        }
+    }
+    // Standard 2 and the external standard as curves at any of the four places, Standard 2, Control 2
+    // and Unknown 2 at the two places at the end of the curve.
+    QCOMPARE(accepted, 2 * 4 + 3 * 2);
 }
 
 QTEST_MAIN(QExperimentsTreeModelTest)
