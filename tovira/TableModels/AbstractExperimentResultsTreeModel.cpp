@@ -32,7 +32,7 @@ AbstractExperimentResultsTreeModel::AbstractExperimentResultsTreeModel(
     , m_defectBinsLimit(10000)
     , m_lowerDefectScoreLimit(2.0)
     , m_upperDefectScoreLimit(4.0)
-    , m_root(new CTreeItem())
+    , m_root(std::make_unique<CTreeItem>())
     , m_notDetectedIcon(notDetectedIconPath)
     , m_aboveCurveIcon(aboveCurveIconPath)
     , m_belowCurveIcon(belowCurveIconPath)
@@ -43,25 +43,21 @@ AbstractExperimentResultsTreeModel::AbstractExperimentResultsTreeModel(
     listenToTest();
 }
 
-AbstractExperimentResultsTreeModel::~AbstractExperimentResultsTreeModel()
-{
-    delete m_root;
-}
+AbstractExperimentResultsTreeModel::~AbstractExperimentResultsTreeModel() = default;
 
 CTreeItem* AbstractExperimentResultsTreeModel::rootItem() const
 {
-    return m_root;
+    return m_root.get();
 }
 
-void AbstractExperimentResultsTreeModel::setRoot(CTreeItem* root)
+void AbstractExperimentResultsTreeModel::setRoot(std::unique_ptr<CTreeItem> root)
 {
-    delete m_root;
-    m_root = root;
+    m_root = std::move(root);
 }
 
 void AbstractExperimentResultsTreeModel::createRootItem()
 {
-    setRoot(new CTreeItem());
+    setRoot(std::make_unique<CTreeItem>());
 }
 
 void AbstractExperimentResultsTreeModel::setUnits(QString units)
@@ -297,7 +293,7 @@ void AbstractExperimentResultsTreeModel::applyAutoFlag(
 
 QModelIndex AbstractExperimentResultsTreeModel::indexOfItem(CTreeItem* item, int column) const
 {
-    if (!item || item == m_root)
+    if (!item || item == m_root.get())
         return QModelIndex();
     return createIndex(item->row(), column, item);
 }
@@ -407,7 +403,7 @@ QVariant AbstractExperimentResultsTreeModel::data(const QModelIndex& index, int 
         return QAbstractExperimentItemModel::data(index, role);
     const auto* item = static_cast<const CustomTreeItem*>(index.internalPointer());
     QFont font = item->isGroupRow ? m_groupRowFont : m_wellRowFont;
-    font.setItalic(!item->isGroupRow && item->parentItem() != m_root);
+    font.setItalic(!item->isGroupRow && item->parentItem() != m_root.get());
     font.setStrikeOut(item->struckOut && !item->uprightColumns.contains(index.column()));
     return font;
 }

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class CPlateData;
 class CTest;
 
@@ -129,7 +131,7 @@ protected:
     void cacheStandardCurves();
     // The cached curve id of the key, empty when there is none.
     QString curveId(const QString& standardName, int fitOption, int analyteId) const;
-    void setRoot(CTreeItem* root);
+    void setRoot(std::unique_ptr<CTreeItem> root);
 
     // Marks the cell when the user's flag rules flag its value for the parameter (hasRule: the rules
     // name the parameter at all, asked once per pass by the caller); each changed cell is announced
@@ -191,7 +193,7 @@ protected:
     int m_defectBinsLimit;
     double m_lowerDefectScoreLimit;
     double m_upperDefectScoreLimit;
-    CTreeItem* m_root = nullptr;
+    std::unique_ptr<CTreeItem> m_root;
     QString m_units;
     QMap<StandardCurveKey, QString> m_curveCache;
     QIcon m_notDetectedIcon;
