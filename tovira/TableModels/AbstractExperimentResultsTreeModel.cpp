@@ -8,7 +8,6 @@
 #include "Commands.h"
 
 #include <algorithm>
-#include <cmath>
 
 const QString AbstractExperimentResultsTreeModel::missingValue = QStringLiteral("-");
 const QString AbstractExperimentResultsTreeModel::notDetectedIconPath
@@ -29,9 +28,6 @@ AbstractExperimentResultsTreeModel::CustomTreeItem::~CustomTreeItem() = default;
 AbstractExperimentResultsTreeModel::AbstractExperimentResultsTreeModel(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
     : QAbstractExperimentItemModel(experimentId, std::move(test), parent)
-    , m_defectBinsLimit(10000)
-    , m_lowerDefectScoreLimit(2.0)
-    , m_upperDefectScoreLimit(4.0)
     , m_root(std::make_unique<CTreeItem>())
     , m_notDetectedIcon(notDetectedIconPath)
     , m_aboveCurveIcon(aboveCurveIconPath)
@@ -245,14 +241,6 @@ AbstractExperimentResultsTreeModel::FlagDecoration AbstractExperimentResultsTree
         set(m_warningIcon, tr("Result is below the lower limit of quantification (LLoQ)"),
             QStringLiteral("BLOQ"));
     return decoration;
-}
-
-bool AbstractExperimentResultsTreeModel::isDefective(const CWellData& well, int analyteId) const
-{
-    const QMap<QString, double> values = well.rawSignalValues(analyteId);
-    const double score = values.value(QStringLiteral("Defect Score"), 0.0);
-    const double bins = std::trunc(values.value(QStringLiteral("Defect Bins"), 0.0));
-    return score > m_upperDefectScoreLimit || (bins > m_defectBinsLimit && score > m_lowerDefectScoreLimit);
 }
 
 void AbstractExperimentResultsTreeModel::applyAutoFlag(

@@ -5,6 +5,7 @@
 #include "CTreeItem.h"
 #include "CWellData.h"
 #include "CWellLocation.h"
+#include "DefectFlagLimits.h"
 #include "ExperimentCurve.h"
 #include "QAbstractExperimentItemModel.h"
 #include "QuantitativeAnalysis.h"
@@ -88,13 +89,15 @@ public:
 
     FlagDecoration resultFlagDecoration(const QList<FittedConcFlag>& fittedFlags,
         const QList<BackCalcFlag>& backCalcFlags, bool showBloq) const;
-    // A well is defective for an analyte when its defect score is above the upper limit, or its
-    // defect bins are above the bins limit and the score above the lower limit.
-    bool isDefective(const CWellData& well, int analyteId) const;
+    // Whether the well is defective for the analyte by the defect flag limits' rule.
+    bool isDefective(const CWellData& well, int analyteId) const
+    {
+        return m_defectLimits.isDefective(well, analyteId);
+    }
 
-    int defectBinsLimit() const { return m_defectBinsLimit; }
-    double lowerDefectScoreLimit() const { return m_lowerDefectScoreLimit; }
-    double upperDefectScoreLimit() const { return m_upperDefectScoreLimit; }
+    int defectBinsLimit() const { return m_defectLimits.binsLimit; }
+    double lowerDefectScoreLimit() const { return m_defectLimits.lowerScoreLimit; }
+    double upperDefectScoreLimit() const { return m_defectLimits.upperScoreLimit; }
 
     // The text of a value that could not be computed.
     static const QString missingValue;
@@ -190,9 +193,7 @@ protected:
     bool setRowExcluded(const QModelIndex& index, const QVariant& checkState, int analyteId);
     QModelIndex indexOfItem(CTreeItem* item, int column) const;
 
-    int m_defectBinsLimit;
-    double m_lowerDefectScoreLimit;
-    double m_upperDefectScoreLimit;
+    DefectFlagLimits m_defectLimits;
     std::unique_ptr<CTreeItem> m_root;
     QString m_units;
     QMap<StandardCurveKey, QString> m_curveCache;
