@@ -6,8 +6,8 @@
 #include "CPlates.h"
 #include "CTest.h"
 #include "SecurityPolicy.h"
+#include "StreamedValueReader.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QDataStream>
 #include <QDebug>
@@ -20,102 +20,16 @@ using namespace BinaryFileFormat;
 
 namespace {
 
-// Value type ids as the stream format numbers them.
-enum StreamType : quint32 {
-    Invalid = 0,
-    Bool = 1,
-    Int = 2,
-    UInt = 3,
-    LongLong = 4,
-    ULongLong = 5,
-    Double = 6,
-    Char = 7,
-    String = 10,
-    StringList = 11,
-    ByteArray = 12,
-    Date = 14,
-    Time = 15,
-    DateTime = 16,
-    Color = 67,
-};
-
-// Type id and null flag.
-constexpr qsizetype minValueSize = 5;
-// Count of an empty string list or length of a string.
-constexpr qsizetype lengthSize = 4;
-
 // Every item of a test owns at least its name in the file: a string value of at least nine bytes.
 constexpr qint64 minBytesPerItem = 9;
 
-// Decodes the values of one chunk. Only plain value types are taken; string lists are read here so
-// that their element count is checked against the bytes left before anything is reserved.
-bool readValues(const QByteArray& payload, QVariantList* values)
+// The values of one chunk: plain value types only, no lists, maps or user types.
+const StreamedValueReader& chunkValues()
 {
-    QByteArray raw = QByteArray::fromRawData(payload.constData(), payload.size());
-    QBuffer buffer(&raw);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream in(&buffer);
-    in.setVersion(streamVersion);
-
-    qint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok || count < 0 || count > (payload.size() - lengthSize) / minValueSize)
-        return false;
-    values->reserve(count);
-    for (qint32 i = 0; i < count; ++i) {
-        const qint64 start = buffer.pos();
-        quint32 type = 0;
-        qint8 isNull = 0;
-        in >> type >> isNull;
-        if (in.status() != QDataStream::Ok)
-            return false;
-        switch (type) {
-        case Invalid:
-            values->append(QVariant());
-            break;
-        case StringList: {
-            quint32 size = 0;
-            in >> size;
-            if (in.status() != QDataStream::Ok || size > quint64(buffer.bytesAvailable() / lengthSize))
-                return false;
-            QStringList list;
-            list.reserve(qsizetype(size));
-            for (quint32 k = 0; k < size; ++k) {
-                QString text;
-                in >> text;
-                if (in.status() != QDataStream::Ok)
-                    return false;
-                list.append(text);
-            }
-            values->append(list);
-            break;
-        }
-        case Bool:
-        case Int:
-        case UInt:
-        case LongLong:
-        case ULongLong:
-        case Double:
-        case Char:
-        case String:
-        case ByteArray:
-        case Date:
-        case Time:
-        case DateTime:
-        case Color: {
-            buffer.seek(start);
-            QVariant value;
-            in >> value;
-            if (in.status() != QDataStream::Ok || !value.isValid())
-                return false;
-            values->append(value);
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return in.status() == QDataStream::Ok && buffer.atEnd();
+    using V = StreamedValueReader;
+    static const V reader({ V::Invalid, V::Bool, V::Int, V::UInt, V::LongLong, V::ULongLong, V::Double,
+        V::Char, V::String, V::StringList, V::ByteArray, V::Date, V::Time, V::DateTime, V::Color });
+    return reader;
 }
 
 // Typed access to a chunk's values. A missing value reads as the fallback; a value of another type
@@ -838,7 +752,7 @@ void BinaryResultsFactory::extractResults(const QUrl& url)
             continue;
         }
         QVariantList values;
-        if (!readValues(payload, &values) || !loader.apply(id, values)) {
+        if (!chunkValues().readList(payload, streamVersion, &values) || !loader.apply(id, values)) {
             qWarning().noquote() << QStringLiteral("Test file: chunk ") + QString::number(id)
                     + QStringLiteral(" does not fit the test");
             m_message = parseErrorText();

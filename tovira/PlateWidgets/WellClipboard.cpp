@@ -4,6 +4,7 @@
 #include "CTest.h"
 #include "CTestDataManager.h"
 #include "QPlateMapModel.h"
+#include "StreamedValueReader.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -20,106 +21,23 @@ namespace {
     const QString wellsKey = QStringLiteral("wells");
     const QString analytesKey = QStringLiteral("analytes");
 
-    // Type ids as a version-17 stream writes them (the Qt 5 numbering).
-    enum StreamType : quint32 {
-        BoolType = 1,
-        IntType = 2,
-        DoubleType = 6,
-        MapType = 8,
-        ListType = 9,
-        StringType = 10,
-        PointType = 25,
-        UserType = 1024,
-    };
     constexpr int maxDepth = 3;
     constexpr quint32 maxMapEntries = 64;
 
-    // Reads one QVariant of the few types the format uses. Lists and maps are read
-    // element by element with no reservation from their counts, so a forged count
-    // costs no more than the bytes behind it.
-    bool readValue(QDataStream& stream, int depth, QVariant* value)
+    // The few types the format uses; the only user type is a well.
+    const StreamedValueReader& clipboardValues()
     {
-        quint32 type = 0;
-        qint8 isNull = 0;
-        stream >> type >> isNull;
-        if (stream.status() != QDataStream::Ok || depth > maxDepth)
-            return false;
-        switch (type) {
-        case BoolType: {
-            bool b = false;
-            stream >> b;
-            *value = b;
-            break;
-        }
-        case IntType: {
-            qint32 i = 0;
-            stream >> i;
-            *value = int(i);
-            break;
-        }
-        case DoubleType: {
-            double d = 0.0;
-            stream >> d;
-            *value = d;
-            break;
-        }
-        case StringType: {
-            QString s;
-            stream >> s;
-            *value = s;
-            break;
-        }
-        case PointType: {
-            QPoint p;
-            stream >> p;
-            *value = p;
-            break;
-        }
-        case ListType: {
-            quint32 count = 0;
-            stream >> count;
-            QVariantList list;
-            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-                QVariant element;
-                if (!readValue(stream, depth + 1, &element))
+        using V = StreamedValueReader;
+        static const V reader({ V::Bool, V::Int, V::Double, V::String, V::Point, V::List, V::Map, V::User },
+            maxDepth, maxMapEntries, [](const QByteArray& name, QDataStream& stream, QVariant* value) {
+                if (name != QByteArrayLiteral("CWellData") && name != QByteArrayLiteral("CWellData\0"))
                     return false;
-                list.append(element);
-            }
-            *value = list;
-            break;
-        }
-        case MapType: {
-            quint32 count = 0;
-            stream >> count;
-            if (count > maxMapEntries)
-                return false;
-            QVariantMap map;
-            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-                QString key;
-                QVariant element;
-                stream >> key;
-                if (!readValue(stream, depth + 1, &element))
-                    return false;
-                map.insert(key, element);
-            }
-            *value = map;
-            break;
-        }
-        case UserType: {
-            QByteArray name;
-            stream >> name; // written as a C string: length with the terminator, then
-                            // the bytes
-            if (name != QByteArrayLiteral("CWellData") && name != QByteArrayLiteral("CWellData\0"))
-                return false;
-            CWellData well;
-            stream >> well;
-            *value = QVariant::fromValue(well);
-            break;
-        }
-        default:
-            return false;
-        }
-        return stream.status() == QDataStream::Ok;
+                CWellData well;
+                stream >> well;
+                *value = QVariant::fromValue(well);
+                return true;
+            });
+        return reader;
     }
 
     bool finiteNonNegative(const QMap<int, double>& values)
@@ -235,7 +153,7 @@ bool decode(const QByteArray& bytes, Content* content)
     QDataStream stream(bytes);
     stream.setVersion(streamVersion);
     QVariant root;
-    if (!readValue(stream, 0, &root) || root.typeId() != QMetaType::QVariantMap)
+    if (!clipboardValues().read(stream, &root) || root.typeId() != QMetaType::QVariantMap)
         return false;
     const QVariantMap map = root.toMap();
     const QVariantList points = map.value(pointsKey).toList();

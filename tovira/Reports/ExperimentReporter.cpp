@@ -14,6 +14,7 @@
 #include "QStandardCurveChartView.h"
 #include "QStandardCurveTreeModel.h"
 #include "ReportTableOptions.h"
+#include "SharedConstants.h"
 #include "SingleAnalyteCurvePotencyModel.h"
 #include "SingleAnalyteExperimentResultsModel.h"
 #include "StandardCurve.h"
@@ -92,9 +93,7 @@ ExperimentReporter::~ExperimentReporter() = default;
 
 QString ExperimentReporter::messagesLegend()
 {
-    return QStringLiteral(
-        "ND = Response is below limit of detection (LoD);     EXT = Using extrapolated values;     BLOQ = "
-        "Response is below the lower limit of quantification (LLoQ);     Defects = Well(s) have defects;");
+    return kResultFlagLegend;
 }
 
 QAbstractItemModel* ExperimentReporter::testInfoModel()

@@ -14,7 +14,7 @@
 
 ExcludedWellsWidget::ExcludedWellsWidget(QSharedPointer<CTest> test, QWidget* parent)
     : ToolbarListenerWidget(parent)
-    , m_ui(new Ui::ExcludedWellsWidget)
+    , m_ui(std::make_unique<Ui::ExcludedWellsWidget>())
     , m_test(std::move(test))
 {
     m_ui->setupUi(this);
@@ -34,10 +34,7 @@ ExcludedWellsWidget::ExcludedWellsWidget(QSharedPointer<CTest> test, QWidget* pa
     m_ui->m_multiAnalyteTable->sortByColumn(2, Qt::AscendingOrder);
 }
 
-ExcludedWellsWidget::~ExcludedWellsWidget()
-{
-    delete m_ui;
-}
+ExcludedWellsWidget::~ExcludedWellsWidget() = default;
 
 QTableView* ExcludedWellsWidget::singleAnalyteTable() const
 {

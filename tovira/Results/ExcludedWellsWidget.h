@@ -4,6 +4,8 @@
 
 #include <QSharedPointer>
 
+#include <memory>
+
 class AnalyteFilterProxyModel;
 class CTest;
 class MultiAnalyteExcludedWellsModel;
@@ -44,7 +46,7 @@ private slots:
     void on_actionRestore_All_triggered();
 
 private:
-    Ui::ExcludedWellsWidget* m_ui;
+    std::unique_ptr<Ui::ExcludedWellsWidget> m_ui;
     QSharedPointer<CTest> m_test;
     AnalyteFilterProxyModel* m_singleProxy = nullptr;
     AnalyteFilterProxyModel* m_multiProxy = nullptr;

@@ -30,7 +30,7 @@
 
 RawDataWidget::RawDataWidget(QSharedPointer<CTest> test, QWidget* parent)
     : ToolbarListenerWidget(parent)
-    , m_ui(new Ui::RawDataWidget)
+    , m_ui(std::make_unique<Ui::RawDataWidget>())
     , m_test(std::move(test))
 {
     m_ui->setupUi(this);
@@ -90,10 +90,7 @@ void RawDataWidget::showEvent(QShowEvent* event)
     ToolbarListenerWidget::showEvent(event);
 }
 
-RawDataWidget::~RawDataWidget()
-{
-    delete m_ui;
-}
+RawDataWidget::~RawDataWidget() = default;
 
 QString RawDataWidget::layoutKey(const QSharedPointer<CTest>& test)
 {

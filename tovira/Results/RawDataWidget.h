@@ -6,6 +6,8 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+#include <memory>
+
 class AnalyteFilterProxyModel;
 class CTest;
 class MultiAnalyteRawDataModel;
@@ -76,7 +78,7 @@ private:
     void restoreColumnLayout();
     QTableView* viewOnShow();
 
-    Ui::RawDataWidget* m_ui;
+    std::unique_ptr<Ui::RawDataWidget> m_ui;
     QSharedPointer<CTest> m_test;
     AnalyteFilterProxyModel* m_singleProxy = nullptr;
     AnalyteFilterProxyModel* m_multiProxy = nullptr;

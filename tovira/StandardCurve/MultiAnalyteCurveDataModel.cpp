@@ -15,7 +15,7 @@ constexpr int fitColumn = 1;
 MultiAnalyteCurveDataModel::MultiAnalyteCurveDataModel(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
     : StandardCurveItemModel(experimentId, std::move(test), parent)
-    , m_root(new CTreeItem())
+    , m_root(std::make_unique<CTreeItem>())
 {
     m_root->setData(0, QStringLiteral("Analyte"), Qt::DisplayRole);
     m_root->setData(fitColumn, QStringLiteral("Fit"), Qt::DisplayRole);
@@ -25,14 +25,11 @@ MultiAnalyteCurveDataModel::MultiAnalyteCurveDataModel(
         &MultiAnalyteCurveDataModel::updateCachedData);
 }
 
-MultiAnalyteCurveDataModel::~MultiAnalyteCurveDataModel()
-{
-    delete m_root;
-}
+MultiAnalyteCurveDataModel::~MultiAnalyteCurveDataModel() = default;
 
 CTreeItem* MultiAnalyteCurveDataModel::rootItem() const
 {
-    return m_root;
+    return m_root.get();
 }
 
 void MultiAnalyteCurveDataModel::onCurveInserted(int, int, QString, CCurveFitMap) { }
@@ -61,7 +58,7 @@ void MultiAnalyteCurveDataModel::updateCachedData()
         for (qsizetype i = 0; i < ids.size(); ++i) {
             const QString fit = CCurveFit::curveFitEnumToString(
                 CCurveFit::FitOption(fitMap.value(ids.at(i), CCurveFit::FourPL)));
-            auto* item = new CTreeItem(m_root);
+            auto* item = new CTreeItem(m_root.get());
             item->setData(0, names.at(i), Qt::DisplayRole);
             item->setData(fitColumn, fit, Qt::DisplayRole);
             item->setData(fitColumn, fit, Qt::EditRole);

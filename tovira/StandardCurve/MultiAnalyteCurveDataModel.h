@@ -2,6 +2,8 @@
 
 #include "StandardCurveItemModel.h"
 
+#include <memory>
+
 class CTreeItem;
 
 // The fit of one curve for every analyte of the test: one Analyte / Fit row per analyte, every fit
@@ -29,6 +31,6 @@ protected slots:
     void onSampleGroupRemoved(int experimentId, int curveIndex, QString groupName) override;
 
 private:
-    CTreeItem* m_root;
+    std::unique_ptr<CTreeItem> m_root;
     int m_curveIndex = -1;
 };

@@ -17,7 +17,7 @@ constexpr int valueColumn = 1;
 SingleAnalyteCurveDataModel::SingleAnalyteCurveDataModel(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
     : StandardCurveItemModel(experimentId, std::move(test), parent)
-    , m_root(new CTreeItem())
+    , m_root(std::make_unique<CTreeItem>())
 {
     m_root->setData(0, QStringLiteral("Property"), Qt::DisplayRole);
     m_root->setData(valueColumn, QStringLiteral("Value"), Qt::DisplayRole);
@@ -25,7 +25,7 @@ SingleAnalyteCurveDataModel::SingleAnalyteCurveDataModel(
         QStringLiteral("Weighting"), QStringLiteral("LLoQ"), QStringLiteral("MDD"), QStringLiteral("LoD"),
         QStringLiteral("RSquared"), QStringLiteral("Slope") };
     for (int row = 0; row < rowCountOfProperties; ++row) {
-        auto* item = new CTreeItem(m_root);
+        auto* item = new CTreeItem(m_root.get());
         item->setData(0, names.at(row), Qt::DisplayRole);
         item->setData(valueColumn, QVariant(), Qt::DisplayRole);
         if (row >= LloqRow)
@@ -36,14 +36,11 @@ SingleAnalyteCurveDataModel::SingleAnalyteCurveDataModel(
     listenToTest();
 }
 
-SingleAnalyteCurveDataModel::~SingleAnalyteCurveDataModel()
-{
-    delete m_root;
-}
+SingleAnalyteCurveDataModel::~SingleAnalyteCurveDataModel() = default;
 
 CTreeItem* SingleAnalyteCurveDataModel::rootItem() const
 {
-    return m_root;
+    return m_root.get();
 }
 
 void SingleAnalyteCurveDataModel::listenToTest()

@@ -2,6 +2,8 @@
 
 #include "StandardCurveItemModel.h"
 
+#include <memory>
+
 class CTreeItem;
 
 // The properties of one curve for one analyte as nine Property / Value rows: group, fit, equation,
@@ -40,7 +42,7 @@ protected slots:
 private:
     void announceValues();
 
-    CTreeItem* m_root;
+    std::unique_ptr<CTreeItem> m_root;
     int m_curveIndex = -1;
     int m_analyteId = -1;
 };

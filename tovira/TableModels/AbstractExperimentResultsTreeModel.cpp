@@ -8,7 +8,6 @@
 #include "Commands.h"
 
 #include <algorithm>
-#include <cmath>
 
 const QString AbstractExperimentResultsTreeModel::missingValue = QStringLiteral("-");
 const QString AbstractExperimentResultsTreeModel::notDetectedIconPath
@@ -29,10 +28,7 @@ AbstractExperimentResultsTreeModel::CustomTreeItem::~CustomTreeItem() = default;
 AbstractExperimentResultsTreeModel::AbstractExperimentResultsTreeModel(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
     : QAbstractExperimentItemModel(experimentId, std::move(test), parent)
-    , m_defectBinsLimit(10000)
-    , m_lowerDefectScoreLimit(2.0)
-    , m_upperDefectScoreLimit(4.0)
-    , m_root(new CTreeItem())
+    , m_root(std::make_unique<CTreeItem>())
     , m_notDetectedIcon(notDetectedIconPath)
     , m_aboveCurveIcon(aboveCurveIconPath)
     , m_belowCurveIcon(belowCurveIconPath)
@@ -43,25 +39,21 @@ AbstractExperimentResultsTreeModel::AbstractExperimentResultsTreeModel(
     listenToTest();
 }
 
-AbstractExperimentResultsTreeModel::~AbstractExperimentResultsTreeModel()
-{
-    delete m_root;
-}
+AbstractExperimentResultsTreeModel::~AbstractExperimentResultsTreeModel() = default;
 
 CTreeItem* AbstractExperimentResultsTreeModel::rootItem() const
 {
-    return m_root;
+    return m_root.get();
 }
 
-void AbstractExperimentResultsTreeModel::setRoot(CTreeItem* root)
+void AbstractExperimentResultsTreeModel::setRoot(std::unique_ptr<CTreeItem> root)
 {
-    delete m_root;
-    m_root = root;
+    m_root = std::move(root);
 }
 
 void AbstractExperimentResultsTreeModel::createRootItem()
 {
-    setRoot(new CTreeItem());
+    setRoot(std::make_unique<CTreeItem>());
 }
 
 void AbstractExperimentResultsTreeModel::setUnits(QString units)
@@ -251,14 +243,6 @@ AbstractExperimentResultsTreeModel::FlagDecoration AbstractExperimentResultsTree
     return decoration;
 }
 
-bool AbstractExperimentResultsTreeModel::isDefective(const CWellData& well, int analyteId) const
-{
-    const QMap<QString, double> values = well.rawSignalValues(analyteId);
-    const double score = values.value(QStringLiteral("Defect Score"), 0.0);
-    const double bins = std::trunc(values.value(QStringLiteral("Defect Bins"), 0.0));
-    return score > m_upperDefectScoreLimit || (bins > m_defectBinsLimit && score > m_lowerDefectScoreLimit);
-}
-
 void AbstractExperimentResultsTreeModel::applyAutoFlag(
     CTreeItem* row, int column, const QString& parameter, bool hasRule, const QVariant& icon)
 {
@@ -297,7 +281,7 @@ void AbstractExperimentResultsTreeModel::applyAutoFlag(
 
 QModelIndex AbstractExperimentResultsTreeModel::indexOfItem(CTreeItem* item, int column) const
 {
-    if (!item || item == m_root)
+    if (!item || item == m_root.get())
         return QModelIndex();
     return createIndex(item->row(), column, item);
 }
@@ -407,7 +391,7 @@ QVariant AbstractExperimentResultsTreeModel::data(const QModelIndex& index, int 
         return QAbstractExperimentItemModel::data(index, role);
     const auto* item = static_cast<const CustomTreeItem*>(index.internalPointer());
     QFont font = item->isGroupRow ? m_groupRowFont : m_wellRowFont;
-    font.setItalic(!item->isGroupRow && item->parentItem() != m_root);
+    font.setItalic(!item->isGroupRow && item->parentItem() != m_root.get());
     font.setStrikeOut(item->struckOut && !item->uprightColumns.contains(index.column()));
     return font;
 }

@@ -5,6 +5,7 @@
 #include "CTreeItem.h"
 #include "CWellData.h"
 #include "CWellLocation.h"
+#include "DefectFlagLimits.h"
 #include "ExperimentCurve.h"
 #include "QAbstractExperimentItemModel.h"
 #include "QuantitativeAnalysis.h"
@@ -21,6 +22,8 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
 
 class CPlateData;
 class CTest;
@@ -86,13 +89,15 @@ public:
 
     FlagDecoration resultFlagDecoration(const QList<FittedConcFlag>& fittedFlags,
         const QList<BackCalcFlag>& backCalcFlags, bool showBloq) const;
-    // A well is defective for an analyte when its defect score is above the upper limit, or its
-    // defect bins are above the bins limit and the score above the lower limit.
-    bool isDefective(const CWellData& well, int analyteId) const;
+    // Whether the well is defective for the analyte by the defect flag limits' rule.
+    bool isDefective(const CWellData& well, int analyteId) const
+    {
+        return m_defectLimits.isDefective(well, analyteId);
+    }
 
-    int defectBinsLimit() const { return m_defectBinsLimit; }
-    double lowerDefectScoreLimit() const { return m_lowerDefectScoreLimit; }
-    double upperDefectScoreLimit() const { return m_upperDefectScoreLimit; }
+    int defectBinsLimit() const { return m_defectLimits.binsLimit; }
+    double lowerDefectScoreLimit() const { return m_defectLimits.lowerScoreLimit; }
+    double upperDefectScoreLimit() const { return m_defectLimits.upperScoreLimit; }
 
     // The text of a value that could not be computed.
     static const QString missingValue;
@@ -129,7 +134,7 @@ protected:
     void cacheStandardCurves();
     // The cached curve id of the key, empty when there is none.
     QString curveId(const QString& standardName, int fitOption, int analyteId) const;
-    void setRoot(CTreeItem* root);
+    void setRoot(std::unique_ptr<CTreeItem> root);
 
     // Marks the cell when the user's flag rules flag its value for the parameter (hasRule: the rules
     // name the parameter at all, asked once per pass by the caller); each changed cell is announced
@@ -188,10 +193,8 @@ protected:
     bool setRowExcluded(const QModelIndex& index, const QVariant& checkState, int analyteId);
     QModelIndex indexOfItem(CTreeItem* item, int column) const;
 
-    int m_defectBinsLimit;
-    double m_lowerDefectScoreLimit;
-    double m_upperDefectScoreLimit;
-    CTreeItem* m_root = nullptr;
+    DefectFlagLimits m_defectLimits;
+    std::unique_ptr<CTreeItem> m_root;
     QString m_units;
     QMap<StandardCurveKey, QString> m_curveCache;
     QIcon m_notDetectedIcon;

@@ -60,7 +60,7 @@ void MultiAnalyteExperimentResultsModel::createRootItem()
     m_analyteIds = test()->analytes()->ids();
     m_upright = { excludeColumn() };
     m_statistics = statisticNames(test()->responseLabel());
-    auto* root = new CTreeItem();
+    auto root = std::make_unique<CTreeItem>();
     int column = 0;
     for (const QVariant& title : std::as_const(m_leadingTitles))
         root->setData(column++, title, Qt::DisplayRole);
@@ -69,8 +69,8 @@ void MultiAnalyteExperimentResultsModel::createRootItem()
         root->setData(column++, name, Qt::DisplayRole);
     for (const QVariant& title : std::as_const(m_trailingTitles))
         root->setData(column++, title, Qt::DisplayRole);
-    setRoot(root);
-    alignNumericColumns(root);
+    alignNumericColumns(root.get());
+    setRoot(std::move(root));
 }
 
 void MultiAnalyteExperimentResultsModel::onAnalyteRenamed(int /*analyteId*/)
@@ -92,7 +92,8 @@ void MultiAnalyteExperimentResultsModel::buildRows()
         for (const PlateSets& plate : curve.plates) {
             for (const QList<SetWell>& set : plate.sets) {
                 for (const QString& statistic : std::as_const(m_statistics)) {
-                    CustomTreeItem* summary = appendRow(m_root, curve.curve, plate.plateId, set.first());
+                    CustomTreeItem* summary
+                        = appendRow(m_root.get(), curve.curve, plate.plateId, set.first());
                     summary->fitMap = curve.curve.fitMap();
                     summary->statistic = statistic;
                     for (const SetWell& well : set) {

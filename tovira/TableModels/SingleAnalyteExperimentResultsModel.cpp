@@ -70,7 +70,7 @@ SingleAnalyteExperimentResultsModel::~SingleAnalyteExperimentResultsModel() = de
 
 void SingleAnalyteExperimentResultsModel::createRootItem()
 {
-    auto* root = new CTreeItem();
+    auto root = std::make_unique<CTreeItem>();
     const QString label = test()->responseLabel();
     const QStringList titles { QStringLiteral("Plate"), QStringLiteral("Group"), QStringLiteral("Location"),
         QStringLiteral("Well ID"), QStringLiteral("Analyte"), QStringLiteral("Expected"),
@@ -81,8 +81,8 @@ void SingleAnalyteExperimentResultsModel::createRootItem()
         QStringLiteral("Exclude"), QStringLiteral("Exclude Reason") };
     for (int column = 0; column < titles.size(); ++column)
         root->setData(column, titles.at(column), Qt::DisplayRole);
-    alignNumericColumns(root);
-    setRoot(root);
+    alignNumericColumns(root.get());
+    setRoot(std::move(root));
 }
 
 void SingleAnalyteExperimentResultsModel::alignNumericColumns(CTreeItem* row)
@@ -108,7 +108,8 @@ void SingleAnalyteExperimentResultsModel::buildRows()
         for (auto fit = fits.cbegin(); fit != fits.cend(); ++fit) {
             for (const PlateSets& plate : curve.plates) {
                 for (const QList<SetWell>& set : plate.sets) {
-                    CustomTreeItem* summary = appendRow(m_root, curve.curve, plate.plateId, set.first());
+                    CustomTreeItem* summary
+                        = appendRow(m_root.get(), curve.curve, plate.plateId, set.first());
                     summary->fitOption = fit.value();
                     summary->analyteId = fit.key();
                     for (const SetWell& well : set) {

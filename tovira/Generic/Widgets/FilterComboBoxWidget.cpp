@@ -9,7 +9,7 @@
 
 FilterComboBoxWidget::FilterComboBoxWidget(QWidget* parent)
     : QWidget(parent)
-    , ui(new Ui::FilterComboBoxWidget)
+    , ui(std::make_unique<Ui::FilterComboBoxWidget>())
 {
     ui->setupUi(this);
     setFocusProxy(ui->m_comboBox);
@@ -21,10 +21,7 @@ FilterComboBoxWidget::FilterComboBoxWidget(QWidget* parent)
     connectCombo();
 }
 
-FilterComboBoxWidget::~FilterComboBoxWidget()
-{
-    delete ui;
-}
+FilterComboBoxWidget::~FilterComboBoxWidget() = default;
 
 void FilterComboBoxWidget::connectCombo()
 {

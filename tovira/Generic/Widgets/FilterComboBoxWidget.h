@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCompleter;
 class StringListValidator;
 
@@ -32,7 +34,7 @@ signals:
 private:
     void connectCombo();
 
-    Ui::FilterComboBoxWidget* ui;
+    std::unique_ptr<Ui::FilterComboBoxWidget> ui;
     StringListValidator* m_validator;
     QCompleter* m_completer;
 };

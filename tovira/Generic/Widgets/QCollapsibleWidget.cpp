@@ -10,7 +10,7 @@ const QString kArrowFolded = QStringLiteral("bullet_arrow_up");
 
 QCollapsibleWidget::QCollapsibleWidget(const QString& title, const QIcon& icon, QWidget* parent)
     : QWidget(parent)
-    , ui(new Ui::QCollapsibleWidget)
+    , ui(std::make_unique<Ui::QCollapsibleWidget>())
 {
     ui->setupUi(this);
     m_titleBar = new QCollapsibleWidgetButton(title, icon, this);
@@ -21,10 +21,7 @@ QCollapsibleWidget::QCollapsibleWidget(const QString& title, const QIcon& icon, 
     show();
 }
 
-QCollapsibleWidget::~QCollapsibleWidget()
-{
-    delete ui;
-}
+QCollapsibleWidget::~QCollapsibleWidget() = default;
 
 void QCollapsibleWidget::addWidget(QWidget* content)
 {

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <memory>
+
 class QCollapsibleWidgetButton;
 
 namespace Ui {
@@ -30,7 +32,7 @@ private slots:
     void onToolButtonClicked();
 
 private:
-    Ui::QCollapsibleWidget* ui;
+    std::unique_ptr<Ui::QCollapsibleWidget> ui;
     QCollapsibleWidgetButton* m_titleBar;
     bool m_expanded = true;
 };

@@ -12,7 +12,7 @@
 QShowHideColumnWidget::QShowHideColumnWidget(
     const QString& layoutKey, QSharedPointer<CTest> test, QWidget* parent)
     : ToolbarListenerWidget(parent)
-    , ui(new Ui::QShowHideColumnWidget)
+    , ui(std::make_unique<Ui::QShowHideColumnWidget>())
     , m_layoutKey(layoutKey)
     , m_test(std::move(test))
 {
@@ -22,10 +22,7 @@ QShowHideColumnWidget::QShowHideColumnWidget(
         &QShowHideColumnWidget::onListRowMoved);
 }
 
-QShowHideColumnWidget::~QShowHideColumnWidget()
-{
-    delete ui;
-}
+QShowHideColumnWidget::~QShowHideColumnWidget() = default;
 
 void QShowHideColumnWidget::setSingleAnalyteView(QAbstractItemView* view)
 {

@@ -5,6 +5,8 @@
 #include <QModelIndex>
 #include <QSharedPointer>
 
+#include <memory>
+
 class CTest;
 class CUserConfigurationFile;
 class QAbstractItemView;
@@ -65,7 +67,7 @@ private:
     int columnCount() const;
     CUserConfigurationFile* userConfiguration() const;
 
-    Ui::QShowHideColumnWidget* ui;
+    std::unique_ptr<Ui::QShowHideColumnWidget> ui;
     QString m_layoutKey;
     QSharedPointer<CTest> m_test;
     QAbstractItemView* m_view = nullptr;

@@ -8,15 +8,12 @@
 
 QSidePanelWidget::QSidePanelWidget(QWidget* parent)
     : QWidget(parent)
-    , ui(new Ui::QSidePanelWidget)
+    , ui(std::make_unique<Ui::QSidePanelWidget>())
 {
     ui->setupUi(this);
 }
 
-QSidePanelWidget::~QSidePanelWidget()
-{
-    delete ui;
-}
+QSidePanelWidget::~QSidePanelWidget() = default;
 
 QVBoxLayout* QSidePanelWidget::mainLayout() const
 {

@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QWidget>
 
+#include <memory>
+
 class QVBoxLayout;
 
 namespace Ui {
@@ -35,5 +37,5 @@ private:
     void setColumnStretched(bool stretched);
 
     QMap<QWidget*, int> m_stretches;
-    Ui::QSidePanelWidget* ui;
+    std::unique_ptr<Ui::QSidePanelWidget> ui;
 };

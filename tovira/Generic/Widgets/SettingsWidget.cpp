@@ -3,12 +3,9 @@
 
 SettingsWidget::SettingsWidget(QWidget* parent)
     : QWidget(parent)
-    , ui(new Ui::SettingsWidget)
+    , ui(std::make_unique<Ui::SettingsWidget>())
 {
     ui->setupUi(this);
 }
 
-SettingsWidget::~SettingsWidget()
-{
-    delete ui;
-}
+SettingsWidget::~SettingsWidget() = default;

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace Ui {
 class SettingsWidget;
 }
@@ -16,7 +18,7 @@ public:
     ~SettingsWidget() override;
 
 private:
-    Ui::SettingsWidget* ui;
+    std::unique_ptr<Ui::SettingsWidget> ui;
 };
 
 Q_DECLARE_METATYPE(SettingsWidget*)
