@@ -3,6 +3,7 @@
 #include "CPlateData.h"
 #include "CWellData.h"
 #include "CustomDataRole.h"
+#include "WellDataItem.h"
 
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -22,6 +23,20 @@ namespace {
         return grouped;
     }
 
+    // Puts a new cell where an old one may stand. An old cell takes the new one's values in place:
+    // replacing a cell makes the model search all its cells for the one it drops.
+    void place(QStandardItemModel* model, int row, int column, QStandardItem* cell)
+    {
+        auto* old = dynamic_cast<WellDataItem*>(model->item(row, column));
+        auto* fresh = dynamic_cast<WellDataItem*>(cell);
+        if (old && fresh) {
+            *old = *fresh;
+            delete fresh;
+        } else {
+            model->setItem(row, column, cell);
+        }
+    }
+
     // Puts the blocks of the wells into the rows from firstRow on, which exist and hold nothing or the
     // wells' old cells. Quietly: the caller announces the rows once.
     void fill(QStandardItemModel* model, int firstRow, const CPlateData& plate,
@@ -33,7 +48,7 @@ namespace {
             const Block block = build(plate, location, plate.well(location));
             for (const QList<QStandardItem*>& cells : block) {
                 for (int column = 0; column < cells.size(); ++column)
-                    model->setItem(row, column, cells.at(column));
+                    place(model, row, column, cells.at(column));
                 ++row;
             }
         }
