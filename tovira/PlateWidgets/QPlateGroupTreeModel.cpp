@@ -23,7 +23,8 @@ QString quadrantName(const CPlateData& plate, int quadrantRow)
 
 QPlateGroupTreeModel::QPlateGroupTreeModel(QSharedPointer<CTest> test, QObject* parent)
     : QTreeModel(parent)
-    , m_rootItem(new CTreeItem(QMap<int, QVariant> { { Qt::DisplayRole, QStringLiteral("Name") } }))
+    , m_rootItem(
+          std::make_unique<CTreeItem>(QMap<int, QVariant> { { Qt::DisplayRole, QStringLiteral("Name") } }))
     , m_plateIcon(QStringLiteral(":/resources/Grid-40.png"))
     , m_test(std::move(test))
 {
@@ -31,10 +32,7 @@ QPlateGroupTreeModel::QPlateGroupTreeModel(QSharedPointer<CTest> test, QObject* 
     connectToPlates();
 }
 
-QPlateGroupTreeModel::~QPlateGroupTreeModel()
-{
-    delete m_rootItem;
-}
+QPlateGroupTreeModel::~QPlateGroupTreeModel() = default;
 
 void QPlateGroupTreeModel::connectToPlates()
 {
@@ -80,7 +78,7 @@ CTreeItem* QPlateGroupTreeModel::newGroupItem(const CGroupData& group, CTreeItem
 
 QModelIndex QPlateGroupTreeModel::indexOfItem(CTreeItem* item) const
 {
-    if (!item || item == m_rootItem)
+    if (!item || item == m_rootItem.get())
         return QModelIndex();
     return createIndex(item->row(), 0, item);
 }
@@ -121,7 +119,7 @@ void QPlateGroupTreeModel::appendPlateRow(int plateIndex)
     const int plateId = plates->idAt(plateIndex);
     const int row = m_rootItem->childCount();
     beginInsertRows(QModelIndex(), row, row);
-    CTreeItem* item = newPlateItem(plateId, plate->name(), m_rootItem);
+    CTreeItem* item = newPlateItem(plateId, plate->name(), m_rootItem.get());
     m_rootItem->appendChild(item);
     endInsertRows();
 
