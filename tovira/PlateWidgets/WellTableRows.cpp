@@ -63,6 +63,34 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // Removes the blocks of the shown wells that are not wanted (both lists in well order), one run
+    // at a time from the last: the model finds a cell it drops from where the cell last stood, so
+    // no removal may move the rows of a later one.
+    void removeLeavers(QStandardItemModel* model, QList<CWellLocation>* shown,
+        const QList<CWellLocation>& wanted, int blockRows)
+    {
+        QList<std::pair<qsizetype, qsizetype>> runs; // first shown block, count
+        qsizetype w = 0;
+        for (qsizetype s = 0; s < shown->size(); ++s) {
+            while (w < wanted.size() && wanted.at(w) < shown->at(s))
+                ++w;
+            if (w < wanted.size() && wanted.at(w) == shown->at(s))
+                continue;
+            if (!runs.isEmpty() && runs.last().first + runs.last().second == s)
+                ++runs.last().second;
+            else
+                runs.append({ s, 1 });
+        }
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            model->removeRows(int(run->first) * blockRows, int(run->second) * blockRows);
+            shown->remove(run->first, run->second);
+        }
+    }
+
+} // namespace
+
 bool isLaterReplicate(const CPlateData& plate, const CWellLocation& location)
 {
     const QList<CWellLocation> others = plate.replicateWells(location);
@@ -95,9 +123,10 @@ bool update(QStandardItemModel* model, const CPlateData* plate, CWellLocation::L
             return false;
     }
     const QList<CWellLocation> wanted = plate ? groupedWells(*plate, type) : QList<CWellLocation>();
+    removeLeavers(model, &shown, wanted, blockRows);
 
-    // Both lists are in well order: walk them side by side. Runs of removed, inserted or changed
-    // blocks are announced once each.
+    // Both lists are in well order: walk them side by side. Runs of inserted or changed blocks are
+    // announced once each.
     int row = 0;
     int changedFrom = -1;
     qsizetype w = 0;
@@ -106,16 +135,9 @@ bool update(QStandardItemModel* model, const CPlateData* plate, CWellLocation::L
         announce(model, changedFrom, row - 1);
         changedFrom = -1;
     };
-    while (w < wanted.size() || s < shown.size()) {
-        if (s < shown.size() && (w == wanted.size() || shown.at(s) < wanted.at(w))) {
-            closeChangedRun();
-            int count = 0;
-            while (s < shown.size() && (w == wanted.size() || shown.at(s) < wanted.at(w))) {
-                ++s;
-                count += blockRows;
-            }
-            model->removeRows(row, count);
-        } else if (w < wanted.size() && (s == shown.size() || wanted.at(w) < shown.at(s))) {
+    while (w < wanted.size()) {
+        // What is still shown is wanted: a wanted well is either new here or stands in its row.
+        if (s == shown.size() || wanted.at(w) < shown.at(s)) {
             closeChangedRun();
             QList<CWellLocation> joined;
             while (w < wanted.size() && (s == shown.size() || wanted.at(w) < shown.at(s)))
