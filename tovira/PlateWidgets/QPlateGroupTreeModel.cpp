@@ -11,6 +11,8 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace {
 constexpr CWellLocation::LocationType quadrants[] = { CWellLocation::Quadrant1, CWellLocation::Quadrant2,
     CWellLocation::Quadrant3, CWellLocation::Quadrant4 };
@@ -86,13 +88,16 @@ QModelIndex QPlateGroupTreeModel::indexOfItem(CTreeItem* item) const
 CTreeItem* QPlateGroupTreeModel::parentForGroup(
     CTreeItem* plateItem, const CPlateData& plate, const CGroupData& group) const
 {
-    if (plate.plateSize() == CPlateData::Plate384) {
-        for (int q = 0; q < 4 && q < plateItem->childCount(); ++q) {
-            if (plate.isGroupInQuadrant(quadrants[q], group))
-                return plateItem->child(q);
-        }
-    }
-    return plateItem;
+    if (plate.plateSize() != CPlateData::Plate384)
+        return plateItem;
+    // One walk over the group's wells instead of one per quadrant.
+    const QList<CWellLocation> members = plate.wellsInGroup(group);
+    if (members.isEmpty())
+        return plateItem;
+    const int quadrant = members.first().quadrant();
+    const bool inOne = std::all_of(members.cbegin(), members.cend(),
+        [quadrant](const CWellLocation& well) { return well.quadrant() == quadrant; });
+    return inOne && quadrant <= plateItem->childCount() ? plateItem->child(quadrant - 1) : plateItem;
 }
 
 void QPlateGroupTreeModel::appendGroupRow(CTreeItem* parentItem, const CGroupData& group)
