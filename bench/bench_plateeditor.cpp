@@ -149,7 +149,8 @@ void BM_EditCell(benchmark::State& state)
 {
     Editor& editor = *g_editor;
     QAbstractItemModel* model = editor.table->model();
-    double value = 1.0;
+    // Halves, so no iteration writes the standard's own 1000 back (an edit that changes nothing).
+    double value = 0.5;
     for (auto _ : state) {
         value += 1.0;
         model->setData(model->index(0, 6), value, Qt::EditRole);

@@ -19,7 +19,7 @@ constexpr int maxGroupNameLength = 100;
 
 EditReplicatesDialog::EditReplicatesDialog(QWidget* parent)
     : QDialog(parent)
-    , m_ui(new Ui::EditReplicatesDialog)
+    , m_ui(std::make_unique<Ui::EditReplicatesDialog>())
     , m_groupNamesModel(new QStringListModel(this))
     , m_replicateData(initialReplicateData())
 {
@@ -28,10 +28,7 @@ EditReplicatesDialog::EditReplicatesDialog(QWidget* parent)
     m_ui->m_appendMsgWidget->hide();
 }
 
-EditReplicatesDialog::~EditReplicatesDialog()
-{
-    delete m_ui;
-}
+EditReplicatesDialog::~EditReplicatesDialog() = default;
 
 CReplicateData EditReplicatesDialog::initialReplicateData()
 {

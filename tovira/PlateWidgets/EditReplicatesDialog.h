@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QStringList>
+#include <memory>
 
 class QAbstractItemDelegate;
 class QAbstractItemModel;
@@ -57,7 +58,7 @@ private:
     void showAppendMessage(const QString& name);
     void autofillBelow(QAbstractItemModel* model, int row);
 
-    Ui::EditReplicatesDialog* m_ui;
+    std::unique_ptr<Ui::EditReplicatesDialog> m_ui;
     QSharedPointer<QAbstractItemModel> m_concentrationsModel;
     int m_groupType = 0;
     QStringListModel* m_groupNamesModel;

@@ -31,7 +31,7 @@ QString quoted(const QString& name)
 
 PlateAnalysisListWidget::PlateAnalysisListWidget(QWidget* parent)
     : QWidget(parent)
-    , m_ui(new Ui::PlateAnalysisListWidget)
+    , m_ui(std::make_unique<Ui::PlateAnalysisListWidget>())
 {
     m_ui->setupUi(this);
     m_ui->treeView->setItemDelegate(new QWellLocationRenderingDelegate(this));
@@ -42,10 +42,7 @@ PlateAnalysisListWidget::PlateAnalysisListWidget(QWidget* parent)
     setFocusProxy(m_ui->treeView);
 }
 
-PlateAnalysisListWidget::~PlateAnalysisListWidget()
-{
-    delete m_ui;
-}
+PlateAnalysisListWidget::~PlateAnalysisListWidget() = default;
 
 QTreeView* PlateAnalysisListWidget::treeView() const
 {

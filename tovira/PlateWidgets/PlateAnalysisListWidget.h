@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QSharedPointer>
 #include <QWidget>
+#include <memory>
 
 class CTest;
 class QMenu;
@@ -62,7 +63,7 @@ private slots:
 private:
     void updateRemoveText(const QModelIndex& index);
 
-    Ui::PlateAnalysisListWidget* m_ui;
+    std::unique_ptr<Ui::PlateAnalysisListWidget> m_ui;
     QPlateGroupTreeModel* m_model = nullptr;
     QTestDataListController* m_controller;
     bool m_editable = true;

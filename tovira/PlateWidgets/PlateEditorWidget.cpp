@@ -32,7 +32,7 @@ PlateEditorWidget::PlateEditorWidget(
     : GenericTestDataWidget(plateId, test->plates(), parent)
     , m_test(std::move(test))
     , m_locationType(locationType)
-    , m_ui(new Ui::PlateEditorWidget)
+    , m_ui(std::make_unique<Ui::PlateEditorWidget>())
 {
     m_ui->setupUi(this);
 
@@ -103,10 +103,7 @@ PlateEditorWidget::PlateEditorWidget(
         action->setEnabled(m_editable);
 }
 
-PlateEditorWidget::~PlateEditorWidget()
-{
-    delete m_ui;
-}
+PlateEditorWidget::~PlateEditorWidget() = default;
 
 QString PlateEditorWidget::editorKey(const QString& plateName, CWellLocation::LocationType locationType)
 {

@@ -5,6 +5,7 @@
 #include "NewGroupMode.h"
 
 #include <QSharedPointer>
+#include <memory>
 
 class CTest;
 class MultiAnalytePlateTableModel;
@@ -95,6 +96,6 @@ private:
     SingleAnalytePlateTableModel* m_singleAnalyteModel = nullptr;
     QSharedPointer<CTest> m_test;
     int m_locationType;
-    Ui::PlateEditorWidget* m_ui;
+    std::unique_ptr<Ui::PlateEditorWidget> m_ui;
     bool m_editable = false;
 };

@@ -53,6 +53,14 @@ bool isNumber(const QVariant& value)
     }
 }
 
+// A cell with no value a sort reads: as the base class finds after reading all its keys, it comes
+// after every other cell. Rows that a table inserts before their cells are put in are of these.
+bool isEmptyCell(const QModelIndex& index)
+{
+    return !index.data(Qt::DisplayRole).isValid() && !index.data(Qt::CheckStateRole).isValid()
+        && !index.data(FlagStateRole).isValid();
+}
+
 } // namespace
 
 bool PlateFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
@@ -64,6 +72,12 @@ bool PlateFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex&
         const double y = b.toDouble();
         if (!std::isnan(x) && !std::isnan(y))
             return x < y;
+    }
+    if (!a.isValid() || !b.isValid()) {
+        const bool emptyLeft = !a.isValid() && isEmptyCell(left);
+        const bool emptyRight = !b.isValid() && isEmptyCell(right);
+        if (emptyLeft || emptyRight)
+            return !emptyLeft;
     }
     return AnalyteFilterProxyModel::lessThan(left, right);
 }

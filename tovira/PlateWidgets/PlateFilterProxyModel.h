@@ -20,7 +20,8 @@ public:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     // Cells holding numbers (well numbers, columns, concentrations) compare by their stored
-    // values, without formatting and parsing their display text; everything else as the base does.
+    // values, without formatting and parsing their display text, and empty cells come last without
+    // a look at their text; everything else as the base does.
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:

@@ -5,7 +5,7 @@
 
 QGroupOptionsWidget::QGroupOptionsWidget(QWidget* parent)
     : QWidget(parent)
-    , m_ui(new Ui::QGroupOptionsWidget)
+    , m_ui(std::make_unique<Ui::QGroupOptionsWidget>())
 {
     m_ui->setupUi(this);
     if (m_newGroupMode == Append)
@@ -14,10 +14,7 @@ QGroupOptionsWidget::QGroupOptionsWidget(QWidget* parent)
         m_ui->m_newGroupButton->setChecked(true);
 }
 
-QGroupOptionsWidget::~QGroupOptionsWidget()
-{
-    delete m_ui;
-}
+QGroupOptionsWidget::~QGroupOptionsWidget() = default;
 
 void QGroupOptionsWidget::setPlateEditor(PlateEditorWidget* editor)
 {

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class PlateEditorWidget;
 
@@ -37,6 +38,6 @@ private slots:
 private:
     int m_newGroupMode = NewGroup;
     QPointer<PlateEditorWidget> m_plateEditor;
-    Ui::QGroupOptionsWidget* m_ui;
+    std::unique_ptr<Ui::QGroupOptionsWidget> m_ui;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -11,6 +11,8 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace {
 constexpr CWellLocation::LocationType quadrants[] = { CWellLocation::Quadrant1, CWellLocation::Quadrant2,
     CWellLocation::Quadrant3, CWellLocation::Quadrant4 };
@@ -23,7 +25,8 @@ QString quadrantName(const CPlateData& plate, int quadrantRow)
 
 QPlateGroupTreeModel::QPlateGroupTreeModel(QSharedPointer<CTest> test, QObject* parent)
     : QTreeModel(parent)
-    , m_rootItem(new CTreeItem(QMap<int, QVariant> { { Qt::DisplayRole, QStringLiteral("Name") } }))
+    , m_rootItem(
+          std::make_unique<CTreeItem>(QMap<int, QVariant> { { Qt::DisplayRole, QStringLiteral("Name") } }))
     , m_plateIcon(QStringLiteral(":/resources/Grid-40.png"))
     , m_test(std::move(test))
 {
@@ -31,10 +34,7 @@ QPlateGroupTreeModel::QPlateGroupTreeModel(QSharedPointer<CTest> test, QObject* 
     connectToPlates();
 }
 
-QPlateGroupTreeModel::~QPlateGroupTreeModel()
-{
-    delete m_rootItem;
-}
+QPlateGroupTreeModel::~QPlateGroupTreeModel() = default;
 
 void QPlateGroupTreeModel::connectToPlates()
 {
@@ -80,7 +80,7 @@ CTreeItem* QPlateGroupTreeModel::newGroupItem(const CGroupData& group, CTreeItem
 
 QModelIndex QPlateGroupTreeModel::indexOfItem(CTreeItem* item) const
 {
-    if (!item || item == m_rootItem)
+    if (!item || item == m_rootItem.get())
         return QModelIndex();
     return createIndex(item->row(), 0, item);
 }
@@ -88,13 +88,16 @@ QModelIndex QPlateGroupTreeModel::indexOfItem(CTreeItem* item) const
 CTreeItem* QPlateGroupTreeModel::parentForGroup(
     CTreeItem* plateItem, const CPlateData& plate, const CGroupData& group) const
 {
-    if (plate.plateSize() == CPlateData::Plate384) {
-        for (int q = 0; q < 4 && q < plateItem->childCount(); ++q) {
-            if (plate.isGroupInQuadrant(quadrants[q], group))
-                return plateItem->child(q);
-        }
-    }
-    return plateItem;
+    if (plate.plateSize() != CPlateData::Plate384)
+        return plateItem;
+    // One walk over the group's wells instead of one per quadrant.
+    const QList<CWellLocation> members = plate.wellsInGroup(group);
+    if (members.isEmpty())
+        return plateItem;
+    const int quadrant = members.first().quadrant();
+    const bool inOne = std::all_of(members.cbegin(), members.cend(),
+        [quadrant](const CWellLocation& well) { return well.quadrant() == quadrant; });
+    return inOne && quadrant <= plateItem->childCount() ? plateItem->child(quadrant - 1) : plateItem;
 }
 
 void QPlateGroupTreeModel::appendGroupRow(CTreeItem* parentItem, const CGroupData& group)
@@ -121,7 +124,7 @@ void QPlateGroupTreeModel::appendPlateRow(int plateIndex)
     const int plateId = plates->idAt(plateIndex);
     const int row = m_rootItem->childCount();
     beginInsertRows(QModelIndex(), row, row);
-    CTreeItem* item = newPlateItem(plateId, plate->name(), m_rootItem);
+    CTreeItem* item = newPlateItem(plateId, plate->name(), m_rootItem.get());
     m_rootItem->appendChild(item);
     endInsertRows();
 

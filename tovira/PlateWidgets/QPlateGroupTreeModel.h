@@ -8,6 +8,8 @@
 #include <QMetaObject>
 #include <QSharedPointer>
 
+#include <memory>
+
 class CPlateData;
 class CTest;
 class CTreeItem;
@@ -29,7 +31,7 @@ public:
     bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    CTreeItem* rootItem() const override { return m_rootItem; }
+    CTreeItem* rootItem() const override { return m_rootItem.get(); }
 
 private slots:
     void plateDataChanged(int plateId);
@@ -56,7 +58,7 @@ private:
     QModelIndex indexOfItem(CTreeItem* item) const;
     bool canEdit() const;
 
-    CTreeItem* m_rootItem;
+    std::unique_ptr<CTreeItem> m_rootItem;
     QIcon m_plateIcon;
     QSharedPointer<CTest> m_test;
     QList<QMetaObject::Connection> m_connections;

@@ -1,7 +1,6 @@
 #include "QWellPlateWidget.h"
 #include "ui_QWellPlateWidget.h"
 
-#include "CPlates.h"
 #include "CTest.h"
 #include "Commands.h"
 #include "DecimalNumberDelegate.h"
@@ -14,15 +13,9 @@
 QWellPlateWidget::QWellPlateWidget(QWidget* parent)
     : QWidget(parent)
     , m_groupDialog(nullptr)
-    , m_ui(new Ui::QWellPlateWidget)
+    , m_ui(std::make_unique<Ui::QWellPlateWidget>())
 {
     m_ui->setupUi(this);
-
-    // A placeholder until the page sets its own model.
-    auto placeholder = QSharedPointer<CTest>::create(nullptr, nullptr, nullptr, true);
-    const int plateId = placeholder->plates()->addDefault();
-    m_model = new QPlateMapModel(placeholder, plateId, nullptr, CWellLocation::WholePlate);
-    m_ui->tableView->setModel(m_model);
 
     m_ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_ui->tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -42,7 +35,6 @@ QWellPlateWidget::~QWellPlateWidget()
         m_ui->tableView->setModel(nullptr);
         delete m_model;
     }
-    delete m_ui;
 }
 
 QPlateTableView* QWellPlateWidget::tableView() const
@@ -52,9 +44,11 @@ QPlateTableView* QWellPlateWidget::tableView() const
 
 void QWellPlateWidget::makeModelConnections()
 {
-    connect(m_ui->tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        &QWellPlateWidget::handleSelectionChanged);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &QWellPlateWidget::clearSelection);
+    if (QItemSelectionModel* selection = m_ui->tableView->selectionModel())
+        connect(selection, &QItemSelectionModel::selectionChanged, this,
+            &QWellPlateWidget::handleSelectionChanged);
+    if (m_model)
+        connect(m_model, &QAbstractItemModel::modelReset, this, &QWellPlateWidget::clearSelection);
 }
 
 void QWellPlateWidget::setModel(QPlateMapModel* model)
@@ -78,7 +72,8 @@ QList<CWellLocation> QWellPlateWidget::selectedLocations() const
 
 QModelIndex QWellPlateWidget::anchorIndex() const
 {
-    const QItemSelection selection = m_ui->tableView->selectionModel()->selection();
+    const QItemSelectionModel* selectionModel = m_ui->tableView->selectionModel();
+    const QItemSelection selection = selectionModel ? selectionModel->selection() : QItemSelection();
     if (selection.isEmpty())
         return QModelIndex();
     return selection.first().topLeft();
@@ -91,17 +86,20 @@ bool QWellPlateWidget::tableHasFocus() const
 
 void QWellPlateWidget::clearSelection()
 {
-    m_ui->tableView->selectionModel()->clearSelection();
+    if (QItemSelectionModel* selection = m_ui->tableView->selectionModel())
+        selection->clearSelection();
     m_selectedIndexes.clear();
 }
 
 void QWellPlateWidget::setSelectedIndices(QModelIndexList list)
 {
     QItemSelectionModel* selection = m_ui->tableView->selectionModel();
+    if (!selection || !m_model)
+        return;
     selection->clearSelection();
     for (const QModelIndex& index : std::as_const(list))
         selection->select(index, QItemSelectionModel::Select);
-    if (m_model && !list.isEmpty()) {
+    if (!list.isEmpty()) {
         selection->setCurrentIndex(m_model->index(list.last().row(), list.last().column()),
             QItemSelectionModel::Select | QItemSelectionModel::Current);
     }

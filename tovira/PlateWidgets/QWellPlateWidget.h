@@ -10,6 +10,8 @@
 #include <QModelIndexList>
 #include <QWidget>
 
+#include <memory>
+
 class EditReplicatesDialog;
 class QPlateMapModel;
 class QPlateTableView;
@@ -20,7 +22,8 @@ class QWellPlateWidget;
 
 // The plate map of the plate editor: wells drawn by group type, selected
 // (possibly every n-th row and column) in the order of selection, and grouped
-// or cleared through undoable commands.
+// or cleared through undoable commands. Until a model is set the map is empty
+// and takes no input.
 class QWellPlateWidget : public QWidget
 {
     Q_OBJECT
@@ -60,7 +63,7 @@ private:
 
     EditReplicatesDialog* m_groupDialog;
     QModelIndexList m_selectedIndexes;
-    Ui::QWellPlateWidget* m_ui;
+    std::unique_ptr<Ui::QWellPlateWidget> m_ui;
     QPlateMapModel* m_model = nullptr;
     int m_newGroupMode = GroupOptions::NewGroup;
     QMap<int, QString> m_lastGroupNames;

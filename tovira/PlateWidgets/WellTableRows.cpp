@@ -3,6 +3,7 @@
 #include "CPlateData.h"
 #include "CWellData.h"
 #include "CustomDataRole.h"
+#include "WellDataItem.h"
 
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -22,6 +23,20 @@ namespace {
         return grouped;
     }
 
+    // Puts a new cell where an old one may stand. An old cell takes the new one's values in place:
+    // replacing a cell makes the model search all its cells for the one it drops.
+    void place(QStandardItemModel* model, int row, int column, QStandardItem* cell)
+    {
+        auto* old = dynamic_cast<WellDataItem*>(model->item(row, column));
+        auto* fresh = dynamic_cast<WellDataItem*>(cell);
+        if (old && fresh) {
+            *old = *fresh;
+            delete fresh;
+        } else {
+            model->setItem(row, column, cell);
+        }
+    }
+
     // Puts the blocks of the wells into the rows from firstRow on, which exist and hold nothing or the
     // wells' old cells. Quietly: the caller announces the rows once.
     void fill(QStandardItemModel* model, int firstRow, const CPlateData& plate,
@@ -33,7 +48,7 @@ namespace {
             const Block block = build(plate, location, plate.well(location));
             for (const QList<QStandardItem*>& cells : block) {
                 for (int column = 0; column < cells.size(); ++column)
-                    model->setItem(row, column, cells.at(column));
+                    place(model, row, column, cells.at(column));
                 ++row;
             }
         }
@@ -44,6 +59,34 @@ namespace {
         if (firstRow >= 0 && lastRow >= firstRow)
             emit model->dataChanged(
                 model->index(firstRow, 0), model->index(lastRow, model->columnCount() - 1), {});
+    }
+
+} // namespace
+
+namespace {
+
+    // Removes the blocks of the shown wells that are not wanted (both lists in well order), one run
+    // at a time from the last: the model finds a cell it drops from where the cell last stood, so
+    // no removal may move the rows of a later one.
+    void removeLeavers(QStandardItemModel* model, QList<CWellLocation>* shown,
+        const QList<CWellLocation>& wanted, int blockRows)
+    {
+        QList<std::pair<qsizetype, qsizetype>> runs; // first shown block, count
+        qsizetype w = 0;
+        for (qsizetype s = 0; s < shown->size(); ++s) {
+            while (w < wanted.size() && wanted.at(w) < shown->at(s))
+                ++w;
+            if (w < wanted.size() && wanted.at(w) == shown->at(s))
+                continue;
+            if (!runs.isEmpty() && runs.last().first + runs.last().second == s)
+                ++runs.last().second;
+            else
+                runs.append({ s, 1 });
+        }
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            model->removeRows(int(run->first) * blockRows, int(run->second) * blockRows);
+            shown->remove(run->first, run->second);
+        }
     }
 
 } // namespace
@@ -80,9 +123,10 @@ bool update(QStandardItemModel* model, const CPlateData* plate, CWellLocation::L
             return false;
     }
     const QList<CWellLocation> wanted = plate ? groupedWells(*plate, type) : QList<CWellLocation>();
+    removeLeavers(model, &shown, wanted, blockRows);
 
-    // Both lists are in well order: walk them side by side. Runs of removed, inserted or changed
-    // blocks are announced once each.
+    // Both lists are in well order: walk them side by side. Runs of inserted or changed blocks are
+    // announced once each.
     int row = 0;
     int changedFrom = -1;
     qsizetype w = 0;
@@ -91,16 +135,9 @@ bool update(QStandardItemModel* model, const CPlateData* plate, CWellLocation::L
         announce(model, changedFrom, row - 1);
         changedFrom = -1;
     };
-    while (w < wanted.size() || s < shown.size()) {
-        if (s < shown.size() && (w == wanted.size() || shown.at(s) < wanted.at(w))) {
-            closeChangedRun();
-            int count = 0;
-            while (s < shown.size() && (w == wanted.size() || shown.at(s) < wanted.at(w))) {
-                ++s;
-                count += blockRows;
-            }
-            model->removeRows(row, count);
-        } else if (w < wanted.size() && (s == shown.size() || wanted.at(w) < shown.at(s))) {
+    while (w < wanted.size()) {
+        // What is still shown is wanted: a wanted well is either new here or stands in its row.
+        if (s == shown.size() || wanted.at(w) < shown.at(s)) {
             closeChangedRun();
             QList<CWellLocation> joined;
             while (w < wanted.size() && (s == shown.size() || wanted.at(w) < shown.at(s)))

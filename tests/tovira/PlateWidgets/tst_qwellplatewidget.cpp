@@ -1,5 +1,6 @@
 // The plate map widget: rectangle selection with skips and Alt through mouse drags, the order of
-// selection, the grouping flow through the live dialog, clearing, and how a well is painted.
+// selection, the grouping flow through the live dialog, clearing, how a well is painted, and a map
+// made without a test.
 
 #include "../common/PermissionPolicy.h"
 #include "../common/TestDocumentFixture.h"
@@ -19,6 +20,14 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QUndoStack>
+
+#include <memory>
+#include <mutex>
+#include <set>
+
+QT_BEGIN_NAMESPACE
+extern Q_CORE_EXPORT quintptr qtHookData[];
+QT_END_NAMESPACE
 
 using namespace TestDocumentFixture;
 
@@ -120,6 +129,72 @@ CWellData wellOfType(int type, int replicate = 0, int runStatus = 0)
     return well;
 }
 
+// The objects made while a recorder stands and still alive, through Qt's object hooks (the table
+// a tool such as a debugger reads: its slots 3 and 4 are called for each object made and
+// destroyed). A recorder chains to the hooks it finds.
+class ObjectRecorder
+{
+public:
+    ObjectRecorder()
+    {
+        s_recorder = this;
+        m_previousAdd = qtHookData[addHook];
+        m_previousRemove = qtHookData[removeHook];
+        qtHookData[addHook] = reinterpret_cast<quintptr>(&added);
+        qtHookData[removeHook] = reinterpret_cast<quintptr>(&removed);
+    }
+    ~ObjectRecorder()
+    {
+        qtHookData[addHook] = m_previousAdd;
+        qtHookData[removeHook] = m_previousRemove;
+        s_recorder = nullptr;
+    }
+    ObjectRecorder(const ObjectRecorder&) = delete;
+    ObjectRecorder& operator=(const ObjectRecorder&) = delete;
+
+    // Whether the hook table has the layout read here.
+    static bool hooksKnown() { return qtHookData[1] > removeHook && qtHookData[2] == QT_VERSION; }
+
+    int aliveOf(const char* className) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        int count = 0;
+        for (QObject* object : m_alive)
+            count += object->inherits(className) ? 1 : 0;
+        return count;
+    }
+
+private:
+    using Hook = void (*)(QObject*);
+    static constexpr int addHook = 3;
+    static constexpr int removeHook = 4;
+
+    static void added(QObject* object)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(s_recorder->m_mutex);
+            s_recorder->m_alive.insert(object);
+        }
+        if (s_recorder->m_previousAdd)
+            reinterpret_cast<Hook>(s_recorder->m_previousAdd)(object);
+    }
+    static void removed(QObject* object)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(s_recorder->m_mutex);
+            s_recorder->m_alive.erase(object);
+        }
+        if (s_recorder->m_previousRemove)
+            reinterpret_cast<Hook>(s_recorder->m_previousRemove)(object);
+    }
+
+    static inline ObjectRecorder* s_recorder = nullptr;
+    mutable std::mutex m_mutex;
+    std::set<QObject*> m_alive;
+    quintptr m_previousAdd = 0;
+    quintptr m_previousRemove = 0;
+};
+
 } // namespace
 
 class QWellPlateWidgetTest : public QObject
@@ -148,6 +223,8 @@ private slots:
     void paintSelectionAndNonWells();
     void geometry_data();
     void geometry();
+    void withoutTest_data();
+    void withoutTest();
 };
 
 void QWellPlateWidgetTest::dragSelection_data()
@@ -513,6 +590,78 @@ void QWellPlateWidgetTest::geometry()
     QCOMPARE(icon.width(), iconSide);
     QCOMPARE(icon.right(), double(10 + cell.width()));
     QCOMPARE(icon.top(), 20.0);
+}
+
+void QWellPlateWidgetTest::withoutTest_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("click") << "click";
+    QTest::newRow("drag") << "drag";
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("keys") << "keys";
+    QTest::newRow("group and clear") << "group and clear";
+    QTest::newRow("selection set") << "selection set";
+    QTest::newRow("model given and taken away") << "model taken";
+}
+
+// A map made without a test builds none for a stand-in; it shows empty, and input and its own
+// actions leave it as it is.
+void QWellPlateWidgetTest::withoutTest()
+{
+    QFETCH(QString, input);
+    QVERIFY(ObjectRecorder::hooksKnown());
+    std::unique_ptr<QWellPlateWidget> widget;
+    {
+        const ObjectRecorder recorder;
+        widget = std::make_unique<QWellPlateWidget>();
+        QCOMPARE(recorder.aliveOf("CTest"), 0);
+        QCOMPARE(recorder.aliveOf("QPlateMapModel"), 0);
+    }
+    QVERIFY(!widget->model());
+    QSharedPointer<CTest> test;
+    if (input == QLatin1String("model taken")) {
+        test = build();
+        widget->setModel(new QPlateMapModel(test, plate96, widget.get()));
+        widget->setModel(nullptr);
+        QVERIFY(!widget->model());
+    }
+    widget->resize(720, 480);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+    QSignalSpy changed(widget.get(), &QWellPlateWidget::selectionChanged);
+
+    QPlateTableView* view = widget->tableView();
+    QWidget* viewport = view->viewport();
+    const QPoint middle = viewport->rect().center();
+    if (input == QLatin1String("click") || input == QLatin1String("model taken")) {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, middle);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
+    } else if (input == QLatin1String("drag")) {
+        ViewInput::dragPoints(view, QPoint(5, 5), middle, Qt::AltModifier);
+    } else if (input == QLatin1String("double click")) {
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, middle);
+    } else if (input == QLatin1String("keys")) {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    } else if (input == QLatin1String("group and clear")) {
+        widget->groupSelectedWells(CGroupData::Standard);
+        widget->resetSelectedWells();
+        widget->clearSelection();
+    } else {
+        widget->setSelectedIndices({ QModelIndex() });
+        widget->setSelectedIndices({});
+    }
+    ViewInput::releaseModifiers(viewport);
+    QVERIFY(!widget->grab().isNull());
+
+    QVERIFY(widget->selectedIndexes().isEmpty());
+    QVERIFY(widget->selectedLocations().isEmpty());
+    QVERIFY(!widget->anchorIndex().isValid());
+    QVERIFY(!widget->groupDialog()->isVisible());
+    QCOMPARE(changed.count(), 0);
+    if (test)
+        QCOMPARE(test->undoStack()->count(), 0);
 }
 
 QTEST_MAIN(QWellPlateWidgetTest)
