@@ -82,7 +82,7 @@ void QExperimentsTreeModel::disconnectFromExperiments()
     disconnect(experiments(), nullptr, this, nullptr);
 }
 
-CExperimentData* QExperimentsTreeModel::experimentOfRow(const QModelIndex& experimentIndex) const
+const CExperimentData* QExperimentsTreeModel::experimentOfRow(const QModelIndex& experimentIndex) const
 {
     if (!experimentIndex.isValid() || experimentIndex.model() != this || experimentIndex.parent().isValid())
         return nullptr;

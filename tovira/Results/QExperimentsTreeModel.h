@@ -58,7 +58,7 @@ private:
     bool mayEditLayout() const;
     void disconnectFromExperiments();
     // The experiment of a top-level row, null for anything else.
-    CExperimentData* experimentOfRow(const QModelIndex& experimentIndex) const;
+    const CExperimentData* experimentOfRow(const QModelIndex& experimentIndex) const;
     bool optimise(Optimisation kind, int curveIndex, const QModelIndex& experimentIndex);
 
     CTreeItem* createExperimentItem(const CExperimentData& experiment) const;
