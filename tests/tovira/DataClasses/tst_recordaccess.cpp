@@ -4,6 +4,10 @@
 #include "CPlates.h"
 #include "CTest.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -65,6 +69,7 @@ private slots:
     void editableIsTheRecordRead_data();
     void editableIsTheRecordRead();
     void typedEditableMatchesBase();
+    void onlyWritersTakeTheEditablePath();
 };
 
 void TestRecordAccess::editableIsTheRecordRead_data()
@@ -121,6 +126,43 @@ void TestRecordAccess::typedEditableMatchesBase()
     QVERIFY(!plates.editableById(plate + 1));
     QVERIFY(!experiments.editableById(experiment + 1));
     QVERIFY(!analytes.editableById(analyte + 1));
+}
+
+void TestRecordAccess::onlyWritersTakeTheEditablePath()
+{
+    // The managers, the commands and the readers that build a new test; every other folder (pages,
+    // models, reports, the shell) reads records and edits them through the command facade.
+    const QStringList writers { QStringLiteral("DataClasses"), QStringLiteral("Commands"),
+        QStringLiteral("FileIO"), QStringLiteral("Luminex"), QStringLiteral("GenericInput"),
+        QStringLiteral("RovurIri") };
+    const QDir program(QDir(QStringLiteral(TOVIRA_SOURCE_DIR "/tovira")).absolutePath());
+    QVERIFY2(program.exists(), qPrintable(program.absolutePath()));
+    static const QRegularExpression editable(QStringLiteral("\\beditable(At|ById)\\s*\\("));
+
+    int files = 0;
+    QStringList writersSeen;
+    QStringList offenders;
+    QDirIterator it(program.path(), { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        ++files;
+        if (!editable.match(QString::fromUtf8(file.readAll())).hasMatch())
+            continue;
+        const QString relative = program.relativeFilePath(path);
+        const QString folder = relative.section(QLatin1Char('/'), 0, 0);
+        if (writers.contains(folder))
+            writersSeen.append(folder);
+        else
+            offenders.append(relative);
+    }
+    QVERIFY(files > 100);
+    // The scan sees the writes it allows, so an empty list of offenders means something.
+    QVERIFY(writersSeen.contains(QStringLiteral("Commands")));
+    QVERIFY(writersSeen.contains(QStringLiteral("FileIO")));
+    QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestRecordAccess)
