@@ -41,7 +41,7 @@ QSharedPointer<CTest> fullPlate()
     for (int a = 0; a < analyteCount; ++a)
         test->analytes()->add(QStringLiteral("Analyte %1").arg(a + 1));
     const int plateId = test->plates()->add(QStringLiteral("Plate 1"));
-    CPlateData* plate = test->plates()->byId(plateId);
+    CPlateData* plate = test->plates()->editableById(plateId);
     const QList<CWellLocation> wells = plate->wellLocations();
     test->plates()->groupWells(
         plateId, wells, CGroupData::Unknown, CReplicateData(2, 1), QStringLiteral("Unknown 1"));

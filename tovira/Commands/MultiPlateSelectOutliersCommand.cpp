@@ -41,7 +41,7 @@ void MultiPlateSelectOutliersCommand::undo()
         return;
     // Each well gets its own flag and reason back, also one that was flagged before the command.
     for (auto it = m_undoWells.cbegin(); it != m_undoWells.cend(); ++it) {
-        CPlateData* plate = m_plates->byId(it.key());
+        CPlateData* plate = m_plates->editableById(it.key());
         if (!plate)
             continue;
         const QMap<CWellLocation, CWellData> old = m_oldWells.value(it.key());

@@ -51,7 +51,7 @@ void QPasteWellDataCommand::redo()
     regroup();
     m_listener->stopListening();
 
-    CPlateData* plate = manager->byId(m_plateId);
+    CPlateData* plate = manager->editableById(m_plateId);
     // Pasted replicate sets never join the sets already on the plate.
     const int offset = plate->maxReplicateGroup();
     for (auto it = m_wells.cbegin(); it != m_wells.cend(); ++it) {

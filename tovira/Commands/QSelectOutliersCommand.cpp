@@ -20,7 +20,7 @@ QSelectOutliersCommand::QSelectOutliersCommand(int plateId, QMap<CWellLocation, 
 void QSelectOutliersCommand::redo()
 {
     QPlateCommand::redo();
-    CPlateData* plate = plates()->byId(m_plateId);
+    CPlateData* plate = plates()->editableById(m_plateId);
     if (!plate)
         return;
     keepCurveCache();
@@ -36,7 +36,7 @@ void QSelectOutliersCommand::redo()
 void QSelectOutliersCommand::undo()
 {
     QPlateCommand::undo();
-    CPlateData* plate = plates()->byId(m_plateId);
+    CPlateData* plate = plates()->editableById(m_plateId);
     if (!plate)
         return;
     // Per analyte, so that an edit of every analyte gives each analyte its own flag back.

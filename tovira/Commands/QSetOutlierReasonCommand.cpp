@@ -31,7 +31,7 @@ void QSetOutlierReasonCommand::undo()
         plates()->setOutlierReason(m_plateId, m_well, m_oldReason, m_analyte);
         return;
     }
-    CPlateData* plate = plates()->byId(m_plateId);
+    CPlateData* plate = plates()->editableById(m_plateId);
     if (!plate)
         return;
     for (auto it = m_oldReasons.cbegin(); it != m_oldReasons.cend(); ++it)

@@ -25,7 +25,7 @@ PlateValueMaps read(
 
 void write(CPlates* plates, int plateId, const PlateValueMaps& values, const QList<int>& analyteIds)
 {
-    CPlateData* plate = plates ? plates->byId(plateId) : nullptr;
+    CPlateData* plate = plates ? plates->editableById(plateId) : nullptr;
     if (!plate)
         return;
     const QMap<CWellLocation, QString> sampleIds = values.sampleIds();

@@ -5,9 +5,14 @@ CAnalytes::CAnalytes(QObject* parent)
 {
 }
 
-CAnalyteData* CAnalytes::byId(int id) const
+const CAnalyteData* CAnalytes::byId(int id) const
 {
-    return dynamic_cast<CAnalyteData*>(CTestDataManager::byId(id));
+    return dynamic_cast<const CAnalyteData*>(CTestDataManager::byId(id));
+}
+
+CAnalyteData* CAnalytes::editableById(int id)
+{
+    return dynamic_cast<CAnalyteData*>(CTestDataManager::editableById(id));
 }
 
 QString CAnalytes::defaultName() const
@@ -22,7 +27,7 @@ std::unique_ptr<CTestData> CAnalytes::createItem() const
 
 void CAnalytes::setUnits(int id, const QString& units)
 {
-    CAnalyteData* analyte = byId(id);
+    CAnalyteData* analyte = editableById(id);
     if (!analyte)
         return;
     analyte->setUnits(units);
@@ -32,7 +37,7 @@ void CAnalytes::setUnits(int id, const QString& units)
 
 void CAnalytes::setPrecision(int id, int precision)
 {
-    CAnalyteData* analyte = byId(id);
+    CAnalyteData* analyte = editableById(id);
     if (!analyte || precision < 0)
         return;
     analyte->setPrecision(precision);
@@ -42,7 +47,7 @@ void CAnalytes::setPrecision(int id, int precision)
 
 void CAnalytes::setBeadId(int id, int beadId)
 {
-    CAnalyteData* analyte = byId(id);
+    CAnalyteData* analyte = editableById(id);
     if (!analyte)
         return;
     analyte->setBeadId(beadId);
@@ -51,7 +56,7 @@ void CAnalytes::setBeadId(int id, int beadId)
 
 void CAnalytes::setOriginalName(int id, const QString& name)
 {
-    if (CAnalyteData* analyte = byId(id))
+    if (CAnalyteData* analyte = editableById(id))
         analyte->setOriginalName(name);
 }
 

@@ -14,7 +14,8 @@ class CAnalytes : public CTestDataManager
 public:
     explicit CAnalytes(QObject* parent = nullptr);
 
-    CAnalyteData* byId(int id) const override;
+    const CAnalyteData* byId(int id) const override;
+    CAnalyteData* editableById(int id);
     QString defaultName() const override;
     std::unique_ptr<CTestData> createItem() const override;
 

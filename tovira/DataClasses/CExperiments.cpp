@@ -9,15 +9,26 @@ CExperiments::CExperiments(QObject* parent)
 {
 }
 
-CExperimentData* CExperiments::at(int index) const
+const CExperimentData* CExperiments::at(int index) const
 {
-    return static_cast<CExperimentData*>(CTestDataManager::at(index));
+    return static_cast<const CExperimentData*>(CTestDataManager::at(index));
 }
 
-CExperimentData* CExperiments::byId(int id) const
+const CExperimentData* CExperiments::byId(int id) const
 {
     const int index = indexOfId(id);
     return index < 0 ? nullptr : at(index);
+}
+
+CExperimentData* CExperiments::editableAt(int index)
+{
+    return static_cast<CExperimentData*>(CTestDataManager::editableAt(index));
+}
+
+CExperimentData* CExperiments::editableById(int id)
+{
+    const int index = indexOfId(id);
+    return index < 0 ? nullptr : editableAt(index);
 }
 
 QString CExperiments::defaultName() const
@@ -30,9 +41,9 @@ std::unique_ptr<CTestData> CExperiments::createItem() const
     return std::make_unique<CExperimentData>();
 }
 
-CExperimentData* CExperiments::curveOwner(int experimentId, int curveIndex) const
+CExperimentData* CExperiments::curveOwner(int experimentId, int curveIndex)
 {
-    CExperimentData* experiment = byId(experimentId);
+    CExperimentData* experiment = editableById(experimentId);
     if (!experiment)
         return nullptr;
     if (curveIndex < 0 || curveIndex >= experiment->curveCount()) {
@@ -45,7 +56,7 @@ CExperimentData* CExperiments::curveOwner(int experimentId, int curveIndex) cons
 bool CExperiments::insertCurve(int experimentId, int curveIndex, QString standardName, CCurveFitMap fit,
     QColor color, bool standardAsSampleGroup)
 {
-    CExperimentData* experiment = byId(experimentId);
+    CExperimentData* experiment = editableById(experimentId);
     // The signals carry the index, so it must be the one the curve really gets.
     if (!experiment || curveIndex < 0 || curveIndex > experiment->curveCount())
         return false;
@@ -81,7 +92,7 @@ bool CExperiments::addCurve(int experimentId, QString standardName, bool standar
 bool CExperiments::replaceCurve(int experimentId, int curveIndex, QString standardName, CCurveFitMap fit,
     QColor color, bool standardAsSampleGroup)
 {
-    CExperimentData* experiment = byId(experimentId);
+    CExperimentData* experiment = editableById(experimentId);
     if (!experiment || !experiment->replaceCurve(curveIndex, standardName, fit, color, standardAsSampleGroup))
         return false;
     emit curveChanged(experimentId, curveIndex, standardName, fit);
@@ -167,7 +178,7 @@ int CExperiments::setSampleGroupColor(int experimentId, int curveIndex, QString 
 
 void CExperiments::setExperimentType(int experimentId, int type)
 {
-    if (CExperimentData* experiment = byId(experimentId))
+    if (CExperimentData* experiment = editableById(experimentId))
         experiment->setType(type);
 }
 
@@ -222,7 +233,7 @@ void CExperiments::groupRenamed(int plateId, QString oldName, QString newName)
     Q_UNUSED(plateId)
     const QList<int> experimentIds = ids();
     for (int id : experimentIds) {
-        CExperimentData* experiment = byId(id);
+        CExperimentData* experiment = editableById(id);
         if (experiment && experiment->renameGroup(oldName, newName))
             emit dataChanged(id);
     }

@@ -17,8 +17,10 @@ class CExperiments : public CTestDataManager
 public:
     explicit CExperiments(QObject* parent = nullptr);
 
-    CExperimentData* at(int index) const override;
-    CExperimentData* byId(int id) const override;
+    const CExperimentData* at(int index) const override;
+    const CExperimentData* byId(int id) const override;
+    CExperimentData* editableAt(int index);
+    CExperimentData* editableById(int id);
     QString defaultName() const override;
     std::unique_ptr<CTestData> createItem() const override;
 
@@ -52,5 +54,5 @@ public slots:
 
 private:
     // The experiment when the index names one of its curves, otherwise null (with a warning).
-    CExperimentData* curveOwner(int experimentId, int curveIndex) const;
+    CExperimentData* curveOwner(int experimentId, int curveIndex);
 };

@@ -43,9 +43,9 @@ QString CGroups::defaultGroupName(int type)
     return CGroupData::typeText(type) + QStringLiteral(" Group 1");
 }
 
-CGroupData* CGroups::groupAt(int index) const
+const CGroupData* CGroups::groupAt(int index) const
 {
-    return dynamic_cast<CGroupData*>(at(index));
+    return dynamic_cast<const CGroupData*>(at(index));
 }
 
 QList<CGroupData> CGroups::groups() const

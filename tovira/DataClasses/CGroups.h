@@ -21,6 +21,6 @@ public:
     QString uniqueGroupName(int type, const QString& name) const;
     static QString defaultGroupName(int type);
 
-    CGroupData* groupAt(int index) const;
+    const CGroupData* groupAt(int index) const;
     QList<CGroupData> groups() const;
 };

@@ -17,15 +17,26 @@ CPlates::CPlates(QObject* parent)
 
 CPlates::~CPlates() = default;
 
-CPlateData* CPlates::at(int index) const
+const CPlateData* CPlates::at(int index) const
 {
-    return static_cast<CPlateData*>(CTestDataManager::at(index));
+    return static_cast<const CPlateData*>(CTestDataManager::at(index));
 }
 
-CPlateData* CPlates::byId(int id) const
+const CPlateData* CPlates::byId(int id) const
 {
     const int index = indexOfId(id);
     return index < 0 ? nullptr : at(index);
+}
+
+CPlateData* CPlates::editableAt(int index)
+{
+    return static_cast<CPlateData*>(CTestDataManager::editableAt(index));
+}
+
+CPlateData* CPlates::editableById(int id)
+{
+    const int index = indexOfId(id);
+    return index < 0 ? nullptr : editableAt(index);
 }
 
 QString CPlates::defaultName() const
@@ -47,10 +58,16 @@ bool CPlates::validIndex(int index) const
     return false;
 }
 
-CPlateData* CPlates::plateOf(int plateId) const
+const CPlateData* CPlates::plateOf(int plateId) const
 {
     const int index = indexOfId(plateId);
     return validIndex(index) ? at(index) : nullptr;
+}
+
+CPlateData* CPlates::plateOf(int plateId)
+{
+    const int index = indexOfId(plateId);
+    return validIndex(index) ? editableAt(index) : nullptr;
 }
 
 QList<CPlateData> CPlates::plates() const
@@ -67,7 +84,7 @@ void CPlates::removeAt(int index)
     if (index < 0 || index >= count())
         return;
     const int id = idAt(index);
-    CPlateData* plate = at(index);
+    CPlateData* plate = editableAt(index);
     const QList<CWellLocation> wells = plate->wellLocations();
     ungroupWells(id, wells);
     plate->resetWells(wells);
@@ -290,7 +307,7 @@ bool CPlates::renameGroup(const QString& oldName, const QString& newName)
     if (!m_plateGroups.rename(m_plateGroups.idAt(index), newName))
         return false;
     const int plateId = plateIdOfGroup(oldName);
-    if (CPlateData* plate = byId(plateId)) {
+    if (CPlateData* plate = editableById(plateId)) {
         const QList<CWellLocation> wells = plate->wellsInGroup(oldGroup);
         plate->clearGroup(wells);
         plate->setGroup(wells, *m_plateGroups.groupAt(index));

@@ -34,8 +34,10 @@ public:
     explicit CPlates(QObject* parent = nullptr);
     ~CPlates() override;
 
-    CPlateData* at(int index) const override;
-    CPlateData* byId(int id) const override;
+    const CPlateData* at(int index) const override;
+    const CPlateData* byId(int id) const override;
+    CPlateData* editableAt(int index);
+    CPlateData* editableById(int id);
     void removeAt(int index) override;
     QString defaultName() const override;
     std::unique_ptr<CTestData> createItem() const override;
@@ -136,7 +138,8 @@ public slots:
 
 private:
     // The plate of the id after the bounds check, or null.
-    CPlateData* plateOf(int plateId) const;
+    const CPlateData* plateOf(int plateId) const;
+    CPlateData* plateOf(int plateId);
     // The members leave their groups and join the named one: appended to it when it lies on this
     // plate, else a new group under the name made unique. The group's name, or an empty text.
     QString joinGroup(int plateId, CPlateData& plate, QList<CWellLocation> members,

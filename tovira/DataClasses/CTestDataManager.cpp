@@ -11,15 +11,26 @@ CTestDataManager::CTestDataManager(QObject* parent)
 
 CTestDataManager::~CTestDataManager() = default;
 
-CTestData* CTestDataManager::at(int index) const
+const CTestData* CTestDataManager::at(int index) const
 {
     return m_records.at(size_t(index)).get();
 }
 
-CTestData* CTestDataManager::byId(int id) const
+const CTestData* CTestDataManager::byId(int id) const
 {
     const int index = indexOfId(id);
     return index < 0 ? nullptr : at(index);
+}
+
+CTestData* CTestDataManager::editableAt(int index)
+{
+    return m_records.at(size_t(index)).get();
+}
+
+CTestData* CTestDataManager::editableById(int id)
+{
+    const int index = indexOfId(id);
+    return index < 0 ? nullptr : editableAt(index);
 }
 
 int CTestDataManager::indexOfId(int id) const
@@ -112,7 +123,7 @@ void CTestDataManager::clear()
 
 void CTestDataManager::setDescription(int id, const QString& description)
 {
-    CTestData* record = CTestDataManager::byId(id);
+    CTestData* record = CTestDataManager::editableById(id);
     if (!record || record->description() == description)
         return;
     record->setDescription(description);
@@ -121,14 +132,14 @@ void CTestDataManager::setDescription(int id, const QString& description)
 
 void CTestDataManager::setCreatedBy(int id, const QString& user)
 {
-    CTestData* record = CTestDataManager::byId(id);
+    CTestData* record = CTestDataManager::editableById(id);
     if (record && record->createdBy() != user)
         record->setCreatedBy(user);
 }
 
 void CTestDataManager::setCreatedOn(int id, const QDateTime& time)
 {
-    CTestData* record = CTestDataManager::byId(id);
+    CTestData* record = CTestDataManager::editableById(id);
     if (record && record->createdOn() != time)
         record->setCreatedOn(time);
 }

@@ -31,8 +31,9 @@ public:
     explicit CTestDataManager(QObject* parent = nullptr);
     ~CTestDataManager() override;
 
-    virtual CTestData* at(int index) const;
-    virtual CTestData* byId(int id) const;
+    // Read access: a record is changed through the manager's setters, which commands call.
+    virtual const CTestData* at(int index) const;
+    virtual const CTestData* byId(int id) const;
     virtual int indexOfId(int id) const;
     virtual int indexOfName(const QString& name) const;
     virtual int idAt(int index) const;
@@ -50,6 +51,11 @@ public:
     virtual std::unique_ptr<CTestData> createItem() const;
 
     using Records = std::vector<std::unique_ptr<CTestData>>;
+
+    // Write access, for the managers, the commands and the readers that fill a new test; a view
+    // reads through at() and byId() and changes a record through a command.
+    CTestData* editableAt(int index);
+    CTestData* editableById(int id);
 
     int count() const { return int(m_records.size()); }
     QStringList names() const;

@@ -202,7 +202,7 @@ bool TestLoader::perWell(const QVariantList& list, qsizetype first, bool toRepli
         items.append(get(values, k));
     if (!values.ok())
         return false;
-    CPlateData& plate = *m_plates->at(m_plate);
+    CPlateData& plate = *m_plates->editableAt(m_plate);
     QList<CWellLocation> locations = plate.wellLocations();
     locations.resize(qMin(items.size(), locations.size()));
     if (!toReplicates) {
@@ -434,7 +434,7 @@ bool TestLoader::externalStandard(const QVariantList& list)
     scratch.setAnalytes(m_analytes);
     const int plateId = scratch.addDefault();
     scratch.setPlateSize(plateId, size);
-    CPlateData* plate = scratch.byId(plateId);
+    CPlateData* plate = scratch.editableById(plateId);
     const QList<CWellLocation> locations = plate->wellLocations();
     QList<qsizetype> positions;
     QList<CWellLocation> wells;
@@ -471,14 +471,14 @@ bool TestLoader::externalStandard(const QVariantList& list)
     QMap<int, int> analyteMap;
     QList<int> beadIds;
     for (int a = 0; a < analyteCount; ++a) {
-        CAnalyteData* analyte = m_analytes->byId(m_analytes->idAt(a));
+        CAnalyteData* analyte = m_analytes->editableById(m_analytes->idAt(a));
         beadIds.append(analyte->beadId());
         analyte->setBeadId(a);
         analyteMap.insert(a, m_analytes->idAt(a));
     }
     const QString imported = m_plates->importExternalStandard(groupName, &scratch, analyteMap);
     for (int a = 0; a < analyteCount; ++a)
-        m_analytes->byId(m_analytes->idAt(a))->setBeadId(beadIds.at(a));
+        m_analytes->editableById(m_analytes->idAt(a))->setBeadId(beadIds.at(a));
     if (!imported.isEmpty())
         m_externalNames.insert(storedName, imported);
     return true;

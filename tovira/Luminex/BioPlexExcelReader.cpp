@@ -220,7 +220,7 @@ bool BioPlexExcelReader::load(CTest& test)
     }
 
     // Straight into the plate's record: nothing watches a test while it is read.
-    CPlateData& plate = *plates->byId(plateId);
+    CPlateData& plate = *plates->editableById(plateId);
     const QString responseLabel = test.responseLabel();
     QMap<int, QList<CWellLocation>> wellsByType;
     QStringList typeTexts;

@@ -339,7 +339,7 @@ bool XPonentCsvReader::processMedian(Rows& rows, CTest& test)
         if (record->plateId < 0) {
             record->plateId = plates->addDefault();
             plates->setPlateSize(record->plateId, CPlateData::Plate96);
-            record->plate = plates->byId(record->plateId);
+            record->plate = plates->editableById(record->plateId);
         }
         CPlateData* plate = record->plate;
         if (plate->plateSize() == CPlateData::Plate96 && (well.row() >= 8 || well.column() >= 12))
@@ -510,7 +510,7 @@ void XPonentCsvReader::applySampleValues(const SampleValues& values, CTest& test
     CPlates* plates = test.plates();
     const QList<int> analyteIds = test.analytes()->ids();
     for (const int plateId : plates->ids()) {
-        CPlateData& plate = *plates->byId(plateId);
+        CPlateData& plate = *plates->editableById(plateId);
         const QHash<QString, QList<CWellLocation>> samples = wellsBySampleId(plate);
         QList<QList<Reach>> expected(analyteIds.size());
         QList<Reach> dilutions;

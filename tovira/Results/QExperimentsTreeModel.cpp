@@ -88,7 +88,7 @@ void QExperimentsTreeModel::connectToExperiments()
     connect(manager, &CTestDataManager::dataChanged, this, &QExperimentsTreeModel::onExperimentDataChanged);
 }
 
-CExperimentData* QExperimentsTreeModel::experimentOfRow(const QModelIndex& experimentIndex) const
+const CExperimentData* QExperimentsTreeModel::experimentOfRow(const QModelIndex& experimentIndex) const
 {
     if (!experimentIndex.isValid() || experimentIndex.model() != this || experimentIndex.parent().isValid())
         return nullptr;

@@ -62,7 +62,7 @@ private:
     CExperiments* experiments() const;
     bool mayEditLayout() const;
     // The experiment of a top-level row, null for anything else.
-    CExperimentData* experimentOfRow(const QModelIndex& experimentIndex) const;
+    const CExperimentData* experimentOfRow(const QModelIndex& experimentIndex) const;
     bool optimise(Optimisation kind, int curveIndex, const QModelIndex& experimentIndex);
     // The kind of row an index is, for the drop rule.
     static ExperimentDropRule::Target targetAt(const QModelIndex& index);

@@ -180,7 +180,7 @@ void AbstractExperimentResultsTreeModel::populateTreeWithData()
         auto* item = static_cast<CustomTreeItem*>(m_root->child(row));
         if (plates->indexOfId(item->plateId) < 0)
             continue;
-        CPlateData* plate = plates->byId(item->plateId);
+        const CPlateData* plate = plates->byId(item->plateId);
         if (item->childCount() > 0) {
             QList<CWellLocation> locations;
             QList<CWellData> wells;

@@ -116,9 +116,9 @@ protected slots:
     void unlistenToTest() override;
 
 protected:
-    virtual void populateWellRow(CPlateData* plate, CWellData well, CTreeItem* row) = 0;
+    virtual void populateWellRow(const CPlateData* plate, CWellData well, CTreeItem* row) = 0;
     virtual void populateGroupRow(
-        CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row)
+        const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row)
         = 0;
     virtual void updateAutoFlags() = 0;
     virtual void buildRows() = 0;

@@ -130,7 +130,8 @@ void MultiAnalyteExperimentResultsModel::clearRow(CTreeItem* row) const
     }
 }
 
-void MultiAnalyteExperimentResultsModel::populateWellRow(CPlateData* plate, CWellData well, CTreeItem* item)
+void MultiAnalyteExperimentResultsModel::populateWellRow(
+    const CPlateData* plate, CWellData well, CTreeItem* item)
 {
     auto* row = static_cast<CustomTreeItem*>(item);
     clearRow(row);
@@ -203,7 +204,7 @@ void MultiAnalyteExperimentResultsModel::populateWellRow(CPlateData* plate, CWel
 }
 
 void MultiAnalyteExperimentResultsModel::populateGroupRow(
-    CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* item)
+    const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* item)
 {
     auto* row = static_cast<CustomTreeItem*>(item);
     clearRow(row);

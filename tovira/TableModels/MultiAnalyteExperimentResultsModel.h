@@ -37,9 +37,9 @@ public:
     int analyteColumnCount() const { return m_analyteIds.size(); }
 
 protected:
-    void populateWellRow(CPlateData* plate, CWellData well, CTreeItem* row) override;
-    void populateGroupRow(
-        CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row) override;
+    void populateWellRow(const CPlateData* plate, CWellData well, CTreeItem* row) override;
+    void populateGroupRow(const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells,
+        CTreeItem* row) override;
     void updateAutoFlags() override;
     void buildRows() override;
     void createRootItem() override;

@@ -139,7 +139,8 @@ void SingleAnalyteExperimentResultsModel::resetRow(CTreeItem* row, bool hasChild
     clearValue(row, ResultColumn, chartConcentrationRole);
 }
 
-void SingleAnalyteExperimentResultsModel::populateWellRow(CPlateData* plate, CWellData well, CTreeItem* item)
+void SingleAnalyteExperimentResultsModel::populateWellRow(
+    const CPlateData* plate, CWellData well, CTreeItem* item)
 {
     auto* row = static_cast<CustomTreeItem*>(item);
     const int analyte = row->analyteId;
@@ -220,7 +221,7 @@ void SingleAnalyteExperimentResultsModel::populateWellRow(CPlateData* plate, CWe
 }
 
 void SingleAnalyteExperimentResultsModel::populateGroupRow(
-    CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* item)
+    const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* item)
 {
     auto* row = static_cast<CustomTreeItem*>(item);
     const int analyte = row->analyteId;

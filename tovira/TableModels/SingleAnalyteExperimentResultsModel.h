@@ -47,9 +47,9 @@ public:
     void setUnits(QString units) override;
 
 protected:
-    void populateWellRow(CPlateData* plate, CWellData well, CTreeItem* row) override;
-    void populateGroupRow(
-        CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row) override;
+    void populateWellRow(const CPlateData* plate, CWellData well, CTreeItem* row) override;
+    void populateGroupRow(const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells,
+        CTreeItem* row) override;
     void updateAutoFlags() override;
     void buildRows() override;
     void createRootItem() override;

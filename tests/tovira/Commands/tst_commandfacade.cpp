@@ -121,7 +121,7 @@ void tst_CommandFacade::valueEditsBuiltOnlyWhenTheyChangeSomething_data()
         return Commands::setExpectedConcentration(f.plate, -5.0, a1, f.test->plates(), f.tnf);
     });
     row("a replicate holds another concentration", true, [](ValueFixture& f) {
-        f.test->plates()->byId(f.plate)->setExpectedConcentration(a2, 11.0, f.il6);
+        f.test->plates()->editableById(f.plate)->setExpectedConcentration(a2, 11.0, f.il6);
         return Commands::setExpectedConcentration(f.plate, 10.0, a1, f.test->plates(), f.il6);
     });
     row("same dilution factor", false, [](ValueFixture& f) {

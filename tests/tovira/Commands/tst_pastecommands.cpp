@@ -136,7 +136,7 @@ void tst_PasteCommands::undoOfPasteAnnouncesGroupsAndRestoresCurves()
 void tst_PasteCommands::bulkUndoGivesReplicatesTheirOwnValues()
 {
     const QList<CWellLocation> set = wells(0, 2, 6, 6);
-    CPlateData* target = plates()->byId(m_target);
+    CPlateData* target = plates()->editableById(m_target);
     for (int i = 0; i < set.size(); ++i) {
         plates()->setReplicateGroup(m_target, set.at(i), 4);
         target->setExpectedConcentration(set.at(i), 1.0 + i, m_analyte);

@@ -449,7 +449,7 @@ void tst_PlateCommands::valueEditsGiveEachReplicateItsOwnValueBack()
 {
     QFETCH(QString, field);
     const QList<CWellLocation> set = wells(0, 2, 4, 4);
-    CPlateData* plate = plates()->byId(m_plate);
+    CPlateData* plate = plates()->editableById(m_plate);
     for (int i = 0; i < set.size(); ++i) {
         plates()->setReplicateGroup(m_plate, set.at(i), 9);
         plate->setExpectedConcentration(set.at(i), 10.0 * (i + 1), m_analyte);

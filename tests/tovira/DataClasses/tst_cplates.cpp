@@ -560,7 +560,7 @@ private slots:
             values.append(parts.at(1).toDouble());
             oneByOne.plates.setExpectedConcentration(first, wells.last(), values.last(), oneByOne.a1);
         }
-        CPlateData* plate = atOnce.plates.at(0);
+        CPlateData* plate = atOnce.plates.editableAt(0);
         const QHash<CWellLocation, qsizetype> reached = plate->spreadOverReplicates(wells);
         for (auto it = reached.cbegin(); it != reached.cend(); ++it)
             plate->setExpectedConcentration(it.key(), values.at(it.value()), atOnce.a1);

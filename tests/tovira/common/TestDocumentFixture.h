@@ -299,7 +299,7 @@ inline void addRawSignals(const QSharedPointer<CTest>& test)
 {
     CPlates* plates = test->plates();
     for (int p = 0; p < plates->count(); ++p) {
-        CPlateData* plate = plates->at(p);
+        CPlateData* plate = plates->editableAt(p);
         for (const CWellLocation& well : plate->wellLocations()) {
             const CWellData data = plate->well(well);
             if (data.runStatus() == 0 || data.group().type() == CGroupData::Blank)
@@ -333,7 +333,7 @@ inline QList<Exclusion> exclusions()
 inline void addExclusions(const QSharedPointer<CTest>& test)
 {
     for (const Exclusion& e : exclusions()) {
-        CPlateData* plate = test->plates()->byId(e.plateId);
+        CPlateData* plate = test->plates()->editableById(e.plateId);
         plate->setOutlier(CWellLocation(e.well), true, e.analyteId);
         plate->setOutlierReason(CWellLocation(e.well), e.reason, e.analyteId);
     }

@@ -30,7 +30,7 @@ void QAbstractExperimentItemModel::onExperimentDataChanged(int experimentId)
         updateCachedData();
 }
 
-CExperimentData* QAbstractExperimentItemModel::experimentData() const
+const CExperimentData* QAbstractExperimentItemModel::experimentData() const
 {
     return m_test->experiments()->byId(m_experimentId);
 }

@@ -28,7 +28,7 @@ protected slots:
 
 protected:
     // The experiment's record, null once the experiment is gone; never kept past the caller's use.
-    CExperimentData* experimentData() const;
+    const CExperimentData* experimentData() const;
 
 private:
     const int m_experimentId;
