@@ -84,10 +84,8 @@ void MultiAnalyteExperimentResultsModel::alignNumericColumns(CTreeItem* row)
         row->setData(column, rightAligned, Qt::TextAlignmentRole);
 }
 
-void MultiAnalyteExperimentResultsModel::buildRows()
+void MultiAnalyteExperimentResultsModel::buildRows(const QList<CurveSets>& curves)
 {
-    m_root->removeAllChildren();
-    const QList<CurveSets> curves = curveSets();
     for (const CurveSets& curve : curves) {
         for (const PlateSets& plate : curve.plates) {
             for (const QList<SetWell>& set : plate.sets) {
@@ -287,7 +285,14 @@ void MultiAnalyteExperimentResultsModel::populateGroupRow(
     setRowFonts(row, true, state == Qt::Checked, m_upright);
 }
 
-void MultiAnalyteExperimentResultsModel::updateAutoFlags()
+QVariant MultiAnalyteExperimentResultsModel::keyData(const CustomTreeItem* row, int column, int role) const
+{
+    if (column == PlateColumn && role == ColumnNameRole)
+        return row->statistic;
+    return AbstractExperimentResultsTreeModel::keyData(row, column, role);
+}
+
+void MultiAnalyteExperimentResultsModel::flagRows(const QList<CTreeItem*>& topRows)
 {
     QHash<QString, bool> hasRule;
     for (const QString& statistic : std::as_const(m_statistics))
@@ -302,8 +307,7 @@ void MultiAnalyteExperimentResultsModel::updateAutoFlags()
         for (int column = m_leadingColumnCount; column <= lastColumn; ++column)
             applyAutoFlag(item, column, row->statistic, rule, m_autoFlagIcon);
     };
-    for (int row = 0; row < m_root->childCount(); ++row) {
-        CTreeItem* summary = m_root->child(row);
+    for (CTreeItem* summary : topRows) {
         flagRow(summary);
         for (int child = 0; child < summary->childCount(); ++child)
             flagRow(summary->child(child));

@@ -98,11 +98,9 @@ void SingleAnalyteExperimentResultsModel::setUnits(QString units)
     emit headerDataChanged(Qt::Horizontal, ExpectedColumn, ResultColumn);
 }
 
-void SingleAnalyteExperimentResultsModel::buildRows()
+void SingleAnalyteExperimentResultsModel::buildRows(const QList<CurveSets>& curves)
 {
-    m_root->removeAllChildren();
     // The replicate sets of a plate are the same for every analyte: found once per curve.
-    const QList<CurveSets> curves = curveSets();
     for (const CurveSets& curve : curves) {
         const CCurveFitMap fits = curve.curve.fitMap();
         for (auto fit = fits.cbegin(); fit != fits.cend(); ++fit) {
@@ -323,7 +321,16 @@ void SingleAnalyteExperimentResultsModel::writeReplicateWarning(CTreeItem* row) 
     row->setData(MessageColumn, texts.join(QStringLiteral(", ")), Qt::DisplayRole);
 }
 
-void SingleAnalyteExperimentResultsModel::updateAutoFlags()
+QVariant SingleAnalyteExperimentResultsModel::keyData(const CustomTreeItem* row, int column, int role) const
+{
+    if (column == PlateColumn && role == AnalyteNameRole) {
+        const CAnalytes* analytes = test()->analytes();
+        return analytes->indexOfId(row->analyteId) >= 0 ? analytes->byId(row->analyteId)->name() : QString();
+    }
+    return AbstractExperimentResultsTreeModel::keyData(row, column, role);
+}
+
+void SingleAnalyteExperimentResultsModel::flagRows(const QList<CTreeItem*>& topRows)
 {
     struct FlaggedColumn
     {
@@ -341,8 +348,7 @@ void SingleAnalyteExperimentResultsModel::updateAutoFlags()
         for (const FlaggedColumn& column : std::as_const(columns))
             applyAutoFlag(row, column.column, column.parameter, column.hasRule, m_autoFlagIcon);
     };
-    for (int row = 0; row < m_root->childCount(); ++row) {
-        CTreeItem* summary = m_root->child(row);
+    for (CTreeItem* summary : topRows) {
         flagRow(summary);
         for (int child = 0; child < summary->childCount(); ++child)
             flagRow(summary->child(child));
@@ -354,6 +360,7 @@ QVariant SingleAnalyteExperimentResultsModel::data(const QModelIndex& index, int
     if (!index.isValid())
         return QVariant();
     if (role == ChartPointRole) {
+        filledTopRow(index);
         const auto* row = static_cast<const CustomTreeItem*>(index.internalPointer());
         const bool standard = row->group.type() == CGroupData::Standard;
         const double x = standard ? numberIn(row->data(ExpectedColumn, Qt::DisplayRole))

@@ -50,8 +50,9 @@ protected:
     void populateWellRow(CPlateData* plate, CWellData well, CTreeItem* row) override;
     void populateGroupRow(
         CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row) override;
-    void updateAutoFlags() override;
-    void buildRows() override;
+    void flagRows(const QList<CTreeItem*>& topRows) override;
+    void buildRows(const QList<CurveSets>& curves) override;
+    QVariant keyData(const CustomTreeItem* row, int column, int role) const override;
     void createRootItem() override;
     void alignNumericColumns(CTreeItem* row) override;
 
