@@ -205,8 +205,9 @@ void AbstractExperimentResultsTreeModel::updateCachedData()
         for (int child = 0; child < top->childCount(); ++child)
             setFits(top->child(child));
         // A row never read is filled from the new values when it is.
-        if (top->filled && !(inputsOf(top) == top->inputs)) {
+        if (top->seen && !(inputsOf(top) == top->inputs)) {
             top->filled = false;
+            top->seen = false;
             changed.append(row);
         }
     }
@@ -305,6 +306,7 @@ AbstractExperimentResultsTreeModel::TopTreeItem* AbstractExperimentResultsTreeMo
 void AbstractExperimentResultsTreeModel::fillRow(TopTreeItem* top)
 {
     top->filled = true;
+    top->seen = true;
     top->inputs = inputsOf(top);
     CPlates* plates = test()->plates();
     if (plates->indexOfId(top->plateId) < 0)
@@ -327,11 +329,13 @@ void AbstractExperimentResultsTreeModel::fillRow(TopTreeItem* top)
     m_resetting = wasResetting;
 }
 
-QVariant AbstractExperimentResultsTreeModel::keyData(const CustomTreeItem* row, int column, int role) const
+bool AbstractExperimentResultsTreeModel::keyData(
+    const CustomTreeItem* row, int column, int role, QVariant* value) const
 {
-    if (column == 0 && role == GroupDataRole)
-        return QVariant::fromValue(row->group);
-    return QVariant();
+    if (column != 0 || role != GroupDataRole)
+        return false;
+    *value = QVariant::fromValue(row->group);
+    return true;
 }
 
 void AbstractExperimentResultsTreeModel::updateAutoFlags()
@@ -563,12 +567,18 @@ QVariant AbstractExperimentResultsTreeModel::data(const QModelIndex& index, int 
     if (!index.isValid())
         return QVariant();
     const auto* item = static_cast<const CustomTreeItem*>(index.internalPointer());
-    const CTreeItem* top = item->parentItem() == m_root ? item : item->parentItem();
-    if (!static_cast<const TopTreeItem*>(top)->filled) {
-        // The proxies filter rows they may never show: that alone fills none.
-        const QVariant key = keyData(item, index.column(), role);
-        if (key.isValid())
+    CTreeItem* top = item->parentItem() == m_root ? const_cast<CustomTreeItem*>(item) : item->parentItem();
+    auto* topRow = static_cast<TopTreeItem*>(top);
+    if (!topRow->filled) {
+        // The proxies filter and sort rows they may never show: that alone fills none.
+        QVariant key;
+        if (keyData(item, index.column(), role, &key)) {
+            if (!topRow->seen) {
+                topRow->seen = true;
+                topRow->inputs = inputsOf(topRow);
+            }
             return key;
+        }
         filledTopRow(index);
     }
     if (role != Qt::FontRole)

@@ -90,6 +90,8 @@ public:
         ~TopTreeItem() override;
 
         bool filled = false;
+        // Some value was read, filled or not; inputs holds what it was read from.
+        bool seen = false;
         RowInputs inputs;
     };
 
@@ -149,8 +151,8 @@ protected:
     struct CurveSets;
     // The rows of the curves' replicate sets under the root, not filled yet.
     virtual void buildRows(const QList<CurveSets>& curves) = 0;
-    // A value the proxies filter by, answered without filling the row; invalid for any other.
-    virtual QVariant keyData(const CustomTreeItem* row, int column, int role) const;
+    // A value the proxies filter and sort by, answered without filling the row: false for any other.
+    virtual bool keyData(const CustomTreeItem* row, int column, int role, QVariant* value) const;
     // A new empty root; the old one, with every row, is freed at once, so call it only while no view
     // holds indexes (before the first rebuild, or inside a reset).
     virtual void createRootItem();

@@ -285,11 +285,13 @@ void MultiAnalyteExperimentResultsModel::populateGroupRow(
     setRowFonts(row, true, state == Qt::Checked, m_upright);
 }
 
-QVariant MultiAnalyteExperimentResultsModel::keyData(const CustomTreeItem* row, int column, int role) const
+bool MultiAnalyteExperimentResultsModel::keyData(
+    const CustomTreeItem* row, int column, int role, QVariant* value) const
 {
-    if (column == PlateColumn && role == ColumnNameRole)
-        return row->statistic;
-    return AbstractExperimentResultsTreeModel::keyData(row, column, role);
+    if (column != PlateColumn || role != ColumnNameRole)
+        return AbstractExperimentResultsTreeModel::keyData(row, column, role, value);
+    *value = row->statistic;
+    return true;
 }
 
 void MultiAnalyteExperimentResultsModel::flagRows(const QList<CTreeItem*>& topRows)

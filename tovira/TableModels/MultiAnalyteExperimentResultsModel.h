@@ -42,7 +42,7 @@ protected:
         CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row) override;
     void flagRows(const QList<CTreeItem*>& topRows) override;
     void buildRows(const QList<CurveSets>& curves) override;
-    QVariant keyData(const CustomTreeItem* row, int column, int role) const override;
+    bool keyData(const CustomTreeItem* row, int column, int role, QVariant* value) const override;
     void createRootItem() override;
     void alignNumericColumns(CTreeItem* row) override;
     void onAnalyteRenamed(int analyteId) override;
