@@ -338,6 +338,50 @@ bool AbstractExperimentResultsTreeModel::keyData(
     return true;
 }
 
+bool AbstractExperimentResultsTreeModel::sortKeyData(
+    const CustomTreeItem* row, SortKey key, int role, bool namedLocation, QVariant* value) const
+{
+    static const QList<int> sortRoles { Qt::DisplayRole, ColumnNameRole, AnalyteIdRole, Qt::CheckStateRole,
+        FlagStateRole };
+    if (!sortRoles.contains(role))
+        return false;
+    const bool summary = row->childCount() > 0;
+    *value = QVariant();
+    if (key == SortKey::Location && role == ColumnNameRole && !summary && namedLocation)
+        *value = QStringLiteral("Location");
+    if (role != Qt::DisplayRole)
+        return true;
+    switch (key) {
+    case SortKey::Group:
+        *value = row->group.name();
+        break;
+    case SortKey::Location:
+        if (summary) {
+            QList<CWellLocation> locations;
+            for (int child = 0; child < row->childCount(); ++child)
+                locations.append(static_cast<const CustomTreeItem*>(row->child(child))->wellLocation);
+            *value = wellNames(locations);
+        } else {
+            *value = row->wellLocation.toString(CWellLocation::WholePlate);
+        }
+        break;
+    case SortKey::WellId: {
+        const CPlates* plates = test()->plates();
+        if (plates->indexOfId(row->plateId) < 0)
+            return false;
+        *value = plates->byId(row->plateId)->well(row->wellLocation).replicateGroup();
+        break;
+    }
+    case SortKey::Standard:
+        *value = row->standardName;
+        break;
+    case SortKey::Fit:
+        *value = CCurveFit::curveFitEnumToString(CCurveFit::FitOption(row->fitOption));
+        break;
+    }
+    return true;
+}
+
 void AbstractExperimentResultsTreeModel::updateAutoFlags()
 {
     QList<CTreeItem*> rows;

@@ -153,6 +153,11 @@ protected:
     virtual void buildRows(const QList<CurveSets>& curves) = 0;
     // A value the proxies filter and sort by, answered without filling the row: false for any other.
     virtual bool keyData(const CustomTreeItem* row, int column, int role, QVariant* value) const;
+    // The cells the results are sorted by: display text alone (and on a well row's location the
+    // column's name when namedLocation). False for a role the proxies do not sort by.
+    enum class SortKey { Group, Location, WellId, Standard, Fit };
+    bool sortKeyData(
+        const CustomTreeItem* row, SortKey key, int role, bool namedLocation, QVariant* value) const;
     // A new empty root; the old one, with every row, is freed at once, so call it only while no view
     // holds indexes (before the first rebuild, or inside a reset).
     virtual void createRootItem();

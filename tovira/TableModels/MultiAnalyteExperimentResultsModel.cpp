@@ -288,10 +288,15 @@ void MultiAnalyteExperimentResultsModel::populateGroupRow(
 bool MultiAnalyteExperimentResultsModel::keyData(
     const CustomTreeItem* row, int column, int role, QVariant* value) const
 {
-    if (column != PlateColumn || role != ColumnNameRole)
+    if (column == PlateColumn && role == ColumnNameRole) {
+        *value = row->statistic;
+        return true;
+    }
+    static const QList<int> sortColumns { GroupColumn, LocationColumn, WellIdColumn, StandardColumn };
+    const int key = int(sortColumns.indexOf(column));
+    if (key < 0)
         return AbstractExperimentResultsTreeModel::keyData(row, column, role, value);
-    *value = row->statistic;
-    return true;
+    return sortKeyData(row, SortKey(key), role, false, value);
 }
 
 void MultiAnalyteExperimentResultsModel::flagRows(const QList<CTreeItem*>& topRows)

@@ -330,50 +330,12 @@ bool SingleAnalyteExperimentResultsModel::keyData(
             = analytes->indexOfId(row->analyteId) >= 0 ? analytes->byId(row->analyteId)->name() : QString();
         return true;
     }
-    // The columns the results are sorted by hold only the display text.
     static const QList<int> sortColumns { GroupColumn, LocationColumn, WellIdColumn, StandardColumn,
         FitColumn };
-    static const QList<int> sortRoles { Qt::DisplayRole, ColumnNameRole, AnalyteIdRole, Qt::CheckStateRole,
-        FlagStateRole };
-    if (!sortColumns.contains(column) || !sortRoles.contains(role))
+    const int key = int(sortColumns.indexOf(column));
+    if (key < 0)
         return AbstractExperimentResultsTreeModel::keyData(row, column, role, value);
-    const bool summary = row->childCount() > 0;
-    *value = QVariant();
-    if (column == LocationColumn && role == ColumnNameRole && !summary)
-        *value = QStringLiteral("Location");
-    if (role != Qt::DisplayRole)
-        return true;
-    switch (column) {
-    case GroupColumn:
-        *value = row->group.name();
-        break;
-    case LocationColumn:
-        if (summary) {
-            QList<CWellLocation> locations;
-            for (int child = 0; child < row->childCount(); ++child)
-                locations.append(static_cast<const CustomTreeItem*>(row->child(child))->wellLocation);
-            *value = wellNames(locations);
-        } else {
-            *value = row->wellLocation.toString(CWellLocation::WholePlate);
-        }
-        break;
-    case WellIdColumn: {
-        const CPlates* plates = test()->plates();
-        if (plates->indexOfId(row->plateId) < 0)
-            return false;
-        *value = plates->byId(row->plateId)->well(row->wellLocation).replicateGroup();
-        break;
-    }
-    case StandardColumn:
-        *value = row->standardName;
-        break;
-    case FitColumn:
-        *value = CCurveFit::curveFitEnumToString(CCurveFit::FitOption(row->fitOption));
-        break;
-    default:
-        break;
-    }
-    return true;
+    return sortKeyData(row, SortKey(key), role, true, value);
 }
 
 void SingleAnalyteExperimentResultsModel::flagRows(const QList<CTreeItem*>& topRows)

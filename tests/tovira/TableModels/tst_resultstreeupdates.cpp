@@ -170,6 +170,12 @@ void ResultsTreeUpdatesTest::sortKeysReadAsFilled_data()
                                                  SingleAnalyteExperimentResultsModel::StandardColumn,
                                                  SingleAnalyteExperimentResultsModel::FitColumn }
                                           << proxyRoles;
+    QTest::newRow("multi, sort columns") << true
+                                         << QList<int> { MultiAnalyteExperimentResultsModel::GroupColumn,
+                                                MultiAnalyteExperimentResultsModel::LocationColumn,
+                                                MultiAnalyteExperimentResultsModel::WellIdColumn,
+                                                MultiAnalyteExperimentResultsModel::StandardColumn }
+                                         << proxyRoles;
     QTest::newRow("single, filter roles")
         << false << QList<int> { 0 } << QList<int> { AnalyteNameRole, GroupDataRole, ColumnNameRole };
     QTest::newRow("multi, filter roles")
