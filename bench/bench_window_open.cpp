@@ -4,8 +4,8 @@
 // it adds to the reading: the progress dialog, clearing the previous test, the analysis tabs with
 // the plate and experiment lists, and the first experiment's page with its curve fits, results
 // trees and side sections. Other pages are built when first shown.
-// Files: an xPONENT export of 384 wells with 10 analytes, and an instrument results file of 384
-// wells (one analyte, as the instrument writes them).
+// Files: an xPONENT export of 384 wells with 10 analytes, an instrument results file of 384 wells
+// (one analyte, as the instrument writes them), and an xPONENT export of 384 wells with 30 analytes.
 
 #include "AnalyzeExperimentWidget.h"
 #include "CInstrumentConfigurationFile.h"
@@ -35,10 +35,11 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 QString g_csv;
 QString g_ozr;
+QString g_wideCsv;
 
 const QString& fileOf(int kind)
 {
-    return kind == 0 ? g_csv : g_ozr;
+    return kind == 0 ? g_csv : (kind == 1 ? g_ozr : g_wideCsv);
 }
 
 // A reader of the file kind with configurations of its own, as the window gives it.
@@ -55,7 +56,7 @@ std::unique_ptr<ResultsFactory> readerOf(int kind)
         return configuration;
     }();
     std::unique_ptr<ResultsFactory> reader;
-    if (kind == 0)
+    if (kind != 1)
         reader = std::make_unique<LuminexFactory>();
     else
         reader = std::make_unique<RovurIriFactory>();
@@ -122,21 +123,24 @@ void BM_WindowOpen(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReaderAlone)
-    ->ArgName("csv384x10_or_ozr384")
+    ->ArgName("csv384x10_ozr384_csv384x30")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ReaderOnPool)
-    ->ArgName("csv384x10_or_ozr384")
+    ->ArgName("csv384x10_ozr384_csv384x30")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_WindowOpen)
-    ->ArgName("csv384x10_or_ozr384")
+    ->ArgName("csv384x10_ozr384_csv384x30")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -151,8 +155,10 @@ int main(int argc, char** argv)
 
     g_csv = dir.filePath(QStringLiteral("run384x10.csv"));
     g_ozr = dir.filePath(QStringLiteral("run384.ozr"));
+    g_wideCsv = dir.filePath(QStringLiteral("run384x30.csv"));
     if (!InstrumentFiles::writeFile(g_csv, AssayFiles::xponentExport(384, 10))
-        || !InstrumentFiles::writeFile(g_ozr, AssayFiles::instrumentDocument(1, 384, true))) {
+        || !InstrumentFiles::writeFile(g_ozr, AssayFiles::instrumentDocument(1, 384, true))
+        || !InstrumentFiles::writeFile(g_wideCsv, AssayFiles::xponentExport(384, 30))) {
         std::fprintf(stderr, "bench_window_open: cannot write the files\n");
         return 1;
     }

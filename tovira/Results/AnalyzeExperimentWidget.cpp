@@ -45,6 +45,8 @@
 namespace {
 
 const QString resultsViewPrefix = QStringLiteral("Results View: ");
+// The rows a results column's width is measured on.
+constexpr int resultsWidthSample = 100;
 
 QVBoxLayout* bareLayout(QWidget* owner, const QString& name)
 {
@@ -400,6 +402,8 @@ void AnalyzeExperimentWidget::setupResultsTable()
              std::pair { m_ui->m_multiTable, m_multiAnalyteModel } }) {
         view->setModel(proxy);
         view->header()->setSectionsMovable(true);
+        // Widths from the rows on show and those next to them, not from every row of the table.
+        view->header()->setResizeContentsPrecision(resultsWidthSample);
         // Measured on first show: by then the rows are those of the analyte or statistic on show,
         // and a view never shown costs nothing. From then on the widths follow every change.
         new ColumnWidthFitter(view);

@@ -6,8 +6,11 @@
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "Commands.h"
+#include "CustomDataRole.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 const QString AbstractExperimentResultsTreeModel::missingValue = QStringLiteral("-");
 const QString AbstractExperimentResultsTreeModel::notDetectedIconPath
@@ -24,6 +27,42 @@ const QString AbstractExperimentResultsTreeModel::defectIconPath
     = QStringLiteral(":/resources/defect-flag.png");
 
 AbstractExperimentResultsTreeModel::CustomTreeItem::~CustomTreeItem() = default;
+AbstractExperimentResultsTreeModel::TopTreeItem::~TopTreeItem() = default;
+
+bool AbstractExperimentResultsTreeModel::sameRows(const QList<CurveSets>& a, const QList<CurveSets>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int c = 0; c < a.size(); ++c) {
+        const ExperimentCurve& x = a.at(c).curve;
+        const ExperimentCurve& y = b.at(c).curve;
+        // The fit options are values of the rows; the analytes they are given for make rows.
+        if (x.standardName() != y.standardName() || x.color() != y.color()
+            || x.fitMap().keys() != y.fitMap().keys())
+            return false;
+        const auto& plates = a.at(c).plates;
+        const auto& otherPlates = b.at(c).plates;
+        if (plates.size() != otherPlates.size())
+            return false;
+        for (int p = 0; p < plates.size(); ++p) {
+            if (plates.at(p).plateId != otherPlates.at(p).plateId
+                || plates.at(p).sets.size() != otherPlates.at(p).sets.size())
+                return false;
+            for (int set = 0; set < plates.at(p).sets.size(); ++set) {
+                const auto& wells = plates.at(p).sets.at(set);
+                const auto& otherWells = otherPlates.at(p).sets.at(set);
+                if (wells.size() != otherWells.size())
+                    return false;
+                for (int w = 0; w < wells.size(); ++w) {
+                    if (wells.at(w).location != otherWells.at(w).location
+                        || !(wells.at(w).group == otherWells.at(w).group))
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
 
 AbstractExperimentResultsTreeModel::AbstractExperimentResultsTreeModel(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
@@ -44,6 +83,11 @@ AbstractExperimentResultsTreeModel::~AbstractExperimentResultsTreeModel() = defa
 CTreeItem* AbstractExperimentResultsTreeModel::rootItem() const
 {
     return m_root.get();
+}
+
+int AbstractExperimentResultsTreeModel::columnCount(const QModelIndex& /*parent*/) const
+{
+    return m_root->columnCount(Qt::DisplayRole);
 }
 
 void AbstractExperimentResultsTreeModel::setRoot(std::unique_ptr<CTreeItem> root)
@@ -126,7 +170,41 @@ void AbstractExperimentResultsTreeModel::onPlateChanged(int plateId)
 
 void AbstractExperimentResultsTreeModel::updateCachedData()
 {
-    rebuild(false);
+    if (!m_built) {
+        rebuild(false);
+        return;
+    }
+    m_platesUsed.clear();
+    cacheStandardCurves();
+    const QList<CurveSets> curves = curveSets();
+    if (!sameRows(curves, m_builtCurves)) {
+        resetRows(curves);
+        return;
+    }
+    m_builtCurves = curves;
+    QHash<QString, CCurveFitMap> fits;
+    for (const CurveSets& curve : curves)
+        fits.insert(curve.curve.standardName(), curve.curve.fitMap());
+    const auto setFits = [&fits](CTreeItem* item) {
+        auto* row = static_cast<CustomTreeItem*>(item);
+        row->fitMap = fits.value(row->standardName);
+        if (row->analyteId >= 0)
+            row->fitOption = row->fitMap.value(row->analyteId);
+    };
+    QList<int> changed;
+    for (int row = 0; row < m_root->childCount(); ++row) {
+        auto* top = static_cast<TopTreeItem*>(m_root->child(row));
+        setFits(top);
+        for (int child = 0; child < top->childCount(); ++child)
+            setFits(top->child(child));
+        // A row never read is filled from the new values when it is.
+        if (top->seen && !(inputsOf(top) == top->inputs)) {
+            top->filled = false;
+            top->seen = false;
+            changed.append(row);
+        }
+    }
+    announceRows(changed);
 }
 
 void AbstractExperimentResultsTreeModel::rebuild(bool newHeader)
@@ -137,12 +215,175 @@ void AbstractExperimentResultsTreeModel::rebuild(bool newHeader)
         createRootItem();
     m_platesUsed.clear();
     cacheStandardCurves();
-    buildRows();
-    populateTreeWithData();
-    // Inside the reset the views read everything afresh: the flags need no signals of their own.
-    updateAutoFlags();
+    const QList<CurveSets> curves = curveSets();
+    m_root->removeAllChildren();
+    buildRows(curves);
+    m_builtCurves = curves;
+    m_built = true;
     endResetModel();
     m_resetting = false;
+}
+
+void AbstractExperimentResultsTreeModel::resetRows(const QList<CurveSets>& curves)
+{
+    m_resetting = true;
+    beginResetModel();
+    m_root->removeAllChildren();
+    buildRows(curves);
+    m_builtCurves = curves;
+    endResetModel();
+    m_resetting = false;
+}
+
+void AbstractExperimentResultsTreeModel::announceRows(const QList<int>& topRows)
+{
+    const int lastColumn = columnCount() - 1;
+    if (lastColumn < 0)
+        return;
+    for (int i = 0; i < topRows.size();) {
+        int j = i;
+        while (j + 1 < topRows.size() && topRows.at(j + 1) == topRows.at(j) + 1)
+            ++j;
+        emit dataChanged(index(topRows.at(i), 0), index(topRows.at(j), lastColumn));
+        i = j + 1;
+    }
+    // The children changed as well; proxies keep their own copies of those rows.
+    for (int row : topRows) {
+        const int children = m_root->child(row)->childCount();
+        if (children == 0)
+            continue;
+        const QModelIndex parent = index(row, 0);
+        emit dataChanged(index(0, 0, parent), index(children - 1, lastColumn, parent));
+    }
+}
+
+AbstractExperimentResultsTreeModel::RowInputs AbstractExperimentResultsTreeModel::inputsOf(
+    const TopTreeItem* top) const
+{
+    RowInputs inputs;
+    const CPlates* plates = test()->plates();
+    if (plates->indexOfId(top->plateId) < 0)
+        return inputs;
+    const CPlateData* plate = plates->byId(top->plateId);
+    inputs.plateName = plate->name();
+    if (top->childCount() == 0) {
+        inputs.wells.append(plate->well(top->wellLocation));
+    } else {
+        inputs.wells.reserve(top->childCount());
+        for (int child = 0; child < top->childCount(); ++child)
+            inputs.wells.append(
+                plate->well(static_cast<const CustomTreeItem*>(top->child(child))->wellLocation));
+    }
+    if (top->analyteId >= 0) {
+        inputs.curveIds.append(curveId(top->standardName, top->fitOption, top->analyteId));
+    } else {
+        const QList<int> analyteIds = test()->analytes()->ids();
+        for (int analyte : analyteIds)
+            inputs.curveIds.append(curveId(top->standardName, top->fitMap.value(analyte, 0), analyte));
+    }
+    return inputs;
+}
+
+AbstractExperimentResultsTreeModel::TopTreeItem* AbstractExperimentResultsTreeModel::filledTopRow(
+    const QModelIndex& index) const
+{
+    auto* item = static_cast<CTreeItem*>(index.internalPointer());
+    CTreeItem* top = item->parentItem() == m_root.get() ? item : item->parentItem();
+    auto* row = static_cast<TopTreeItem*>(top);
+    // Reading a row is what fills it: the model's own state, not what it shows, changes.
+    if (!row->filled)
+        const_cast<AbstractExperimentResultsTreeModel*>(this)->fillRow(row);
+    return row;
+}
+
+void AbstractExperimentResultsTreeModel::fillRow(TopTreeItem* top)
+{
+    top->filled = true;
+    top->seen = true;
+    top->inputs = inputsOf(top);
+    CPlates* plates = test()->plates();
+    if (plates->indexOfId(top->plateId) < 0)
+        return;
+    const CPlateData* plate = plates->byId(top->plateId);
+    const bool wasResetting = std::exchange(m_resetting, true);
+    if (top->childCount() > 0) {
+        QList<CWellLocation> locations;
+        locations.reserve(top->childCount());
+        for (int child = 0; child < top->childCount(); ++child) {
+            auto* childItem = static_cast<CustomTreeItem*>(top->child(child));
+            locations.append(childItem->wellLocation);
+            populateWellRow(plate, top->inputs.wells.at(child), childItem);
+        }
+        populateGroupRow(plate, locations, top->inputs.wells, top);
+    } else {
+        populateWellRow(plate, top->inputs.wells.first(), top);
+    }
+    flagRows({ top });
+    m_resetting = wasResetting;
+}
+
+bool AbstractExperimentResultsTreeModel::keyData(
+    const CustomTreeItem* row, int column, int role, QVariant* value) const
+{
+    if (column != 0 || role != GroupDataRole)
+        return false;
+    *value = QVariant::fromValue(row->group);
+    return true;
+}
+
+bool AbstractExperimentResultsTreeModel::sortKeyData(
+    const CustomTreeItem* row, SortKey key, int role, bool namedLocation, QVariant* value) const
+{
+    static const QList<int> sortRoles { Qt::DisplayRole, ColumnNameRole, AnalyteIdRole, Qt::CheckStateRole,
+        FlagStateRole };
+    if (!sortRoles.contains(role))
+        return false;
+    const bool summary = row->childCount() > 0;
+    *value = QVariant();
+    if (key == SortKey::Location && role == ColumnNameRole && !summary && namedLocation)
+        *value = QStringLiteral("Location");
+    if (role != Qt::DisplayRole)
+        return true;
+    switch (key) {
+    case SortKey::Group:
+        *value = row->group.name();
+        break;
+    case SortKey::Location:
+        if (summary) {
+            QList<CWellLocation> locations;
+            for (int child = 0; child < row->childCount(); ++child)
+                locations.append(static_cast<const CustomTreeItem*>(row->child(child))->wellLocation);
+            *value = wellNames(locations);
+        } else {
+            *value = row->wellLocation.toString(CWellLocation::WholePlate);
+        }
+        break;
+    case SortKey::WellId: {
+        const CPlates* plates = test()->plates();
+        if (plates->indexOfId(row->plateId) < 0)
+            return false;
+        *value = plates->byId(row->plateId)->well(row->wellLocation).replicateGroup();
+        break;
+    }
+    case SortKey::Standard:
+        *value = row->standardName;
+        break;
+    case SortKey::Fit:
+        *value = CCurveFit::curveFitEnumToString(CCurveFit::FitOption(row->fitOption));
+        break;
+    }
+    return true;
+}
+
+void AbstractExperimentResultsTreeModel::updateAutoFlags()
+{
+    QList<CTreeItem*> rows;
+    for (int row = 0; row < m_root->childCount(); ++row) {
+        auto* top = static_cast<TopTreeItem*>(m_root->child(row));
+        if (top->filled)
+            rows.append(top);
+    }
+    flagRows(rows);
 }
 
 void AbstractExperimentResultsTreeModel::cacheStandardCurves()
@@ -173,51 +414,15 @@ QString AbstractExperimentResultsTreeModel::curveId(
     return m_curveCache.value(StandardCurveKey(standardName, fitOption, analyteId));
 }
 
-void AbstractExperimentResultsTreeModel::populateTreeWithData()
-{
-    CPlates* plates = test()->plates();
-    for (int row = 0; row < m_root->childCount(); ++row) {
-        auto* item = static_cast<CustomTreeItem*>(m_root->child(row));
-        if (plates->indexOfId(item->plateId) < 0)
-            continue;
-        const CPlateData* plate = plates->byId(item->plateId);
-        if (item->childCount() > 0) {
-            QList<CWellLocation> locations;
-            QList<CWellData> wells;
-            locations.reserve(item->childCount());
-            wells.reserve(item->childCount());
-            for (int child = 0; child < item->childCount(); ++child) {
-                auto* childItem = static_cast<CustomTreeItem*>(item->child(child));
-                const CWellData well = plate->well(childItem->wellLocation);
-                locations.append(childItem->wellLocation);
-                wells.append(well);
-                populateWellRow(plate, well, childItem);
-            }
-            populateGroupRow(plate, locations, wells, item);
-        } else {
-            populateWellRow(plate, plate->well(item->wellLocation), item);
-        }
-    }
-}
-
 void AbstractExperimentResultsTreeModel::showResultsBelowLodChanged()
 {
-    populateTreeWithData();
-    const int rows = m_root->childCount();
-    if (rows == 0)
-        return;
-    const int lastColumn = columnCount() - 1;
-    emit dataChanged(index(0, 0), index(rows - 1, lastColumn));
-    // The children changed as well; proxies keep their own copies of those rows.
-    for (int row = 0; row < rows; ++row) {
-        const int children = m_root->child(row)->childCount();
-        if (children == 0)
-            continue;
-        const QModelIndex parent = index(row, 0);
-        emit dataChanged(index(0, 0, parent), index(children - 1, lastColumn, parent));
+    // Every row is filled again, flags included, when it is next read.
+    QList<int> rows;
+    for (int row = 0; row < m_root->childCount(); ++row) {
+        static_cast<TopTreeItem*>(m_root->child(row))->filled = false;
+        rows.append(row);
     }
-    // The values changed, so the flag rules are evaluated again.
-    updateAutoFlags();
+    announceRows(rows);
 }
 
 AbstractExperimentResultsTreeModel::FlagDecoration AbstractExperimentResultsTreeModel::resultFlagDecoration(
@@ -341,7 +546,8 @@ QList<AbstractExperimentResultsTreeModel::CurveSets> AbstractExperimentResultsTr
 AbstractExperimentResultsTreeModel::CustomTreeItem* AbstractExperimentResultsTreeModel::appendRow(
     CTreeItem* parent, const ExperimentCurve& curve, int plateId, const SetWell& well)
 {
-    auto* row = new CustomTreeItem(parent, well.group);
+    auto* row
+        = parent == m_root.get() ? new TopTreeItem(parent, well.group) : new CustomTreeItem(parent, well.group);
     row->plateId = plateId;
     row->wellLocation = well.location;
     row->standardName = curve.standardName();
@@ -387,9 +593,25 @@ void AbstractExperimentResultsTreeModel::setRowFonts(
 
 QVariant AbstractExperimentResultsTreeModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::FontRole || !index.isValid())
-        return QAbstractExperimentItemModel::data(index, role);
+    if (!index.isValid())
+        return QVariant();
     const auto* item = static_cast<const CustomTreeItem*>(index.internalPointer());
+    CTreeItem* top = item->parentItem() == m_root.get() ? const_cast<CustomTreeItem*>(item) : item->parentItem();
+    auto* topRow = static_cast<TopTreeItem*>(top);
+    if (!topRow->filled) {
+        // The proxies filter and sort rows they may never show: that alone fills none.
+        QVariant key;
+        if (keyData(item, index.column(), role, &key)) {
+            if (!topRow->seen) {
+                topRow->seen = true;
+                topRow->inputs = inputsOf(topRow);
+            }
+            return key;
+        }
+        filledTopRow(index);
+    }
+    if (role != Qt::FontRole)
+        return QAbstractExperimentItemModel::data(index, role);
     QFont font = item->isGroupRow ? m_groupRowFont : m_wellRowFont;
     font.setItalic(!item->isGroupRow && item->parentItem() != m_root.get());
     font.setStrikeOut(item->struckOut && !item->uprightColumns.contains(index.column()));

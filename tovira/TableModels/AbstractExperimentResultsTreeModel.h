@@ -30,8 +30,10 @@ class CTest;
 
 // Base of the two results trees of an experiment: one summary row per replicate set of the wells
 // of a paired sample group, with the set's wells as its children. It keeps the ids of the fitted
-// curves, runs the rebuild, fills every row from the plate data, decorates results with their flags
-// and follows the test. Subclasses decide columns, rows and cells.
+// curves, builds the rows, fills each top-level row with its children from the plate data when the
+// row is first read, decorates results with their flags and follows the test: a change that keeps
+// the rows announces only the rows whose wells, plate name or curves changed, and fills them again
+// when they are next read. Subclasses decide columns, rows and cells.
 class AbstractExperimentResultsTreeModel : public QAbstractExperimentItemModel
 {
     Q_OBJECT
@@ -69,6 +71,33 @@ public:
         QList<int> uprightColumns;
     };
 
+    // What a top-level row and its children were filled from.
+    struct RowInputs
+    {
+        QString plateName;
+        QList<CWellData> wells;
+        QStringList curveIds;
+        bool operator==(const RowInputs& other) const
+        {
+            return plateName == other.plateName && curveIds == other.curveIds && wells == other.wells;
+        }
+    };
+    // A top-level row: filled on first read, and again after a change of what it was filled from.
+    class TopTreeItem : public CustomTreeItem
+    {
+    public:
+        TopTreeItem(CTreeItem* parent, const CGroupData& rowGroup)
+            : CustomTreeItem(parent, rowGroup)
+        {
+        }
+        ~TopTreeItem() override;
+
+        bool filled = false;
+        // Some value was read, filled or not; inputs holds what it was read from.
+        bool seen = false;
+        RowInputs inputs;
+    };
+
     // The decoration of one concentration result: icon, tooltip and flag text ("EXT", "ND", "BLOQ").
     struct FlagDecoration
     {
@@ -82,6 +111,8 @@ public:
     ~AbstractExperimentResultsTreeModel() override;
 
     CTreeItem* rootItem() const override;
+    // Every row has the header's columns, filled or not.
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     virtual void setUnits(QString units);
@@ -110,7 +141,6 @@ public:
 
 protected slots:
     void updateCachedData() override;
-    void populateTreeWithData();
     void showResultsBelowLodChanged();
     void listenToTest() override;
     void unlistenToTest() override;
@@ -120,8 +150,19 @@ protected:
     virtual void populateGroupRow(
         const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row)
         = 0;
-    virtual void updateAutoFlags() = 0;
-    virtual void buildRows() = 0;
+    // Flags the filled top-level rows and their children by the user's flag rules.
+    void updateAutoFlags();
+    virtual void flagRows(const QList<CTreeItem*>& topRows) = 0;
+    struct CurveSets;
+    // The rows of the curves' replicate sets under the root, not filled yet.
+    virtual void buildRows(const QList<CurveSets>& curves) = 0;
+    // A value the proxies filter and sort by, answered without filling the row: false for any other.
+    virtual bool keyData(const CustomTreeItem* row, int column, int role, QVariant* value) const;
+    // The cells the results are sorted by: display text alone (and on a well row's location the
+    // column's name when namedLocation). False for a role the proxies do not sort by.
+    enum class SortKey { Group, Location, WellId, Standard, Fit };
+    bool sortKeyData(
+        const CustomTreeItem* row, SortKey key, int role, bool namedLocation, QVariant* value) const;
     // A new empty root; the old one, with every row, is freed at once, so call it only while no view
     // holds indexes (before the first rebuild, or inside a reset).
     virtual void createRootItem();
@@ -167,8 +208,9 @@ protected:
     };
     // In curve order, then plate order; empty once the experiment is gone.
     QList<CurveSets> curveSets();
-    // A new row of the curve for one well, appended to parent; subclasses add the analyte or statistic.
-    static CustomTreeItem* appendRow(
+    // A new row of the curve for one well, appended to parent (a top-level row under the root);
+    // subclasses add the analyte or statistic.
+    CustomTreeItem* appendRow(
         CTreeItem* parent, const ExperimentCurve& curve, int plateId, const SetWell& well);
     // Clears a value only where one is stored, so an empty row gains no padding.
     static void clearValue(CTreeItem* row, int column, int role)
@@ -192,6 +234,8 @@ protected:
     // analyte, or every analyte below 0, as one command; false when the test refuses it.
     bool setRowExcluded(const QModelIndex& index, const QVariant& checkState, int analyteId);
     QModelIndex indexOfItem(CTreeItem* item, int column) const;
+    // The top-level row of an index's row, filled first when it is not.
+    TopTreeItem* filledTopRow(const QModelIndex& index) const;
 
     DefectFlagLimits m_defectLimits;
     std::unique_ptr<CTreeItem> m_root;
@@ -208,9 +252,21 @@ protected:
 private:
     // Whether a change of the plate can touch what the tree shows.
     bool touchesExperiment(int plateId) const;
+    // Whether the curves make the same rows, whatever their fit options.
+    static bool sameRows(const QList<CurveSets>& a, const QList<CurveSets>& b);
+    // Rows made anew from the curves inside one reset.
+    void resetRows(const QList<CurveSets>& curves);
+    void fillRow(TopTreeItem* top);
+    RowInputs inputsOf(const TopTreeItem* top) const;
+    // Announces every row of the listed top-level rows (in row order) and their children.
+    void announceRows(const QList<int>& topRows);
     void onPlateChanged(int plateId);
     void notePlateUsed(int plateId) { m_platesUsed.insert(plateId); }
 
+    // While rows are made or filled: no signals, and cells have no flags to clear.
     bool m_resetting = false;
     QSet<int> m_platesUsed;
+    // The curves and replicate sets the rows were built from.
+    QList<CurveSets> m_builtCurves;
+    bool m_built = false;
 };

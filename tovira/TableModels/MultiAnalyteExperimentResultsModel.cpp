@@ -84,10 +84,8 @@ void MultiAnalyteExperimentResultsModel::alignNumericColumns(CTreeItem* row)
         row->setData(column, rightAligned, Qt::TextAlignmentRole);
 }
 
-void MultiAnalyteExperimentResultsModel::buildRows()
+void MultiAnalyteExperimentResultsModel::buildRows(const QList<CurveSets>& curves)
 {
-    m_root->removeAllChildren();
-    const QList<CurveSets> curves = curveSets();
     for (const CurveSets& curve : curves) {
         for (const PlateSets& plate : curve.plates) {
             for (const QList<SetWell>& set : plate.sets) {
@@ -289,7 +287,21 @@ void MultiAnalyteExperimentResultsModel::populateGroupRow(
     setRowFonts(row, true, state == Qt::Checked, m_upright);
 }
 
-void MultiAnalyteExperimentResultsModel::updateAutoFlags()
+bool MultiAnalyteExperimentResultsModel::keyData(
+    const CustomTreeItem* row, int column, int role, QVariant* value) const
+{
+    if (column == PlateColumn && role == ColumnNameRole) {
+        *value = row->statistic;
+        return true;
+    }
+    static const QList<int> sortColumns { GroupColumn, LocationColumn, WellIdColumn, StandardColumn };
+    const int key = int(sortColumns.indexOf(column));
+    if (key < 0)
+        return AbstractExperimentResultsTreeModel::keyData(row, column, role, value);
+    return sortKeyData(row, SortKey(key), role, false, value);
+}
+
+void MultiAnalyteExperimentResultsModel::flagRows(const QList<CTreeItem*>& topRows)
 {
     QHash<QString, bool> hasRule;
     for (const QString& statistic : std::as_const(m_statistics))
@@ -304,8 +316,7 @@ void MultiAnalyteExperimentResultsModel::updateAutoFlags()
         for (int column = m_leadingColumnCount; column <= lastColumn; ++column)
             applyAutoFlag(item, column, row->statistic, rule, m_autoFlagIcon);
     };
-    for (int row = 0; row < m_root->childCount(); ++row) {
-        CTreeItem* summary = m_root->child(row);
+    for (CTreeItem* summary : topRows) {
         flagRow(summary);
         for (int child = 0; child < summary->childCount(); ++child)
             flagRow(summary->child(child));

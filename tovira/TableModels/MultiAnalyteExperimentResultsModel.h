@@ -38,10 +38,11 @@ public:
 
 protected:
     void populateWellRow(const CPlateData* plate, CWellData well, CTreeItem* row) override;
-    void populateGroupRow(const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells,
-        CTreeItem* row) override;
-    void updateAutoFlags() override;
-    void buildRows() override;
+    void populateGroupRow(
+        const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row) override;
+    void flagRows(const QList<CTreeItem*>& topRows) override;
+    void buildRows(const QList<CurveSets>& curves) override;
+    bool keyData(const CustomTreeItem* row, int column, int role, QVariant* value) const override;
     void createRootItem() override;
     void alignNumericColumns(CTreeItem* row) override;
     void onAnalyteRenamed(int analyteId) override;

@@ -98,11 +98,9 @@ void SingleAnalyteExperimentResultsModel::setUnits(QString units)
     emit headerDataChanged(Qt::Horizontal, ExpectedColumn, ResultColumn);
 }
 
-void SingleAnalyteExperimentResultsModel::buildRows()
+void SingleAnalyteExperimentResultsModel::buildRows(const QList<CurveSets>& curves)
 {
-    m_root->removeAllChildren();
     // The replicate sets of a plate are the same for every analyte: found once per curve.
-    const QList<CurveSets> curves = curveSets();
     for (const CurveSets& curve : curves) {
         const CCurveFitMap fits = curve.curve.fitMap();
         for (auto fit = fits.cbegin(); fit != fits.cend(); ++fit) {
@@ -325,7 +323,24 @@ void SingleAnalyteExperimentResultsModel::writeReplicateWarning(CTreeItem* row) 
     row->setData(MessageColumn, texts.join(QStringLiteral(", ")), Qt::DisplayRole);
 }
 
-void SingleAnalyteExperimentResultsModel::updateAutoFlags()
+bool SingleAnalyteExperimentResultsModel::keyData(
+    const CustomTreeItem* row, int column, int role, QVariant* value) const
+{
+    if (column == PlateColumn && role == AnalyteNameRole) {
+        const CAnalytes* analytes = test()->analytes();
+        *value
+            = analytes->indexOfId(row->analyteId) >= 0 ? analytes->byId(row->analyteId)->name() : QString();
+        return true;
+    }
+    static const QList<int> sortColumns { GroupColumn, LocationColumn, WellIdColumn, StandardColumn,
+        FitColumn };
+    const int key = int(sortColumns.indexOf(column));
+    if (key < 0)
+        return AbstractExperimentResultsTreeModel::keyData(row, column, role, value);
+    return sortKeyData(row, SortKey(key), role, true, value);
+}
+
+void SingleAnalyteExperimentResultsModel::flagRows(const QList<CTreeItem*>& topRows)
 {
     struct FlaggedColumn
     {
@@ -343,8 +358,7 @@ void SingleAnalyteExperimentResultsModel::updateAutoFlags()
         for (const FlaggedColumn& column : std::as_const(columns))
             applyAutoFlag(row, column.column, column.parameter, column.hasRule, m_autoFlagIcon);
     };
-    for (int row = 0; row < m_root->childCount(); ++row) {
-        CTreeItem* summary = m_root->child(row);
+    for (CTreeItem* summary : topRows) {
         flagRow(summary);
         for (int child = 0; child < summary->childCount(); ++child)
             flagRow(summary->child(child));
@@ -356,6 +370,7 @@ QVariant SingleAnalyteExperimentResultsModel::data(const QModelIndex& index, int
     if (!index.isValid())
         return QVariant();
     if (role == ChartPointRole) {
+        filledTopRow(index);
         const auto* row = static_cast<const CustomTreeItem*>(index.internalPointer());
         const bool standard = row->group.type() == CGroupData::Standard;
         const double x = standard ? numberIn(row->data(ExpectedColumn, Qt::DisplayRole))

@@ -764,12 +764,31 @@ void SingleAnalyteExperimentResultsModelTest::unrelatedPlateChangeKeepsTheTree()
     QVERIFY(test->executeCommand(
         Commands::renameItem(plate384, plate384Name(), QStringLiteral("P2"), test->plates())));
     QCOMPARE(resets.count(), 0);
+    // A change of a plate the tree shows reaches the rows of the changed well, in place.
+    const QString changedWell = CWellLocation(0, 4).toString(CWellLocation::WholePlate);
+    const auto sampleIdsOfWell = [&model, &changedWell] {
+        QStringList ids;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex summary = model.index(row, 0);
+            for (int child = 0; child < model.rowCount(summary); ++child) {
+                const QModelIndex well = model.index(child, 0, summary);
+                if (cell(well, Model::LocationColumn).toString() == changedWell)
+                    ids << cell(well, Model::SampleIdColumn).toString();
+            }
+        }
+        return ids;
+    };
+    const int shown = int(sampleIdsOfWell().size());
+    QVERIFY(shown > 0);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     QVERIFY(test->executeCommand(
         Commands::setSampleId(plate96, QStringLiteral("here"), CWellLocation(0, 4), test->plates())));
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(resets.count(), 0);
+    QVERIFY(!changes.isEmpty());
+    QCOMPARE(sampleIdsOfWell(), QStringList(shown, QStringLiteral("here")));
     // An analyte rename reaches every tree.
     test->analytes()->rename(tnf, QStringLiteral("TNF-alpha"));
-    QCOMPARE(resets.count(), 2);
+    QCOMPARE(resets.count(), 1);
     QCOMPARE(cell(model.index(model.rowCount() - 1, 0), Model::AnalyteColumn).toString(),
         QStringLiteral("TNF-alpha"));
 }
