@@ -323,6 +323,9 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     printer.setOutputFileName(file.fileName());
 
     QTextDocument document;
+    // A document without a page size is not laid out: the tables are laid out once, for the printer,
+    // not again after each cell the import adds.
+    document.setPageSize(QSizeF(0, 0));
     // Pixmaps, which the layout and the printer use as they are; an image would be converted each
     // time the layout asks for its size or draws it.
     document.addResource(QTextDocument::ImageResource, logoUrl, QPixmap::fromImage(QImage(m_logoPath)));
