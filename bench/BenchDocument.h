@@ -3,7 +3,8 @@
 // The document of the benchmarks of a full experiment: one 384-well plate with 10 analytes, a
 // standard in A1..H2 (eight levels of two replicates), two controls of eight wells, and unknowns in
 // pairs over every other well (184 sets); one experiment with one curve on the standard and every
-// group paired with it, so all 384 wells have result rows.
+// group paired with it, so all 384 wells have result rows. Other analyte counts and a 96-well plate
+// (32 unknown sets) are laid out the same way.
 
 #include "CAnalytes.h"
 #include "CExperiments.h"
@@ -32,21 +33,26 @@ struct Document
     QList<CWellLocation> unknownWells;
 
     // The algorithm configuration is the signed file beside the program.
-    explicit Document(const QString& algConfig)
+    explicit Document(
+        const QString& algConfig, int analytes = analyteCount, int plateSize = CPlateData::Plate384)
     {
         auto instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
         instrument->setAlgorithmConfigFileLocation(algConfig);
         test = QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(), instrument,
             QSharedPointer<CUserConfigurationFile>::create(), false);
-        for (int a = 0; a < analyteCount; ++a)
+        for (int a = 0; a < analytes; ++a)
             analyteIds.append(test->analytes()->add(QStringLiteral("Analyte %1").arg(a + 1)));
         CPlates* plates = test->plates();
         plateId = plates->add(QStringLiteral("Plate"));
+        if (plateSize != CPlateData::Plate384)
+            plates->setPlateSize(plateId, plateSize);
+        const int rows = plates->byId(plateId)->rowCount();
+        const int columns = plates->byId(plateId)->columnCount();
 
         QList<CWellLocation> standard;
         QList<CWellLocation> controls;
-        for (int row = 0; row < 16; ++row) {
-            for (int column = 0; column < 24; ++column) {
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
                 const CWellLocation well(row, column);
                 if (row < 8 && column < 2)
                     standard << well;

@@ -3,11 +3,12 @@
 //  - BM_ExcelTable: the table copied into a workbook cell by cell and saved (file_KiB: its size).
 //  - BM_CsvTable: the same table as CSV text in memory (file_KiB: its size).
 // Arg: the number of rows (384 wells; 3840 for ten such tables in one report).
-// Reports of a full experiment (BenchDocument: 384 wells, 10 analytes), all columns, curves fitted
-// before timing:
+// Reports of a full experiment (BenchDocument), all columns, curves fitted before timing:
 //  - BM_MultiAnalyteExcelReport: the multi-analyte workbook with its statistic sheets and charts.
 //  - BM_PdfReport: the PDF report of all analytes with replicates (a page per analyte).
 //  - BM_ExperimentCsvReport: the multi-analyte CSV report in memory.
+// Args of the first two: the wells of the plate and the analytes (384 wells with 10 analytes, 96
+// wells with 30); the CSV report takes the 384-well document.
 
 #include "AbstractExcelReportWriter.h"
 #include "BenchDocument.h"
@@ -32,14 +33,32 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
 constexpr int kAnalytes = 10;
 QTemporaryDir* g_dir = nullptr;
 QSharedPointer<CTest> g_test;
-BenchDocument::Document* g_document = nullptr;
+QString g_algConfig;
+using Documents = std::map<std::pair<int, int>, std::unique_ptr<BenchDocument::Document>>;
+Documents* g_documents = nullptr;
+
+// The documents by wells and analytes, made and fitted on first use, before timing.
+BenchDocument::Document* document(int wells, int analytes)
+{
+    std::unique_ptr<BenchDocument::Document>& made = (*g_documents)[{ wells, analytes }];
+    if (!made) {
+        made = std::make_unique<BenchDocument::Document>(
+            g_algConfig, analytes, wells == 96 ? CPlateData::Plate96 : CPlateData::Plate384);
+        QBuffer warmUp;
+        warmUp.open(QIODevice::WriteOnly);
+        ExperimentCsvReportWriter(made->experimentId, made->test, false, QLatin1Char(',')).write(&warmUp);
+    }
+    return made.get();
+}
 
 std::unique_ptr<QStandardItemModel> resultTable(int rows)
 {
@@ -123,9 +142,9 @@ void BM_CsvTable(benchmark::State& state)
 }
 
 // Every column title of the multi-analyte results table, as a report of all columns takes them.
-QStringList multiAnalyteColumns()
+QStringList multiAnalyteColumns(const BenchDocument::Document* document)
 {
-    MultiAnalyteExperimentResultsModel model(g_document->experimentId, g_document->test);
+    MultiAnalyteExperimentResultsModel model(document->experimentId, document->test);
     QStringList titles;
     for (int c = 0; c < model.columnCount(); ++c)
         titles.append(model.headerData(c, Qt::Horizontal).toString());
@@ -134,10 +153,11 @@ QStringList multiAnalyteColumns()
 
 void BM_MultiAnalyteExcelReport(benchmark::State& state)
 {
-    const QStringList columns = multiAnalyteColumns();
+    const BenchDocument::Document* source = document(int(state.range(0)), int(state.range(1)));
+    const QStringList columns = multiAnalyteColumns(source);
     const QString path = g_dir->filePath(QStringLiteral("experiment.xlsx"));
     for (auto _ : state) {
-        MultiAnalyteExcelReportWriter writer(g_document->experimentId, g_document->test);
+        MultiAnalyteExcelReportWriter writer(source->experimentId, source->test);
         if (!writer.write(QUrl::fromLocalFile(path), columns, QStringLiteral("Well ID"), Qt::AscendingOrder))
             state.SkipWithError("the workbook was not saved");
     }
@@ -146,10 +166,11 @@ void BM_MultiAnalyteExcelReport(benchmark::State& state)
 
 void BM_PdfReport(benchmark::State& state)
 {
-    const QStringList analytes = g_document->test->analytes()->names();
+    const BenchDocument::Document* source = document(int(state.range(0)), int(state.range(1)));
+    const QStringList analytes = source->test->analytes()->names();
     const QString path = g_dir->filePath(QStringLiteral("experiment.pdf"));
     for (auto _ : state) {
-        CFinalReportWriter writer(g_document->experimentId, g_document->test);
+        CFinalReportWriter writer(source->experimentId, source->test);
         QFile file(path);
         if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)
             || !writer.writeReport(file, analytes, true))
@@ -160,10 +181,11 @@ void BM_PdfReport(benchmark::State& state)
 
 void BM_ExperimentCsvReport(benchmark::State& state)
 {
-    const QStringList columns = multiAnalyteColumns();
+    const BenchDocument::Document* source = document(384, BenchDocument::analyteCount);
+    const QStringList columns = multiAnalyteColumns(source);
     qint64 bytes = 0;
     for (auto _ : state) {
-        ExperimentCsvReportWriter writer(g_document->experimentId, g_document->test, false, QLatin1Char(','));
+        ExperimentCsvReportWriter writer(source->experimentId, source->test, false, QLatin1Char(','));
         writer.setColumns(columns);
         writer.setSortColumn(QStringLiteral("Well ID"));
         writer.setSortOrder(Qt::AscendingOrder);
@@ -180,8 +202,12 @@ void BM_ExperimentCsvReport(benchmark::State& state)
 
 BENCHMARK(BM_ExcelTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CsvTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MultiAnalyteExcelReport)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PdfReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MultiAnalyteExcelReport)
+    ->Args({ 384, 10 })
+    ->Args({ 96, 30 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PdfReport)->Args({ 384, 10 })->Args({ 96, 30 })->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExperimentCsvReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
@@ -194,19 +220,12 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 1;
     g_dir = &dir;
-    const QString algConfig = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()
+    g_algConfig = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()
         + QStringLiteral("/alg_config.json");
     auto instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
-    instrument->setAlgorithmConfigFileLocation(algConfig);
-    BenchDocument::Document document(algConfig);
-    g_document = &document;
-    // The curves are fitted once, before timing.
-    {
-        QBuffer warmUp;
-        warmUp.open(QIODevice::WriteOnly);
-        ExperimentCsvReportWriter(document.experimentId, document.test, false, QLatin1Char(','))
-            .write(&warmUp);
-    }
+    instrument->setAlgorithmConfigFileLocation(g_algConfig);
+    Documents documents;
+    g_documents = &documents;
     g_test = QSharedPointer<CTest>::create(QSharedPointer<SecurityPolicy>(), instrument,
         QSharedPointer<CUserConfigurationFile>::create(), false);
 
@@ -214,6 +233,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_test.reset();
-    g_document = nullptr;
+    documents.clear();
+    g_documents = nullptr;
     return 0;
 }

@@ -5,14 +5,16 @@
 #include "CTest.h"
 #include "ChartImageRenderer.h"
 #include "ExperimentReporter.h"
+#include "QStandardCurveChart.h"
+#include "ReportChartPictures.h"
 #include "ReportTableOptions.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
 
-#include <QBuffer>
-#include <QChartView>
+#include <QFuture>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -28,23 +30,33 @@ AbstractExperimentExcelReportWriter::AbstractExperimentExcelReportWriter(
 
 AbstractExperimentExcelReportWriter::~AbstractExperimentExcelReportWriter() = default;
 
+QImage AbstractExperimentExcelReportWriter::chartPicture(
+    const QString& curveName, const QString& sampleGroup, int analyteId)
+{
+    if (!m_pictures)
+        m_pictures = std::make_unique<ReportChartPictures>(ChartImageRenderer(), m_chartSize);
+    return m_pictures->render(curveName.isEmpty() && sampleGroup.isEmpty()
+            ? m_reporter->allCurvesChart(analyteId)
+            : m_reporter->curveChart(curveName, QStringList { sampleGroup }, analyteId));
+}
+
+void AbstractExperimentExcelReportWriter::placePicture(
+    XlWorkbook* book, XlWorksheet* sheet, const QPoint& cell, const QByteArray& png)
+{
+    if (png.isEmpty())
+        return;
+    const int picture = book->addPicture(png);
+    if (picture >= 0)
+        sheet->setPicture(cell.y(), cell.x(), picture, m_chartSize.width(), m_chartSize.height(), 0, 0);
+}
+
 void AbstractExperimentExcelReportWriter::writeChartPicture(XlWorkbook* book, XlWorksheet* sheet, int row,
     int column, const QString& curveName, const QString& sampleGroup, int analyteId)
 {
     if (!sheet)
         return;
-    QChartView* view = curveName.isEmpty() && sampleGroup.isEmpty()
-        ? m_reporter->allCurvesChartView(analyteId)
-        : m_reporter->curveChartView(curveName, QStringList { sampleGroup }, analyteId);
-    const QImage image = ChartImageRenderer().renderChartView(view, m_chartSize);
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")) {
-        const int picture = book->addPicture(png);
-        if (picture >= 0)
-            sheet->setPicture(row, column, picture, m_chartSize.width(), m_chartSize.height(), 0, 0);
-    }
-    view->deleteLater();
+    placePicture(book, sheet, QPoint(column, row),
+        ReportChartPictures::png(chartPicture(curveName, sampleGroup, analyteId)));
 }
 
 QPoint AbstractExperimentExcelReportWriter::chartGridCell(int index, int row, int column)
@@ -58,13 +70,19 @@ void AbstractExperimentExcelReportWriter::writeChartGrid(XlWorkbook* book, XlWor
     int column, const QStringList& curveNames, const QStringList& sampleGroups, const QList<int>& analyteIds,
     bool stepPerChart)
 {
+    // Charts are drawn here, on the GUI thread, while the pool encodes the ones drawn before.
+    QList<QFuture<QByteArray>> pictures;
     for (int i = 0; i < curveNames.size(); ++i) {
-        const QPoint cell = chartGridCell(i, row, column);
-        writeChartPicture(book, sheet, cell.y(), cell.x(), curveNames.at(i), sampleGroups.value(i),
-            analyteIds.value(i, -1));
+        if (sheet) {
+            const QImage image
+                = chartPicture(curveNames.at(i), sampleGroups.value(i), analyteIds.value(i, -1));
+            pictures.append(QtConcurrent::run(&ReportChartPictures::png, image));
+        }
         if (stepPerChart && !m_progress.advance())
-            return;
+            break;
     }
+    for (int i = 0; i < pictures.size(); ++i)
+        placePicture(book, sheet, chartGridCell(i, row, column), pictures[i].result());
 }
 
 int AbstractExperimentExcelReportWriter::writeTestInfo(

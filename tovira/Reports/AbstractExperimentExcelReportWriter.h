@@ -3,13 +3,17 @@
 #include "AbstractExcelReportWriter.h"
 #include "CExperimentData.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPoint>
 #include <QSize>
 
 #include <functional>
+#include <memory>
 
 class ExperimentReporter;
+class QImage;
+class ReportChartPictures;
 class ReportTableOptions;
 
 // Base of the workbooks of one experiment: the experiment copied at construction, its report
@@ -68,9 +72,14 @@ protected:
         const QStringList& columns, const QString& sortColumn, Qt::SortOrder order);
     // The standard group of the experiment's first curve as the test holds it now; empty without one.
     QString controlCurveName() const;
+    // The picture of a chart of writeChartPicture, drawn through the writer's one chart view.
+    QImage chartPicture(const QString& curveName, const QString& sampleGroup, int analyteId);
+    // A picture's PNG with its top-left corner in the cell (x the column), at the chart size.
+    void placePicture(XlWorkbook* book, XlWorksheet* sheet, const QPoint& cell, const QByteArray& png);
 
     QSize m_chartSize { 400, 225 };
     int m_experimentId;
     CExperimentData m_experiment;
     QSharedPointer<ExperimentReporter> m_reporter;
+    std::unique_ptr<ReportChartPictures> m_pictures;
 };

@@ -9,6 +9,8 @@
 #include "ChartImageRenderer.h"
 #include "ExperimentReporter.h"
 #include "PdfReportSection.h"
+#include "QStandardCurveChart.h"
+#include "ReportChartPictures.h"
 #include "ReportTableOptions.h"
 #include "SingleAnalyteExcludedWellsModel.h"
 #include "WellDataItem.h"
@@ -16,7 +18,6 @@
 #include <QAbstractAxis>
 #include <QAbstractTextDocumentLayout>
 #include <QChart>
-#include <QChartView>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -221,6 +222,14 @@ QString CFinalReportWriter::reportHtml(
     const QSize size = chartSize();
     ChartImageRenderer renderer;
     renderer.setDpi(m_resolution);
+    // Each chart is drawn at the size it is printed at: the layout scales an image's size from the
+    // default resolution to the printer's.
+    const QPointF sourceDpi = defaultDpi();
+    std::unique_ptr<ReportChartPictures> pictures;
+    if (document)
+        pictures = std::make_unique<ReportChartPictures>(renderer, size,
+            QSize(qRound(size.width() * m_resolution / sourceDpi.x()),
+                qRound(size.height() * m_resolution / sourceDpi.y())));
 
     QString html = QStringLiteral(
         "<html><head><meta http-equiv='Content-Type' content='text/html; charset=utf-8'/></head><body>");
@@ -259,13 +268,13 @@ QString CFinalReportWriter::reportHtml(
             PdfReportSection section(QStringLiteral("Curve: ") + curve.label(analyteId), 3);
             section.setCellPadding(m_cellPadding);
             section.setNumberFormatter(m_test->numberFormatter());
-            if (document) {
-                std::unique_ptr<QChartView> view(
-                    reporter.curveChartView(curve.standardName(), curve.sampleGroups(), analyteId));
-                setChartFonts(view->chart());
+            if (pictures) {
+                QStandardCurveChart* chart
+                    = reporter.curveChart(curve.standardName(), curve.sampleGroups(), analyteId);
+                setChartFonts(chart);
                 const QUrl url(QStringLiteral("resource://chart%1.png").arg(++chartNumber));
-                document->addResource(QTextDocument::ImageResource, url,
-                    QPixmap::fromImage(renderer.renderChartView(view.get(), size)));
+                document->addResource(
+                    QTextDocument::ImageResource, url, QPixmap::fromImage(pictures->render(chart)));
                 section.addImage(url, size.width(), size.height(), QStringLiteral("chart"));
             }
             std::unique_ptr<QSortFilterProxyModel> summary(
@@ -314,6 +323,9 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     printer.setOutputFileName(file.fileName());
 
     QTextDocument document;
+    // A document without a page size is not laid out: the tables are laid out once, for the printer,
+    // not again after each cell the import adds.
+    document.setPageSize(QSizeF(0, 0));
     // Pixmaps, which the layout and the printer use as they are; an image would be converted each
     // time the layout asks for its size or draws it.
     document.addResource(QTextDocument::ImageResource, logoUrl, QPixmap::fromImage(QImage(m_logoPath)));

@@ -9,22 +9,36 @@ int ChartImageRenderer::dotsPerMeter() const
     return int(m_dpi * 39.37007874015748);
 }
 
+QSize ChartImageRenderer::layoutSize(const QSize& size) const
+{
+    return QSize(qRound(size.width() * m_scale), qRound(size.height() * m_scale));
+}
+
+QSize ChartImageRenderer::imageSize(const QSize& size) const
+{
+    const double dotsPerMillimetre = m_dpi * 0.03937007874015748;
+    return QSize(qRound(size.width() * dotsPerMillimetre), qRound(size.height() * dotsPerMillimetre));
+}
+
+void ChartImageRenderer::squareChart(QChart* chart)
+{
+    if (!chart)
+        return;
+    if (chart->layout())
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+}
+
 QImage ChartImageRenderer::renderChartView(QChartView* view, const QSize& size) const
 {
     if (!view)
         return QImage();
-    view->resize(qRound(size.width() * m_scale), qRound(size.height() * m_scale));
+    view->resize(layoutSize(size));
     view->setBackgroundBrush(Qt::NoBrush);
-    if (QChart* chart = view->chart()) {
-        if (chart->layout())
-            chart->layout()->setContentsMargins(0, 0, 0, 0);
-        chart->setBackgroundRoundness(0);
-    }
+    squareChart(view->chart());
     // Grabbing once makes the view lay itself out at the new size before it is rendered.
     view->grab();
-    const double dotsPerMillimetre = m_dpi * 0.03937007874015748;
-    return renderToImage(
-        view, QSize(qRound(size.width() * dotsPerMillimetre), qRound(size.height() * dotsPerMillimetre)));
+    return renderToImage(view, imageSize(size));
 }
 
 QImage ChartImageRenderer::renderToImage(QGraphicsView* view, const QSize& pixels) const

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 
+class QChart;
 class QChartView;
 class QGraphicsView;
 
@@ -21,6 +22,11 @@ public:
     // Lays the view out at size x scale pixels and draws it into an image of size millimetres at
     // the renderer's resolution. Changes the view's size, background and the chart's margins.
     QImage renderChartView(QChartView* view, const QSize& size) const;
+    // The size renderChartView lays a view out at, and the pixels of its image.
+    QSize layoutSize(const QSize& size) const;
+    QSize imageSize(const QSize& size) const;
+    // The chart as renderChartView draws it: no margins around its layout, square corners.
+    static void squareChart(QChart* chart);
     // The view at its current size, stretched into an image of exactly that many pixels.
     QImage renderToImage(QGraphicsView* view, const QSize& pixels) const;
     // The view at its current size, into an image whose smaller side is inches x dpi pixels.

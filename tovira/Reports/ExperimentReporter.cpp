@@ -203,10 +203,9 @@ QSortFilterProxyModel* ExperimentReporter::excludedWellsModel()
     return proxy;
 }
 
-QChartView* ExperimentReporter::chartView(
+QStandardCurveChart* ExperimentReporter::chart(
     int analyteId, const std::function<void(QStandardCurveTreeModel*)>& show)
 {
-    auto* view = new QStandardCurveChartView;
     auto* chart = new QStandardCurveChart;
     chart->setShowLloqLines(false);
     if (const CAnalyteData* analyte = m_test->analytes()->byId(analyteId))
@@ -215,21 +214,38 @@ QChartView* ExperimentReporter::chartView(
     model->setAnalyteId(analyteId);
     show(model);
     chart->setModel(model);
-    view->replaceChart(chart);
     chart->setMargins(QMargins(0, 0, 0, 0));
+    return chart;
+}
+
+QChartView* ExperimentReporter::chartView(QStandardCurveChart* chart)
+{
+    auto* view = new QStandardCurveChartView;
+    view->replaceChart(chart);
     return view;
+}
+
+QStandardCurveChart* ExperimentReporter::curveChart(
+    const QString& curveName, const QStringList& sampleGroups, int analyteId)
+{
+    return chart(analyteId,
+        [&](QStandardCurveTreeModel* model) { model->setCurveAndSampleNames(curveName, sampleGroups); });
+}
+
+QStandardCurveChart* ExperimentReporter::allCurvesChart(int analyteId)
+{
+    return chart(analyteId, [](QStandardCurveTreeModel* model) { model->showOnlyCurves(); });
 }
 
 QChartView* ExperimentReporter::curveChartView(
     const QString& curveName, const QStringList& sampleGroups, int analyteId)
 {
-    return chartView(analyteId,
-        [&](QStandardCurveTreeModel* model) { model->setCurveAndSampleNames(curveName, sampleGroups); });
+    return chartView(curveChart(curveName, sampleGroups, analyteId));
 }
 
 QChartView* ExperimentReporter::allCurvesChartView(int analyteId)
 {
-    return chartView(analyteId, [](QStandardCurveTreeModel* model) { model->showOnlyCurves(); });
+    return chartView(allCurvesChart(analyteId));
 }
 
 bool ExperimentReporter::isSplitColumn(int column)

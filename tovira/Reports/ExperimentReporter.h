@@ -15,6 +15,7 @@
 class AnalyteFilterProxyModel;
 class QChartView;
 class QModelIndex;
+class QStandardCurveChart;
 class QSortFilterProxyModel;
 class QStandardItem;
 class QStandardItemModel;
@@ -49,6 +50,9 @@ public:
     QChartView* curveChartView(const QString& curveName, const QStringList& sampleGroups, int analyteId);
     // The same chart with every curve of the analyte and no sample groups.
     QChartView* allCurvesChartView(int analyteId);
+    // The charts of those views without a view; the caller owns the chart and through it its model.
+    QStandardCurveChart* curveChart(const QString& curveName, const QStringList& sampleGroups, int analyteId);
+    QStandardCurveChart* allCurvesChart(int analyteId);
 
     // The split columns of the single-analyte results: "Result", the response label and "Recovery".
     static bool isSplitColumn(int column);
@@ -88,7 +92,8 @@ private:
         const QList<int>& columns, const QSet<QString>& flaggedTitles, int row, const QModelIndex& parent);
     // The titles that name an analyte, whose cells show result flags; none without flags.
     QSet<QString> flaggedAnalyteTitles(const QStringList& titles, bool showResultFlags) const;
-    QChartView* chartView(int analyteId, const std::function<void(QStandardCurveTreeModel*)>& show);
+    QStandardCurveChart* chart(int analyteId, const std::function<void(QStandardCurveTreeModel*)>& show);
+    static QChartView* chartView(QStandardCurveChart* chart);
 
     int m_experimentId;
     CExperimentData m_experiment;

@@ -1,0 +1,139 @@
+#include "../common/TestDocumentFixture.h"
+#include "ChartImageRenderer.h"
+#include "ExperimentReporter.h"
+#include "QStandardCurveChart.h"
+#include "ReportChartPictures.h"
+
+#include <QChartView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace TestDocumentFixture;
+
+// Charts drawn in turn through the one view of ReportChartPictures come out as each chart drawn
+// through a view of its own.
+class tst_ReportChartPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { startUp(); }
+    void sameAsOwnView_data();
+    void sameAsOwnView();
+    void pictureSize();
+    void pngReadsBack();
+};
+
+namespace {
+
+// A chart of the report: a curve with its sample groups, or every curve (empty curve name).
+struct ChartRequest
+{
+    QString curve;
+    QStringList groups;
+    int analyteId;
+};
+
+QStandardCurveChart* requestedChart(ExperimentReporter& reporter, const ChartRequest& request)
+{
+    return request.curve.isEmpty() ? reporter.allCurvesChart(request.analyteId)
+                                   : reporter.curveChart(request.curve, request.groups, request.analyteId);
+}
+
+// The number of pixels that differ between two images of one size.
+int differentPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ChartRequest)
+
+void tst_ReportChartPictures::sameAsOwnView_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QList<ChartRequest>>("charts");
+
+    const QList<ChartRequest> curvesAndGroups { { standard96(), { standard96() }, il6 },
+        { standard96(), { control96() }, tnf }, { standard384(), { unknown384() }, il6 },
+        { standard96(), { standard96(), control96(), unknown96() }, tnf }, { QString(), {}, il6 },
+        { standard384(), { standard384() }, tnf } };
+    // The workbook's pictures, and the PDF's charts at the printer's resolution.
+    QTest::newRow("workbook") << QSize(400, 225) << 72 << curvesAndGroups;
+    QTest::newRow("pdf") << QSize(451, 254) << 100 << curvesAndGroups;
+    // Fewer points after more, other units after others, every curve after one.
+    QTest::newRow("alternating analytes")
+        << QSize(400, 225) << 72
+        << QList<ChartRequest> { { QString(), {}, tnf }, { standard96(), { standard96() }, il6 },
+               { QString(), {}, il6 }, { QString(), {}, tnf } };
+}
+
+void tst_ReportChartPictures::sameAsOwnView()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, dpi);
+    QFETCH(QList<ChartRequest>, charts);
+
+    const auto test = build();
+    addSecondCurve(*test);
+    ExperimentReporter reporter(experiment, test);
+    ChartImageRenderer renderer;
+    renderer.setDpi(dpi);
+    ReportChartPictures pictures(renderer, size);
+    for (int i = 0; i < charts.size(); ++i) {
+        const QImage reused = pictures.render(requestedChart(reporter, charts.at(i)));
+        QStandardCurveChart* own = requestedChart(reporter, charts.at(i));
+        QChartView view(own);
+        const QImage expected = renderer.renderChartView(&view, size);
+        QCOMPARE(reused.size(), expected.size());
+        QCOMPARE(reused.dotsPerMeterX(), expected.dotsPerMeterX());
+        QVERIFY2(differentPixels(reused, expected) == 0, qPrintable(QStringLiteral("chart %1").arg(i)));
+    }
+}
+
+void tst_ReportChartPictures::pictureSize()
+{
+    const auto test = build();
+    ExperimentReporter reporter(experiment, test);
+    ChartImageRenderer renderer;
+    renderer.setDpi(100);
+    // A PDF chart of 451 x 254 points printed at 100 dpi from a 96 dpi layout.
+    ReportChartPictures pictures(renderer, QSize(451, 254), QSize(470, 265));
+    const QImage image = pictures.render(reporter.allCurvesChart(il6));
+    QCOMPARE(image.size(), QSize(470, 265));
+    QCOMPARE(image.dotsPerMeterX(), 3937);
+    // The chart is drawn, not only the white ground.
+    QVERIFY(
+        image.convertToFormat(QImage::Format_Grayscale8) != QImage(image.size(), QImage::Format_Grayscale8));
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    QVERIFY(dark > 100);
+}
+
+void tst_ReportChartPictures::pngReadsBack()
+{
+    const auto test = build();
+    ExperimentReporter reporter(experiment, test);
+    ReportChartPictures pictures(ChartImageRenderer(), QSize(400, 225));
+    const QImage image = pictures.render(reporter.curveChart(standard96(), { control96() }, tnf));
+    const QByteArray png = ReportChartPictures::png(image);
+    QVERIFY(png.startsWith("\x89PNG"));
+    const QImage back = QImage::fromData(png, "PNG");
+    QCOMPARE(back.size(), QSize(1134, 638));
+    QCOMPARE(differentPixels(back.convertToFormat(image.format()), image), 0);
+    QVERIFY(ReportChartPictures::png(QImage()).isEmpty());
+}
+
+QTEST_MAIN(tst_ReportChartPictures)
+#include "tst_reportchartpictures.moc"
