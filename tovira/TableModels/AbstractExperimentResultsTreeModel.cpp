@@ -546,8 +546,8 @@ QList<AbstractExperimentResultsTreeModel::CurveSets> AbstractExperimentResultsTr
 AbstractExperimentResultsTreeModel::CustomTreeItem* AbstractExperimentResultsTreeModel::appendRow(
     CTreeItem* parent, const ExperimentCurve& curve, int plateId, const SetWell& well)
 {
-    auto* row
-        = parent == m_root.get() ? new TopTreeItem(parent, well.group) : new CustomTreeItem(parent, well.group);
+    auto* row = parent == m_root.get() ? new TopTreeItem(parent, well.group)
+                                       : new CustomTreeItem(parent, well.group);
     row->plateId = plateId;
     row->wellLocation = well.location;
     row->standardName = curve.standardName();
@@ -596,7 +596,8 @@ QVariant AbstractExperimentResultsTreeModel::data(const QModelIndex& index, int 
     if (!index.isValid())
         return QVariant();
     const auto* item = static_cast<const CustomTreeItem*>(index.internalPointer());
-    CTreeItem* top = item->parentItem() == m_root.get() ? const_cast<CustomTreeItem*>(item) : item->parentItem();
+    CTreeItem* top
+        = item->parentItem() == m_root.get() ? const_cast<CustomTreeItem*>(item) : item->parentItem();
     auto* topRow = static_cast<TopTreeItem*>(top);
     if (!topRow->filled) {
         // The proxies filter and sort rows they may never show: that alone fills none.

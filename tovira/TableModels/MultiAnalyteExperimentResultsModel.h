@@ -38,8 +38,8 @@ public:
 
 protected:
     void populateWellRow(const CPlateData* plate, CWellData well, CTreeItem* row) override;
-    void populateGroupRow(
-        const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells, CTreeItem* row) override;
+    void populateGroupRow(const CPlateData* plate, QList<CWellLocation> locations, QList<CWellData> wells,
+        CTreeItem* row) override;
     void flagRows(const QList<CTreeItem*>& topRows) override;
     void buildRows(const QList<CurveSets>& curves) override;
     bool keyData(const CustomTreeItem* row, int column, int role, QVariant* value) const override;

@@ -5,7 +5,7 @@
 #include "ReportChartPictures.h"
 
 #include <QChartView>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
