@@ -58,6 +58,10 @@ endif()
 # headers of hundreds of megabytes that cost more to load than they save. TOVIRA_PCH=OFF builds
 # without them.
 option(TOVIRA_PCH "Precompile the common headers" ON)
+if(TOVIRA_PCH)
+    # A precompiled header the compiler cannot use is a warning in the log, not a silent slow build.
+    add_compile_options(-Winvalid-pch)
+endif()
 set(TOVIRA_PCH_CORE <cmath> <algorithm> <functional> <limits> <memory> <vector> <QObject> <QString>
     <QStringList> <QList> <QMap> <QHash> <QSet> <QVariant> <QSharedPointer> <QDateTime> <QFile> <QDir>
     <QDebug> <QByteArray> <QDataStream> <QRegularExpression>)

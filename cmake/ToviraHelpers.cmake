@@ -37,30 +37,38 @@ function(tovira_test_settings target)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
 endfunction()
 
-# The precompiled header of the tests that link the given libraries: a precompiled header is only
-# valid with the definitions it was built with, and those follow the libraries. One target per set
-# of libraries builds it; the tests reuse it.
+# The precompiled header of the tests that link the given libraries. It holds only Qt, Qt Test and
+# standard headers, whose meaning depends on just two of the definitions the libraries bring
+# (QT_GUI_LIB, QT_WIDGETS_LIB), so the tests share three: those without Qt Gui, those of the
+# program's layers without widgets, and those with widgets. The host that builds one links the
+# lowest library of its level, so it has that level's definitions.
 function(tovira_test_pch out)
-    string(MAKE_C_IDENTIFIER "tovira_test_pch_${ARGN}" host)
+    # The program's layers from the first with widgets up.
+    set(widgets ${TOVIRA_LAYERS})
+    list(REMOVE_ITEM widgets toviramodel tovirareaders)
+    list(JOIN widgets "|" widgets)
+    set(gui ${ARGN})
+    list(FILTER gui INCLUDE REGEX "^tovira")
+    set(gui_widgets ${gui})
+    list(FILTER gui_widgets INCLUDE REGEX "^(toviracore|${widgets})$")
+    if(gui_widgets)
+        set(level widgets)
+        set(headers ${TOVIRA_PCH_WIDGETS})
+        set(libs toviraviews)
+    elseif(gui)
+        set(level gui)
+        set(headers ${TOVIRA_PCH_GUI})
+        set(libs toviramodel)
+    else()
+        set(level core)
+        set(headers ${TOVIRA_PCH_CORE})
+        set(libs)
+    endif()
+    set(host tovira_test_pch_${level})
     if(NOT TARGET ${host})
         add_executable(${host} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
         set_target_properties(${host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-        tovira_test_settings(${host} ${ARGN})
-        # The program's layers from the first with widgets up.
-        set(widgets ${TOVIRA_LAYERS})
-        list(REMOVE_ITEM widgets toviramodel tovirareaders)
-        list(JOIN widgets "|" widgets)
-        set(gui ${ARGN})
-        list(FILTER gui INCLUDE REGEX "^tovira")
-        set(gui_widgets ${gui})
-        list(FILTER gui_widgets INCLUDE REGEX "^(toviracore|${widgets})$")
-        if(gui_widgets)
-            set(headers ${TOVIRA_PCH_WIDGETS})
-        elseif(gui)
-            set(headers ${TOVIRA_PCH_GUI})
-        else()
-            set(headers ${TOVIRA_PCH_CORE})
-        endif()
+        tovira_test_settings(${host} ${libs})
         list(APPEND headers ${TOVIRA_PCH_TEST})
         tovira_precompile(${host} ${headers})
     endif()
