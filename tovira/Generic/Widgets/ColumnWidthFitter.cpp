@@ -21,6 +21,7 @@ void ColumnWidthFitter::start()
 {
     if (!m_started) {
         m_started = true;
+        m_viewport = m_view->viewport();
         m_view->viewport()->installEventFilter(this);
     }
     follow(m_view->model());
@@ -127,7 +128,7 @@ QList<int> ColumnWidthFitter::fit(const QList<int>& wanted, const QList<int>& fl
 
 bool ColumnWidthFitter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         scheduleFit();
     return QObject::eventFilter(watched, event);
 }

@@ -38,6 +38,8 @@ private:
     void scheduleFit();
 
     QTreeView* m_view;
+    // Compared, never called: the filter still sees events while the view is being destroyed.
+    const QObject* m_viewport = nullptr;
     QAbstractItemModel* m_model = nullptr;
     bool m_started = false;
     bool m_pending = false;
