@@ -299,8 +299,8 @@ void tst_QStandardCurveChart::markersShowWhole()
     m_model->setAnalyteId(analyte);
     m_chart->setModel(m_model);
     QStandardCurveChart* chart = m_chart.get();
-    QChartView view;
-    view.setChart(m_chart.release());
+    // Made with the chart: a view made without one owns a default chart that setChart lets go.
+    QChartView view(m_chart.release());
     if (picture) {
         QVERIFY(!ChartImageRenderer().renderChartView(&view, size).isNull());
     } else {
