@@ -25,6 +25,7 @@ test: format-check build
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_all
 	@for b in $(BUILD_DIR)/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@bench/fit_vs_scipy.py $(BUILD_DIR)/bin/bench_corvant_fit
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder; any
 # undefined-behaviour report fails its test.
