@@ -107,6 +107,13 @@ void tst_XPonentCsvReader::location_data()
     QTest::newRow("lower case") << "1(1,a1)" << 1 << "";
     QTest::newRow("three digits") << "1(1,A100)" << 1 << "";
     QTest::newRow("bare name off the grid") << "P99" << 1 << "";
+    QTest::newRow("bare name, leading zero") << "A01" << 1 << "A1";
+    QTest::newRow("leading zero") << "1(1,B07)" << 1 << "B7";
+    QTest::newRow("spaces around the parts") << "1( 3 , C4 )" << 3 << "C4";
+    QTest::newRow("empty parentheses first") << "()(2,B2)" << 2 << "B2";
+    QTest::newRow("parenthesis in the plate") << "1((1,A1)" << -1 << "A1";
+    QTest::newRow("not closed") << "1(1,A1" << -1 << "";
+    QTest::newRow("digit of another script") << QStringLiteral("1(1,A\u0661)") << 1 << "";
 }
 
 void tst_XPonentCsvReader::location()
