@@ -11,6 +11,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -32,6 +33,58 @@ bool isCrcRow(const QStringList& row)
 {
     const QString first = row.value(0);
     return first == QLatin1String("-- CRC --") || first.startsWith(QLatin1String("CRC32"));
+}
+
+// The sections the header pass reads with all their rows, as load() hands them out.
+bool isTakenByHeaderPass(const QString& name)
+{
+    return name == QLatin1String("Count") || name == QLatin1String("Standard Expected Concentration")
+        || name == QLatin1String("Control Expected Concentration") || name == QLatin1String("Units")
+        || name == QLatin1String("Dilution Factor");
+}
+
+// Drops, in place, the rows that neither pass reads: once the header pass has met its "Results"
+// row, the rows of every section but the median and those the header pass takes. The rows read keep
+// their bytes and their order, so both passes meet the same rows as in the whole file, while the
+// tables the reader never uses (most of an instrument's export) no longer sit beside the test it
+// fills. The text starts at offset (after a byte order mark the caller drops).
+void dropUnreadSections(QByteArray& bytes, qsizetype offset)
+{
+    char* const out = bytes.data() + offset;
+    QtCSV::RowReader reader(QByteArrayView(bytes).sliced(offset));
+    bool inHeader = true;
+    // Whether the current section's rows are taken by a parser of the header pass, and whether a
+    // pass reads them at all.
+    bool taken = false;
+    bool read = false;
+    qsizetype start = 0;
+    qsizetype kept = 0;
+    while (!reader.atEnd()) {
+        QStringList row = reader.next();
+        rightTrim(row);
+        const qsizetype end = reader.position();
+        bool keep = inHeader || read;
+        if (!row.isEmpty() && !isCrcRow(row)) {
+            if (isSectionStart(row)) {
+                taken = isTakenByHeaderPass(row.at(1));
+                read = taken || row.at(1) == QLatin1String("Median");
+                keep = inHeader || read;
+            } else if (inHeader && !taken && row.at(0) == QLatin1String("Results")) {
+                // The header's last row.
+                inHeader = false;
+            }
+        }
+        if (keep) {
+            if (kept != start)
+                std::memmove(out + kept, out + start, size_t(end - start));
+            kept += end - start;
+        }
+        start = end;
+    }
+    if (offset + kept < bytes.size()) {
+        bytes.truncate(offset + kept);
+        bytes.squeeze();
+    }
 }
 
 // Skips the heading row of a section, unless the section has none.
@@ -261,10 +314,11 @@ bool XPonentCsvReader::load(CTest& test)
         return false;
     }
     // A decoder over the whole file would drop one byte order mark before the rows drop another.
-    QByteArrayView bytes(m_data);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    Rows rows(bytes);
+    const qsizetype mark = m_data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    // Bytes the caller keeps as well stay as they are: a copy would only add to them.
+    if (m_data.isDetached())
+        dropUnreadSections(m_data, mark);
+    Rows rows(QByteArrayView(m_data).sliced(mark));
 
     while (rows.hasNext()) {
         const QStringList row = rows.next();
