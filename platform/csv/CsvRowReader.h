@@ -17,6 +17,8 @@ public:
         const QByteArray& textDelimiter = QByteArrayLiteral("\""));
 
     bool atEnd() const { return m_pos >= m_text.size(); }
+    // Where the next row starts in the text.
+    qsizetype position() const { return m_pos; }
     // The next row; an empty line gives an empty row. Call only while not at the end.
     QStringList next();
     // Back to the first row.

@@ -9,9 +9,9 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -33,6 +33,58 @@ bool isCrcRow(const QStringList& row)
 {
     const QString first = row.value(0);
     return first == QLatin1String("-- CRC --") || first.startsWith(QLatin1String("CRC32"));
+}
+
+// The sections the header pass reads with all their rows, as load() hands them out.
+bool isTakenByHeaderPass(const QString& name)
+{
+    return name == QLatin1String("Count") || name == QLatin1String("Standard Expected Concentration")
+        || name == QLatin1String("Control Expected Concentration") || name == QLatin1String("Units")
+        || name == QLatin1String("Dilution Factor");
+}
+
+// Drops, in place, the rows that neither pass reads: once the header pass has met its "Results"
+// row, the rows of every section but the median and those the header pass takes. The rows read keep
+// their bytes and their order, so both passes meet the same rows as in the whole file, while the
+// tables the reader never uses (most of an instrument's export) no longer sit beside the test it
+// fills. The text starts at offset (after a byte order mark the caller drops).
+void dropUnreadSections(QByteArray& bytes, qsizetype offset)
+{
+    char* const out = bytes.data() + offset;
+    QtCSV::RowReader reader(QByteArrayView(bytes).sliced(offset));
+    bool inHeader = true;
+    // Whether the current section's rows are taken by a parser of the header pass, and whether a
+    // pass reads them at all.
+    bool taken = false;
+    bool read = false;
+    qsizetype start = 0;
+    qsizetype kept = 0;
+    while (!reader.atEnd()) {
+        QStringList row = reader.next();
+        rightTrim(row);
+        const qsizetype end = reader.position();
+        bool keep = inHeader || read;
+        if (!row.isEmpty() && !isCrcRow(row)) {
+            if (isSectionStart(row)) {
+                taken = isTakenByHeaderPass(row.at(1));
+                read = taken || row.at(1) == QLatin1String("Median");
+                keep = inHeader || read;
+            } else if (inHeader && !taken && row.at(0) == QLatin1String("Results")) {
+                // The header's last row.
+                inHeader = false;
+            }
+        }
+        if (keep) {
+            if (kept != start)
+                std::memmove(out + kept, out + start, size_t(end - start));
+            kept += end - start;
+        }
+        start = end;
+    }
+    if (offset + kept < bytes.size()) {
+        bytes.truncate(offset + kept);
+        bytes.squeeze();
+    }
 }
 
 // Skips the heading row of a section, unless the section has none.
@@ -69,6 +121,25 @@ QDateTime acquisitionTime(const QString& text)
     // Qt reads a two-digit year as one of the 1900s.
     const QDateTime time = QDateTime::fromString(text, QStringLiteral("M/d/yy h:mm AP"));
     return time.isValid() ? time.addYears(100) : QDateTime();
+}
+
+// Columns of the largest plate, whose rows run from A to P.
+constexpr int largestPlateColumns = 24;
+
+// The number of a well name as plates write it, a capital A to P and one or two digits ("A1",
+// "P24", "B07"); -1 for any other text.
+int wellNameNumber(QStringView name)
+{
+    if (name.size() < 2 || name.size() > 3 || name.front() < QLatin1Char('A')
+        || name.front() > QLatin1Char('P'))
+        return -1;
+    int number = 0;
+    for (const QChar c : name.sliced(1)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
 }
 
 // A response the file gives: a number; an empty cell or any other text gives none (NaN).
@@ -183,29 +254,40 @@ int XPonentCsvReader::groupTypeOfSample(const QString& sampleName)
 
 void XPonentCsvReader::parseLocation(const QString& text, int* plateNumber, CWellLocation* well)
 {
-    static const QRegularExpression parenthesised(QStringLiteral("\\(([^)]+)\\)"));
     *plateNumber = -1;
     *well = CWellLocation(-1, -1);
-    QString wellName;
-    if (CWellLocation::isValidName(text)) {
+    QStringView wellName;
+    if (wellNameNumber(text) >= 0) {
         *plateNumber = 1;
         wellName = text;
     } else {
-        const QRegularExpressionMatch match = parenthesised.match(text);
-        if (!match.hasMatch())
+        // The text of the first parentheses that hold any: "(" and one or more characters up to ")".
+        qsizetype open = text.indexOf(QLatin1Char('('));
+        qsizetype close = -1;
+        while (open >= 0) {
+            close = text.indexOf(QLatin1Char(')'), open + 1);
+            if (close < 0)
+                return;
+            if (close > open + 1)
+                break;
+            open = text.indexOf(QLatin1Char('('), open + 1);
+        }
+        if (open < 0)
             return;
-        const QStringList parts = match.captured(1).split(QLatin1Char(','));
-        if (parts.size() != 2)
+        const QStringView inside = QStringView(text).sliced(open + 1, close - open - 1);
+        const qsizetype comma = inside.indexOf(QLatin1Char(','));
+        if (comma < 0 || inside.indexOf(QLatin1Char(','), comma + 1) >= 0)
             return;
         bool ok = false;
-        const int number = parts.at(0).trimmed().toInt(&ok, 10);
+        const int number = inside.first(comma).trimmed().toInt(&ok, 10);
         *plateNumber = ok ? number : -1;
-        wellName = parts.at(1).trimmed();
+        wellName = inside.sliced(comma + 1).trimmed();
     }
     // Only a real well name of the largest plate is a well ("Z99" or "A30" are on no plate); a
     // plate grows to 384 wells for a well outside 96.
-    static const CPlateData largestPlate(CPlateData::Plate384);
-    largestPlate.checkedLocation(wellName, well);
+    const int number = wellNameNumber(wellName);
+    if (number >= 1 && number <= largestPlateColumns)
+        *well = CWellLocation(wellName.front().unicode() - u'A', number - 1);
 }
 
 bool XPonentCsvReader::locateRow(const QStringList& row, int* plateNumber, CWellLocation* well)
@@ -232,10 +314,11 @@ bool XPonentCsvReader::load(CTest& test)
         return false;
     }
     // A decoder over the whole file would drop one byte order mark before the rows drop another.
-    QByteArrayView bytes(m_data);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    Rows rows(bytes);
+    const qsizetype mark = m_data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    // Bytes the caller keeps as well stay as they are: a copy would only add to them.
+    if (m_data.isDetached())
+        dropUnreadSections(m_data, mark);
+    Rows rows(QByteArrayView(m_data).sliced(mark));
 
     while (rows.hasNext()) {
         const QStringList row = rows.next();

@@ -18,8 +18,9 @@ class CTest;
 // one plate per plate number, sample groups by sample name, one experiment per plate, expected
 // concentrations, dilution factors, units, bead IDs and the header block as test information.
 // The export is untrusted: a bad location or an excess of plates refuses the whole file. Rows are
-// taken as they come from the file's bytes and their values go straight into the test, so reading
-// costs little more memory than the file and the test it makes.
+// taken as they come from the file's bytes and their values go straight into the test; the tables
+// the reader never reads are dropped from the bytes before, so reading costs little more memory
+// than the test it makes.
 class XPonentCsvReader
 {
 public:
@@ -62,7 +63,8 @@ public:
         bool m_lastAfterBlank = false;
     };
 
-    // Takes the bytes over; pass them by move so that the file is not held twice.
+    // Takes the bytes over; pass them by move so that the file is not held twice, and so that load()
+    // may drop the tables it never reads from them (bytes the caller holds as well are read whole).
     explicit XPonentCsvReader(QByteArray data);
 
     // True when the test holds at least one analyte and one plate afterwards.

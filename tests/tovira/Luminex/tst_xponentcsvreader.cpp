@@ -6,6 +6,7 @@
 #include "CTest.h"
 #include "XPonentCsvReader.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace xponenttest;
@@ -48,6 +49,45 @@ const MetadataField* field(const QList<MetadataField>& fields, const QString& na
     return nullptr;
 }
 
+// Fails the running test where the two tests read from files differ: header block, analytes,
+// plates with every well, and experiments with their curves.
+void compareTests(const CTest& test, const CTest& expected)
+{
+    QCOMPARE(test.metadata().size(), expected.metadata().size());
+    for (int i = 0; i < expected.metadata().size(); ++i) {
+        QCOMPARE(test.metadata().at(i).name(), expected.metadata().at(i).name());
+        QCOMPARE(test.metadata().at(i).values(), expected.metadata().at(i).values());
+        QCOMPARE(test.metadata().at(i).kind(), expected.metadata().at(i).kind());
+    }
+    QCOMPARE(test.executedOn(), expected.executedOn());
+    QCOMPARE(test.analytes()->names(), expected.analytes()->names());
+    for (int n = 0; n < expected.analytes()->count(); ++n) {
+        const CAnalyteData* analyte = test.analytes()->byId(test.analytes()->idAt(n));
+        const CAnalyteData* reference = expected.analytes()->byId(expected.analytes()->idAt(n));
+        QCOMPARE(analyte->units(), reference->units());
+        QCOMPARE(analyte->beadId(), reference->beadId());
+    }
+    QCOMPARE(test.plates()->count(), expected.plates()->count());
+    for (int p = 0; p < expected.plates()->count(); ++p) {
+        const CPlateData* plate = test.plates()->at(p);
+        const CPlateData* reference = expected.plates()->at(p);
+        QCOMPARE(plate->plateSize(), reference->plateSize());
+        QCOMPARE(plate->wellLocations(), reference->wellLocations());
+        for (const CWellLocation& location : reference->wellLocations())
+            QCOMPARE(plate->well(location), reference->well(location));
+    }
+    QCOMPARE(test.experiments()->count(), expected.experiments()->count());
+    for (int x = 0; x < expected.experiments()->count(); ++x) {
+        const CExperimentData* experiment = test.experiments()->at(x);
+        const CExperimentData* reference = expected.experiments()->at(x);
+        QCOMPARE(experiment->curveCount(), reference->curveCount());
+        for (int c = 0; c < reference->curveCount(); ++c) {
+            QCOMPARE(experiment->curves().at(c).standardName(), reference->curves().at(c).standardName());
+            QCOMPARE(experiment->sampleGroups(c), reference->sampleGroups(c));
+        }
+    }
+}
+
 } // namespace
 
 class tst_XPonentCsvReader : public QObject
@@ -86,6 +126,8 @@ private slots:
     void experimentsBoundLikeOwnFiles();
     void byteOrderMarksAndCarriageReturns_data();
     void byteOrderMarksAndCarriageReturns();
+    void unreadTablesLeaveTheTestAlone_data();
+    void unreadTablesLeaveTheTestAlone();
 };
 
 void tst_XPonentCsvReader::location_data()
@@ -107,6 +149,13 @@ void tst_XPonentCsvReader::location_data()
     QTest::newRow("lower case") << "1(1,a1)" << 1 << "";
     QTest::newRow("three digits") << "1(1,A100)" << 1 << "";
     QTest::newRow("bare name off the grid") << "P99" << 1 << "";
+    QTest::newRow("bare name, leading zero") << "A01" << 1 << "A1";
+    QTest::newRow("leading zero") << "1(1,B07)" << 1 << "B7";
+    QTest::newRow("spaces around the parts") << "1( 3 , C4 )" << 3 << "C4";
+    QTest::newRow("empty parentheses first") << "()(2,B2)" << 2 << "B2";
+    QTest::newRow("parenthesis in the plate") << "1((1,A1)" << -1 << "A1";
+    QTest::newRow("not closed") << "1(1,A1" << -1 << "";
+    QTest::newRow("digit of another script") << QStringLiteral("1(1,A\u0661)") << 1 << "";
 }
 
 void tst_XPonentCsvReader::location()
@@ -722,19 +771,76 @@ void tst_XPonentCsvReader::byteOrderMarksAndCarriageReturns()
     QVERIFY(reader.load(*test));
 
     QCOMPARE(field(test->metadata(), "ProtocolDescription")->values(), QStringList({ "first\r\nsecond" }));
-    QCOMPARE(test->metadata().size(), expected->metadata().size());
-    for (int i = 0; i < expected->metadata().size(); ++i) {
-        QCOMPARE(test->metadata().at(i).name(), expected->metadata().at(i).name());
-        QCOMPARE(test->metadata().at(i).values(), expected->metadata().at(i).values());
+    compareTests(*test, *expected);
+}
+
+// The reader drops the tables it never reads from bytes it owns before it fills the test; bytes the
+// caller keeps are read whole. Both must make the same test, whatever stands in the tables dropped
+// and wherever the header ends.
+void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("file");
+
+    const auto withUnreadTables = [](const QByteArray& lineEnd) {
+        Export e = twoPlateExport();
+        e.lineEnd = lineEnd;
+        // Rows that would mean something elsewhere: a location, a "Results" row, a cell over two
+        // lines, a CRC row and a blank line.
+        const QByteArray unread = e.line({ "DataType:", "Net MFI" })
+            + e.line({ "Location", "Sample", "IL-6" }) + e.line({ "1(1,A1)", "Standard1", "999" })
+            + e.line({ "Results" }) + lineEnd + e.line({ "2(1,B1)", "two\nlines", "998" })
+            + e.line({ "CRC32: 0" }) + lineEnd;
+        QByteArray bytes = e.bytes();
+        const QByteArray median = e.line({ "DataType:", "Median" });
+        const QByteArray count = e.line({ "DataType:", "Count" });
+        bytes.insert(bytes.indexOf(count), unread);
+        bytes.insert(bytes.indexOf(median), unread);
+        return bytes;
+    };
+    QTest::newRow("between read tables") << withUnreadTables("\r\n") << QString();
+    QTest::newRow("line feeds") << withUnreadTables("\n") << QString();
+    QTest::newRow("carriage returns") << withUnreadTables("\r") << QString();
+
+    // A "Results" row that a count section takes as its heading does not end the header: the
+    // table after it is a header row yet.
+    Export early = twoPlateExport();
+    QList<QStringList> header = Export::defaultHeader();
+    const QList<QStringList> tables { { "DataType:", "Count" }, { "Results" }, { "DataType:", "Notes" },
+        { "Note", "kept" } };
+    for (const QStringList& row : tables)
+        header.insert(header.size() - 2, row);
+    early.header = header;
+    QTest::newRow("results row taken by a section") << early.bytes() << QString();
+
+    Export noResults = twoPlateExport();
+    noResults.resultsRow = false;
+    QTest::newRow("no results row") << noResults.bytes() << QString();
+
+    for (const char* file : { "CovidOISExPONTENT.csv", "New_Batch_14_20140513_082522.csv",
+             "luminex_xPONENT_example02.csv", "luminex_xPONENT_example02_saved.csv" })
+        QTest::newRow(file) << QByteArray() << QString::fromLatin1(file);
+}
+
+void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, file);
+    if (!file.isEmpty()) {
+        QFile export_(QStringLiteral(TOVIRA_EXTERNAL_DIR "/xponent/") + file);
+        if (!export_.open(QIODevice::ReadOnly))
+            QSKIP("The real xPONENT exports are not beside the project (../shared/external/xponent)");
+        bytes = export_.readAll();
     }
-    QCOMPARE(test->analytes()->names(), expected->analytes()->names());
-    QCOMPARE(test->plates()->count(), expected->plates()->count());
-    for (int p = 0; p < expected->plates()->count(); ++p) {
-        const CPlateData* plate = test->plates()->at(p);
-        const CPlateData* reference = expected->plates()->at(p);
-        for (const CWellLocation& location : reference->wellLocations())
-            QCOMPARE(plate->well(location), reference->well(location));
-    }
+    QVERIFY(!bytes.contains("\r\r\n"));
+
+    auto whole = newTest();
+    XPonentCsvReader wholeReader(bytes);
+    QVERIFY(wholeReader.load(*whole));
+    auto test = newTest();
+    XPonentCsvReader reader(QByteArray(bytes.constData(), bytes.size()));
+    QVERIFY(reader.load(*test));
+    compareTests(*test, *whole);
 }
 
 QTEST_MAIN(tst_XPonentCsvReader)
