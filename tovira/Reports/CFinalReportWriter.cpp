@@ -117,9 +117,10 @@ public:
     }
     ~ReportParts()
     {
-        for (QFuture<QTextDocument*>& part : m_parts) {
+        // A report stopped before printing leaves parts still being read.
+        for (QFuture<std::shared_ptr<QTextDocument>>& part : m_parts) {
             if (part.isValid())
-                delete part.result();
+                part.waitForFinished();
         }
     }
 
@@ -131,10 +132,10 @@ public:
         }
         QThread* const thread = QThread::currentThread();
         m_parts.append(QtConcurrent::run([html, thread, font = m_font, styleSheet = m_styleSheet] {
-            auto part = new QTextDocument;
+            auto part = std::make_shared<QTextDocument>();
             part->setDefaultFont(font);
             part->setDefaultStyleSheet(styleSheet);
-            QTextCursor(part).insertHtml(html);
+            QTextCursor(part.get()).insertHtml(html);
             part->moveToThread(thread);
             return part;
         }));
@@ -147,9 +148,8 @@ public:
         QTextCursor cursor(&document);
         cursor.beginEditBlock();
         cursor.insertHtml(m_first);
-        for (QFuture<QTextDocument*>& future : m_parts) {
-            std::unique_ptr<QTextDocument> part(future.result());
-            future = QFuture<QTextDocument*>();
+        for (QFuture<std::shared_ptr<QTextDocument>>& future : m_parts) {
+            const std::shared_ptr<QTextDocument> part = future.takeResult();
             const QTextBlock first = part->begin();
             cursor.insertBlock(first.blockFormat(), first.charFormat());
             cursor.insertFragment(QTextDocumentFragment(part.get()));
@@ -161,7 +161,7 @@ private:
     QFont m_font;
     QString m_styleSheet;
     QString m_first;
-    QList<QFuture<QTextDocument*>> m_parts;
+    QList<QFuture<std::shared_ptr<QTextDocument>>> m_parts;
 };
 
 // Prints the HTML as QTextDocument::print prints a document without a page size (2 cm margins, the
