@@ -34,7 +34,6 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -106,7 +105,7 @@ bool isWholePdf(const QString& path)
 }
 
 // The HTML of the report in parts, the first read by the report's document itself, each later one
-// (an analyte's pages) into a document of its own on the pool while the next part is written.
+// (an analyte's pages) on the pool while the next part is written.
 class ReportParts
 {
 public:
@@ -118,7 +117,7 @@ public:
     ~ReportParts()
     {
         // A report stopped before printing leaves parts still being read.
-        for (QFuture<std::shared_ptr<QTextDocument>>& part : m_parts) {
+        for (QFuture<Part>& part : m_parts) {
             if (part.isValid())
                 part.waitForFinished();
         }
@@ -130,14 +129,13 @@ public:
             m_first = html;
             return;
         }
-        QThread* const thread = QThread::currentThread();
-        m_parts.append(QtConcurrent::run([html, thread, font = m_font, styleSheet = m_styleSheet] {
-            auto part = std::make_shared<QTextDocument>();
-            part->setDefaultFont(font);
-            part->setDefaultStyleSheet(styleSheet);
-            QTextCursor(part.get()).insertHtml(html);
-            part->moveToThread(thread);
-            return part;
+        m_parts.append(QtConcurrent::run([html, font = m_font, styleSheet = m_styleSheet] {
+            QTextDocument document;
+            document.setDefaultFont(font);
+            document.setDefaultStyleSheet(styleSheet);
+            QTextCursor(&document).insertHtml(html);
+            const QTextBlock first = document.begin();
+            return Part { QTextDocumentFragment(&document), first.blockFormat(), first.charFormat() };
         }));
     }
 
@@ -148,20 +146,26 @@ public:
         QTextCursor cursor(&document);
         cursor.beginEditBlock();
         cursor.insertHtml(m_first);
-        for (QFuture<std::shared_ptr<QTextDocument>>& future : m_parts) {
-            const std::shared_ptr<QTextDocument> part = future.takeResult();
-            const QTextBlock first = part->begin();
-            cursor.insertBlock(first.blockFormat(), first.charFormat());
-            cursor.insertFragment(QTextDocumentFragment(part.get()));
+        for (QFuture<Part>& future : m_parts) {
+            const Part part = future.takeResult();
+            cursor.insertBlock(part.blockFormat, part.charFormat);
+            cursor.insertFragment(part.text);
         }
         cursor.endEditBlock();
     }
 
 private:
+    struct Part
+    {
+        QTextDocumentFragment text;
+        QTextBlockFormat blockFormat;
+        QTextCharFormat charFormat;
+    };
+
     QFont m_font;
     QString m_styleSheet;
     QString m_first;
-    QList<QFuture<std::shared_ptr<QTextDocument>>> m_parts;
+    QList<QFuture<Part>> m_parts;
 };
 
 // Prints the HTML as QTextDocument::print prints a document without a page size (2 cm margins, the
