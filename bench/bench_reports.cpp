@@ -5,7 +5,8 @@
 // Arg: the number of rows (384 wells; 3840 for ten such tables in one report).
 // Reports of a full experiment (BenchDocument), all columns, curves fitted before timing:
 //  - BM_MultiAnalyteExcelReport: the multi-analyte workbook with its statistic sheets and charts.
-//  - BM_PdfReport: the PDF report of all analytes with replicates (a page per analyte).
+//  - BM_PdfReport: the PDF report of all analytes with replicates (a page per analyte); a folder in
+//    TOVIRA_BENCH_KEEP_PDF keeps the last report of each size.
 //  - BM_ExperimentCsvReport: the multi-analyte CSV report in memory.
 // Args of the first two: the wells of the plate and the analytes (384 wells with 10 analytes, 96
 // wells with 30); the CSV report takes the 384-well document.
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardItemModel>
@@ -177,6 +179,14 @@ void BM_PdfReport(benchmark::State& state)
             state.SkipWithError("the PDF was not written");
     }
     state.counters["file_KiB"] = double(QFileInfo(path).size()) / 1024.0;
+    // A folder in TOVIRA_BENCH_KEEP_PDF keeps the last report of each size, to look at its pages.
+    const QString keep = qEnvironmentVariable("TOVIRA_BENCH_KEEP_PDF");
+    if (!keep.isEmpty()) {
+        const QString kept
+            = QDir(keep).filePath(QStringLiteral("report-%1-%2.pdf").arg(state.range(0)).arg(state.range(1)));
+        QFile::remove(kept);
+        QFile::copy(path, kept);
+    }
 }
 
 void BM_ExperimentCsvReport(benchmark::State& state)

@@ -29,8 +29,12 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -100,10 +104,74 @@ bool isWholePdf(const QString& path)
     return ok && table >= 0 && table < size && file.seek(table) && file.read(4) == "xref";
 }
 
-// Prints the document as QTextDocument::print prints one without a page size (2 cm margins, the
+// The HTML of the report in parts, the first read by the report's document itself, each later one
+// (an analyte's pages) on the pool while the next part is written.
+class ReportParts
+{
+public:
+    explicit ReportParts(const QTextDocument& document)
+        : m_font(document.defaultFont())
+        , m_styleSheet(document.defaultStyleSheet())
+    {
+    }
+    ~ReportParts()
+    {
+        // A report stopped before printing leaves parts still being read.
+        for (QFuture<Part>& part : m_parts) {
+            if (part.isValid())
+                part.waitForFinished();
+        }
+    }
+
+    void add(const QString& html)
+    {
+        if (m_first.isNull()) {
+            m_first = html;
+            return;
+        }
+        m_parts.append(QtConcurrent::run([html, font = m_font, styleSheet = m_styleSheet] {
+            QTextDocument document;
+            document.setDefaultFont(font);
+            document.setDefaultStyleSheet(styleSheet);
+            QTextCursor(&document).insertHtml(html);
+            const QTextBlock first = document.begin();
+            return Part { QTextDocumentFragment(&document), first.blockFormat(), first.charFormat() };
+        }));
+    }
+
+    // Reads the parts into the document, as the whole HTML would be read at once: a part's first
+    // block keeps its own format instead of joining the last block of the part before.
+    void insertInto(QTextDocument& document)
+    {
+        QTextCursor cursor(&document);
+        cursor.beginEditBlock();
+        cursor.insertHtml(m_first);
+        for (QFuture<Part>& future : m_parts) {
+            const Part part = future.takeResult();
+            cursor.insertBlock(part.blockFormat, part.charFormat);
+            cursor.insertFragment(part.text);
+        }
+        cursor.endEditBlock();
+    }
+
+private:
+    struct Part
+    {
+        QTextDocumentFragment text;
+        QTextBlockFormat blockFormat;
+        QTextCharFormat charFormat;
+    };
+
+    QFont m_font;
+    QString m_styleSheet;
+    QString m_first;
+    QList<QFuture<Part>> m_parts;
+};
+
+// Prints the HTML as QTextDocument::print prints a document without a page size (2 cm margins, the
 // page number at the bottom right of each page), but lays the document itself out for the printer
 // instead of a copy of it.
-bool printPages(QTextDocument& document, QPrinter& printer)
+bool printPages(QTextDocument& document, ReportParts& parts, QPrinter& printer)
 {
     if (printer.pageLayout().margins(QPageLayout::Millimeter).isNull())
         printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
@@ -130,6 +198,10 @@ bool printPages(QTextDocument& document, QPrinter& printer)
         body.height() - verticalMargin * (printer.logicalDpiY() / sourceDpi.y())
             + QFontMetrics(numberFont, &printer).ascent() + 5 * printer.logicalDpiY() / 72.0);
     document.setPageSize(body);
+    // Inserted into the empty document set up for the printer, the report is laid out once, as one
+    // change. Read with setHtml, the page size would start a lazy layout in steps, each of which
+    // lays out again the last tables of the step before.
+    parts.insertInto(document);
 
     QAbstractTextDocumentLayout::PaintContext context;
     // Not the system's text colour, which may be white.
@@ -216,6 +288,14 @@ void CFinalReportWriter::appendTableSection(
 QString CFinalReportWriter::reportHtml(
     const QStringList& analytes, bool includeReplicateData, QTextDocument* document)
 {
+    QString html;
+    writeHtml(analytes, includeReplicateData, document, [&html](const QString& part) { html += part; });
+    return html;
+}
+
+void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeReplicateData,
+    QTextDocument* document, const std::function<void(const QString&)>& addPart)
+{
     ExperimentReporter reporter(m_experimentId, m_test);
     const QStringList standardColumns = resultColumns(false, includeReplicateData);
     const QStringList unknownColumns = resultColumns(true, includeReplicateData);
@@ -256,6 +336,8 @@ QString CFinalReportWriter::reportHtml(
     m_progress.start(int(ids.size()));
     int chartNumber = 0;
     for (int analyteId : ids) {
+        addPart(html);
+        html.clear();
         const QString name = manager->byId(analyteId)->name();
         PdfReportSection heading(name, 2, QStringLiteral("breakBefore"));
         heading.setCellPadding(m_cellPadding);
@@ -313,7 +395,7 @@ QString CFinalReportWriter::reportHtml(
             break;
     }
     html += QStringLiteral("</body></html>");
-    return html;
+    addPart(html);
 }
 
 bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, bool includeReplicateData)
@@ -323,15 +405,9 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     printer.setOutputFileName(file.fileName());
 
     QTextDocument document;
-    // A document without a page size is not laid out: the tables are laid out once, for the printer,
-    // not again after each cell the import adds.
-    document.setPageSize(QSizeF(0, 0));
     // Pixmaps, which the layout and the printer use as they are; an image would be converted each
     // time the layout asks for its size or draws it.
     document.addResource(QTextDocument::ImageResource, logoUrl, QPixmap::fromImage(QImage(m_logoPath)));
-    const QString html = reportHtml(analytes, includeReplicateData, &document);
-    if (m_progress.isStopped())
-        return false;
     QFont font(QStringLiteral("Lato"), 6, 400);
     font.setHintingPreference(QFont::PreferFullHinting);
     // Ligature glyphs carry no text in the PDF: "ti" and "fi" would be lost to search and copy.
@@ -340,7 +416,10 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     QFile style(QStringLiteral(":/html/reportStyle.css"));
     if (style.open(QIODevice::ReadOnly | QIODevice::Text))
         document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
-    document.setHtml(html);
-    const bool printed = printPages(document, printer);
+    ReportParts parts(document);
+    writeHtml(analytes, includeReplicateData, &document, [&parts](const QString& part) { parts.add(part); });
+    if (m_progress.isStopped())
+        return false;
+    const bool printed = printPages(document, parts, printer);
     return printed && printer.printerState() != QPrinter::Error && isWholePdf(file.fileName());
 }

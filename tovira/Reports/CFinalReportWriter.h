@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CTest;
 class QAbstractItemModel;
 class QFile;
@@ -46,6 +48,10 @@ public:
 
 private:
     void setUpPrinter(QPrinter& printer) const;
+    // Writes the HTML of reportHtml in parts: the heading and test information, then each
+    // analyte's pages, the last with the end of the document.
+    void writeHtml(const QStringList& analytes, bool includeReplicateData, QTextDocument* document,
+        const std::function<void(const QString&)>& addPart);
 
     int m_experimentId;
     QSharedPointer<CTest> m_test;

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@ private slots:
     void analytesInManagerOrder();
     void pdfThroughThePolicy();
     void excludedSections();
+    void pagesAsTheWholeHtmlPrints();
     void failedPrint();
 
 private:
@@ -240,6 +243,62 @@ void tst_CFinalReportWriter::excludedSections()
     CFinalReportWriter plain(experiment, build());
     QVERIFY(
         !plain.reportHtml({ il6Name(), tnfName() }, true, nullptr).contains(QStringLiteral(">Excluded<")));
+}
+
+// The report's text laid out on its pages: pdftotext's layout, without the time of writing.
+QStringList pageLines(const QString& pdf)
+{
+    QStringList lines = IndependentReaders::pdfText(pdf).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& line) {
+        return line.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")));
+    });
+    return lines;
+}
+
+void tst_CFinalReportWriter::pagesAsTheWholeHtmlPrints()
+{
+    // The writer reads its HTML in parts and lays it out once; QTextDocument reads the whole HTML at
+    // once and prints a copy of it on the same pages. Two analytes with excluded wells: a part per
+    // analyte, each starting a page.
+    const auto test = buildWithRawData();
+    const QStringList analytes { il6Name(), tnfName() };
+    const QString written = QDir(m_dir).filePath(QStringLiteral("parts.pdf"));
+    {
+        CFinalReportWriter writer(experiment, test);
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QVERIFY(writer.writeReport(file, analytes, true));
+    }
+
+    const QString printed = QDir(m_dir).filePath(QStringLiteral("whole.pdf"));
+    {
+        CFinalReportWriter writer(experiment, test);
+        QTextDocument document;
+        document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("resource://logo.png")),
+            QPixmap::fromImage(QImage(QStringLiteral(":/resources/tavik_t.png"))));
+        QFont font(QStringLiteral("Lato"), 6, 400);
+        font.setHintingPreference(QFont::PreferFullHinting);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        document.setDefaultFont(font);
+        QFile style(QStringLiteral(":/html/reportStyle.css"));
+        QVERIFY(style.open(QIODevice::ReadOnly | QIODevice::Text));
+        document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
+        document.setHtml(writer.reportHtml(analytes, true, &document));
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setResolution(writer.resolution());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(printed);
+        document.print(&printer);
+    }
+
+    if (IndependentReaders::pdftotext().isEmpty())
+        QSKIP("poppler-utils is not installed: the PDFs are not read back");
+    const QStringList lines = pageLines(written);
+    QVERIFY(lines.join(QString()).contains(QStringLiteral("Excluded")));
+    // The test information, then each analyte from a page of its own.
+    QVERIFY(lines.join(QString()).count(QLatin1Char('\f')) >= 3);
+    QCOMPARE(lines, pageLines(printed));
 }
 
 void tst_CFinalReportWriter::failedPrint()
