@@ -42,6 +42,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolBox>
 #include <QUndoStack>
@@ -357,6 +359,8 @@ void MainWorkspace::on_m_analysisWorkspace_currentChanged()
     listener->populateViewMenu(m_ui->menuView);
     listener->populateExportMenu(m_ui->menuExport);
     listener->populateImportMenu(m_ui->menuImport);
+    if (m_loadingTest)
+        return;
     QString value;
     if (m_analyteMode == MultiAnalyte) {
         m_filterCombo->setFilterValues(listener->filterValues());
@@ -417,6 +421,10 @@ void MainWorkspace::switchToSingleAnalyteMode()
     if (m_analyteIndex < 0)
         m_analyteIndex = 0;
     const QString value = names.isEmpty() ? QString() : names.at(qMin(m_analyteIndex, int(names.size()) - 1));
+    if (m_loadingTest) {
+        m_filterCombo->setFilterValue(value);
+        return;
+    }
     listener->switchToSingleAnalyteMode();
     m_filterCombo->setFilterValue(value);
     listener->applyFilterValue(value);
@@ -425,7 +433,7 @@ void MainWorkspace::switchToSingleAnalyteMode()
 void MainWorkspace::filterValueChanged(const QString& newFilterValue)
 {
     ToolbarListener* listener = currentListener();
-    if (!listener)
+    if (!listener || m_loadingTest)
         return;
     listener->applyFilterValue(newFilterValue);
     if (m_analyteMode == MultiAnalyte && !newFilterValue.isEmpty())
@@ -651,16 +659,21 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     // A read that finished while the window was locked stays behind the lock page until the login.
     const bool locked = isLocked();
 
+    m_loadingTest = true;
     auto addPage = [this](QWidget* page, QAction* action) {
         const int index = m_ui->m_analysisWorkspace->addTab(page, action->icon(), action->text());
         m_ui->m_analysisWorkspace->setTabToolTip(index, action->toolTip());
     };
-    m_resultsPage = new ResultsWidget(this);
+    // Pages are made inside the tabs' own stack: a finished page moved in would restyle every one of
+    // its widgets under the window's style sheet.
+    auto* pageStack
+        = m_ui->m_analysisWorkspace->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    m_resultsPage = new ResultsWidget(pageStack);
     m_resultsPage->setTest(m_test);
     connect(m_resultsPage, &ResultsWidget::currentChanged, this,
         &MainWorkspace::on_m_analysisWorkspace_currentChanged);
     addPage(m_resultsPage, m_ui->actionAnalysis);
-    m_rawDataPage = new RawDataWidget(m_test);
+    m_rawDataPage = new RawDataWidget(m_test, pageStack);
     auto* columns = new QShowHideColumnWidget(RawDataWidget::layoutKey(m_test), m_test, m_rawDataPage);
     columns->setLayoutButtonsVisible(true);
     columns->setSingleAnalyteView(m_rawDataPage->singleAnalyteView());
@@ -668,9 +681,9 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     m_rawDataPage->toolBox()->addItem(
         columns, QIcon(QStringLiteral(":/resources/Edit Column-48.png")), tr("Table Columns"));
     addPage(m_rawDataPage, m_ui->actionRaw_Data);
-    m_excludedWellsPage = new ExcludedWellsWidget(m_test);
+    m_excludedWellsPage = new ExcludedWellsWidget(m_test, pageStack);
     addPage(m_excludedWellsPage, m_ui->actionQC);
-    m_testInfoPage = new QTestInfoWidget(m_test);
+    m_testInfoPage = new QTestInfoWidget(m_test, pageStack);
     addPage(m_testInfoPage, m_ui->actionTest_Info);
 
     if (!locked) {
@@ -694,6 +707,13 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     on_actionAnalysis_triggered();
     m_resultsPage->focusFirstItem();
     switchToSingleAnalyteMode();
+    m_loadingTest = false;
+    // The first experiment page takes its analyte before its results are built and sorted, so that
+    // only the rows of that analyte are sorted; the showing below applies the same value again.
+    if (!m_test->isTemplate() && m_test->experiments()->count() > 0 && !locked) {
+        if (ToolbarListener* listener = currentListener())
+            listener->applyFilterValue(m_filterCombo->filterValue());
+    }
     on_m_analysisWorkspace_currentChanged();
     updateActions();
 }
@@ -704,7 +724,11 @@ void MainWorkspace::clearAnalysisArea()
     const bool locked = isLocked();
     m_analyteIndex = -1;
     m_filterValues.clear();
-    m_filterCombo->clear();
+    {
+        // The page on show is on its way out: it is not filtered again for an empty value.
+        const QSignalBlocker quiet(m_filterCombo);
+        m_filterCombo->clear();
+    }
 
     if (m_test) {
         disconnect(m_ui->actionSave, nullptr, m_test.data(), nullptr);

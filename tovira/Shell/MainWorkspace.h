@@ -151,6 +151,8 @@ private:
     bool m_configured = false;
     // A page change behind the lock page (a test loaded while locked) is caught up with at the unlock.
     bool m_pageChangePending = false;
+    // While a test's pages are made, their page changes and filter values wait for one showing at the end.
+    bool m_loadingTest = false;
     AnalyteMode m_analyteMode = SingleAnalyte;
     QSharedPointer<SecurityPolicy> m_securityPolicy;
     int m_analyteIndex = -1;

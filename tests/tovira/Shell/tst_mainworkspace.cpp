@@ -1,12 +1,15 @@
 #include "../Commands/CommandFixture.h"
 #include "../Luminex/XPonentExportBuilder.h"
 #include "../RovurIri/RawDataFileGenerator.h"
+#include "AnalyteFilterProxyModel.h"
+#include "AnalyzeExperimentWidget.h"
 #include "CAnalytes.h"
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CUserConfigurationFile.h"
 #include "Commands.h"
 #include "CustomDataRole.h"
+#include "DisplayFormatProxyModel.h"
 #include "FilterComboBoxWidget.h"
 #include "MainWorkspace.h"
 #include "PlateAnalysisListWidget.h"
@@ -16,6 +19,7 @@
 #include "RenameAnalytesTableModel.h"
 #include "ResultsWidget.h"
 #include "ShellTestSupport.h"
+#include "SingleAnalyteExperimentResultsModel.h"
 #include "SingleAnalyteRawDataTableModel.h"
 #include "TestFileKinds.h"
 #include "WriteFaults.h"
@@ -118,6 +122,7 @@ private slots:
     void pageContract();
     void rawDataAndExcludedWellsTabs();
     void analyteModeAndFilter();
+    void firstExperimentPageSortsAsAfterItsFilter();
     void analyteRenameRenamesTheFilterEntry();
     void testWithoutAnalytes();
     void undoEntriesFollowTheTest();
@@ -1112,6 +1117,38 @@ void tst_MainWorkspace::analyteModeAndFilter()
     QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_Shift);
     QVERIFY(combo->hasFocus());
+}
+
+// The first experiment page of an opened file shows the rows of the first analyte in the order a
+// page gets when it sorts all its rows and is filtered afterwards: by well id, then group, fit,
+// standard and location.
+void tst_MainWorkspace::firstExperimentPageSortsAsAfterItsFilter()
+{
+    auto window = newWindow(path(QStringLiteral("plate1.csv")));
+    QVERIFY(window);
+    auto* page = qobject_cast<AnalyzeExperimentWidget*>(
+        window->findChild<QStackedWidget*>(QStringLiteral("m_analysisWidgets"))->currentWidget());
+    QVERIFY(page);
+    const QSharedPointer<CTest> test = window->test();
+    const QString first = test->analytes()->names().first();
+    const QAbstractItemModel* shown = page->singleAnalyteView()->model();
+
+    AnalyteFilterProxyModel reference;
+    auto* format = new DisplayFormatProxyModel(test, &reference);
+    auto* model = new SingleAnalyteExperimentResultsModel(page->id(), test, format);
+    format->setSourceModel(model);
+    reference.setSourceModel(format);
+    reference.sortInTurn({ 2, 8, 9, 1, 3 }, Qt::AscendingOrder);
+    reference.setAnalyteRowFilter(first);
+
+    QVERIFY(shown->rowCount() > 1);
+    QCOMPARE(shown->rowCount(), reference.rowCount());
+    QCOMPARE(shown->columnCount(), reference.columnCount());
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        QCOMPARE(shown->index(row, 0).data(AnalyteNameRole).toString(), first);
+        for (int column = 0; column < shown->columnCount(); ++column)
+            QCOMPARE(shown->index(row, column).data(), reference.index(row, column).data());
+    }
 }
 
 void tst_MainWorkspace::analyteRenameRenamesTheFilterEntry()
