@@ -296,8 +296,9 @@ void QStandardCurveSeries::drawLloqLineOnChart(QChart* chart)
 {
     const double lloq = m_standardCurve.lloq();
     if (!(lloq > 0.0)) {
-        if (m_lloqLine->count() > 0)
-            m_lloqLine->clear();
+        // A line taken over from a curve that had a limit leaves the chart, as it was never drawn.
+        m_lloqLine->clear();
+        takeOffChart(chart, m_lloqLine);
         return;
     }
     const QList<QAbstractAxis*> verticalAxes = chart->axes(Qt::Vertical);
