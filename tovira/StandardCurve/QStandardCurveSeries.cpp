@@ -201,9 +201,9 @@ bool QStandardCurveSeries::isCurrent(
 
 bool QStandardCurveSeries::canTakeOver(const QStandardCurveSeries& stale) const
 {
-    if (stale.m_standardName != m_standardName || stale.m_analyteId != m_analyteId
-        || stale.m_sampleGroups != m_sampleGroups || !stale.m_fittedLine || !stale.m_lloqLine || !m_fittedLine
-        || !m_lloqLine || stale.m_sampleGroupSeries.size() != m_sampleGroupSeries.size()
+    if (stale.m_standardName != m_standardName || stale.m_sampleGroups != m_sampleGroups
+        || !stale.m_fittedLine || !stale.m_lloqLine || !m_fittedLine || !m_lloqLine
+        || stale.m_sampleGroupSeries.size() != m_sampleGroupSeries.size()
         || stale.m_standardCurve.curvePoints().isEmpty() != m_standardCurve.curvePoints().isEmpty())
         return false;
     for (qsizetype i = 0; i < m_sampleGroupSeries.size(); ++i) {
@@ -244,6 +244,9 @@ void QStandardCurveSeries::takeOver(QStandardCurveSeries& stale, QChart* chart)
     if (line->name() != m_fittedLine->name())
         line->setName(m_fittedLine->name());
     connect(line, &QXYSeries::hovered, this, &QStandardCurveSeries::onHover, Qt::QueuedConnection);
+    // Another analyte titles the chart anew, as adding the curve would.
+    if (chart->title() != m_analyteName)
+        chart->setTitle(m_analyteName);
     std::swap(m_sampleGroupSeries, stale.m_sampleGroupSeries);
     std::swap(m_fittedLine, stale.m_fittedLine);
     std::swap(m_lloqLine, stale.m_lloqLine);

@@ -73,7 +73,7 @@ public:
         const QString& standardName, int fitOption, int analyteId, const QStringList& sampleGroups) const;
 
     // Whether this series, not on a chart, can take over the chart items of stale: the same standard
-    // and groups of the same analyte, drawn by the same kinds of series (the fit may differ).
+    // and groups, drawn by the same kinds of series (the fit and the analyte may differ).
     bool canTakeOver(const QStandardCurveSeries& stale) const;
     // Takes over the items stale has on chart, giving them this series' points and colours, so that
     // the chart keeps its series and legend and redraws only what changed. Stale is left with this

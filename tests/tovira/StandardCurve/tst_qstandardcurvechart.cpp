@@ -179,7 +179,7 @@ QStringList drawing(QStandardCurveChart& chart)
     return lines;
 }
 
-enum class Edit { SampleId, UnknownExcluded, StandardExcluded, Fit };
+enum class Edit { SampleId, UnknownExcluded, StandardExcluded, Fit, Analyte };
 
 QUndoCommand* command(Edit edit, CTest& test)
 {
@@ -195,6 +195,8 @@ QUndoCommand* command(Edit edit, CTest& test)
     case Edit::Fit:
         return Commands::replaceStandardCurve(experiment, test.experiments(), 1, standard384(),
             { { il6, CCurveFit::FourPL }, { tnf, CCurveFit::FourPL } }, secondCurveColor(), true);
+    case Edit::Analyte:
+        break;
     }
     return nullptr;
 }
@@ -606,6 +608,8 @@ void tst_QStandardCurveChart::editAndUndoDrawAsBuiltAfresh_data()
     QTest::newRow("unknown excluded") << Edit::UnknownExcluded;
     QTest::newRow("standard excluded, a refit") << Edit::StandardExcluded;
     QTest::newRow("fit") << Edit::Fit;
+    // Not an edit of the test: the curve tree shows another analyte, and back.
+    QTest::newRow("another analyte") << Edit::Analyte;
 }
 
 // A chart that follows an edit and its undo draws what a chart made afresh from the test draws.
@@ -616,22 +620,33 @@ void tst_QStandardCurveChart::editAndUndoDrawAsBuiltAfresh()
     QCOMPARE(m_model->analyteId(), il6);
     const auto afresh = [this] {
         QStandardCurveTreeModel model(experiment, m_test);
-        model.setAnalyteId(il6);
+        model.setAnalyteId(m_model->analyteId());
         QStandardCurveChart chart;
         chart.setModel(&model);
         return drawing(chart);
     };
+    const auto apply = [&](bool forward) {
+        if (edit == Edit::Analyte)
+            m_model->setAnalyteId(forward ? tnf : il6);
+        else if (forward)
+            QVERIFY(m_test->executeCommand(command(edit, *m_test)));
+        else
+            m_test->undoStack()->undo();
+    };
     const QStringList before = drawing(*m_chart);
     QCOMPARE(before, afresh());
 
-    QVERIFY(m_test->executeCommand(command(edit, *m_test)));
+    apply(true);
     const QStringList edited = drawing(*m_chart);
     QVERIFY(edited != before);
     QCOMPARE(edited, afresh());
 
-    m_test->undoStack()->undo();
+    apply(false);
     QCOMPARE(drawing(*m_chart), before);
-    m_test->undoStack()->redo();
+    if (edit == Edit::Analyte)
+        apply(true);
+    else
+        m_test->undoStack()->redo();
     QCOMPARE(drawing(*m_chart), edited);
 }
 
