@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -96,9 +97,36 @@ AnalyteFilterProxyModel::~AnalyteFilterProxyModel() = default;
 void AnalyteFilterProxyModel::sort(int column, Qt::SortOrder order)
 {
     SortKeyCache cache;
-    m_sortKeys = &cache;
+    SortKeyCache* const outer = std::exchange(m_sortKeys, &cache);
     QSortFilterProxyModel::sort(column, order);
-    m_sortKeys = nullptr;
+    m_sortKeys = outer;
+}
+
+void AnalyteFilterProxyModel::setSourceModel(QAbstractItemModel* sourceModel)
+{
+    disconnect(m_changeStarts);
+    disconnect(m_changeEnds);
+    // Connected before and after the base class's own handler, so that the keys it compares while
+    // it places the changed rows are taken once each and forgotten when it is done.
+    if (sourceModel)
+        m_changeStarts = connect(sourceModel, &QAbstractItemModel::dataChanged, this, [this] {
+            if (m_changeDepth++ == 0 && !m_sortKeys) {
+                m_changeKeys = std::make_unique<SortKeyCache>();
+                m_sortKeys = m_changeKeys.get();
+            } else if (m_changeKeys) {
+                // A change within the handling of another: the keys taken so far may be stale.
+                m_changeKeys->keys.clear();
+            }
+        });
+    QSortFilterProxyModel::setSourceModel(sourceModel);
+    if (sourceModel)
+        m_changeEnds = connect(sourceModel, &QAbstractItemModel::dataChanged, this, [this] {
+            if (--m_changeDepth == 0 && m_changeKeys) {
+                if (m_sortKeys == m_changeKeys.get())
+                    m_sortKeys = nullptr;
+                m_changeKeys.reset();
+            }
+        });
 }
 
 void AnalyteFilterProxyModel::sortInTurn(const QList<int>& columns, Qt::SortOrder order)

@@ -5,6 +5,8 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
+#include <memory>
+
 // Shows the rows of one analyte, one statistic and one sample-group type, and sorts well names,
 // numbers, check states and flag states in their natural order.
 class AnalyteFilterProxyModel : public QSortFilterProxyModel
@@ -15,8 +17,10 @@ public:
     explicit AnalyteFilterProxyModel(QObject* parent = nullptr);
     ~AnalyteFilterProxyModel() override;
 
-    // Each source row's sort key is taken once per sort, not once per comparison.
+    // Each source row's sort key is taken once per sort, and once per change of the source's values
+    // the base class places anew, not once per comparison.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    void setSourceModel(QAbstractItemModel* sourceModel) override;
     // Sorts in one pass as stable sorts by each of the columns in turn would: rows end up ordered by
     // the last column, ties by the one before it, and so on.
     void sortInTurn(const QList<int>& columns, Qt::SortOrder order = Qt::AscendingOrder);
@@ -50,8 +54,12 @@ private:
     QString m_analyteFilter;
     QString m_statisticFilter;
     int m_groupTypeFilter = CGroupData::Blank;
-    // Only while sort() runs.
+    // Only while sort() runs, or the base class handles a change of the source's values.
     SortKeyCache* m_sortKeys = nullptr;
+    std::unique_ptr<SortKeyCache> m_changeKeys;
+    int m_changeDepth = 0;
+    QMetaObject::Connection m_changeStarts;
+    QMetaObject::Connection m_changeEnds;
     // Only while sortInTurn() runs.
     QList<int> m_tieColumns;
 };

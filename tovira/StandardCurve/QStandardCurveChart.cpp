@@ -163,6 +163,7 @@ QList<QSharedPointer<QStandardCurveSeries>> QStandardCurveChart::populateFromMod
     QList<Curve> previous = m_curves;
     QList<Curve> current;
     QList<Curve> added;
+    QList<Curve> onChart;
     if (m_model && m_model->hasAnalyte()) {
         const int analyteId = m_model->analyteId();
         for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -188,6 +189,15 @@ QList<QSharedPointer<QStandardCurveSeries>> QStandardCurveChart::populateFromMod
                     curve->setSampleGroupColor(groups.at(i), colours.at(i));
             } else {
                 curve = m_model->createSeries(row);
+                // A changed curve takes over the items of its stale series; only a curve new to the
+                // chart adds its own.
+                qsizetype stale = 0;
+                while (stale < previous.size() && !curve->canTakeOver(*previous.at(stale)))
+                    ++stale;
+                if (stale < previous.size())
+                    curve->takeOver(*previous.takeAt(stale), this);
+                else
+                    onChart.append(curve);
                 added.append(curve);
             }
             current.append(curve);
@@ -197,7 +207,7 @@ QList<QSharedPointer<QStandardCurveSeries>> QStandardCurveChart::populateFromMod
     for (const Curve& curve : std::as_const(previous))
         curve->removeFromChart(this);
     m_curves = current;
-    for (const Curve& curve : std::as_const(added))
+    for (const Curve& curve : std::as_const(onChart))
         curve->addToChart(this);
     setUpAxes();
     for (const Curve& curve : std::as_const(added))
@@ -228,12 +238,6 @@ void QStandardCurveChart::pointBounds(
 
 void QStandardCurveChart::setUpAxes()
 {
-    const QList<QAbstractAxis*> oldAxes = axes();
-    for (QAbstractAxis* axis : oldAxes) {
-        removeAxis(axis);
-        delete axis;
-    }
-
     bool linear = false;
     for (const Curve& curve : std::as_const(m_curves)) {
         if (curve->fitOption() == CCurveFit::Linear) {
@@ -241,15 +245,32 @@ void QStandardCurveChart::setUpAxes()
             break;
         }
     }
-    if (linear) {
-        createDefaultAxes();
-        padLinearAxes(this);
-    } else
-        setUpLogAxes();
+    // Logarithmic axes are kept and only ranged anew, so that the chart does not lay out its
+    // grid, ticks and labels again for every change; a zoomed chart gets new axes, which forget the
+    // zoom as before.
+    const QList<QAbstractAxis*> horizontalAxes = axes(Qt::Horizontal);
+    const QList<QAbstractAxis*> verticalAxes = axes(Qt::Vertical);
+    auto* horizontal
+        = horizontalAxes.size() == 1 ? qobject_cast<QLogValueAxis*>(horizontalAxes.first()) : nullptr;
+    auto* vertical = verticalAxes.size() == 1 ? qobject_cast<QLogValueAxis*>(verticalAxes.first()) : nullptr;
+    if (!linear && horizontal && vertical && !isZoomed()) {
+        rangeLogAxes(horizontal, vertical);
+    } else {
+        const QList<QAbstractAxis*> oldAxes = axes();
+        for (QAbstractAxis* axis : oldAxes) {
+            removeAxis(axis);
+            delete axis;
+        }
+        if (linear) {
+            createDefaultAxes();
+            padLinearAxes(this);
+        } else
+            setUpLogAxes();
+    }
 
-    const QList<QAbstractAxis*> vertical = axes(Qt::Vertical);
-    if (!vertical.isEmpty())
-        vertical.last()->setTitleText(m_model ? m_model->responseLabel() : QString());
+    const QList<QAbstractAxis*> responseAxes = axes(Qt::Vertical);
+    if (!responseAxes.isEmpty())
+        responseAxes.last()->setTitleText(m_model ? m_model->responseLabel() : QString());
     retitleHorizontalAxis();
 
     if (m_showLloqLines) {
@@ -297,23 +318,36 @@ void QStandardCurveChart::padLinearAxes(QChart* chart)
 
 void QStandardCurveChart::setUpLogAxes()
 {
-    QList<QPointF> points;
-    for (const Curve& curve : std::as_const(m_curves))
-        points += curve->allPoints();
-    logRanges(points, m_logBase / m_wideningDivisor, m_minX, m_maxX, m_minY, m_maxY);
-
     QLogValueAxis* horizontal = newLogAxis(m_logBase);
     addAxis(horizontal, Qt::AlignBottom);
     QLogValueAxis* vertical = newLogAxis(m_logBase);
     addAxis(vertical, Qt::AlignLeft);
-    const QList<QAbstractSeries*> all = series();
-    for (QAbstractSeries* one : all) {
-        if (auto* xy = qobject_cast<QXYSeries*>(one)) {
-            dropUnplottablePoints(xy);
-            xy->attachAxis(horizontal);
-            xy->attachAxis(vertical);
-        }
-    }
+    rangeLogAxes(horizontal, vertical);
+}
+
+void QStandardCurveChart::rangeLogAxes(QLogValueAxis* horizontal, QLogValueAxis* vertical)
+{
+    QList<QPointF> points;
+    for (const Curve& curve : std::as_const(m_curves))
+        points += curve->allPoints();
+    logRanges(points, m_logBase / m_wideningDivisor, m_minX, m_maxX, m_minY, m_maxY);
+    attachToLogAxes(horizontal, vertical);
     horizontal->setRange(m_minX, m_maxX);
     vertical->setRange(m_minY, m_maxY);
+}
+
+void QStandardCurveChart::attachToLogAxes(QLogValueAxis* horizontal, QLogValueAxis* vertical)
+{
+    const QList<QAbstractSeries*> all = series();
+    for (QAbstractSeries* one : all) {
+        auto* xy = qobject_cast<QXYSeries*>(one);
+        if (!xy)
+            continue;
+        dropUnplottablePoints(xy);
+        const QList<QAbstractAxis*> attached = xy->attachedAxes();
+        if (!attached.contains(horizontal))
+            xy->attachAxis(horizontal);
+        if (!attached.contains(vertical))
+            xy->attachAxis(vertical);
+    }
 }

@@ -11,9 +11,12 @@
 #include <QSharedPointer>
 #include <QString>
 
+class QLogValueAxis;
+
 // The standard curves of one experiment for one analyte, drawn from a curve tree model on base-10
 // logarithmic axes (linear ones when a curve is fitted with the Linear model). A change of the model
-// rebuilds the curves whose curve, points or visibility changed and keeps the others.
+// keeps the curves that draw the same, gives a changed curve's new series the items of its old one on
+// the chart, and adds or removes only the curves that appear or leave.
 class QStandardCurveChart : public QChart
 {
     Q_OBJECT
@@ -66,6 +69,9 @@ public slots:
 private:
     void setUpAxes();
     void setUpLogAxes();
+    void rangeLogAxes(QLogValueAxis* horizontal, QLogValueAxis* vertical);
+    // Attaches every series to both axes, its points a logarithmic axis cannot show dropped.
+    void attachToLogAxes(QLogValueAxis* horizontal, QLogValueAxis* vertical);
     void retitleHorizontalAxis();
 
     const double m_logBase = 10.0;

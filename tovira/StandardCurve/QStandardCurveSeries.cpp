@@ -199,6 +199,59 @@ bool QStandardCurveSeries::isCurrent(
     return wellDigest() == m_wellDigest;
 }
 
+bool QStandardCurveSeries::canTakeOver(const QStandardCurveSeries& stale) const
+{
+    if (stale.m_standardName != m_standardName || stale.m_sampleGroups != m_sampleGroups
+        || !stale.m_fittedLine || !stale.m_lloqLine || !m_fittedLine || !m_lloqLine
+        || stale.m_sampleGroupSeries.size() != m_sampleGroupSeries.size()
+        || stale.m_standardCurve.curvePoints().isEmpty() != m_standardCurve.curvePoints().isEmpty())
+        return false;
+    for (qsizetype i = 0; i < m_sampleGroupSeries.size(); ++i) {
+        if (!m_sampleGroupSeries.at(i)->drawsLike(*stale.m_sampleGroupSeries.at(i)))
+            return false;
+    }
+    return true;
+}
+
+void QStandardCurveSeries::takeOver(QStandardCurveSeries& stale, QChart* chart)
+{
+    for (qsizetype i = 0; i < m_sampleGroupSeries.size(); ++i) {
+        SampleGroupSeries* drawn = stale.m_sampleGroupSeries.at(i);
+        const SampleGroupSeries* mine = m_sampleGroupSeries.at(i);
+        disconnect(drawn, &SampleGroupSeries::clicked, &stale, &QStandardCurveSeries::clickedForSelect);
+        drawn->hideCallouts();
+        drawn->assign(*mine);
+        if (drawn->color() != mine->color())
+            drawn->setColor(mine->color());
+        connect(drawn, &SampleGroupSeries::clicked, this, &QStandardCurveSeries::clickedForSelect,
+            Qt::QueuedConnection);
+        WellSeries* included = drawn->includedSeries();
+        const QList<QLegendMarker*> markers = chart->legend()->markers(included);
+        for (QLegendMarker* marker : markers) {
+            if (marker->isVisible() != (included->count() > 0))
+                marker->setVisible(included->count() > 0);
+        }
+    }
+    QLineSeries* line = stale.m_fittedLine;
+    disconnect(line, nullptr, &stale, nullptr);
+    stale.m_callout->discard(chart);
+    const QList<QPointF> points = m_fittedLine->points();
+    if (line->points() != points)
+        line->replace(points);
+    if (line->pen() != m_fittedLine->pen())
+        line->setPen(m_fittedLine->pen());
+    // Another fit names the line, and so its legend entry, anew.
+    if (line->name() != m_fittedLine->name())
+        line->setName(m_fittedLine->name());
+    connect(line, &QXYSeries::hovered, this, &QStandardCurveSeries::onHover, Qt::QueuedConnection);
+    // Another analyte titles the chart anew, as adding the curve would.
+    if (chart->title() != m_analyteName)
+        chart->setTitle(m_analyteName);
+    std::swap(m_sampleGroupSeries, stale.m_sampleGroupSeries);
+    std::swap(m_fittedLine, stale.m_fittedLine);
+    std::swap(m_lloqLine, stale.m_lloqLine);
+}
+
 void QStandardCurveSeries::addToChart(QChart* chart)
 {
     for (SampleGroupSeries* group : std::as_const(m_sampleGroupSeries)) {
@@ -244,10 +297,13 @@ void QStandardCurveSeries::removeFromChart(QChart* chart)
 
 void QStandardCurveSeries::drawLloqLineOnChart(QChart* chart)
 {
-    m_lloqLine->clear();
     const double lloq = m_standardCurve.lloq();
-    if (!(lloq > 0.0))
+    if (!(lloq > 0.0)) {
+        // A line taken over from a curve that had a limit leaves the chart, as it was never drawn.
+        m_lloqLine->clear();
+        takeOffChart(chart, m_lloqLine);
         return;
+    }
     const QList<QAbstractAxis*> verticalAxes = chart->axes(Qt::Vertical);
     QAbstractAxis* axis = verticalAxes.isEmpty() ? nullptr : verticalAxes.last();
     double minimum = 0.0;
@@ -262,12 +318,15 @@ void QStandardCurveSeries::drawLloqLineOnChart(QChart* chart)
         qWarning() << "Can't draw LLoQ line due to unknown axis type";
         return;
     }
-    m_lloqLine->append(lloq, minimum);
-    m_lloqLine->append(lloq, maximum);
+    // Unchanged ends are not set again, which would redraw the line.
+    const QList<QPointF> ends { QPointF(lloq, minimum), QPointF(lloq, maximum) };
+    if (m_lloqLine->points() != ends)
+        m_lloqLine->replace(ends);
     QPen pen(Qt::DashLine);
     pen.setWidth(1);
     pen.setColor(m_fittedLine->color());
-    m_lloqLine->setPen(pen);
+    if (m_lloqLine->pen() != pen)
+        m_lloqLine->setPen(pen);
     if (!chart->series().contains(m_lloqLine)) {
         chart->addSeries(m_lloqLine);
         hideLegendMarkers(chart, m_lloqLine);

@@ -72,6 +72,14 @@ public:
     bool isCurrent(
         const QString& standardName, int fitOption, int analyteId, const QStringList& sampleGroups) const;
 
+    // Whether this series, not on a chart, can take over the chart items of stale: the same standard
+    // and groups, drawn by the same kinds of series (the fit and the analyte may differ).
+    bool canTakeOver(const QStandardCurveSeries& stale) const;
+    // Takes over the items stale has on chart, giving them this series' points and colours, so that
+    // the chart keeps its series and legend and redraws only what changed. Stale is left with this
+    // series' items, which are on no chart.
+    void takeOver(QStandardCurveSeries& stale, QChart* chart);
+
 signals:
     void onSampleSeriesHovered(QPointF point, bool state);
     void onPointHovered(QXYSeries& series, QPointF point, bool state);

@@ -95,6 +95,17 @@ QString SampleGroupSeries::name() const
     return m_included->name();
 }
 
+bool SampleGroupSeries::drawsLike(const SampleGroupSeries& other) const
+{
+    return metaObject() == other.metaObject() && name() == other.name();
+}
+
+void SampleGroupSeries::assign(const SampleGroupSeries& other)
+{
+    for (qsizetype i = 0; i < m_seriesList.size(); ++i)
+        m_seriesList.at(i)->assign(*other.m_seriesList.at(i));
+}
+
 CWellLocation SampleGroupSeries::wellLocation(QPointF point) const
 {
     for (const WellSeries* series : m_seriesList) {

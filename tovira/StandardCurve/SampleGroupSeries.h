@@ -41,6 +41,12 @@ public:
     void setName(QString name);
     QString name() const;
 
+    // Whether this group draws its markers as other does (the same kind of group and name), so
+    // that it can take other's points with assign().
+    bool drawsLike(const SampleGroupSeries& other) const;
+    // Takes the points of other's four series, state by state.
+    void assign(const SampleGroupSeries& other);
+
     CWellLocation wellLocation(QPointF point) const;
     QString label(QPointF point) const;
     QList<QPointF> allPoints() const;

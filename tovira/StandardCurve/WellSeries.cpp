@@ -38,3 +38,12 @@ void WellSeries::removePoint(QPointF point)
     m_labels.removeAt(index);
     remove(index);
 }
+
+void WellSeries::assign(const WellSeries& other)
+{
+    m_locations = other.m_locations;
+    m_labels = other.m_labels;
+    const QList<QPointF> points = other.points();
+    if (points != this->points())
+        replace(points);
+}

@@ -17,6 +17,9 @@ public:
 
     void addPoint(QPointF point, CWellLocation location, QString label);
     void removePoint(QPointF point);
+    // Takes the points, locations and labels of other; the drawn points are replaced only when they
+    // differ, so that an unchanged series is not redrawn.
+    void assign(const WellSeries& other);
     // The location and label of the first equal point; invalid or empty when none is equal.
     CWellLocation wellLocation(QPointF point) const;
     QString label(QPointF point) const;

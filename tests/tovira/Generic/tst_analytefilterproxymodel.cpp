@@ -3,7 +3,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QStandardItemModel>
+
 #include <QTest>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -290,6 +293,45 @@ private slots:
         oneByOne.sort(0, Qt::AscendingOrder);
         QCOMPARE(idOrder(inTurn), idOrder(oneByOne));
         delete source;
+    }
+
+    void changedValuesArePlacedAsAfresh_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("one change at a time") << false;
+        // A view of the proxy changes another value while the proxy places the first.
+        QTest::newRow("a change within a change") << true;
+    }
+
+    // Rows whose sort values change are placed where a proxy sorted afresh puts them.
+    void changedValuesArePlacedAsAfresh()
+    {
+        QFETCH(bool, nested);
+        std::unique_ptr<QStandardItemModel> source(tieModel(nullptr));
+        AnalyteFilterProxyModel proxy;
+        proxy.setSourceModel(source.get());
+        QCOMPARE(idOrder(proxy).size(), 100);
+        proxy.sort(5);
+        bool within = false;
+        if (nested) {
+            connect(&proxy, &QAbstractItemModel::dataChanged, this, [&] {
+                if (std::exchange(within, true))
+                    return;
+                // The row next to where the first change is placed, whose key the proxy has taken.
+                source->setData(source->index(59, 5), QStringLiteral("-7"));
+            });
+        }
+        // Unique ids, so that no ties leave the order open.
+        source->setData(source->index(3, 5), QStringLiteral("59.5"));
+        source->setData(source->index(2, 5, source->index(1, 0)), QStringLiteral("999"));
+        source->setData(source->index(50, 5), QStringLiteral("0.25"));
+
+        AnalyteFilterProxyModel fresh;
+        fresh.setSourceModel(source.get());
+        QCOMPARE(idOrder(fresh).size(), 100);
+        fresh.sort(5);
+        QCOMPARE(idOrder(proxy), idOrder(fresh));
+        QVERIFY(idOrder(proxy).contains(QStringLiteral("-7")) == nested);
     }
 };
 

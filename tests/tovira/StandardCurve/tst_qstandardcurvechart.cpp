@@ -116,7 +116,94 @@ QLogValueAxis* logAxis(QChart& chart, Qt::Orientation orientation)
     return axes.size() == 1 ? qobject_cast<QLogValueAxis*>(axes.first()) : nullptr;
 }
 
+QString pointsText(const QList<QPointF>& points)
+{
+    QStringList texts;
+    for (const QPointF& point : points)
+        texts.append(
+            QString::number(point.x(), 'g', 17) + QLatin1Char(' ') + QString::number(point.y(), 'g', 17));
+    return texts.join(QStringLiteral(", "));
+}
+
+QString legendText(QChart& chart, QAbstractSeries* series)
+{
+    QStringList texts;
+    const QList<QLegendMarker*> markers = chart.legend()->markers(series);
+    for (const QLegendMarker* marker : markers)
+        texts.append(
+            marker->label() + (marker->isVisible() ? QStringLiteral(" shown") : QStringLiteral(" hidden")));
+    return texts.join(QStringLiteral(", "));
+}
+
+// Everything the chart draws, line by line: its axes and their ranges, and for each curve its lines
+// and the points, wells, labels, colours and legend entries of each group's series.
+QStringList drawing(QStandardCurveChart& chart)
+{
+    QStringList lines { QStringLiteral("%1 series").arg(chart.series().size()), chart.title() };
+    const QList<QAbstractAxis*> axes = chart.axes();
+    for (const QAbstractAxis* axis : axes) {
+        const auto* log = qobject_cast<const QLogValueAxis*>(axis);
+        const auto* value = qobject_cast<const QValueAxis*>(axis);
+        lines.append(axis->titleText() + QLatin1Char(' ')
+            + (log          ? pointsText({ QPointF(log->min(), log->max()) })
+                    : value ? pointsText({ QPointF(value->min(), value->max()) })
+                            : QStringLiteral("other")));
+    }
+    const QList<QStandardCurveChart::Curve> curves = chart.curves();
+    for (const QStandardCurveChart::Curve& curve : curves) {
+        QLineSeries* line = curve->fittedLine();
+        lines.append(line->name() + QLatin1Char(' ') + line->pen().color().name() + QLatin1Char(' ')
+            + legendText(chart, line) + QStringLiteral(": ") + pointsText(line->points()));
+        QLineSeries* lloq = curve->lloqLine();
+        if (lloq->chart() == &chart)
+            lines.append(QStringLiteral("LLoQ ") + lloq->pen().color().name() + QStringLiteral(": ")
+                + pointsText(lloq->points()));
+        const QList<SampleGroupSeries*> groups = curve->sampleGroupSeries();
+        for (const SampleGroupSeries* group : groups) {
+            lines.append(group->name() + QLatin1Char(' ') + group->color().name() + QLatin1Char(' ')
+                + legendText(chart, group->includedSeries()));
+            const QList<WellSeries*> states = group->seriesList();
+            for (const WellSeries* series : states) {
+                QStringList wells;
+                for (const CWellLocation& location : series->wellLocations())
+                    wells.append(location.toString());
+                lines.append(QStringLiteral("  ") + series->brush().color().name(QColor::HexArgb)
+                    + QLatin1Char(' ')
+                    + (series->chart() == &chart ? QStringLiteral("on chart") : QStringLiteral("off chart"))
+                    + QStringLiteral(": ") + wells.join(QLatin1Char(' ')) + QStringLiteral(" / ")
+                    + series->labels().join(QLatin1Char(' ')) + QStringLiteral(" / ")
+                    + pointsText(series->points()));
+            }
+        }
+    }
+    return lines;
+}
+
+enum class Edit { SampleId, UnknownExcluded, StandardExcluded, Fit, Analyte };
+
+QUndoCommand* command(Edit edit, CTest& test)
+{
+    const CWellLocation unknownWell(QStringLiteral("A5"));
+    switch (edit) {
+    case Edit::SampleId:
+        return Commands::setSampleId(plate96, QStringLiteral("Patient 7"), unknownWell, test.plates());
+    case Edit::UnknownExcluded:
+        return Commands::selectOutliers(plate96, { { unknownWell, true } }, test.plates(), il6);
+    case Edit::StandardExcluded:
+        return Commands::selectOutliers(
+            plate96, { { CWellLocation(QStringLiteral("C1")), true } }, test.plates(), il6);
+    case Edit::Fit:
+        return Commands::replaceStandardCurve(experiment, test.experiments(), 1, standard384(),
+            { { il6, CCurveFit::FourPL }, { tnf, CCurveFit::FourPL } }, secondCurveColor(), true);
+    case Edit::Analyte:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class tst_QStandardCurveChart : public QObject
 {
@@ -140,6 +227,8 @@ private slots:
     void linearCurveGivesLinearAxes();
     void responsesOf1e23AndAboveDoNotWiden();
     void rebuildsOnlyWhatChanged();
+    void editAndUndoDrawAsBuiltAfresh_data();
+    void editAndUndoDrawAsBuiltAfresh();
     void hiddenRowsLeaveTheChart();
     void noVisibleCurveKeepsTheRange();
     void emptyExperimentAndNoAnalytes();
@@ -510,6 +599,55 @@ void tst_QStandardCurveChart::rebuildsOnlyWhatChanged()
     m_test->undoStack()->undo();
     QCOMPARE(added.count(), 2);
     QVERIFY(m_chart->curves().at(0)->sampleGroupSeries().at(2)->excludedSeries()->wellLocations().isEmpty());
+}
+
+void tst_QStandardCurveChart::editAndUndoDrawAsBuiltAfresh_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::newRow("sample id") << Edit::SampleId;
+    QTest::newRow("unknown excluded") << Edit::UnknownExcluded;
+    QTest::newRow("standard excluded, a refit") << Edit::StandardExcluded;
+    QTest::newRow("fit") << Edit::Fit;
+    // Not an edit of the test: the curve tree shows another analyte, and back.
+    QTest::newRow("another analyte") << Edit::Analyte;
+}
+
+// A chart that follows an edit and its undo draws what a chart made afresh from the test draws.
+void tst_QStandardCurveChart::editAndUndoDrawAsBuiltAfresh()
+{
+    QFETCH(Edit, edit);
+    m_chart->setModel(m_model);
+    QCOMPARE(m_model->analyteId(), il6);
+    const auto afresh = [this] {
+        QStandardCurveTreeModel model(experiment, m_test);
+        model.setAnalyteId(m_model->analyteId());
+        QStandardCurveChart chart;
+        chart.setModel(&model);
+        return drawing(chart);
+    };
+    const auto apply = [&](bool forward) {
+        if (edit == Edit::Analyte)
+            m_model->setAnalyteId(forward ? tnf : il6);
+        else if (forward)
+            QVERIFY(m_test->executeCommand(command(edit, *m_test)));
+        else
+            m_test->undoStack()->undo();
+    };
+    const QStringList before = drawing(*m_chart);
+    QCOMPARE(before, afresh());
+
+    apply(true);
+    const QStringList edited = drawing(*m_chart);
+    QVERIFY(edited != before);
+    QCOMPARE(edited, afresh());
+
+    apply(false);
+    QCOMPARE(drawing(*m_chart), before);
+    if (edit == Edit::Analyte)
+        apply(true);
+    else
+        m_test->undoStack()->redo();
+    QCOMPARE(drawing(*m_chart), edited);
 }
 
 void tst_QStandardCurveChart::hiddenRowsLeaveTheChart()

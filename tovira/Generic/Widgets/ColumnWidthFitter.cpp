@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 ColumnWidthFitter::ColumnWidthFitter(QTreeView* view)
     : QObject(view)
@@ -37,7 +38,7 @@ void ColumnWidthFitter::follow(QAbstractItemModel* model)
     m_model = model;
     if (!m_model)
         return;
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &ColumnWidthFitter::scheduleFit);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &ColumnWidthFitter::noteChange);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &ColumnWidthFitter::scheduleFit);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ColumnWidthFitter::scheduleFit);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ColumnWidthFitter::scheduleFit);
@@ -49,14 +50,69 @@ void ColumnWidthFitter::follow(QAbstractItemModel* model)
 
 void ColumnWidthFitter::scheduleFit()
 {
+    m_fitWhole = true;
+    m_changes.clear();
+    schedule();
+}
+
+void ColumnWidthFitter::noteChange(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (m_fitWhole)
+        return;
+    if (!topLeft.isValid() || !bottomRight.isValid() || m_wanted.isEmpty()) {
+        scheduleFit();
+        return;
+    }
+    m_changes.append({ QPersistentModelIndex(topLeft), QPersistentModelIndex(bottomRight) });
+    schedule();
+}
+
+void ColumnWidthFitter::schedule()
+{
     // A burst of changes is measured once, after it.
     if (m_pending)
         return;
     m_pending = true;
     QTimer::singleShot(0, this, [this] {
         m_pending = false;
-        fitNow();
+        const bool whole = std::exchange(m_fitWhole, false);
+        if (whole || changedCellIsWider())
+            fitNow();
+        m_changes.clear();
     });
+}
+
+bool ColumnWidthFitter::changedCellIsWider() const
+{
+    if (m_view->model() != m_model)
+        return true;
+    const QHeaderView* header = m_view->header();
+    const QRect shown = m_view->viewport()->rect();
+    const int treeColumn = m_view->treePosition() >= 0 ? m_view->treePosition() : header->logicalIndex(0);
+    for (const auto& [topLeft, bottomRight] : m_changes) {
+        if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent() != bottomRight.parent())
+            continue;
+        const QModelIndex parent = topLeft.parent();
+        // Cells of the tree's column are indented by their depth, as the view measures them.
+        int depth = m_view->rootIsDecorated() ? 1 : 0;
+        for (QModelIndex up = parent; up.isValid() && up != m_view->rootIndex(); up = up.parent())
+            ++depth;
+        const int lastColumn = qMin(bottomRight.column(), int(m_wanted.size()) - 1);
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            const QModelIndex first = m_model->index(row, 0, parent);
+            if (m_view->isRowHidden(row, parent) || !m_view->visualRect(first).intersects(shown))
+                continue;
+            for (int column = topLeft.column(); column <= lastColumn; ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                const QModelIndex cell = m_model->index(row, column, parent);
+                const int indent = column == treeColumn ? depth * m_view->indentation() : 0;
+                if (m_view->sizeHintForIndex(cell).width() + indent > m_wanted.at(column))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 void ColumnWidthFitter::fitNow()
@@ -71,6 +127,7 @@ void ColumnWidthFitter::fitNow()
     QList<int> columns;
     QList<int> wanted;
     QList<int> floors;
+    m_wanted = QList<int>(header->count(), 0);
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column))
             continue;
@@ -79,6 +136,7 @@ void ColumnWidthFitter::fitNow()
             = qMax(static_cast<const QAbstractItemView*>(m_view)->sizeHintForColumn(column), title);
         columns.append(column);
         wanted.append(content);
+        m_wanted[column] = content;
         floors.append(qMin(content, qMax(title, shortText)));
     }
     // The width the columns have without a horizontal scroll bar; a vertical one takes its part.

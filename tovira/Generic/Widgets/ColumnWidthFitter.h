@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPersistentModelIndex>
 
 class QAbstractItemModel;
 class QTreeView;
@@ -10,7 +11,9 @@ class QTreeView;
 // rows (a value, a sort, a filter, rows added or removed) and of its width, within the view's
 // width as far as it goes: when the content is wider than the view, the widest columns give way,
 // down to their titles and never below a short text, so that the others, the last one too, stay in
-// sight. Every row of the view keeps one height.
+// sight. Every row of the view keeps one height. A change of values alone measures only the changed
+// cells on show and fits again when one of them is wider than its column's content was: widths grow
+// with an edit at once and narrow at the next change of the rows or of the view's width.
 class ColumnWidthFitter : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,10 @@ protected:
 private:
     void follow(QAbstractItemModel* model);
     void scheduleFit();
+    void noteChange(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void schedule();
+    // Whether a changed cell on show is wider than its column's content at the last fit.
+    bool changedCellIsWider() const;
 
     QTreeView* m_view;
     // Compared, never called: the filter still sees events while the view is being destroyed.
@@ -43,4 +50,9 @@ private:
     QAbstractItemModel* m_model = nullptr;
     bool m_started = false;
     bool m_pending = false;
+    // Set when only values changed since the last fit: their ranges are measured instead.
+    bool m_fitWhole = false;
+    QList<QPair<QPersistentModelIndex, QPersistentModelIndex>> m_changes;
+    // The content width of each column at the last fit, by logical index.
+    QList<int> m_wanted;
 };

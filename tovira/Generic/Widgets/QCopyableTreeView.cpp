@@ -26,3 +26,14 @@ bool QCopyableTreeView::eventFilter(QObject* watched, QEvent* event)
     }
     return QTreeView::eventFilter(watched, event);
 }
+
+void QCopyableTreeView::dataChanged(
+    const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    for (QModelIndex parent = topLeft.parent(); parent.isValid() && parent != rootIndex();
+         parent = parent.parent()) {
+        if (!isExpanded(parent))
+            return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}

@@ -17,6 +17,8 @@ private slots:
     void fit_data();
     void fit();
     void followsTheRows();
+    void followsAWiderValueOnShow_data();
+    void followsAWiderValueOnShow();
     void staysWithinTheView();
     void oneRowHeight();
 };
@@ -62,14 +64,20 @@ struct View
     QTreeView view;
     ColumnWidthFitter* fitter = nullptr;
 
-    View(int width)
+    // The first rows hold that many wells each, shown.
+    View(int width, int rowsWithWells = 0)
     {
         model.setHorizontalHeaderLabels({ "Name", "Fit", "Message" });
         for (int row = 0; row < 20; ++row) {
             model.appendRow({ new QStandardItem(QStringLiteral("Sample %1").arg(row)),
                 new QStandardItem(QStringLiteral("4PL")), new QStandardItem(QStringLiteral("EX")) });
         }
+        for (int row = 0; row < rowsWithWells; ++row) {
+            model.item(row)->appendRow({ new QStandardItem(QStringLiteral("Well %1").arg(row)),
+                new QStandardItem(QStringLiteral("4PL")), new QStandardItem(QStringLiteral("EX")) });
+        }
         view.setModel(&model);
+        view.expandAll();
         view.header()->setStretchLastSection(false);
         view.resize(width, 300);
         view.show();
@@ -102,6 +110,43 @@ void TestColumnWidthFitter::followsTheRows()
     fixture.model.removeRow(20);
     QTRY_VERIFY(fixture.width(2) < fixture.textWidth(QStringLiteral("EXT, BLOQ, ND")));
     QVERIFY(fixture.width(2) >= fixture.view.header()->sectionSizeHint(2));
+}
+
+void TestColumnWidthFitter::followsAWiderValueOnShow_data()
+{
+    QTest::addColumn<bool>("child");
+    QTest::addColumn<int>("column");
+    // The tree's column indents a child: a name wider than the others by less than the indentation
+    // still widens the column.
+    QTest::newRow("child, tree column") << true << 0;
+    QTest::newRow("child, another column") << true << 1;
+    QTest::newRow("top level, tree column") << false << 0;
+    QTest::newRow("top level, another column") << false << 2;
+}
+
+void TestColumnWidthFitter::followsAWiderValueOnShow()
+{
+    QFETCH(bool, child);
+    QFETCH(int, column);
+    View fixture(800, 3);
+    // What the view measures the column to, title included.
+    const auto measured = [&fixture](int c) {
+        return qMax(static_cast<const QAbstractItemView&>(fixture.view).sizeHintForColumn(c),
+            fixture.view.header()->sectionSizeHint(c));
+    };
+    QCOMPARE(fixture.width(column), measured(column));
+    const int before = fixture.width(column);
+
+    // The shortest text that makes the column's content wider, written into a cell on show.
+    const QModelIndex cell
+        = fixture.model.index(child ? 0 : 2, column, child ? fixture.model.index(1, 0) : QModelIndex());
+    QString text;
+    while (measured(column) <= before) {
+        text += QLatin1Char('x');
+        fixture.model.setData(cell, text);
+    }
+    QTRY_COMPARE(fixture.width(column), measured(column));
+    QVERIFY(fixture.width(column) > before);
 }
 
 // Long names take the room; the view narrows: the names give way and the flags stay in sight.
