@@ -297,8 +297,11 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
     QTextDocument* document, const std::function<void(const QString&)>& addPart)
 {
     ExperimentReporter reporter(m_experimentId, m_test);
-    const QStringList standardColumns = resultColumns(false, includeReplicateData);
-    const QStringList unknownColumns = resultColumns(true, includeReplicateData);
+    // The well id orders the result tables but is not printed: the tables leave it out.
+    QStringList standardColumns = resultColumns(false, includeReplicateData);
+    QStringList unknownColumns = resultColumns(true, includeReplicateData);
+    standardColumns.removeAll(QStringLiteral("Well ID"));
+    unknownColumns.removeAll(QStringLiteral("Well ID"));
     const QSize size = chartSize();
     ChartImageRenderer renderer;
     renderer.setDpi(m_resolution);
@@ -364,7 +367,7 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
             section.addTable(summary.get(), Qt::Horizontal, QStringLiteral("spacedColumns"));
             html += section.html();
 
-            // The results of the curve's groups, sorted by well id, which is not printed.
+            // The results of the curve's groups, sorted by well id.
             ReportTableOptions options(name);
             options.setSortColumn(QStringLiteral("Well ID"));
             options.setStandardName(curve.standardName());
@@ -378,7 +381,6 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
                 options.setGroupType(groupType);
                 const std::unique_ptr<QStandardItemModel> results(
                     reporter.singleAnalyteResultsModel(options, false, true));
-                results->removeColumn(int(columns.indexOf(QStringLiteral("Well ID"))));
                 appendTableSection(html, titles.at(groupType), results.get(), QString());
             }
         }
