@@ -52,10 +52,10 @@ public:
 
 private:
     void setUpPrinter(QPrinter& printer) const;
-    // Writes the HTML of reportHtml in parts: the heading and test information, then each
-    // analyte's pages, the last with the end of the document.
     // A part's HTML and the chart images it shows.
     using PartWriter = std::function<void(const QString&, const QList<std::pair<QUrl, QImage>>&)>;
+    // Writes the HTML of reportHtml in parts: the heading and test information, then each
+    // analyte's pages, the last with the end of the document.
     void writeHtml(const QStringList& analytes, bool includeReplicateData, QTextDocument* document,
         const PartWriter& addPart);
 
