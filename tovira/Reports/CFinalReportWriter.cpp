@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -231,6 +232,12 @@ public:
             cursor.endEditBlock();
             const int pages = document->pageCount();
             const qreal top = document->documentLayout()->blockBoundingRect(document->begin().next()).top();
+            // A block's layout keeps the font engine it last shaped with, which belongs to this
+            // thread's font cache: the report's thread shapes with its own.
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                if (QTextLayout* layout = block.layout())
+                    layout->setFont(layout->font());
+            }
             document->moveToThread(home);
             return Part { document, int(top / m_setup.body.height()), pages };
         }));

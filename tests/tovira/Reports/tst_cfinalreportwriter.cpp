@@ -11,9 +11,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 
 using namespace TestDocumentFixture;
 
@@ -351,9 +353,13 @@ void tst_CFinalReportWriter::wordsWhereTheWholeHtmlPrintsThem_data()
 {
     QTest::addColumn<QStringList>("analytes");
     QTest::addColumn<bool>("replicates");
-    QTest::newRow("one analyte") << QStringList { il6Name() } << true;
-    QTest::newRow("two analytes") << QStringList { il6Name(), tnfName() } << true;
-    QTest::newRow("two analytes, no replicates") << QStringList { il6Name(), tnfName() } << false;
+    // The pool's threads end as soon as they are idle, their font caches with them, before the
+    // report's thread prints the pages they laid out.
+    QTest::addColumn<bool>("threadsEnd");
+    QTest::newRow("one analyte") << QStringList { il6Name() } << true << false;
+    QTest::newRow("two analytes") << QStringList { il6Name(), tnfName() } << true << false;
+    QTest::newRow("two analytes, no replicates") << QStringList { il6Name(), tnfName() } << false << false;
+    QTest::newRow("threads ending when idle") << QStringList { il6Name(), tnfName() } << true << true;
 }
 
 void tst_CFinalReportWriter::wordsWhereTheWholeHtmlPrintsThem()
@@ -362,8 +368,14 @@ void tst_CFinalReportWriter::wordsWhereTheWholeHtmlPrintsThem()
     // at the place where the whole document puts it, the analyte's heading as far from the top.
     QFETCH(QStringList, analytes);
     QFETCH(bool, replicates);
+    QFETCH(bool, threadsEnd);
     if (IndependentReaders::pdftotext().isEmpty())
         QSKIP("poppler-utils is not installed: the PDFs are not read back");
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int expiry = pool->expiryTimeout();
+    if (threadsEnd)
+        pool->setExpiryTimeout(0);
+    const auto restore = qScopeGuard([pool, expiry] { pool->setExpiryTimeout(expiry); });
     const auto test = buildWithRawData();
     const QString written = QDir(m_dir).filePath(QStringLiteral("words-parts.pdf"));
     QVERIFY(writeReport(test, analytes, replicates, written));
@@ -371,9 +383,9 @@ void tst_CFinalReportWriter::wordsWhereTheWholeHtmlPrintsThem()
     QVERIFY(printWholeHtml(test, analytes, replicates, printed));
 
     const QList<QStringList> pages = pageWords(written);
-    QCOMPARE(pages.size(), pageWords(printed).size());
-    QVERIFY(pages.size() > analytes.size());
     const QList<QStringList> expected = pageWords(printed);
+    QCOMPARE(pages.size(), expected.size());
+    QVERIFY(pages.size() > analytes.size());
     for (int page = 0; page < pages.size(); ++page) {
         QVERIFY2(!pages.at(page).isEmpty(), qPrintable(QString::number(page + 1)));
         QCOMPARE(pages.at(page), expected.at(page));
