@@ -34,6 +34,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -104,127 +106,214 @@ bool isWholePdf(const QString& path)
     return ok && table >= 0 && table < size && file.seek(table) && file.read(4) == "xref";
 }
 
-// The HTML of the report in parts, the first read by the report's document itself, each later one
-// (an analyte's pages) on the pool while the next part is written.
+// The page set-up of QTextDocument::print for a document without a page size: 2 cm margins, the page
+// number at the bottom right of each page.
+struct PageSetup
+{
+    explicit PageSetup(QPrinter& printer)
+    {
+        if (printer.pageLayout().margins(QPageLayout::Millimeter).isNull())
+            printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+        body = QSizeF(printer.width(), printer.height());
+        // The margins are in the default resolution; the layout scales them to the printer's.
+        const QPointF sourceDpi = defaultDpi();
+        horizontalMargin = int((2 / 2.54) * sourceDpi.x());
+        verticalMargin = int((2 / 2.54) * sourceDpi.y());
+        scaleX = printer.logicalDpiX() / sourceDpi.x();
+        scaleY = printer.logicalDpiY() / sourceDpi.y();
+    }
+
+    void apply(QTextDocument& document, QPaintDevice* device) const
+    {
+        document.documentLayout()->setPaintDevice(device);
+        QTextFrameFormat format = document.rootFrame()->frameFormat();
+        format.setLeftMargin(horizontalMargin);
+        format.setRightMargin(horizontalMargin);
+        format.setTopMargin(verticalMargin);
+        format.setBottomMargin(verticalMargin);
+        document.rootFrame()->setFrameFormat(format);
+        document.setPageSize(body);
+    }
+
+    QSizeF body;
+    int horizontalMargin = 0;
+    int verticalMargin = 0;
+    qreal scaleX = 1;
+    qreal scaleY = 1;
+};
+
+// The printer's metrics, for laying documents out for it on the pool while the report's thread
+// paints on the printer.
+class PrinterMetrics : public QPaintDevice
+{
+public:
+    explicit PrinterMetrics(const QPrinter& printer)
+    {
+        m_values[PdmWidth] = printer.width();
+        m_values[PdmHeight] = printer.height();
+        m_values[PdmWidthMM] = printer.widthMM();
+        m_values[PdmHeightMM] = printer.heightMM();
+        m_values[PdmNumColors] = printer.colorCount();
+        m_values[PdmDepth] = printer.depth();
+        m_values[PdmDpiX] = printer.logicalDpiX();
+        m_values[PdmDpiY] = printer.logicalDpiY();
+        m_values[PdmPhysicalDpiX] = printer.physicalDpiX();
+        m_values[PdmPhysicalDpiY] = printer.physicalDpiY();
+        m_values[PdmDevicePixelRatio] = qRound(printer.devicePixelRatio());
+        m_values[PdmDevicePixelRatioScaled] = qRound(printer.devicePixelRatio() * devicePixelRatioFScale());
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        return metric >= PdmWidth && metric <= PdmDevicePixelRatioScaled ? m_values[metric] : 0;
+    }
+
+private:
+    int m_values[PdmDevicePixelRatioScaled + 1] = {};
+};
+
+// The report in parts, each laid out for the printer in a document of its own: the heading and
+// test information by the report's document, each analyte's pages on the pool while the next is
+// written. An analyte starts a new page, so its pages are the same in a document of their own.
 class ReportParts
 {
 public:
-    explicit ReportParts(const QTextDocument& document)
-        : m_font(document.defaultFont())
-        , m_styleSheet(document.defaultStyleSheet())
+    ReportParts(QTextDocument& document, QPrinter& printer)
+        : m_document(document)
+        , m_printer(printer)
+        , m_setup(printer)
+        , m_metrics(printer)
     {
     }
     ~ReportParts()
     {
-        // A report stopped before printing leaves parts still being read.
+        // A report stopped before printing leaves parts still being laid out.
         for (QFuture<Part>& part : m_parts) {
             if (part.isValid())
                 part.waitForFinished();
         }
     }
 
-    void add(const QString& html)
+    // The HTML of the next part, with the chart images it shows.
+    void add(const QString& html, const QList<std::pair<QUrl, QImage>>& images)
     {
         if (m_first.isNull()) {
             m_first = html;
             return;
         }
-        m_parts.append(QtConcurrent::run([html, font = m_font, styleSheet = m_styleSheet] {
-            QTextDocument document;
-            document.setDefaultFont(font);
-            document.setDefaultStyleSheet(styleSheet);
-            QTextCursor(&document).insertHtml(html);
-            const QTextBlock first = document.begin();
-            return Part { QTextDocumentFragment(&document), first.blockFormat(), first.charFormat() };
+        m_parts.append(QtConcurrent::run([this, html, images, font = m_document.defaultFont(),
+                                             styleSheet = m_document.defaultStyleSheet(), dpi = defaultDpi(),
+                                             home = QThread::currentThread()] {
+            auto document = std::make_shared<QTextDocument>();
+            document->setDefaultFont(font);
+            document->setDefaultStyleSheet(styleSheet);
+            // An image is scaled by the printer's resolution over its own, a pixmap by the printer's
+            // over the default: the pool's images, which the layout reads as images, are sized as
+            // the report thread's pixmaps.
+            for (auto [url, image] : images) {
+                image.setDotsPerMeterX(qRound(dpi.x() / 0.0254));
+                image.setDotsPerMeterY(qRound(dpi.y() / 0.0254));
+                document->addResource(QTextDocument::ImageResource, url, image);
+            }
+            m_setup.apply(*document, &m_metrics);
+            QTextCursor cursor(document.get());
+            cursor.beginEditBlock();
+            cursor.insertHtml(html);
+            // An empty block before the analyte's page break takes the first page, which is not
+            // printed: the analyte's heading is spaced from the page's top as after the part
+            // before it, a block's top margin being left out at the top of a document.
+            cursor.movePosition(QTextCursor::Start);
+            cursor.insertBlock();
+            cursor.movePosition(QTextCursor::Start);
+            cursor.setBlockFormat(QTextBlockFormat());
+            cursor.setBlockCharFormat(QTextCharFormat());
+            cursor.endEditBlock();
+            const int pages = document->pageCount();
+            const qreal top = document->documentLayout()->blockBoundingRect(document->begin().next()).top();
+            // A block's layout keeps the font engine it last shaped with, which belongs to this
+            // thread's font cache: the report's thread shapes with its own.
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                if (QTextLayout* layout = block.layout())
+                    layout->setFont(layout->font());
+            }
+            document->moveToThread(home);
+            return Part { document, int(top / m_setup.body.height()), pages };
         }));
     }
 
-    // Reads the parts into the document, as the whole HTML would be read at once: a part's first
-    // block keeps its own format instead of joining the last block of the part before.
-    void insertInto(QTextDocument& document)
+    // Prints the parts' pages in order. False when the printer fails.
+    bool print()
     {
-        QTextCursor cursor(&document);
+        QPainter painter;
+        if (!painter.begin(&m_printer))
+            return false;
+        m_setup.apply(m_document, &m_printer);
+        // Inserted into the empty document set up for the printer, the part is laid out once, as
+        // one change. Read with setHtml, the page size would start a lazy layout in steps, each of
+        // which lays out again the last tables of the step before.
+        QTextCursor cursor(&m_document);
         cursor.beginEditBlock();
         cursor.insertHtml(m_first);
+        cursor.endEditBlock();
+        int page = 0;
+        if (!printPages(painter, m_document, 0, m_document.pageCount(), page))
+            return false;
         for (QFuture<Part>& future : m_parts) {
             const Part part = future.takeResult();
-            cursor.insertBlock(part.blockFormat, part.charFormat);
-            cursor.insertFragment(part.text);
+            if (!printPages(painter, *part.document, part.firstPage, part.pages, page))
+                return false;
         }
-        cursor.endEditBlock();
+        return painter.end();
     }
 
 private:
     struct Part
     {
-        QTextDocumentFragment text;
-        QTextBlockFormat blockFormat;
-        QTextCharFormat charFormat;
+        std::shared_ptr<QTextDocument> document;
+        int firstPage = 0;
+        int pages = 0;
     };
 
-    QFont m_font;
-    QString m_styleSheet;
+    // Prints the document's pages from the first given, numbered on from the page before.
+    bool printPages(QPainter& painter, QTextDocument& document, int firstPage, int pages, int& page)
+    {
+        QAbstractTextDocumentLayout* layout = document.documentLayout();
+        const QSizeF body = m_setup.body;
+        const QFont numberFont = m_document.defaultFont();
+        const QPointF numberPosition(body.width() - m_setup.horizontalMargin * m_setup.scaleX,
+            body.height() - m_setup.verticalMargin * m_setup.scaleY
+                + QFontMetrics(numberFont, &m_printer).ascent() + 5 * m_printer.logicalDpiY() / 72.0);
+        QAbstractTextDocumentLayout::PaintContext context;
+        // Not the system's text colour, which may be white.
+        context.palette.setColor(QPalette::Text, Qt::black);
+        for (int p = firstPage; p < pages; ++p) {
+            if (++page > 1 && !m_printer.newPage())
+                return false;
+            const qreal top = p * body.height();
+            painter.save();
+            painter.translate(0, -top);
+            context.clip = QRectF(QPointF(0, top), body);
+            painter.setClipRect(context.clip);
+            layout->draw(&painter, context);
+            painter.setClipping(false);
+            painter.setFont(numberFont);
+            const QString number = QString::number(page);
+            painter.drawText(qRound(numberPosition.x() - painter.fontMetrics().horizontalAdvance(number)),
+                qRound(numberPosition.y() + top), number);
+            painter.restore();
+        }
+        return true;
+    }
+
+    QTextDocument& m_document;
+    QPrinter& m_printer;
+    const PageSetup m_setup;
+    PrinterMetrics m_metrics;
     QString m_first;
     QList<QFuture<Part>> m_parts;
 };
-
-// Prints the HTML as QTextDocument::print prints a document without a page size (2 cm margins, the
-// page number at the bottom right of each page), but lays the document itself out for the printer
-// instead of a copy of it.
-bool printPages(QTextDocument& document, ReportParts& parts, QPrinter& printer)
-{
-    if (printer.pageLayout().margins(QPageLayout::Millimeter).isNull())
-        printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    QAbstractTextDocumentLayout* layout = document.documentLayout();
-    layout->setPaintDevice(&printer);
-
-    // The margins are in the default resolution; the layout scales them to the printer's.
-    const QPointF sourceDpi = defaultDpi();
-    const int horizontalMargin = int((2 / 2.54) * sourceDpi.x());
-    const int verticalMargin = int((2 / 2.54) * sourceDpi.y());
-    QTextFrameFormat format = document.rootFrame()->frameFormat();
-    format.setLeftMargin(horizontalMargin);
-    format.setRightMargin(horizontalMargin);
-    format.setTopMargin(verticalMargin);
-    format.setBottomMargin(verticalMargin);
-    document.rootFrame()->setFrameFormat(format);
-
-    const QSizeF body(printer.width(), printer.height());
-    const QFont numberFont = document.defaultFont();
-    const QPointF numberPosition(body.width() - horizontalMargin * (printer.logicalDpiX() / sourceDpi.x()),
-        body.height() - verticalMargin * (printer.logicalDpiY() / sourceDpi.y())
-            + QFontMetrics(numberFont, &printer).ascent() + 5 * printer.logicalDpiY() / 72.0);
-    document.setPageSize(body);
-    // Inserted into the empty document set up for the printer, the report is laid out once, as one
-    // change. Read with setHtml, the page size would start a lazy layout in steps, each of which
-    // lays out again the last tables of the step before.
-    parts.insertInto(document);
-
-    QAbstractTextDocumentLayout::PaintContext context;
-    // Not the system's text colour, which may be white.
-    context.palette.setColor(QPalette::Text, Qt::black);
-    const int pages = document.pageCount();
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1 && !printer.newPage())
-            return false;
-        const qreal top = (page - 1) * body.height();
-        painter.save();
-        painter.translate(0, -top);
-        context.clip = QRectF(QPointF(0, top), body);
-        painter.setClipRect(context.clip);
-        layout->draw(&painter, context);
-        painter.setClipping(false);
-        painter.setFont(numberFont);
-        const QString number = QString::number(page);
-        painter.drawText(qRound(numberPosition.x() - painter.fontMetrics().horizontalAdvance(number)),
-            qRound(numberPosition.y() + top), number);
-        painter.restore();
-    }
-    return painter.end();
-}
 
 } // namespace
 
@@ -289,16 +378,20 @@ QString CFinalReportWriter::reportHtml(
     const QStringList& analytes, bool includeReplicateData, QTextDocument* document)
 {
     QString html;
-    writeHtml(analytes, includeReplicateData, document, [&html](const QString& part) { html += part; });
+    writeHtml(analytes, includeReplicateData, document,
+        [&html](const QString& part, const QList<std::pair<QUrl, QImage>>&) { html += part; });
     return html;
 }
 
 void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeReplicateData,
-    QTextDocument* document, const std::function<void(const QString&)>& addPart)
+    QTextDocument* document, const PartWriter& addPart)
 {
     ExperimentReporter reporter(m_experimentId, m_test);
-    const QStringList standardColumns = resultColumns(false, includeReplicateData);
-    const QStringList unknownColumns = resultColumns(true, includeReplicateData);
+    // The well id orders the result tables but is not printed: the tables leave it out.
+    QStringList standardColumns = resultColumns(false, includeReplicateData);
+    QStringList unknownColumns = resultColumns(true, includeReplicateData);
+    standardColumns.removeAll(QStringLiteral("Well ID"));
+    unknownColumns.removeAll(QStringLiteral("Well ID"));
     const QSize size = chartSize();
     ChartImageRenderer renderer;
     renderer.setDpi(m_resolution);
@@ -335,9 +428,11 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
     const QList<int> ids = reporter.analyteIds(analytes);
     m_progress.start(int(ids.size()));
     int chartNumber = 0;
+    QList<std::pair<QUrl, QImage>> images;
     for (int analyteId : ids) {
-        addPart(html);
+        addPart(html, images);
         html.clear();
+        images.clear();
         const QString name = manager->byId(analyteId)->name();
         PdfReportSection heading(name, 2, QStringLiteral("breakBefore"));
         heading.setCellPadding(m_cellPadding);
@@ -355,8 +450,9 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
                     = reporter.curveChart(curve.standardName(), curve.sampleGroups(), analyteId);
                 setChartFonts(chart);
                 const QUrl url(QStringLiteral("resource://chart%1.png").arg(++chartNumber));
-                document->addResource(
-                    QTextDocument::ImageResource, url, QPixmap::fromImage(pictures->render(chart)));
+                const QImage image = pictures->render(chart);
+                document->addResource(QTextDocument::ImageResource, url, QPixmap::fromImage(image));
+                images.append({ url, image });
                 section.addImage(url, size.width(), size.height(), QStringLiteral("chart"));
             }
             std::unique_ptr<QSortFilterProxyModel> summary(
@@ -364,7 +460,7 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
             section.addTable(summary.get(), Qt::Horizontal, QStringLiteral("spacedColumns"));
             html += section.html();
 
-            // The results of the curve's groups, sorted by well id, which is not printed.
+            // The results of the curve's groups, sorted by well id.
             ReportTableOptions options(name);
             options.setSortColumn(QStringLiteral("Well ID"));
             options.setStandardName(curve.standardName());
@@ -378,7 +474,6 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
                 options.setGroupType(groupType);
                 const std::unique_ptr<QStandardItemModel> results(
                     reporter.singleAnalyteResultsModel(options, false, true));
-                results->removeColumn(int(columns.indexOf(QStringLiteral("Well ID"))));
                 appendTableSection(html, titles.at(groupType), results.get(), QString());
             }
         }
@@ -395,7 +490,7 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
             break;
     }
     html += QStringLiteral("</body></html>");
-    addPart(html);
+    addPart(html, images);
 }
 
 bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, bool includeReplicateData)
@@ -416,10 +511,12 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     QFile style(QStringLiteral(":/html/reportStyle.css"));
     if (style.open(QIODevice::ReadOnly | QIODevice::Text))
         document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
-    ReportParts parts(document);
-    writeHtml(analytes, includeReplicateData, &document, [&parts](const QString& part) { parts.add(part); });
+    ReportParts parts(document, printer);
+    writeHtml(analytes, includeReplicateData, &document,
+        [&parts](
+            const QString& part, const QList<std::pair<QUrl, QImage>>& images) { parts.add(part, images); });
     if (m_progress.isStopped())
         return false;
-    const bool printed = printPages(document, parts, printer);
+    const bool printed = parts.print();
     return printed && printer.printerState() != QPrinter::Error && isWholePdf(file.fileName());
 }

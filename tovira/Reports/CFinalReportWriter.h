@@ -3,13 +3,17 @@
 #include "CExperimentData.h"
 #include "ReportProgress.h"
 
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
+#include <utility>
 
 class CTest;
 class QAbstractItemModel;
@@ -48,10 +52,12 @@ public:
 
 private:
     void setUpPrinter(QPrinter& printer) const;
+    // A part's HTML and the chart images it shows.
+    using PartWriter = std::function<void(const QString&, const QList<std::pair<QUrl, QImage>>&)>;
     // Writes the HTML of reportHtml in parts: the heading and test information, then each
     // analyte's pages, the last with the end of the document.
     void writeHtml(const QStringList& analytes, bool includeReplicateData, QTextDocument* document,
-        const std::function<void(const QString&)>& addPart);
+        const PartWriter& addPart);
 
     int m_experimentId;
     QSharedPointer<CTest> m_test;

@@ -11,9 +11,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 
 using namespace TestDocumentFixture;
 
@@ -30,6 +32,8 @@ private slots:
     void pdfThroughThePolicy();
     void excludedSections();
     void pagesAsTheWholeHtmlPrints();
+    void wordsWhereTheWholeHtmlPrintsThem_data();
+    void wordsWhereTheWholeHtmlPrintsThem();
     void failedPrint();
 
 private:
@@ -255,6 +259,74 @@ QStringList pageLines(const QString& pdf)
     return lines;
 }
 
+// The report as the writer prints it.
+bool writeReport(
+    const QSharedPointer<CTest>& test, const QStringList& analytes, bool replicates, const QString& path)
+{
+    CFinalReportWriter writer(experiment, test);
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite | QIODevice::Truncate)
+        && writer.writeReport(file, analytes, replicates);
+}
+
+// Prints the report's whole HTML as QTextDocument prints a document, the reference for the pages
+// the writer prints.
+bool printWholeHtml(
+    const QSharedPointer<CTest>& test, const QStringList& analytes, bool replicates, const QString& path)
+{
+    CFinalReportWriter writer(experiment, test);
+    QTextDocument document;
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("resource://logo.png")),
+        QPixmap::fromImage(QImage(QStringLiteral(":/resources/tavik_t.png"))));
+    QFont font(QStringLiteral("Lato"), 6, 400);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    document.setDefaultFont(font);
+    QFile style(QStringLiteral(":/html/reportStyle.css"));
+    if (!style.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
+    document.setHtml(writer.reportHtml(analytes, replicates, &document));
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setResolution(writer.resolution());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(path);
+    document.print(&printer);
+    return printer.printerState() != QPrinter::Error;
+}
+
+// Each page's words with their boxes, to a hundredth of a point, without the time of writing;
+// sorted, as pdftotext's reading order follows its own guesses from the boxes.
+QList<QStringList> pageWords(const QString& pdf)
+{
+    QByteArray boxes;
+    if (!IndependentReaders::run(IndependentReaders::pdftotext(), { "-bbox", pdf, "-" }, &boxes))
+        return {};
+    const QRegularExpression pageExpression(
+        QStringLiteral("<page [^>]*>(.*?)</page>"), QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression wordExpression(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
+    QList<QStringList> pages;
+    for (const QRegularExpressionMatch& page : pageExpression.globalMatch(QString::fromUtf8(boxes))) {
+        QStringList words;
+        for (const QRegularExpressionMatch& word : wordExpression.globalMatch(page.captured(1))) {
+            if (word.captured(5).contains(time))
+                continue;
+            words.append(QStringLiteral("%1 at %2 %3 %4 %5")
+                             .arg(word.captured(5))
+                             .arg(word.captured(1).toDouble(), 0, 'f', 2)
+                             .arg(word.captured(2).toDouble(), 0, 'f', 2)
+                             .arg(word.captured(3).toDouble(), 0, 'f', 2)
+                             .arg(word.captured(4).toDouble(), 0, 'f', 2));
+        }
+        words.sort();
+        pages.append(words);
+    }
+    return pages;
+}
+
 void tst_CFinalReportWriter::pagesAsTheWholeHtmlPrints()
 {
     // The writer reads its HTML in parts and lays it out once; QTextDocument reads the whole HTML at
@@ -263,34 +335,10 @@ void tst_CFinalReportWriter::pagesAsTheWholeHtmlPrints()
     const auto test = buildWithRawData();
     const QStringList analytes { il6Name(), tnfName() };
     const QString written = QDir(m_dir).filePath(QStringLiteral("parts.pdf"));
-    {
-        CFinalReportWriter writer(experiment, test);
-        QFile file(written);
-        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
-        QVERIFY(writer.writeReport(file, analytes, true));
-    }
+    QVERIFY(writeReport(test, analytes, true, written));
 
     const QString printed = QDir(m_dir).filePath(QStringLiteral("whole.pdf"));
-    {
-        CFinalReportWriter writer(experiment, test);
-        QTextDocument document;
-        document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("resource://logo.png")),
-            QPixmap::fromImage(QImage(QStringLiteral(":/resources/tavik_t.png"))));
-        QFont font(QStringLiteral("Lato"), 6, 400);
-        font.setHintingPreference(QFont::PreferFullHinting);
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        document.setDefaultFont(font);
-        QFile style(QStringLiteral(":/html/reportStyle.css"));
-        QVERIFY(style.open(QIODevice::ReadOnly | QIODevice::Text));
-        document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
-        document.setHtml(writer.reportHtml(analytes, true, &document));
-        QPrinter printer(QPrinter::ScreenResolution);
-        printer.setResolution(writer.resolution());
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setOutputFileName(printed);
-        document.print(&printer);
-    }
+    QVERIFY(printWholeHtml(test, analytes, true, printed));
 
     if (IndependentReaders::pdftotext().isEmpty())
         QSKIP("poppler-utils is not installed: the PDFs are not read back");
@@ -299,6 +347,49 @@ void tst_CFinalReportWriter::pagesAsTheWholeHtmlPrints()
     // The test information, then each analyte from a page of its own.
     QVERIFY(lines.join(QString()).count(QLatin1Char('\f')) >= 3);
     QCOMPARE(lines, pageLines(printed));
+}
+
+void tst_CFinalReportWriter::wordsWhereTheWholeHtmlPrintsThem_data()
+{
+    QTest::addColumn<QStringList>("analytes");
+    QTest::addColumn<bool>("replicates");
+    // The pool's threads end as soon as they are idle, their font caches with them, before the
+    // report's thread prints the pages they laid out.
+    QTest::addColumn<bool>("threadsEnd");
+    QTest::newRow("one analyte") << QStringList { il6Name() } << true << false;
+    QTest::newRow("two analytes") << QStringList { il6Name(), tnfName() } << true << false;
+    QTest::newRow("two analytes, no replicates") << QStringList { il6Name(), tnfName() } << false << false;
+    QTest::newRow("threads ending when idle") << QStringList { il6Name(), tnfName() } << true << true;
+}
+
+void tst_CFinalReportWriter::wordsWhereTheWholeHtmlPrintsThem()
+{
+    // The writer lays each analyte out in a document of its own; every word lands on the page and
+    // at the place where the whole document puts it, the analyte's heading as far from the top.
+    QFETCH(QStringList, analytes);
+    QFETCH(bool, replicates);
+    QFETCH(bool, threadsEnd);
+    if (IndependentReaders::pdftotext().isEmpty())
+        QSKIP("poppler-utils is not installed: the PDFs are not read back");
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int expiry = pool->expiryTimeout();
+    if (threadsEnd)
+        pool->setExpiryTimeout(0);
+    const auto restore = qScopeGuard([pool, expiry] { pool->setExpiryTimeout(expiry); });
+    const auto test = buildWithRawData();
+    const QString written = QDir(m_dir).filePath(QStringLiteral("words-parts.pdf"));
+    QVERIFY(writeReport(test, analytes, replicates, written));
+    const QString printed = QDir(m_dir).filePath(QStringLiteral("words-whole.pdf"));
+    QVERIFY(printWholeHtml(test, analytes, replicates, printed));
+
+    const QList<QStringList> pages = pageWords(written);
+    const QList<QStringList> expected = pageWords(printed);
+    QCOMPARE(pages.size(), expected.size());
+    QVERIFY(pages.size() > analytes.size());
+    for (int page = 0; page < pages.size(); ++page) {
+        QVERIFY2(!pages.at(page).isEmpty(), qPrintable(QString::number(page + 1)));
+        QCOMPARE(pages.at(page), expected.at(page));
+    }
 }
 
 void tst_CFinalReportWriter::failedPrint()
