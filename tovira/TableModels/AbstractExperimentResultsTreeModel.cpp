@@ -105,6 +105,19 @@ void AbstractExperimentResultsTreeModel::setUnits(QString units)
     m_units = units;
 }
 
+void AbstractExperimentResultsTreeModel::setChangesHeld(bool held)
+{
+    if (held == m_changesHeld)
+        return;
+    m_changesHeld = held;
+    if (held)
+        return;
+    QList<int> rows(m_heldRows.cbegin(), m_heldRows.cend());
+    m_heldRows.clear();
+    std::sort(rows.begin(), rows.end());
+    announceRows(rows);
+}
+
 void AbstractExperimentResultsTreeModel::listenToTest()
 {
     QAbstractExperimentItemModel::listenToTest();
@@ -220,6 +233,7 @@ void AbstractExperimentResultsTreeModel::rebuild(bool newHeader)
     buildRows(curves);
     m_builtCurves = curves;
     m_built = true;
+    m_heldRows.clear();
     endResetModel();
     m_resetting = false;
 }
@@ -231,12 +245,18 @@ void AbstractExperimentResultsTreeModel::resetRows(const QList<CurveSets>& curve
     m_root->removeAllChildren();
     buildRows(curves);
     m_builtCurves = curves;
+    m_heldRows.clear();
     endResetModel();
     m_resetting = false;
 }
 
 void AbstractExperimentResultsTreeModel::announceRows(const QList<int>& topRows)
 {
+    if (m_changesHeld) {
+        for (int row : topRows)
+            m_heldRows.insert(row);
+        return;
+    }
     const int lastColumn = columnCount() - 1;
     if (lastColumn < 0)
         return;

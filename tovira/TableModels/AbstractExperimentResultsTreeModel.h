@@ -118,6 +118,12 @@ public:
     virtual void setUnits(QString units);
     QString units() const { return m_units; }
 
+    // A tree no view shows holds back the announcements of its changed rows, so that no proxy sorts
+    // them and no view measures them; its values stay current, as rows are filled when read. The
+    // rows held back are announced at once when it is released.
+    void setChangesHeld(bool held);
+    bool changesHeld() const { return m_changesHeld; }
+
     FlagDecoration resultFlagDecoration(const QList<FittedConcFlag>& fittedFlags,
         const QList<BackCalcFlag>& backCalcFlags, bool showBloq) const;
     // Whether the well is defective for the analyte by the defect flag limits' rule.
@@ -265,6 +271,9 @@ private:
 
     // While rows are made or filled: no signals, and cells have no flags to clear.
     bool m_resetting = false;
+    bool m_changesHeld = false;
+    // Top-level rows changed while held, announced on release.
+    QSet<int> m_heldRows;
     QSet<int> m_platesUsed;
     // The curves and replicate sets the rows were built from.
     QList<CurveSets> m_builtCurves;
