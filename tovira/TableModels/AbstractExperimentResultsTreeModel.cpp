@@ -211,7 +211,7 @@ void AbstractExperimentResultsTreeModel::updateCachedData()
         for (int child = 0; child < top->childCount(); ++child)
             setFits(top->child(child));
         // A row never read is filled from the new values when it is.
-        if (top->seen && !(inputsOf(top) == top->inputs)) {
+        if (top->seen && inputsChanged(top)) {
             top->filled = false;
             top->seen = false;
             changed.append(row);
@@ -294,14 +294,49 @@ AbstractExperimentResultsTreeModel::RowInputs AbstractExperimentResultsTreeModel
             inputs.wells.append(
                 plate->well(static_cast<const CustomTreeItem*>(top->child(child))->wellLocation));
     }
-    if (top->analyteId >= 0) {
-        inputs.curveIds.append(curveId(top->standardName, top->fitOption, top->analyteId));
+    inputs.curveIds = curveIdsOf(top);
+    return inputs;
+}
+
+QStringList AbstractExperimentResultsTreeModel::curveIdsOf(const CustomTreeItem* row) const
+{
+    // A multi-analyte row reads the fits of every analyte: its key has no fit of its own.
+    const StandardCurveKey key(row->standardName, row->analyteId >= 0 ? row->fitOption : -1, row->analyteId);
+    const auto ids = m_rowCurveIds.constFind(key);
+    if (ids != m_rowCurveIds.cend())
+        return *ids;
+    QStringList result;
+    if (row->analyteId >= 0) {
+        result.append(curveId(row->standardName, row->fitOption, row->analyteId));
     } else {
         const QList<int> analyteIds = test()->analytes()->ids();
+        result.reserve(analyteIds.size());
         for (int analyte : analyteIds)
-            inputs.curveIds.append(curveId(top->standardName, top->fitMap.value(analyte, 0), analyte));
+            result.append(curveId(row->standardName, row->fitMap.value(analyte, 0), analyte));
     }
-    return inputs;
+    m_rowCurveIds.insert(key, result);
+    return result;
+}
+
+bool AbstractExperimentResultsTreeModel::inputsChanged(const TopTreeItem* top) const
+{
+    const RowInputs& old = top->inputs;
+    const CPlates* plates = test()->plates();
+    if (plates->indexOfId(top->plateId) < 0)
+        return !(old == RowInputs());
+    const CPlateData* plate = plates->byId(top->plateId);
+    if (plate->name() != old.plateName || curveIdsOf(top) != old.curveIds)
+        return true;
+    if (top->childCount() == 0)
+        return old.wells.size() != 1 || !(plate->well(top->wellLocation) == old.wells.first());
+    if (old.wells.size() != top->childCount())
+        return true;
+    for (int child = 0; child < top->childCount(); ++child) {
+        if (!(plate->well(static_cast<const CustomTreeItem*>(top->child(child))->wellLocation)
+                == old.wells.at(child)))
+            return true;
+    }
+    return false;
 }
 
 AbstractExperimentResultsTreeModel::TopTreeItem* AbstractExperimentResultsTreeModel::filledTopRow(
@@ -409,6 +444,7 @@ void AbstractExperimentResultsTreeModel::updateAutoFlags()
 void AbstractExperimentResultsTreeModel::cacheStandardCurves()
 {
     m_curveCache.clear();
+    m_rowCurveIds.clear();
     const CExperimentData* experiment = experimentData();
     if (!experiment)
         return;

@@ -247,6 +247,7 @@ protected:
     std::unique_ptr<CTreeItem> m_root;
     QString m_units;
     QMap<StandardCurveKey, QString> m_curveCache;
+    mutable QHash<StandardCurveKey, QStringList> m_rowCurveIds;
     QIcon m_notDetectedIcon;
     QIcon m_aboveCurveIcon;
     QIcon m_belowCurveIcon;
@@ -264,6 +265,11 @@ private:
     void resetRows(const QList<CurveSets>& curves);
     void fillRow(TopTreeItem* top);
     RowInputs inputsOf(const TopTreeItem* top) const;
+    // The ids of the curves a row's values come from, taken once per curve, analyte and fit while
+    // the cached curves stay: every row of a curve has the curve's fit map.
+    QStringList curveIdsOf(const CustomTreeItem* row) const;
+    // Whether the row would be filled from other inputs than it was.
+    bool inputsChanged(const TopTreeItem* top) const;
     // Announces every row of the listed top-level rows (in row order) and their children.
     void announceRows(const QList<int>& topRows);
     void onPlateChanged(int plateId);
