@@ -85,6 +85,16 @@ CTreeItem* AbstractExperimentResultsTreeModel::rootItem() const
     return m_root.get();
 }
 
+QModelIndex AbstractExperimentResultsTreeModel::parent(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return QModelIndex();
+    CTreeItem* parentItem = static_cast<CTreeItem*>(index.internalPointer())->parentItem();
+    if (!parentItem || parentItem == m_root.get())
+        return QModelIndex();
+    return createIndex(static_cast<TopTreeItem*>(parentItem)->rowNumber, 0, parentItem);
+}
+
 int AbstractExperimentResultsTreeModel::columnCount(const QModelIndex& /*parent*/) const
 {
     return m_root->columnCount(Qt::DisplayRole);
@@ -602,8 +612,14 @@ QList<AbstractExperimentResultsTreeModel::CurveSets> AbstractExperimentResultsTr
 AbstractExperimentResultsTreeModel::CustomTreeItem* AbstractExperimentResultsTreeModel::appendRow(
     CTreeItem* parent, const ExperimentCurve& curve, int plateId, const SetWell& well)
 {
-    auto* row = parent == m_root.get() ? new TopTreeItem(parent, well.group)
-                                       : new CustomTreeItem(parent, well.group);
+    CustomTreeItem* row = nullptr;
+    if (parent == m_root.get()) {
+        auto* top = new TopTreeItem(parent, well.group);
+        top->rowNumber = parent->childCount();
+        row = top;
+    } else {
+        row = new CustomTreeItem(parent, well.group);
+    }
     row->plateId = plateId;
     row->wellLocation = well.location;
     row->standardName = curve.standardName();

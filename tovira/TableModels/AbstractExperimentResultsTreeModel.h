@@ -92,6 +92,8 @@ public:
         }
         ~TopTreeItem() override;
 
+        // Its row under the root: rows are only appended, and all removed at once.
+        int rowNumber = 0;
         bool filled = false;
         // Some value was read, filled or not; inputs holds what it was read from.
         bool seen = false;
@@ -114,6 +116,8 @@ public:
     // Every row has the header's columns, filled or not.
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A child's parent row without looking for it among the rows of the root.
+    QModelIndex parent(const QModelIndex& index) const override;
 
     virtual void setUnits(QString units);
     QString units() const { return m_units; }
