@@ -1,5 +1,6 @@
 #include "AnalyzeExperimentWidget.h"
 
+#include "AbstractExperimentResultsTreeModel.h"
 #include "AnalyteFilterProxyModel.h"
 #include "CAnalytes.h"
 #include "CExperiments.h"
@@ -28,6 +29,7 @@
 #include "SecurityPolicy.h"
 #include "StandardCurve.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QEvent>
 #include <QHeaderView>
@@ -43,6 +45,24 @@
 #include <utility>
 
 namespace {
+
+// The results tree under a view's proxies.
+AbstractExperimentResultsTreeModel* resultsTreeOf(QAbstractItemModel* model)
+{
+    while (auto* proxy = qobject_cast<QAbstractProxyModel*>(model))
+        model = proxy->sourceModel();
+    return qobject_cast<AbstractExperimentResultsTreeModel*>(model);
+}
+
+// The tree of the mode not on show holds back its changes, so that an edit sorts and measures the
+// rows of the tree on show only; the other catches up when it is shown.
+void holdHiddenTree(AnalyteFilterProxyModel* single, AnalyteFilterProxyModel* multi, bool singleShown)
+{
+    if (AbstractExperimentResultsTreeModel* tree = resultsTreeOf(singleShown ? multi : single))
+        tree->setChangesHeld(true);
+    if (AbstractExperimentResultsTreeModel* tree = resultsTreeOf(singleShown ? single : multi))
+        tree->setChangesHeld(false);
+}
 
 const QString resultsViewPrefix = QStringLiteral("Results View: ");
 // The rows a results column's width is measured on.
@@ -456,6 +476,7 @@ void AnalyzeExperimentWidget::finishResultsTable(bool single)
     // Sorting is switched on after the indicator: the proxy keeps the order the host sorted it in.
     view->setSortingEnabled(true);
     (single ? m_singleExpansion : m_multiExpansion)->startWatching();
+    holdHiddenTree(m_singleAnalyteModel, m_multiAnalyteModel, m_singleAnalyteMode);
     if (single) {
         const bool potency = m_experimentType == CExperimentData::RelativePotency;
         applyHeaderState(potency ? QStringLiteral("RelativePotency") : QStringLiteral("Quantitative"));
@@ -834,6 +855,7 @@ void AnalyzeExperimentWidget::switchToSingleAnalyteMode()
 {
     m_singleAnalyteMode = true;
     buildResultsTable(true);
+    holdHiddenTree(m_singleAnalyteModel, m_multiAnalyteModel, true);
     showResultsOrHelp();
     for (ToolbarListener* listener : toolBoxListeners())
         listener->switchToSingleAnalyteMode();
@@ -844,6 +866,7 @@ void AnalyzeExperimentWidget::switchToMultiAnalyteMode()
 {
     m_singleAnalyteMode = false;
     buildResultsTable(false);
+    holdHiddenTree(m_singleAnalyteModel, m_multiAnalyteModel, false);
     showResultsOrHelp();
     m_ui->actionZoom_In->setEnabled(false);
     m_ui->actionZoom_Out->setEnabled(false);

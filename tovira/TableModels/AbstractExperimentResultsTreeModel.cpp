@@ -85,6 +85,16 @@ CTreeItem* AbstractExperimentResultsTreeModel::rootItem() const
     return m_root.get();
 }
 
+QModelIndex AbstractExperimentResultsTreeModel::parent(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return QModelIndex();
+    CTreeItem* parentItem = static_cast<CTreeItem*>(index.internalPointer())->parentItem();
+    if (!parentItem || parentItem == m_root.get())
+        return QModelIndex();
+    return createIndex(static_cast<TopTreeItem*>(parentItem)->rowNumber, 0, parentItem);
+}
+
 int AbstractExperimentResultsTreeModel::columnCount(const QModelIndex& /*parent*/) const
 {
     return m_root->columnCount(Qt::DisplayRole);
@@ -103,6 +113,19 @@ void AbstractExperimentResultsTreeModel::createRootItem()
 void AbstractExperimentResultsTreeModel::setUnits(QString units)
 {
     m_units = units;
+}
+
+void AbstractExperimentResultsTreeModel::setChangesHeld(bool held)
+{
+    if (held == m_changesHeld)
+        return;
+    m_changesHeld = held;
+    if (held)
+        return;
+    QList<int> rows(m_heldRows.cbegin(), m_heldRows.cend());
+    m_heldRows.clear();
+    std::sort(rows.begin(), rows.end());
+    announceRows(rows);
 }
 
 void AbstractExperimentResultsTreeModel::listenToTest()
@@ -198,7 +221,7 @@ void AbstractExperimentResultsTreeModel::updateCachedData()
         for (int child = 0; child < top->childCount(); ++child)
             setFits(top->child(child));
         // A row never read is filled from the new values when it is.
-        if (top->seen && !(inputsOf(top) == top->inputs)) {
+        if (top->seen && inputsChanged(top)) {
             top->filled = false;
             top->seen = false;
             changed.append(row);
@@ -220,6 +243,7 @@ void AbstractExperimentResultsTreeModel::rebuild(bool newHeader)
     buildRows(curves);
     m_builtCurves = curves;
     m_built = true;
+    m_heldRows.clear();
     endResetModel();
     m_resetting = false;
 }
@@ -231,12 +255,18 @@ void AbstractExperimentResultsTreeModel::resetRows(const QList<CurveSets>& curve
     m_root->removeAllChildren();
     buildRows(curves);
     m_builtCurves = curves;
+    m_heldRows.clear();
     endResetModel();
     m_resetting = false;
 }
 
 void AbstractExperimentResultsTreeModel::announceRows(const QList<int>& topRows)
 {
+    if (m_changesHeld) {
+        for (int row : topRows)
+            m_heldRows.insert(row);
+        return;
+    }
     const int lastColumn = columnCount() - 1;
     if (lastColumn < 0)
         return;
@@ -274,14 +304,49 @@ AbstractExperimentResultsTreeModel::RowInputs AbstractExperimentResultsTreeModel
             inputs.wells.append(
                 plate->well(static_cast<const CustomTreeItem*>(top->child(child))->wellLocation));
     }
-    if (top->analyteId >= 0) {
-        inputs.curveIds.append(curveId(top->standardName, top->fitOption, top->analyteId));
+    inputs.curveIds = curveIdsOf(top);
+    return inputs;
+}
+
+QStringList AbstractExperimentResultsTreeModel::curveIdsOf(const CustomTreeItem* row) const
+{
+    // A multi-analyte row reads the fits of every analyte: its key has no fit of its own.
+    const StandardCurveKey key(row->standardName, row->analyteId >= 0 ? row->fitOption : -1, row->analyteId);
+    const auto ids = m_rowCurveIds.constFind(key);
+    if (ids != m_rowCurveIds.cend())
+        return *ids;
+    QStringList result;
+    if (row->analyteId >= 0) {
+        result.append(curveId(row->standardName, row->fitOption, row->analyteId));
     } else {
         const QList<int> analyteIds = test()->analytes()->ids();
+        result.reserve(analyteIds.size());
         for (int analyte : analyteIds)
-            inputs.curveIds.append(curveId(top->standardName, top->fitMap.value(analyte, 0), analyte));
+            result.append(curveId(row->standardName, row->fitMap.value(analyte, 0), analyte));
     }
-    return inputs;
+    m_rowCurveIds.insert(key, result);
+    return result;
+}
+
+bool AbstractExperimentResultsTreeModel::inputsChanged(const TopTreeItem* top) const
+{
+    const RowInputs& old = top->inputs;
+    const CPlates* plates = test()->plates();
+    if (plates->indexOfId(top->plateId) < 0)
+        return !(old == RowInputs());
+    const CPlateData* plate = plates->byId(top->plateId);
+    if (plate->name() != old.plateName || curveIdsOf(top) != old.curveIds)
+        return true;
+    if (top->childCount() == 0)
+        return old.wells.size() != 1 || !(plate->well(top->wellLocation) == old.wells.first());
+    if (old.wells.size() != top->childCount())
+        return true;
+    for (int child = 0; child < top->childCount(); ++child) {
+        if (!(plate->well(static_cast<const CustomTreeItem*>(top->child(child))->wellLocation)
+                == old.wells.at(child)))
+            return true;
+    }
+    return false;
 }
 
 AbstractExperimentResultsTreeModel::TopTreeItem* AbstractExperimentResultsTreeModel::filledTopRow(
@@ -389,6 +454,7 @@ void AbstractExperimentResultsTreeModel::updateAutoFlags()
 void AbstractExperimentResultsTreeModel::cacheStandardCurves()
 {
     m_curveCache.clear();
+    m_rowCurveIds.clear();
     const CExperimentData* experiment = experimentData();
     if (!experiment)
         return;
@@ -546,8 +612,14 @@ QList<AbstractExperimentResultsTreeModel::CurveSets> AbstractExperimentResultsTr
 AbstractExperimentResultsTreeModel::CustomTreeItem* AbstractExperimentResultsTreeModel::appendRow(
     CTreeItem* parent, const ExperimentCurve& curve, int plateId, const SetWell& well)
 {
-    auto* row = parent == m_root.get() ? new TopTreeItem(parent, well.group)
-                                       : new CustomTreeItem(parent, well.group);
+    CustomTreeItem* row = nullptr;
+    if (parent == m_root.get()) {
+        auto* top = new TopTreeItem(parent, well.group);
+        top->rowNumber = parent->childCount();
+        row = top;
+    } else {
+        row = new CustomTreeItem(parent, well.group);
+    }
     row->plateId = plateId;
     row->wellLocation = well.location;
     row->standardName = curve.standardName();

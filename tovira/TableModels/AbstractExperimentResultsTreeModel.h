@@ -92,6 +92,8 @@ public:
         }
         ~TopTreeItem() override;
 
+        // Its row under the root: rows are only appended, and all removed at once.
+        int rowNumber = 0;
         bool filled = false;
         // Some value was read, filled or not; inputs holds what it was read from.
         bool seen = false;
@@ -114,9 +116,17 @@ public:
     // Every row has the header's columns, filled or not.
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A child's parent row without looking for it among the rows of the root.
+    QModelIndex parent(const QModelIndex& index) const override;
 
     virtual void setUnits(QString units);
     QString units() const { return m_units; }
+
+    // A tree no view shows holds back the announcements of its changed rows, so that no proxy sorts
+    // them and no view measures them; its values stay current, as rows are filled when read. The
+    // rows held back are announced at once when it is released.
+    void setChangesHeld(bool held);
+    bool changesHeld() const { return m_changesHeld; }
 
     FlagDecoration resultFlagDecoration(const QList<FittedConcFlag>& fittedFlags,
         const QList<BackCalcFlag>& backCalcFlags, bool showBloq) const;
@@ -241,6 +251,7 @@ protected:
     std::unique_ptr<CTreeItem> m_root;
     QString m_units;
     QMap<StandardCurveKey, QString> m_curveCache;
+    mutable QHash<StandardCurveKey, QStringList> m_rowCurveIds;
     QIcon m_notDetectedIcon;
     QIcon m_aboveCurveIcon;
     QIcon m_belowCurveIcon;
@@ -258,6 +269,11 @@ private:
     void resetRows(const QList<CurveSets>& curves);
     void fillRow(TopTreeItem* top);
     RowInputs inputsOf(const TopTreeItem* top) const;
+    // The ids of the curves a row's values come from, taken once per curve, analyte and fit while
+    // the cached curves stay: every row of a curve has the curve's fit map.
+    QStringList curveIdsOf(const CustomTreeItem* row) const;
+    // Whether the row would be filled from other inputs than it was.
+    bool inputsChanged(const TopTreeItem* top) const;
     // Announces every row of the listed top-level rows (in row order) and their children.
     void announceRows(const QList<int>& topRows);
     void onPlateChanged(int plateId);
@@ -265,6 +281,9 @@ private:
 
     // While rows are made or filled: no signals, and cells have no flags to clear.
     bool m_resetting = false;
+    bool m_changesHeld = false;
+    // Top-level rows changed while held, announced on release.
+    QSet<int> m_heldRows;
     QSet<int> m_platesUsed;
     // The curves and replicate sets the rows were built from.
     QList<CurveSets> m_builtCurves;

@@ -200,6 +200,8 @@ private slots:
     void unfittedCurveBesideAFittedOne();
     void potencyWaitsForASecondCurve();
     void modes();
+    void hiddenTreeCatchesUpWhenShown_data();
+    void hiddenTreeCatchesUpWhenShown();
     void filters();
     void columnsFitTheRowsOnShow();
     void columnsFollowAFitChange();
@@ -482,6 +484,116 @@ void AnalyzeExperimentWidgetTest::modes()
     QCOMPARE(fixture.chartPage()->objectName(), QStringLiteral("m_chartPage"));
     QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_singlePage"));
     QVERIFY(fixture.action("actionZoom_In")->isEnabled());
+}
+
+namespace {
+
+// Every cell's text and check state of the proxy's rows and their children, in the proxy's order.
+QStringList shownRows(const QAbstractItemModel* model)
+{
+    QStringList rows;
+    const auto rowText = [model](int row, const QModelIndex& parent) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QModelIndex cell = model->index(row, column, parent);
+            cells << cell.data().toString() + QLatin1Char('/') + cell.data(Qt::CheckStateRole).toString();
+        }
+        return cells.join(QLatin1Char('|'));
+    };
+    for (int row = 0; row < model->rowCount(); ++row) {
+        rows << rowText(row, {});
+        const QModelIndex parent = model->index(row, 0);
+        for (int child = 0; child < model->rowCount(parent); ++child)
+            rows << QStringLiteral("  ") + rowText(child, parent);
+    }
+    return rows;
+}
+
+int columnTitled(const QAbstractItemModel* model, const QString& title)
+{
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal).toString() == title)
+            return column;
+    }
+    return -1;
+}
+
+enum class Edit { Fit, SampleId, Exclusion };
+
+} // namespace
+
+void AnalyzeExperimentWidgetTest::hiddenTreeCatchesUpWhenShown_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<bool>("editInSingleMode");
+    for (bool single : { true, false }) {
+        const char* mode = single ? "multi hidden" : "single hidden";
+        QTest::addRow("fit, %s", mode) << int(Edit::Fit) << single;
+        QTest::addRow("sample id, %s", mode) << int(Edit::SampleId) << single;
+        QTest::addRow("exclusion, %s", mode) << int(Edit::Exclusion) << single;
+    }
+}
+
+// The tree of the mode not on show follows the edits made meanwhile once it is shown: its rows, in
+// the order of its sorted column, are those of a tree built afresh after the edits.
+void AnalyzeExperimentWidgetTest::hiddenTreeCatchesUpWhenShown()
+{
+    QFETCH(int, edit);
+    QFETCH(bool, editInSingleMode);
+    const auto test = buildTwoPlate();
+    PageFixture fixture(test, twoPlateExperiment);
+    fixture.page->switchToMultiAnalyteMode();
+    fixture.page->applyFilterValue(QStringLiteral("Result"));
+    QTreeView* hiddenView
+        = editInSingleMode ? fixture.page->multiAnalyteView() : fixture.page->singleAnalyteView();
+    AnalyteFilterProxyModel* hidden = editInSingleMode ? fixture.multi : fixture.single;
+    // Sorted by what the edit changes (the sample id, or a result of the edited analyte), with one
+    // summary row open.
+    const int sortColumn = Edit(edit) == Edit::SampleId ? columnTitled(hidden, QStringLiteral("Sample ID"))
+        : editInSingleMode                              ? columnTitled(hidden, il6Name())
+                           : int(SingleAnalyteExperimentResultsModel::ResultColumn);
+    QVERIFY(sortColumn >= 0);
+    hiddenView->sortByColumn(sortColumn, Qt::DescendingOrder);
+    hiddenView->expand(hidden->index(0, 0));
+    if (editInSingleMode)
+        fixture.page->switchToSingleAnalyteMode();
+    QTest::qWait(0);
+
+    for (int step = 0; step < 2; ++step) {
+        switch (Edit(edit)) {
+        case Edit::Fit:
+            QVERIFY(test->executeCommand(
+                Commands::replaceStandardCurve(twoPlateExperiment, test->experiments(), 0, standard96(),
+                    { { il6, step ? CCurveFit::FourPL : CCurveFit::Robust5PL }, { tnf, CCurveFit::FourPL } },
+                    QColor(31, 119, 180), true)));
+            break;
+        case Edit::SampleId:
+            QVERIFY(test->executeCommand(Commands::setSampleId(plate96,
+                step ? QStringLiteral("Aa") : QStringLiteral("Zz"), CWellLocation(step, 2), test->plates())));
+            break;
+        case Edit::Exclusion:
+            QVERIFY(test->executeCommand(Commands::selectOutliers(
+                plate96, { { CWellLocation(step, 2), true } }, test->plates(), il6)));
+            break;
+        }
+        QTest::qWait(0);
+    }
+    if (editInSingleMode)
+        fixture.page->switchToMultiAnalyteMode();
+    else
+        fixture.page->switchToSingleAnalyteMode();
+    QVERIFY(hiddenView->isVisible());
+
+    AnalyteFilterProxyModel* fresh = editInSingleMode
+        ? resultsChain<MultiAnalyteExperimentResultsModel>(twoPlateExperiment, test)
+        : resultsChain<SingleAnalyteExperimentResultsModel>(twoPlateExperiment, test);
+    const std::unique_ptr<QObject> owner(fresh);
+    fresh->setAnalyteRowFilter(hidden->analyteRowFilter());
+    fresh->setStatisticRowFilter(hidden->statisticRowFilter());
+    fresh->sort(sortColumn, Qt::DescendingOrder);
+    const QStringList expected = shownRows(fresh);
+    QVERIFY(expected.size() > 4);
+    QCOMPARE(shownRows(hidden), expected);
 }
 
 void AnalyzeExperimentWidgetTest::filters()
