@@ -801,6 +801,10 @@ void AnalyzeExperimentWidget::sizeColumnsOnFirstShow(QTreeView* view)
                 return;
             view->removeEventFilter(this);
             buildResultsTable(view == m_ui->m_table);
+            // The rows laid out and the scroll bars they need in place, the columns are fitted to the
+            // viewport's final width.
+            view->doItemsLayout();
+            QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
             view->findChild<ColumnWidthFitter*>(QString(), Qt::FindDirectChildrenOnly)->start();
         },
         Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include <QObject>
 
 class QAbstractItemModel;
+class QResizeEvent;
 class QTreeView;
 
 // Keeps the columns of a tree view as wide as their content and title after every change of its
@@ -36,6 +37,7 @@ protected:
 private:
     void follow(QAbstractItemModel* model);
     void scheduleFit();
+    bool resizeChangesFit(const QResizeEvent* event) const;
 
     QTreeView* m_view;
     // Compared, never called: the filter still sees events while the view is being destroyed.
