@@ -548,12 +548,11 @@ bool MainWorkspace::openFile(const QUrl& url)
 
 void MainWorkspace::settleUndrawn()
 {
-    // The layouts the new pages posted, the scroll bars they place and the column widths measured
-    // after the showing, each in turn, so that the pages are drawn once, complete.
-    for (int round = 0; round < settleRounds; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    }
+    // The layouts the new pages posted, their views' delayed item layouts, the scroll bars these
+    // place and the column widths measured after the showing, each in turn, while the workspace is
+    // not drawn, so that the pages are drawn once, complete. Input waits until they are.
+    for (int round = 0; round < settleRounds; ++round)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void MainWorkspace::on_actionOpen_triggered()
@@ -697,7 +696,8 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
         &MainWorkspace::on_m_analysisWorkspace_currentChanged);
     addPage(m_resultsPage, m_ui->actionAnalysis);
     m_rawDataPage = new RawDataWidget(m_test, pageStack);
-    auto* columns = new QShowHideColumnWidget(RawDataWidget::layoutKey(m_test), m_test, m_rawDataPage);
+    // Without a parent: the tool box puts it in a scroll area of its own, where it takes its style once.
+    auto* columns = new QShowHideColumnWidget(RawDataWidget::layoutKey(m_test), m_test);
     columns->setLayoutButtonsVisible(true);
     columns->setSingleAnalyteView(m_rawDataPage->singleAnalyteView());
     columns->setMultiAnalyteView(m_rawDataPage->multiAnalyteView());

@@ -114,7 +114,7 @@ private:
     void showLockedState(bool locked);
     bool isLocked() const;
     void loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const QString& message);
-    // Handles the layout requests and queued calls of freshly made pages before they are drawn.
+    // Lets freshly made pages finish their layouts and queued work before they are drawn.
     static void settleUndrawn();
     static constexpr int settleRounds = 3;
     bool promptToSaveChanges();
