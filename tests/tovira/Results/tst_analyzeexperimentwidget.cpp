@@ -203,6 +203,7 @@ private slots:
     void filters();
     void columnsFitTheRowsOnShow();
     void columnsFollowAFitChange();
+    void columnsFollowTheWidthNotTheHeight();
     void rowSelectsItsPoint();
     void oExcludesTheWellsOfTheirOwnPlate();
     void curvesOnTwoPlatesToggleAsOneStep();
@@ -636,6 +637,32 @@ void AnalyzeExperimentWidgetTest::columnsFollowAFitChange()
     QVERIFY(rows.size() > 10);
     for (const QModelIndex& row : std::as_const(rows))
         QCOMPARE(single->visualRect(row).height(), single->visualRect(rows.first()).height());
+}
+
+// The columns are fitted again when the table's width changes; a change of its height alone, with
+// fewer rows on show than are measured, leaves them as they are.
+void AnalyzeExperimentWidgetTest::columnsFollowTheWidthNotTheHeight()
+{
+    const auto test = buildTwoPlate();
+    PageFixture fixture(test, twoPlateExperiment);
+    fixture.page->resize(4000, 900);
+    QTreeView* single = fixture.page->singleAnalyteView();
+    QTRY_COMPARE(unfitted(single), QStringList());
+    constexpr int sampleIdColumn = SingleAnalyteExperimentResultsModel::SampleIdColumn;
+    const int fitted = single->columnWidth(sampleIdColumn);
+    single->header()->resizeSection(sampleIdColumn, fitted + 40);
+
+    const int height = single->viewport()->height();
+    fixture.page->resize(4000, 700);
+    QTRY_VERIFY(single->viewport()->height() < height);
+    // A fit would come with the queued calls of the resize.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(single->columnWidth(sampleIdColumn), fitted + 40);
+
+    fixture.page->resize(3900, 700);
+    QTRY_COMPARE(single->columnWidth(sampleIdColumn), fitted);
+    QCOMPARE(unfitted(single), QStringList());
 }
 
 // Clicking the diluted unknown's row selects the chart point of that well, plotted before its dilution.
