@@ -543,6 +543,15 @@ QStringList unfitted(QTreeView* view)
     return wrong;
 }
 
+// The page's single-analyte table in a page wide enough for every column, once its columns are
+// fitted; none if they are not.
+QTreeView* wideFittedTable(PageFixture& fixture)
+{
+    fixture.page->resize(4000, 900);
+    QTreeView* single = fixture.page->singleAnalyteView();
+    return QTest::qWaitFor([single] { return unfitted(single).isEmpty(); }) ? single : nullptr;
+}
+
 } // namespace
 
 void AnalyzeExperimentWidgetTest::columnsFitTheRowsOnShow()
@@ -580,9 +589,8 @@ void AnalyzeExperimentWidgetTest::columnsFollowAFitChange()
 {
     const auto test = buildTwoPlate();
     PageFixture fixture(test, twoPlateExperiment);
-    fixture.page->resize(4000, 900);
-    QTreeView* single = fixture.page->singleAnalyteView();
-    QTRY_COMPARE(unfitted(single), QStringList());
+    QTreeView* single = wideFittedTable(fixture);
+    QVERIFY2(single, qPrintable(unfitted(fixture.page->singleAnalyteView()).join(QStringLiteral("; "))));
     constexpr int fitColumn = SingleAnalyteExperimentResultsModel::FitColumn;
     constexpr int messageColumn = SingleAnalyteExperimentResultsModel::MessageColumn;
     QCOMPARE(single->model()->headerData(fitColumn, Qt::Horizontal).toString(), QStringLiteral("Fit"));
@@ -645,9 +653,8 @@ void AnalyzeExperimentWidgetTest::columnsFollowTheWidthNotTheHeight()
 {
     const auto test = buildTwoPlate();
     PageFixture fixture(test, twoPlateExperiment);
-    fixture.page->resize(4000, 900);
-    QTreeView* single = fixture.page->singleAnalyteView();
-    QTRY_COMPARE(unfitted(single), QStringList());
+    QTreeView* single = wideFittedTable(fixture);
+    QVERIFY2(single, qPrintable(unfitted(fixture.page->singleAnalyteView()).join(QStringLiteral("; "))));
     constexpr int sampleIdColumn = SingleAnalyteExperimentResultsModel::SampleIdColumn;
     const int fitted = single->columnWidth(sampleIdColumn);
     single->header()->resizeSection(sampleIdColumn, fitted + 40);
