@@ -822,6 +822,10 @@ void AnalyzeExperimentWidget::sizeColumnsOnFirstShow(QTreeView* view)
                 return;
             view->removeEventFilter(this);
             buildResultsTable(view == m_ui->m_table);
+            // The rows laid out and the scroll bars they need in place, the columns are fitted to the
+            // viewport's final width.
+            view->doItemsLayout();
+            QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
             view->findChild<ColumnWidthFitter*>(QString(), Qt::FindDirectChildrenOnly)->start();
         },
         Qt::QueuedConnection);
@@ -891,8 +895,10 @@ void AnalyzeExperimentWidget::applyFilterValue(const QString& value)
     if (m_singleAnalyteMode) {
         filterColumn(0, value);
         const int index = m_test->analytes()->indexOfName(value);
-        if (index >= 0)
-            m_curveModel->setAnalyteId(m_test->analytes()->idAt(index));
+        const int analyteId = index >= 0 ? m_test->analytes()->idAt(index) : -1;
+        // The curves of the analyte on show follow its changes: taking it again would build them anew.
+        if (index >= 0 && !(m_curveModel->hasAnalyte() && m_curveModel->analyteId() == analyteId))
+            m_curveModel->setAnalyteId(analyteId);
     } else {
         m_multiAnalyteModel->setStatisticRowFilter(value);
     }

@@ -511,6 +511,11 @@ bool MainWorkspace::openFile(const QUrl& url)
         progress.show();
     });
 
+    // The page on show stays as it is while the file is read, its input off: greyed, it would be
+    // drawn all over again just before it is replaced. The menus and tool bars grey out, and the
+    // progress dialog comes up if the reading takes long.
+    QWidget* workspace = m_ui->m_analysisWorkspace;
+    workspace->setUpdatesEnabled(false);
     disableWorkspace(true);
     QFutureWatcher<void> watcher;
     QEventLoop waiting;
@@ -528,9 +533,26 @@ bool MainWorkspace::openFile(const QUrl& url)
 
     progress.reset();
     disableWorkspace(false);
+    const QSharedPointer<CTest> test
+        = failed || reader->isCancelled() ? QSharedPointer<CTest>() : reader->test();
+    // The old page is drawn again if it stays; a new one is drawn once, when it is complete.
+    if (!test)
+        workspace->setUpdatesEnabled(true);
     if (!reader->isCancelled())
-        loadTestIntoAnalysisArea(failed ? QSharedPointer<CTest>() : reader->test(), reader->message());
+        loadTestIntoAnalysisArea(test, reader->message());
+    if (test && m_test == test)
+        settleUndrawn();
+    workspace->setUpdatesEnabled(true);
     return true;
+}
+
+void MainWorkspace::settleUndrawn()
+{
+    // The layouts the new pages posted, their views' delayed item layouts, the scroll bars these
+    // place and the column widths measured after the showing, each in turn, while the workspace is
+    // not drawn, so that the pages are drawn once, complete. Input waits until they are.
+    for (int round = 0; round < settleRounds; ++round)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void MainWorkspace::on_actionOpen_triggered()
@@ -674,7 +696,8 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
         &MainWorkspace::on_m_analysisWorkspace_currentChanged);
     addPage(m_resultsPage, m_ui->actionAnalysis);
     m_rawDataPage = new RawDataWidget(m_test, pageStack);
-    auto* columns = new QShowHideColumnWidget(RawDataWidget::layoutKey(m_test), m_test, m_rawDataPage);
+    // Without a parent: the tool box puts it in a scroll area of its own, where it takes its style once.
+    auto* columns = new QShowHideColumnWidget(RawDataWidget::layoutKey(m_test), m_test);
     columns->setLayoutButtonsVisible(true);
     columns->setSingleAnalyteView(m_rawDataPage->singleAnalyteView());
     columns->setMultiAnalyteView(m_rawDataPage->multiAnalyteView());
@@ -738,6 +761,9 @@ void MainWorkspace::clearAnalysisArea()
         disconnect(m_test->analytes(), nullptr, this, nullptr);
     }
     QTabWidget* tabs = m_ui->m_analysisWorkspace;
+    // Hidden first, the page on show is not laid out again as the tab bar goes with the last tabs.
+    if (QWidget* shown = tabs->currentWidget())
+        shown->hide();
     while (tabs->count() > 0) {
         // The page on show goes last, so that no other page is shown (and built) on its way out.
         const int current = tabs->currentIndex();

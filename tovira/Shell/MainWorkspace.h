@@ -114,6 +114,9 @@ private:
     void showLockedState(bool locked);
     bool isLocked() const;
     void loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const QString& message);
+    // Lets freshly made pages finish their layouts and queued work before they are drawn.
+    static void settleUndrawn();
+    static constexpr int settleRounds = 3;
     bool promptToSaveChanges();
     // Runs one of the test's save slots; a write that failed is shown with the file and the reason.
     bool saveTest(bool (CTest::*save)());

@@ -205,6 +205,7 @@ private slots:
     void filters();
     void columnsFitTheRowsOnShow();
     void columnsFollowAFitChange();
+    void columnsFollowTheWidthNotTheHeight();
     void rowSelectsItsPoint();
     void oExcludesTheWellsOfTheirOwnPlate();
     void curvesOnTwoPlatesToggleAsOneStep();
@@ -654,6 +655,15 @@ QStringList unfitted(QTreeView* view)
     return wrong;
 }
 
+// The page's single-analyte table in a page wide enough for every column, once its columns are
+// fitted; none if they are not.
+QTreeView* wideFittedTable(PageFixture& fixture)
+{
+    fixture.page->resize(4000, 900);
+    QTreeView* single = fixture.page->singleAnalyteView();
+    return QTest::qWaitFor([single] { return unfitted(single).isEmpty(); }) ? single : nullptr;
+}
+
 } // namespace
 
 void AnalyzeExperimentWidgetTest::columnsFitTheRowsOnShow()
@@ -691,9 +701,8 @@ void AnalyzeExperimentWidgetTest::columnsFollowAFitChange()
 {
     const auto test = buildTwoPlate();
     PageFixture fixture(test, twoPlateExperiment);
-    fixture.page->resize(4000, 900);
-    QTreeView* single = fixture.page->singleAnalyteView();
-    QTRY_COMPARE(unfitted(single), QStringList());
+    QTreeView* single = wideFittedTable(fixture);
+    QVERIFY2(single, qPrintable(unfitted(fixture.page->singleAnalyteView()).join(QStringLiteral("; "))));
     constexpr int fitColumn = SingleAnalyteExperimentResultsModel::FitColumn;
     constexpr int messageColumn = SingleAnalyteExperimentResultsModel::MessageColumn;
     QCOMPARE(single->model()->headerData(fitColumn, Qt::Horizontal).toString(), QStringLiteral("Fit"));
@@ -748,6 +757,31 @@ void AnalyzeExperimentWidgetTest::columnsFollowAFitChange()
     QVERIFY(rows.size() > 10);
     for (const QModelIndex& row : std::as_const(rows))
         QCOMPARE(single->visualRect(row).height(), single->visualRect(rows.first()).height());
+}
+
+// The columns are fitted again when the table's width changes; a change of its height alone, with
+// fewer rows on show than are measured, leaves them as they are.
+void AnalyzeExperimentWidgetTest::columnsFollowTheWidthNotTheHeight()
+{
+    const auto test = buildTwoPlate();
+    PageFixture fixture(test, twoPlateExperiment);
+    QTreeView* single = wideFittedTable(fixture);
+    QVERIFY2(single, qPrintable(unfitted(fixture.page->singleAnalyteView()).join(QStringLiteral("; "))));
+    constexpr int sampleIdColumn = SingleAnalyteExperimentResultsModel::SampleIdColumn;
+    const int fitted = single->columnWidth(sampleIdColumn);
+    single->header()->resizeSection(sampleIdColumn, fitted + 40);
+
+    const int height = single->viewport()->height();
+    fixture.page->resize(4000, 700);
+    QTRY_VERIFY(single->viewport()->height() < height);
+    // A fit would come with the queued calls of the resize.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(single->columnWidth(sampleIdColumn), fitted + 40);
+
+    fixture.page->resize(3900, 700);
+    QTRY_COMPARE(single->columnWidth(sampleIdColumn), fitted);
+    QCOMPARE(unfitted(single), QStringList());
 }
 
 // Clicking the diluted unknown's row selects the chart point of that well, plotted before its dilution.

@@ -27,13 +27,16 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -42,6 +45,7 @@
 #include <QThreadPool>
 #include <QToolBar>
 #include <QToolBox>
+#include <QTreeView>
 #include <QUndoStack>
 
 #include <cerrno>
@@ -123,6 +127,7 @@ private slots:
     void rawDataAndExcludedWellsTabs();
     void analyteModeAndFilter();
     void firstExperimentPageSortsAsAfterItsFilter();
+    void openingDrawsOnlyTheCompletePage();
     void analyteRenameRenamesTheFilterEntry();
     void testWithoutAnalytes();
     void undoEntriesFollowTheTest();
@@ -1117,6 +1122,75 @@ void tst_MainWorkspace::analyteModeAndFilter()
     QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_Shift);
     QVERIFY(combo->hasFocus());
+}
+
+namespace {
+
+// Counts the paint events of a tree view's viewport and keeps the view's column widths at the first.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QTreeView* view)
+        : m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+    int paints = 0;
+    QList<int> firstWidths;
+
+    QList<int> widths() const
+    {
+        QList<int> sizes;
+        for (int column = 0; column < m_view->header()->count(); ++column)
+            sizes << m_view->columnWidth(column);
+        return sizes;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && paints++ == 0)
+            firstWidths = widths();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView* m_view;
+};
+
+} // namespace
+
+// Opening a file over another does not draw the page on show again while the file is read, just
+// before it goes, and draws the new page's results table first when it is complete, its columns
+// fitted.
+void tst_MainWorkspace::openingDrawsOnlyTheCompletePage()
+{
+    auto window = newWindow(path(QStringLiteral("plate1.csv")));
+    QVERIFY(window);
+    auto experimentPage = [&window] {
+        // The pages of the test before wait for their deletion beside the new ones.
+        QWidget* results = child<QTabWidget>(*window, "m_analysisWorkspace")->currentWidget();
+        return qobject_cast<AnalyzeExperimentWidget*>(
+            results->findChild<QStackedWidget*>(QStringLiteral("m_analysisWidgets"))->currentWidget());
+    };
+    QPointer<AnalyzeExperimentWidget> old = experimentPage();
+    QVERIFY(old);
+    QTreeView* oldTable = old->singleAnalyteView();
+    QTRY_VERIFY(oldTable->viewport()->isVisible());
+    // Whatever the first opening left to draw is drawn.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    PaintCounter oldPaints(oldTable);
+
+    QVERIFY(window->openFile(QUrl::fromLocalFile(path(QStringLiteral("plate1.csv")))));
+    QCOMPARE(oldPaints.paints, 0);
+    AnalyzeExperimentWidget* page = experimentPage();
+    QVERIFY(page && page != old);
+    PaintCounter paints(page->singleAnalyteView());
+    QTRY_VERIFY(paints.paints > 0);
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    QCOMPARE(paints.firstWidths, paints.widths());
 }
 
 // The first experiment page of an opened file shows the rows of the first analyte in the order a

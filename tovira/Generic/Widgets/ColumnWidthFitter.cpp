@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
@@ -147,6 +148,19 @@ void ColumnWidthFitter::fitNow()
     }
 }
 
+bool ColumnWidthFitter::resizeChangesFit(const QResizeEvent* event) const
+{
+    if (event->size().width() != event->oldSize().width())
+        return true;
+    // Every row is measured (below zero), or only those on show (zero).
+    const int measured = m_view->header()->resizeContentsPrecision();
+    if (measured <= 0)
+        return measured == 0;
+    const QAbstractItemModel* model = m_view->model();
+    const int rowHeight = model ? m_view->visualRect(model->index(0, 0, m_view->rootIndex())).height() : 0;
+    return rowHeight > 0 && qMax(event->size().height(), event->oldSize().height()) / rowHeight >= measured;
+}
+
 QList<int> ColumnWidthFitter::fit(const QList<int>& wanted, const QList<int>& floors, int available)
 {
     QList<int> lows(wanted.size());
@@ -186,7 +200,10 @@ QList<int> ColumnWidthFitter::fit(const QList<int>& wanted, const QList<int>& fl
 
 bool ColumnWidthFitter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_viewport && event->type() == QEvent::Resize)
+    // The widths follow the viewport's width; its height alone changes the rows measured only
+    // when more rows than those measured are on show.
+    if (watched == m_viewport && event->type() == QEvent::Resize
+        && resizeChangesFit(static_cast<QResizeEvent*>(event)))
         scheduleFit();
     return QObject::eventFilter(watched, event);
 }

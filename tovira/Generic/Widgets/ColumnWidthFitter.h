@@ -5,6 +5,7 @@
 #include <QPersistentModelIndex>
 
 class QAbstractItemModel;
+class QResizeEvent;
 class QTreeView;
 
 // Keeps the columns of a tree view as wide as their content and title after every change of its
@@ -43,6 +44,7 @@ private:
     void schedule();
     // Whether a changed cell on show is wider than its column's content at the last fit.
     bool changedCellIsWider() const;
+    bool resizeChangesFit(const QResizeEvent* event) const;
 
     QTreeView* m_view;
     // Compared, never called: the filter still sees events while the view is being destroyed.
