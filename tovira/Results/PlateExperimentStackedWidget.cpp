@@ -166,10 +166,10 @@ void PlateExperimentStackedWidget::showExperimentResults(
         // Made inside the stack: moving a finished page in would restyle every one of its widgets.
         auto* page = new AnalyzeExperimentWidget(experimentId, m_test, curveModel, single, multi, this);
         page->setResultsChainBuilders(std::move(buildSingle), std::move(buildMulti));
-        // The tool box's items are made without a parent: the tool box puts each in a scroll area of
-        // its own, where it takes the window's style once.
+        // The curve editor is made in the page: it measures its names as it is made, in the page's
+        // style. The column chooser, made without a parent, takes the style once, in its scroll area.
         QToolBox* tools = page->toolBoxWidget();
-        tools->addItem(new QStandardCurveTableWidget(experimentId, m_test, curveModel),
+        tools->addItem(new QStandardCurveTableWidget(experimentId, m_test, curveModel, page),
             QIcon(QStringLiteral(":/resources/std-curve-plot.png")), tr("Curve Editor"));
         auto* columns = new QShowHideColumnWidget(layoutKey, m_test);
         columns->setLayoutButtonsVisible(true);
