@@ -128,6 +128,7 @@ private slots:
     void analyteModeAndFilter();
     void firstExperimentPageSortsAsAfterItsFilter();
     void openingDrawsOnlyTheCompletePage();
+    void curveEditorNamesFitTheirColumn();
     void analyteRenameRenamesTheFilterEntry();
     void testWithoutAnalytes();
     void undoEntriesFollowTheTest();
@@ -1223,6 +1224,23 @@ void tst_MainWorkspace::firstExperimentPageSortsAsAfterItsFilter()
         for (int column = 0; column < shown->columnCount(); ++column)
             QCOMPARE(shown->index(row, column).data(), reference.index(row, column).data());
     }
+}
+
+// The curve editor measures its names as it is made: in the style they are drawn in.
+void tst_MainWorkspace::curveEditorNamesFitTheirColumn()
+{
+    auto window = newWindow(path(QStringLiteral("plate1.csv")));
+    QVERIFY(window);
+    auto* page = qobject_cast<AnalyzeExperimentWidget*>(
+        window->findChild<QStackedWidget*>(QStringLiteral("m_analysisWidgets"))->currentWidget());
+    QVERIFY(page);
+    auto* tree = page->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(tree);
+    QVERIFY(tree->model()->rowCount() > 0);
+    const int names = 0;
+    const int contents = qMax(tree->header()->sectionSizeHint(names),
+        static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(names));
+    QCOMPARE(tree->columnWidth(names), contents);
 }
 
 void tst_MainWorkspace::analyteRenameRenamesTheFilterEntry()
