@@ -1,12 +1,10 @@
 #include "CWellLocation.h"
 
 #include <QHash>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
-// Built once before main; afterwards only matched. \z (not $) so a trailing line feed is not accepted.
-const QRegularExpression wellNamePattern(QStringLiteral("^[A-P]\\d{1,2}\\z"));
-
 int toStored(int value, bool odd)
 {
     return value * 2 + (odd ? 1 : 0);
@@ -63,9 +61,13 @@ QString CWellLocation::toString(const LocationType& type) const
     return rowLetter(type) + QString::number(column(type) + 1);
 }
 
-bool CWellLocation::isValidName(const QString& text)
+bool CWellLocation::isValidName(QStringView text)
 {
-    return wellNamePattern.match(text).hasMatch();
+    if (text.size() < 2 || text.size() > 3 || text.front() < QLatin1Char('A')
+        || text.front() > QLatin1Char('P'))
+        return false;
+    return std::all_of(
+        text.begin() + 1, text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 size_t qHash(const CWellLocation& location, size_t seed)

@@ -29,7 +29,8 @@ public:
     int quadrant() const { return 1 + (m_column & 1) + 2 * (m_row & 1); }
 
     static QChar letterForRow(int row);
-    static bool isValidName(const QString& text);
+    // A capital A to P and one or two digits ("A1", "P24", "B07").
+    static bool isValidName(QStringView text);
 
     bool operator==(const CWellLocation& other) const
     {

@@ -123,25 +123,6 @@ QDateTime acquisitionTime(const QString& text)
     return time.isValid() ? time.addYears(100) : QDateTime();
 }
 
-// Columns of the largest plate, whose rows run from A to P.
-constexpr int largestPlateColumns = 24;
-
-// The number of a well name as plates write it, a capital A to P and one or two digits ("A1",
-// "P24", "B07"); -1 for any other text.
-int wellNameNumber(QStringView name)
-{
-    if (name.size() < 2 || name.size() > 3 || name.front() < QLatin1Char('A')
-        || name.front() > QLatin1Char('P'))
-        return -1;
-    int number = 0;
-    for (const QChar c : name.sliced(1)) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        number = number * 10 + (c.unicode() - u'0');
-    }
-    return number;
-}
-
 // A response the file gives: a number; an empty cell or any other text gives none (NaN).
 double responseOf(const QString& cell)
 {
@@ -257,7 +238,7 @@ void XPonentCsvReader::parseLocation(const QString& text, int* plateNumber, CWel
     *plateNumber = -1;
     *well = CWellLocation(-1, -1);
     QStringView wellName;
-    if (wellNameNumber(text) >= 0) {
+    if (CWellLocation::isValidName(text)) {
         *plateNumber = 1;
         wellName = text;
     } else {
@@ -285,9 +266,8 @@ void XPonentCsvReader::parseLocation(const QString& text, int* plateNumber, CWel
     }
     // Only a real well name of the largest plate is a well ("Z99" or "A30" are on no plate); a
     // plate grows to 384 wells for a well outside 96.
-    const int number = wellNameNumber(wellName);
-    if (number >= 1 && number <= largestPlateColumns)
-        *well = CWellLocation(wellName.front().unicode() - u'A', number - 1);
+    static const CPlateData largestPlate(CPlateData::Plate384);
+    largestPlate.checkedLocation(wellName.toString(), well);
 }
 
 bool XPonentCsvReader::locateRow(const QStringList& row, int* plateNumber, CWellLocation* well)

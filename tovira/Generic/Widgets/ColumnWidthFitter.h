@@ -52,7 +52,8 @@ private:
     QAbstractItemModel* m_model = nullptr;
     bool m_started = false;
     bool m_pending = false;
-    // Set when only values changed since the last fit: their ranges are measured instead.
+    // Set when rows, sort, filter or width changed since the last fit; when only values changed, the
+    // changed ranges are measured instead.
     bool m_fitWhole = false;
     QList<QPair<QPersistentModelIndex, QPersistentModelIndex>> m_changes;
     // The content width of each column at the last fit, by logical index.
