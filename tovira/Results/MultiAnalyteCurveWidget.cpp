@@ -14,6 +14,8 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 
+#include <utility>
+
 namespace {
 
 constexpr int chartRowHeight = 300;
@@ -51,23 +53,38 @@ MultiAnalyteCurveWidget::~MultiAnalyteCurveWidget() = default;
 
 QChart* MultiAnalyteCurveWidget::chartOf(int analyteId) const
 {
-    const QChartView* view = m_views.value(analyteId);
-    return view ? view->chart() : nullptr;
+    auto* self = const_cast<MultiAnalyteCurveWidget*>(this);
+    self->m_chartsHandedOut = true;
+    self->drawPending();
+    return madeChartOf(analyteId);
 }
 
 QPoint MultiAnalyteCurveWidget::placeOf(int analyteId) const
 {
+    const_cast<MultiAnalyteCurveWidget*>(this)->drawPending();
     return m_chartPlaces.value(analyteId, QPoint(-1, -1));
 }
 
 QList<int> MultiAnalyteCurveWidget::chartedAnalytes() const
 {
+    const_cast<MultiAnalyteCurveWidget*>(this)->drawPending();
     return m_chartedAnalytes.values();
 }
 
-QChartView* MultiAnalyteCurveWidget::chartViewFor(int analyteId, bool* made)
+QChart* MultiAnalyteCurveWidget::madeChartOf(int analyteId) const
 {
-    *made = false;
+    const QChartView* view = m_views.value(analyteId);
+    return view ? view->chart() : nullptr;
+}
+
+void MultiAnalyteCurveWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    drawPending();
+}
+
+QChartView* MultiAnalyteCurveWidget::chartViewFor(int analyteId)
+{
     if (QChartView* view = m_views.value(analyteId))
         return view;
     auto* chart = new QChart();
@@ -84,23 +101,39 @@ QChartView* MultiAnalyteCurveWidget::chartViewFor(int analyteId, bool* made)
     m_chartPlaces.insert(analyteId, QPoint(m_nextColumn, m_nextRow));
     m_chartedAnalytes.insert(analyteId);
     m_views.insert(analyteId, view);
-    *made = true;
+    if (m_nextColumn == 0) {
+        m_nextColumn = 1;
+    } else {
+        m_nextColumn = 0;
+        ++m_nextRow;
+    }
     return view;
 }
 
-bool MultiAnalyteCurveWidget::drawCurve(const CurveLine& line)
+MultiAnalyteCurveWidget::ChartLabels MultiAnalyteCurveWidget::labelsOf(int analyteId) const
 {
-    bool made = false;
-    QChart* chart = chartViewFor(line.analyteId, &made)->chart();
-    const CAnalyteData* analyte = m_test->analytes()->indexOfId(line.analyteId) >= 0
-        ? m_test->analytes()->byId(line.analyteId)
-        : nullptr;
-    chart->setTitle(analyte ? analyte->name() : QString());
+    ChartLabels labels;
+    if (m_test->analytes()->indexOfId(analyteId) >= 0) {
+        const CAnalyteData* analyte = m_test->analytes()->byId(analyteId);
+        labels.analyteKnown = true;
+        labels.name = analyte->name();
+        labels.units = analyte->units();
+    }
+    labels.response = m_test->responseLabel();
+    return labels;
+}
+
+void MultiAnalyteCurveWidget::drawCurve(const CurveLine& line, const ChartLabels& labels)
+{
+    QChart* chart = madeChartOf(line.analyteId);
+    if (!chart)
+        return;
+    chart->setTitle(labels.name);
 
     const StandardCurve curve = m_test->plates()->standardCurve(line.standardName, line.fit, line.analyteId);
     const QList<QPointF> points = curve.curvePoints();
     if (points.isEmpty())
-        return made;
+        return;
     auto* series = new QLineSeries();
     series->setColor(line.colour);
     series->replace(points);
@@ -118,12 +151,11 @@ bool MultiAnalyteCurveWidget::drawCurve(const CurveLine& line)
     double minY = 1.0;
     double maxY = 10.0;
     QStandardCurveChart::logRanges(all, double(m_logBase / m_rangeDivisor), minX, maxX, minY, maxY);
-    replaceAxes(chart, line.fit, minX, maxX, minY, maxY, analyte ? analyte->units() : QString());
-    return made;
+    replaceAxes(chart, line.fit, minX, maxX, minY, maxY, labels);
 }
 
 void MultiAnalyteCurveWidget::replaceAxes(QChart* chart, CCurveFit::FitOption fit, double minX, double maxX,
-    double minY, double maxY, const QString& units) const
+    double minY, double maxY, const ChartLabels& labels) const
 {
     const QList<QAbstractAxis*> oldAxes = chart->axes();
     for (QAbstractAxis* axis : oldAxes) {
@@ -150,57 +182,93 @@ void MultiAnalyteCurveWidget::replaceAxes(QChart* chart, CCurveFit::FitOption fi
     }
     const QList<QAbstractAxis*> vertical = chart->axes(Qt::Vertical);
     if (!vertical.isEmpty())
-        vertical.last()->setTitleText(m_test->responseLabel());
+        vertical.last()->setTitleText(labels.response);
     const QList<QAbstractAxis*> horizontal = chart->axes(Qt::Horizontal);
     if (!horizontal.isEmpty())
-        horizontal.last()->setTitleText(QStringLiteral("Concentration (") + units + QLatin1Char(')'));
+        horizontal.last()->setTitleText(QStringLiteral("Concentration (") + labels.units + QLatin1Char(')'));
 }
 
 void MultiAnalyteCurveWidget::placeCurve(
     QString standardName, CCurveFit::FitOption fit, QColor colour, int analyteId)
 {
-    if (!drawCurve({ standardName, fit, colour, analyteId }))
-        return;
-    if (m_nextColumn == 0) {
-        m_nextColumn = 1;
-    } else {
-        m_nextColumn = 0;
-        ++m_nextRow;
-    }
+    chartViewFor(analyteId);
+    PendingChart& pending = m_pending[analyteId];
+    pending.lines.append({ standardName, fit, colour, analyteId });
+    pending.labels = labelsOf(analyteId);
+    drawPendingIfVisible();
 }
 
 void MultiAnalyteCurveWidget::updateCurve(
     QString groupName, CCurveFit::FitOption fit, QColor color, int analyte)
 {
     // An analyte without a chart gets its place as placeCurve would give it.
-    if (!m_chartedAnalytes.contains(analyte)) {
-        placeCurve(groupName, fit, color, analyte);
-        return;
-    }
-    drawCurve({ groupName, fit, color, analyte });
+    placeCurve(groupName, fit, color, analyte);
 }
 
 void MultiAnalyteCurveWidget::clearChart(int analyteId)
 {
-    if (QChart* chart = chartOf(analyteId))
-        chart->removeAllSeries();
-    m_drawn.remove(analyteId);
+    PendingChart cleared;
+    cleared.reset = true;
+    m_pending.insert(analyteId, cleared);
 }
 
 void MultiAnalyteCurveWidget::clearCharts()
 {
     for (int analyteId : std::as_const(m_chartedAnalytes))
         clearChart(analyteId);
+    drawPendingIfVisible();
 }
 
-QStringList MultiAnalyteCurveWidget::signatureOf(int analyteId, const QList<CurveLine>& lines) const
+bool MultiAnalyteCurveWidget::drawnAsShown(int analyteId) const
+{
+    const auto pending = m_pending.constFind(analyteId);
+    return pending == m_pending.cend() ? m_drawn.contains(analyteId) : pending->shown;
+}
+
+void MultiAnalyteCurveWidget::drawPendingIfVisible()
+{
+    if (isVisible() || m_chartsHandedOut)
+        drawPending();
+}
+
+void MultiAnalyteCurveWidget::drawPending()
+{
+    if (m_pending.isEmpty())
+        return;
+    const QHash<int, PendingChart> pending = std::exchange(m_pending, {});
+    for (auto chart = pending.cbegin(); chart != pending.cend(); ++chart)
+        drawPendingChart(chart.key(), chart.value());
+}
+
+void MultiAnalyteCurveWidget::drawPendingChart(int analyteId, const PendingChart& pending)
 {
     QStringList signature;
-    if (m_test->analytes()->indexOfId(analyteId) >= 0) {
-        const CAnalyteData* analyte = m_test->analytes()->byId(analyteId);
-        signature << analyte->name() << analyte->units();
+    if (pending.shown) {
+        signature = signatureOf(analyteId, pending.lines, pending.labels);
+        const auto drawn = m_drawn.constFind(analyteId);
+        if (drawn != m_drawn.cend() && *drawn == signature)
+            return;
     }
-    signature << m_test->responseLabel();
+    if (pending.reset || pending.shown) {
+        if (QChart* chart = madeChartOf(analyteId))
+            chart->removeAllSeries();
+    }
+    for (const CurveLine& line : pending.lines)
+        drawCurve(line, pending.labels);
+    // Lines placed one by one match no signature: the next showCurves draws the analyte anew.
+    if (pending.shown)
+        m_drawn.insert(analyteId, std::move(signature));
+    else
+        m_drawn.remove(analyteId);
+}
+
+QStringList MultiAnalyteCurveWidget::signatureOf(
+    int analyteId, const QList<CurveLine>& lines, const ChartLabels& labels) const
+{
+    QStringList signature;
+    if (labels.analyteKnown)
+        signature << labels.name << labels.units;
+    signature << labels.response;
     for (const CurveLine& line : lines) {
         // The cache fits a curve once per key and refits it with a new id after an edit of its plate.
         const QString curveId
@@ -221,17 +289,17 @@ void MultiAnalyteCurveWidget::showCurves(const QList<CurveLine>& lines)
         byAnalyte[line.analyteId].append(line);
     }
     for (int analyteId : std::as_const(m_chartedAnalytes)) {
-        if (!byAnalyte.contains(analyteId) && m_drawn.contains(analyteId))
+        if (!byAnalyte.contains(analyteId) && drawnAsShown(analyteId))
             clearChart(analyteId);
     }
+    // The charts are made now, in this order; whether their lines changed is found when drawn.
     for (int analyteId : std::as_const(order)) {
-        const QList<CurveLine>& analyteLines = byAnalyte[analyteId];
-        QStringList signature = signatureOf(analyteId, analyteLines);
-        if (m_chartedAnalytes.contains(analyteId) && m_drawn.value(analyteId) == signature)
-            continue;
-        clearChart(analyteId);
-        for (const CurveLine& line : analyteLines)
-            placeCurve(line.standardName, line.fit, line.colour, line.analyteId);
-        m_drawn.insert(analyteId, std::move(signature));
+        chartViewFor(analyteId);
+        PendingChart shown;
+        shown.shown = true;
+        shown.lines = byAnalyte.take(analyteId);
+        shown.labels = labelsOf(analyteId);
+        m_pending.insert(analyteId, std::move(shown));
     }
+    drawPendingIfVisible();
 }

@@ -26,6 +26,9 @@ class MultiAnalyteCurveWidget;
 // The fitted lines of every standard curve of an experiment, one small chart per analyte in a
 // scrolling grid two charts wide. A chart keeps its place once made; refreshes only clear and redraw
 // lines. The fitted points come from the plates manager's curve cache.
+// The charts and their places are made at once, so the grid's size stays that of a drawn grid, but
+// while the grid is hidden their lines, axes and titles are only noted: they are drawn, as the
+// analytes and curves are then, when the grid is shown or asked for a chart.
 class MultiAnalyteCurveWidget : public QWidget
 {
     Q_OBJECT
@@ -59,14 +62,45 @@ public:
 public slots:
     void updateCurve(QString groupName, CCurveFit::FitOption fit, QColor color, int analyte);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    // True when a new chart was made for the analyte.
-    bool drawCurve(const CurveLine& line);
-    QChartView* chartViewFor(int analyteId, bool* made);
+    // The words of an analyte's chart as they are when its lines are given.
+    struct ChartLabels
+    {
+        bool analyteKnown = false;
+        QString name;
+        QString units;
+        QString response;
+    };
+    // What is still to be drawn on an analyte's chart.
+    struct PendingChart
+    {
+        // The chart's lines are taken off first.
+        bool reset = false;
+        // The lines are exactly those of a showCurves call: kept when drawn with the same signature.
+        bool shown = false;
+        QList<CurveLine> lines;
+        ChartLabels labels;
+    };
+
+    // Draws at once when the grid is on show or has handed out a chart; otherwise it waits for the
+    // show or a query.
+    void drawPendingIfVisible();
+    void drawPending();
+    void drawPendingChart(int analyteId, const PendingChart& pending);
+    // True when the chart shows, or will show, exactly the lines of a showCurves call.
+    bool drawnAsShown(int analyteId) const;
+    ChartLabels labelsOf(int analyteId) const;
+    void drawCurve(const CurveLine& line, const ChartLabels& labels);
+    // The analyte's chart view; a new one takes the next free place.
+    QChartView* chartViewFor(int analyteId);
+    QChart* madeChartOf(int analyteId) const;
     void replaceAxes(QChart* chart, CCurveFit::FitOption fit, double minX, double maxX, double minY,
-        double maxY, const QString& units) const;
+        double maxY, const ChartLabels& labels) const;
     // What an analyte's chart shows for these lines: names, fits, colours, curve ids, titles.
-    QStringList signatureOf(int analyteId, const QList<CurveLine>& lines) const;
+    QStringList signatureOf(int analyteId, const QList<CurveLine>& lines, const ChartLabels& labels) const;
     void clearChart(int analyteId);
 
     std::unique_ptr<Ui::MultiAnalyteCurveWidget> m_ui;
@@ -80,4 +114,7 @@ private:
     int m_nextColumn = 0;
     QHash<int, QPointer<QChartView>> m_views;
     QHash<int, QStringList> m_drawn;
+    QHash<int, PendingChart> m_pending;
+    // Whoever was given a chart may look at it at any time.
+    bool m_chartsHandedOut = false;
 };
