@@ -1,5 +1,6 @@
 // The per-analyte grid: places two charts wide, lines in the curves' colours, ranges from the fitted
-// points, linear axes for a linear fit, titles that follow renames, and redraws of changed analytes only.
+// points, linear axes for a linear fit, titles that follow renames, redraws of changed analytes only,
+// and a hidden grid that draws only when shown or asked for a chart, what a grid drawn at once shows.
 
 #include "../common/FuzzyCompare.h"
 #include "../common/ResultsFixture.h"
@@ -8,6 +9,7 @@
 #include "MultiAnalyteCurveWidget.h"
 
 #include <QChart>
+#include <QChartView>
 #include <QGridLayout>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -34,6 +36,53 @@ QList<Line> linesOf(const QList<int>& analytes, const QList<QPair<QString, QColo
     return lines;
 }
 
+// The chart at a grid place, read through the layout: the grid is not asked, so draws nothing.
+QChart* chartAt(MultiAnalyteCurveWidget& grid, QPoint place)
+{
+    auto* layout = grid.findChild<QGridLayout*>(QStringLiteral("gridLayout"));
+    QLayoutItem* item = layout->itemAtPosition(place.y(), place.x());
+    auto* view = item ? qobject_cast<QChartView*>(item->widget()) : nullptr;
+    return view ? view->chart() : nullptr;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+// What a chart shows: title, each line's colour and points, each axis' kind, range and title.
+QStringList lookOf(QChart* chart)
+{
+    QStringList look { chart->title() };
+    for (QAbstractSeries* series : chart->series()) {
+        const auto* line = qobject_cast<QLineSeries*>(series);
+        QString points;
+        for (const QPointF& point : line->points())
+            points += number(point.x()) + QLatin1Char(',') + number(point.y()) + QLatin1Char(' ');
+        look << line->color().name() + QLatin1Char(':') + points;
+    }
+    for (QAbstractAxis* axis : chart->axes()) {
+        QString range;
+        if (const auto* log = qobject_cast<QLogValueAxis*>(axis))
+            range = QStringLiteral("log ") + number(log->min()) + QLatin1Char(' ') + number(log->max());
+        else if (const auto* value = qobject_cast<QValueAxis*>(axis))
+            range = QStringLiteral("value ") + number(value->min()) + QLatin1Char(' ') + number(value->max());
+        look << QString::number(axis->orientation()) + QLatin1Char(' ') + range + QLatin1Char(' ')
+                + axis->titleText();
+    }
+    return look;
+}
+
+QList<QPointF> positivePoints(const QList<QPointF>& points)
+{
+    QList<QPointF> positive;
+    for (const QPointF& point : points) {
+        if (point.x() > 0.0 && point.y() > 0.0)
+            positive.append(point);
+    }
+    return positive;
+}
+
 QList<QLineSeries*> linesIn(QChart* chart)
 {
     QList<QLineSeries*> lines;
@@ -56,6 +105,9 @@ private slots:
     void clearKeepsChartsAndPlaces();
     void redrawsOnlyChangedAnalytes();
     void renameRetitlesAtTheNextRefresh();
+    void hiddenDrawsWhenShownOrAsked_data();
+    void hiddenDrawsWhenShownOrAsked();
+    void editWhileHiddenIsDrawnWhenShown();
 };
 
 // Three analytes and two curves: charts at (0, 0), (1, 0) and (0, 1), each with two lines (the third
@@ -209,6 +261,88 @@ void MultiAnalyteCurveWidgetTest::renameRetitlesAtTheNextRefresh()
     QCOMPARE(grid.chartOf(tnf)->title(), QStringLiteral("TNF alpha"));
     QCOMPARE(
         grid.chartOf(tnf)->axes(Qt::Horizontal).last()->titleText(), QStringLiteral("Concentration (pg/mL)"));
+}
+
+void MultiAnalyteCurveWidgetTest::hiddenDrawsWhenShownOrAsked_data()
+{
+    QTest::addColumn<bool>("showing");
+    QTest::newRow("shown") << true;
+    QTest::newRow("asked for a chart") << false;
+}
+
+// A hidden grid makes and places its charts but leaves them empty until it is shown or asked for a
+// chart; it then shows what a grid drawing each line as it is given shows, here with log axes for IL-6
+// and linear axes for TNF, whose last line is a linear fit.
+void MultiAnalyteCurveWidgetTest::hiddenDrawsWhenShownOrAsked()
+{
+    QFETCH(bool, showing);
+    const auto test = buildTwoPlate();
+    QList<Line> lines = linesOf({ il6, tnf }, { { standard96(), blue }, { standard384(), red } });
+    lines[3].fit = CCurveFit::Linear;
+    MultiAnalyteCurveWidget grid(twoPlateExperiment, test);
+    grid.showCurves(lines);
+    const QList<QPoint> places { { 0, 0 }, { 1, 0 } };
+    for (const QPoint& place : places) {
+        QChart* chart = chartAt(grid, place);
+        QVERIFY(chart);
+        QVERIFY(chart->title().isEmpty());
+        QVERIFY(chart->series().isEmpty());
+        QVERIFY(chart->axes().isEmpty());
+    }
+
+    if (showing)
+        grid.show();
+    else
+        QVERIFY(grid.chartOf(tnf));
+    MultiAnalyteCurveWidget drawnAtOnce(twoPlateExperiment, test);
+    for (const Line& line : lines) {
+        drawnAtOnce.placeCurve(line.standardName, line.fit, line.colour, line.analyteId);
+        QVERIFY(!drawnAtOnce.chartOf(line.analyteId)->series().isEmpty());
+    }
+    QCOMPARE(lookOf(chartAt(grid, places[0])), lookOf(drawnAtOnce.chartOf(il6)));
+    QCOMPARE(lookOf(chartAt(grid, places[1])), lookOf(drawnAtOnce.chartOf(tnf)));
+    QChart* il6Chart = chartAt(grid, places[0]);
+    QCOMPARE(il6Chart->title(), il6Name());
+    QCOMPARE(linesIn(il6Chart).at(0)->points(),
+        positivePoints(test->plates()->standardCurve(standard96(), CCurveFit::FourPL, il6).curvePoints()));
+    QCOMPARE(chartAt(grid, places[1])->title(), tnfName());
+    QVERIFY(qobject_cast<QValueAxis*>(chartAt(grid, places[1])->axes(Qt::Horizontal).last()));
+}
+
+// A grid on show draws at once; hidden again, a rename, new units and a refit standard refreshed into
+// it are drawn only when it is shown again, as a grid given the lines afresh draws them, and the
+// analyte whose lines did not change keeps them.
+void MultiAnalyteCurveWidgetTest::editWhileHiddenIsDrawnWhenShown()
+{
+    const auto test = buildTwoPlate();
+    const QList<Line> lines = linesOf({ il6, tnf }, { { standard96(), blue }, { standard384(), red } });
+    MultiAnalyteCurveWidget grid(twoPlateExperiment, test);
+    grid.show();
+    grid.showCurves(lines);
+    QChart* il6Chart = chartAt(grid, QPoint(0, 0));
+    QChart* tnfChart = chartAt(grid, QPoint(1, 0));
+    QCOMPARE(tnfChart->series().size(), 2);
+    const QStringList tnfBefore = lookOf(tnfChart);
+    const QList<QLineSeries*> il6Lines = linesIn(il6Chart);
+
+    grid.hide();
+    QVERIFY(test->executeCommand(
+        Commands::renameAnalyte(tnfName(), QStringLiteral("TNF alpha"), tnf, test->analytes())));
+    QVERIFY(test->executeCommand(Commands::setUnits(tnf, test->analytes(), QStringLiteral("pg/mL"))));
+    QVERIFY(test->executeCommand(
+        Commands::setExpectedConcentration(plate384, 900.0, CWellLocation(0, 8), test->plates(), tnf)));
+    grid.showCurves(lines);
+    QCOMPARE(lookOf(tnfChart), tnfBefore);
+
+    grid.show();
+    QCOMPARE(tnfChart->title(), QStringLiteral("TNF alpha"));
+    QCOMPARE(tnfChart->axes(Qt::Horizontal).last()->titleText(), QStringLiteral("Concentration (pg/mL)"));
+    QCOMPARE(linesIn(tnfChart).at(1)->points(),
+        positivePoints(test->plates()->standardCurve(standard384(), CCurveFit::FourPL, tnf).curvePoints()));
+    MultiAnalyteCurveWidget afresh(twoPlateExperiment, test);
+    afresh.showCurves(lines);
+    QCOMPARE(lookOf(tnfChart), lookOf(afresh.chartOf(tnf)));
+    QCOMPARE(linesIn(il6Chart), il6Lines);
 }
 
 QTEST_MAIN(MultiAnalyteCurveWidgetTest)
