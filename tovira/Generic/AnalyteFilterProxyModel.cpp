@@ -158,18 +158,26 @@ void AnalyteFilterProxyModel::setStatisticColumn(int column)
 
 void AnalyteFilterProxyModel::setAnalyteRowFilter(QString analyte)
 {
+    // The rows follow their values by themselves: the same filter again filters nothing anew.
+    if (analyte == m_analyteFilter)
+        return;
     m_analyteFilter = analyte;
     invalidateFilter();
 }
 
 void AnalyteFilterProxyModel::setStatisticRowFilter(QString statistic)
 {
+    // The rows follow their values by themselves: the same filter again filters nothing anew.
+    if (statistic == m_statisticFilter)
+        return;
     m_statisticFilter = statistic;
     invalidateFilter();
 }
 
 void AnalyteFilterProxyModel::setGroupTypeRowFilter(CGroupData::GroupType type)
 {
+    if (type == m_groupTypeFilter)
+        return;
     m_groupTypeFilter = type;
     invalidateFilter();
 }

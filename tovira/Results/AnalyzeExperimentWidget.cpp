@@ -65,8 +65,9 @@ void holdHiddenTree(AnalyteFilterProxyModel* single, AnalyteFilterProxyModel* mu
 }
 
 const QString resultsViewPrefix = QStringLiteral("Results View: ");
-// The rows a results column's width is measured on.
-constexpr int resultsWidthSample = 100;
+// The rows a results column's width is first measured on: those on show (zero); the fitter measures
+// rows scrolled or expanded into sight as they come.
+constexpr int resultsWidthSample = 0;
 
 QVBoxLayout* bareLayout(QWidget* owner, const QString& name)
 {
@@ -422,7 +423,7 @@ void AnalyzeExperimentWidget::setupResultsTable()
              std::pair { m_ui->m_multiTable, m_multiAnalyteModel } }) {
         view->setModel(proxy);
         view->header()->setSectionsMovable(true);
-        // Widths from the rows on show and those next to them, not from every row of the table.
+        // Widths from the rows on show, not from every row of the table.
         view->header()->setResizeContentsPrecision(resultsWidthSample);
         // Measured on first show: by then the rows are those of the analyte or statistic on show,
         // and a view never shown costs nothing. From then on the widths follow every change.

@@ -41,6 +41,20 @@ void addRow(QStandardItemModel& model, const QString& analyte, const QString& st
     model.appendRow({ first, second });
 }
 
+// Counts the rows it filters.
+class CountingProxy : public AnalyteFilterProxyModel
+{
+public:
+    mutable int filtered = 0;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        ++filtered;
+        return AnalyteFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+    }
+};
+
 QStringList column(const QAbstractItemModel& model, int column = 0)
 {
     QStringList texts;
@@ -156,10 +170,38 @@ private slots:
         QCOMPARE(proxy.rowCount(), 0);
         proxy.setFilterFixedString(QString());
 
-        // A row added later is filtered at once.
+        // A row added later is filtered at once, and so is a row whose analyte changes.
         addRow(source, QStringLiteral("TNF"), QStringLiteral("Mean"), CGroupData::Control);
         QCOMPARE(proxy.rowCount(), 2);
+        source.item(0)->setData(QStringLiteral("TNF"), AnalyteNameRole);
+        QCOMPARE(proxy.rowCount(), 3);
+        source.item(0)->setData(QStringLiteral("IL-6"), AnalyteNameRole);
+        QCOMPARE(proxy.rowCount(), 2);
+
         proxy.setAnalyteColumn(1);
+        QCOMPARE(proxy.rowCount(), 0);
+    }
+
+    // The rows follow their values by themselves, so a filter set to the value it has filters no row.
+    void sameFilterFiltersNothingAgain()
+    {
+        QStandardItemModel source;
+        addRow(source, QStringLiteral("IL-6"), QStringLiteral("Mean"), CGroupData::Standard);
+        addRow(source, QStringLiteral("TNF"), QStringLiteral("CV"), CGroupData::Unknown);
+        CountingProxy proxy;
+        proxy.setStatisticColumn(1);
+        proxy.setAnalyteRowFilter(QStringLiteral("TNF"));
+        proxy.setStatisticRowFilter(QStringLiteral("CV"));
+        proxy.setGroupTypeRowFilter(CGroupData::Unknown);
+        proxy.setSourceModel(&source);
+        QCOMPARE(column(proxy), QStringList { QStringLiteral("TNF") });
+        proxy.filtered = 0;
+        proxy.setAnalyteRowFilter(QStringLiteral("TNF"));
+        proxy.setStatisticRowFilter(QStringLiteral("CV"));
+        proxy.setGroupTypeRowFilter(CGroupData::Unknown);
+        QCOMPARE(proxy.filtered, 0);
+        proxy.setAnalyteRowFilter(QStringLiteral("IL-6"));
+        QVERIFY(proxy.filtered > 0);
         QCOMPARE(proxy.rowCount(), 0);
     }
 

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
@@ -25,6 +26,11 @@ void ColumnWidthFitter::start()
         m_started = true;
         m_viewport = m_view->viewport();
         m_view->viewport()->installEventFilter(this);
+        // Rows that come into sight are measured as they come.
+        connect(
+            m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ColumnWidthFitter::noteRowsOnShow);
+        connect(m_view, &QTreeView::expanded, this, &ColumnWidthFitter::noteRowsOnShow);
+        connect(m_view, &QTreeView::collapsed, this, &ColumnWidthFitter::noteRowsOnShow);
     }
     follow(m_view->model());
     fitNow();
@@ -53,6 +59,7 @@ void ColumnWidthFitter::scheduleFit()
 {
     m_fitWhole = true;
     m_changes.clear();
+    m_measured.clear();
     schedule();
 }
 
@@ -68,6 +75,18 @@ void ColumnWidthFitter::noteChange(const QModelIndex& topLeft, const QModelIndex
     schedule();
 }
 
+void ColumnWidthFitter::noteRowsOnShow()
+{
+    if (m_fitWhole || !m_started)
+        return;
+    if (m_wanted.isEmpty()) {
+        scheduleFit();
+        return;
+    }
+    m_rowsOnShowChanged = true;
+    schedule();
+}
+
 void ColumnWidthFitter::schedule()
 {
     // A burst of changes is measured once, after it.
@@ -76,44 +95,97 @@ void ColumnWidthFitter::schedule()
     m_pending = true;
     QTimer::singleShot(0, this, [this] {
         m_pending = false;
-        const bool whole = std::exchange(m_fitWhole, false);
-        if (whole || changedCellIsWider())
+        const bool whole = std::exchange(m_fitWhole, false) || m_view->model() != m_model;
+        if (whole)
             fitNow();
+        else if (widenForCellsOnShow())
+            applyWidths();
         m_changes.clear();
+        m_rowsOnShowChanged = false;
     });
 }
 
-bool ColumnWidthFitter::changedCellIsWider() const
+int ColumnWidthFitter::treeColumn() const
 {
-    if (m_view->model() != m_model)
-        return true;
+    return m_view->treePosition() >= 0 ? m_view->treePosition() : m_view->header()->logicalIndex(0);
+}
+
+int ColumnWidthFitter::cellWidth(const QModelIndex& cell, int treeColumn) const
+{
+    // Cells of the tree's column are indented by their depth, as the view measures them.
+    int indent = 0;
+    if (cell.column() == treeColumn) {
+        int depth = m_view->rootIsDecorated() ? 1 : 0;
+        for (QModelIndex up = cell.parent(); up.isValid() && up != m_view->rootIndex(); up = up.parent())
+            ++depth;
+        indent = depth * m_view->indentation();
+    }
+    return m_view->sizeHintForIndex(cell).width() + indent;
+}
+
+template <typename Visit> void ColumnWidthFitter::forRowsOnShow(Visit visit) const
+{
+    const int height = m_view->viewport()->height();
+    // The row at the top, in a column on show.
+    const QModelIndex top = m_view->indexAt(QPoint(0, 0));
+    if (!top.isValid())
+        return;
+    const int shownColumn = top.column();
+    for (QModelIndex row = top.siblingAtColumn(0); row.isValid(); row = m_view->indexBelow(row)) {
+        if (m_view->visualRect(row.siblingAtColumn(shownColumn)).top() >= height)
+            break;
+        visit(row);
+    }
+}
+
+void ColumnWidthFitter::noteRowsMeasured()
+{
+    m_measured.clear();
+    forRowsOnShow([this](const QModelIndex& row) { m_measured.insert(row); });
+}
+
+bool ColumnWidthFitter::widenForCellsOnShow()
+{
     const QHeaderView* header = m_view->header();
     const QRect shown = m_view->viewport()->rect();
-    const int treeColumn = m_view->treePosition() >= 0 ? m_view->treePosition() : header->logicalIndex(0);
+    const int tree = treeColumn();
+    bool wider = false;
+    auto widen = [&](const QModelIndex& cell) {
+        const int column = cell.column();
+        if (column >= m_wanted.size() || header->isSectionHidden(column))
+            return;
+        const int width = cellWidth(cell, tree);
+        if (width > m_wanted.at(column)) {
+            m_wanted[column] = width;
+            wider = true;
+        }
+    };
     for (const auto& [topLeft, bottomRight] : m_changes) {
         if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent() != bottomRight.parent())
             continue;
         const QModelIndex parent = topLeft.parent();
-        // Cells of the tree's column are indented by their depth, as the view measures them.
-        int depth = m_view->rootIsDecorated() ? 1 : 0;
-        for (QModelIndex up = parent; up.isValid() && up != m_view->rootIndex(); up = up.parent())
-            ++depth;
         const int lastColumn = qMin(bottomRight.column(), int(m_wanted.size()) - 1);
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
             const QModelIndex first = m_model->index(row, 0, parent);
-            if (m_view->isRowHidden(row, parent) || !m_view->visualRect(first).intersects(shown))
+            if (m_view->isRowHidden(row, parent) || !m_view->visualRect(first).intersects(shown)) {
+                // Measured again when it comes into sight.
+                m_measured.remove(first);
                 continue;
-            for (int column = topLeft.column(); column <= lastColumn; ++column) {
-                if (header->isSectionHidden(column))
-                    continue;
-                const QModelIndex cell = m_model->index(row, column, parent);
-                const int indent = column == treeColumn ? depth * m_view->indentation() : 0;
-                if (m_view->sizeHintForIndex(cell).width() + indent > m_wanted.at(column))
-                    return true;
             }
+            for (int column = topLeft.column(); column <= lastColumn; ++column)
+                widen(m_model->index(row, column, parent));
         }
     }
-    return false;
+    if (m_rowsOnShowChanged) {
+        forRowsOnShow([&](const QModelIndex& row) {
+            if (m_measured.contains(row))
+                return;
+            m_measured.insert(row);
+            for (int column = 0; column < m_wanted.size(); ++column)
+                widen(row.siblingAtColumn(column));
+        });
+    }
+    return wider;
 }
 
 void ColumnWidthFitter::fitNow()
@@ -122,23 +194,37 @@ void ColumnWidthFitter::fitNow()
     if (!m_model)
         return;
     QHeaderView* header = m_view->header();
+    m_wanted = QList<int>(header->count(), 0);
+    m_titles = QList<int>(header->count(), 0);
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        m_titles[column] = header->isHidden() ? 0 : header->sectionSizeHint(column);
+        m_wanted[column] = qMax(
+            static_cast<const QAbstractItemView*>(m_view)->sizeHintForColumn(column), m_titles.at(column));
+    }
+    // The view measures the rows on show, and as many around them as its header's precision asks.
+    noteRowsMeasured();
+    applyWidths();
+}
+
+void ColumnWidthFitter::applyWidths()
+{
+    QHeaderView* header = m_view->header();
     // Short content such as a fit's name or the flags is never cut, only longer texts.
     const int shortText = m_view->fontMetrics().horizontalAdvance(QString(shortTextLength, QLatin1Char('0')))
         + 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 2;
     QList<int> columns;
     QList<int> wanted;
     QList<int> floors;
-    m_wanted = QList<int>(header->count(), 0);
-    for (int column = 0; column < header->count(); ++column) {
+    const int count = qMin(int(m_wanted.size()), header->count());
+    for (int column = 0; column < count; ++column) {
         if (header->isSectionHidden(column))
             continue;
-        const int title = header->isHidden() ? 0 : header->sectionSizeHint(column);
-        const int content
-            = qMax(static_cast<const QAbstractItemView*>(m_view)->sizeHintForColumn(column), title);
+        const int content = m_wanted.at(column);
         columns.append(column);
         wanted.append(content);
-        m_wanted[column] = content;
-        floors.append(qMin(content, qMax(title, shortText)));
+        floors.append(qMin(content, qMax(m_titles.at(column), shortText)));
     }
     // The width the columns have without a horizontal scroll bar; a vertical one takes its part.
     const QList<int> widths = fit(wanted, floors, m_view->viewport()->width());
@@ -146,19 +232,6 @@ void ColumnWidthFitter::fitNow()
         if (header->sectionSize(columns.at(i)) != widths.at(i))
             header->resizeSection(columns.at(i), widths.at(i));
     }
-}
-
-bool ColumnWidthFitter::resizeChangesFit(const QResizeEvent* event) const
-{
-    if (event->size().width() != event->oldSize().width())
-        return true;
-    // Every row is measured (below zero), or only those on show (zero).
-    const int measured = m_view->header()->resizeContentsPrecision();
-    if (measured <= 0)
-        return measured == 0;
-    const QAbstractItemModel* model = m_view->model();
-    const int rowHeight = model ? m_view->visualRect(model->index(0, 0, m_view->rootIndex())).height() : 0;
-    return rowHeight > 0 && qMax(event->size().height(), event->oldSize().height()) / rowHeight >= measured;
 }
 
 QList<int> ColumnWidthFitter::fit(const QList<int>& wanted, const QList<int>& floors, int available)
@@ -200,10 +273,13 @@ QList<int> ColumnWidthFitter::fit(const QList<int>& wanted, const QList<int>& fl
 
 bool ColumnWidthFitter::eventFilter(QObject* watched, QEvent* event)
 {
-    // The widths follow the viewport's width; its height alone changes the rows measured only
-    // when more rows than those measured are on show.
-    if (watched == m_viewport && event->type() == QEvent::Resize
-        && resizeChangesFit(static_cast<QResizeEvent*>(event)))
-        scheduleFit();
+    // The widths follow the viewport's width; a change of its height alone brings rows into sight.
+    if (watched == m_viewport && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<const QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            scheduleFit();
+        else if (resize->size().height() > resize->oldSize().height())
+            noteRowsOnShow();
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QModelIndex>
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QSet>
 
 class QAbstractItemModel;
-class QResizeEvent;
 class QTreeView;
 
 // Keeps the columns of a tree view as wide as their content and title after every change of its
@@ -13,8 +14,8 @@ class QTreeView;
 // width as far as it goes: when the content is wider than the view, the widest columns give way,
 // down to their titles and never below a short text, so that the others, the last one too, stay in
 // sight. Every row of the view keeps one height. A change of values alone measures only the changed
-// cells on show and fits again when one of them is wider than its column's content was: widths grow
-// with an edit at once and narrow at the next change of the rows or of the view's width.
+// cells on show, and rows scrolled or expanded into sight are measured as they come: a column widens
+// at once for a wider value on show and narrows at the next change of the rows or of the view's width.
 class ColumnWidthFitter : public QObject
 {
     Q_OBJECT
@@ -41,10 +42,19 @@ private:
     void follow(QAbstractItemModel* model);
     void scheduleFit();
     void noteChange(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void noteRowsOnShow();
     void schedule();
-    // Whether a changed cell on show is wider than its column's content at the last fit.
-    bool changedCellIsWider() const;
-    bool resizeChangesFit(const QResizeEvent* event) const;
+    // Raises the wanted width of each column to its cells among the changed ones on show and the rows
+    // on show not measured yet; true when one grew.
+    bool widenForCellsOnShow();
+    // Sets the sections from the wanted widths and the titles of the last fit.
+    void applyWidths();
+    int treeColumn() const;
+    // The width the view measures for the cell, its indentation in the tree's column included.
+    int cellWidth(const QModelIndex& cell, int treeColumn) const;
+    // Calls visit with the first cell of each row on show, top down.
+    template <typename Visit> void forRowsOnShow(Visit visit) const;
+    void noteRowsMeasured();
 
     QTreeView* m_view;
     // Compared, never called: the filter still sees events while the view is being destroyed.
@@ -56,6 +66,11 @@ private:
     // changed ranges are measured instead.
     bool m_fitWhole = false;
     QList<QPair<QPersistentModelIndex, QPersistentModelIndex>> m_changes;
-    // The content width of each column at the last fit, by logical index.
+    // Set when rows came into sight since the last measuring.
+    bool m_rowsOnShowChanged = false;
+    // The rows measured since the last fit, by their first cell; emptied with every change of rows.
+    QSet<QModelIndex> m_measured;
+    // The content width of each column since the last fit and its title's width, by logical index.
     QList<int> m_wanted;
+    QList<int> m_titles;
 };

@@ -1,6 +1,7 @@
 // Column widths that follow their content within the view's width: the sharing of too little room
 // among the columns, and a tree view whose widths follow a longer value, a sort, new rows and a
-// narrower view, with every row of one height.
+// narrower view, with every row of one height; measured on the rows on show, a column widens for a
+// row that comes into sight.
 
 #include "ColumnWidthFitter.h"
 
@@ -20,6 +21,8 @@ private slots:
     void followsAWiderValueOnShow_data();
     void followsAWiderValueOnShow();
     void staysWithinTheView();
+    void widensForRowsComingIntoSight_data();
+    void widensForRowsComingIntoSight();
     void oneRowHeight();
 };
 
@@ -64,11 +67,12 @@ struct View
     QTreeView view;
     ColumnWidthFitter* fitter = nullptr;
 
-    // The first rows hold that many wells each, shown.
-    View(int width, int rowsWithWells = 0)
+    // The first rows hold that many wells each, shown. Columns are measured on as many rows around
+    // those on show as the precision says, zero for only those on show.
+    View(int width, int rowsWithWells = 0, int precision = 1000, int rows = 20)
     {
         model.setHorizontalHeaderLabels({ "Name", "Fit", "Message" });
-        for (int row = 0; row < 20; ++row) {
+        for (int row = 0; row < rows; ++row) {
             model.appendRow({ new QStandardItem(QStringLiteral("Sample %1").arg(row)),
                 new QStandardItem(QStringLiteral("4PL")), new QStandardItem(QStringLiteral("EX")) });
         }
@@ -79,6 +83,7 @@ struct View
         view.setModel(&model);
         view.expandAll();
         view.header()->setStretchLastSection(false);
+        view.header()->setResizeContentsPrecision(precision);
         view.resize(width, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -184,6 +189,56 @@ void TestColumnWidthFitter::staysWithinTheView()
     for (int column : { 1, 2 })
         QVERIFY(fixture.width(column)
             >= static_cast<const QAbstractItemView&>(fixture.view).sizeHintForColumn(column));
+}
+
+void TestColumnWidthFitter::widensForRowsComingIntoSight_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("scrolled to") << "scroll";
+    QTest::newRow("a row expanded") << "expand";
+    QTest::newRow("the view made taller") << "taller";
+}
+
+void TestColumnWidthFitter::widensForRowsComingIntoSight()
+{
+    QFETCH(QString, how);
+    View fixture(800, 1, 0, 60);
+    const QString longName = QStringLiteral("A sample name longer than any other");
+    const int rowHeight = fixture.view.visualRect(fixture.model.index(0, 0)).height();
+    QVERIFY(rowHeight > 0);
+    // Out of sight: below the rows on show, or the child of a collapsed row on show.
+    if (how == QLatin1String("expand")) {
+        fixture.view.collapseAll();
+        fixture.model.setData(fixture.model.index(0, 0, fixture.model.index(0, 0)), longName);
+    } else {
+        fixture.model.setData(fixture.model.index(40, 0), longName);
+    }
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    const int before = fixture.width(0);
+    QVERIFY(before < fixture.textWidth(longName));
+
+    if (how == QLatin1String("scroll"))
+        fixture.view.scrollTo(fixture.model.index(40, 0));
+    else if (how == QLatin1String("expand"))
+        fixture.view.expand(fixture.model.index(0, 0));
+    else
+        fixture.view.resize(fixture.view.width(), 45 * rowHeight + 60);
+    QTRY_VERIFY(fixture.width(0) > fixture.textWidth(longName));
+    const int wide = fixture.width(0);
+
+    // Out of sight again, the column keeps its width until the rows change.
+    if (how == QLatin1String("scroll"))
+        fixture.view.scrollToTop();
+    else if (how == QLatin1String("expand"))
+        fixture.view.collapse(fixture.model.index(0, 0));
+    else
+        fixture.view.resize(fixture.view.width(), 300);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.width(0), wide);
+    fixture.model.appendRow({ new QStandardItem(QStringLiteral("Sample 60")),
+        new QStandardItem(QStringLiteral("4PL")), new QStandardItem(QStringLiteral("EX")) });
+    QTRY_COMPARE(fixture.width(0), before);
 }
 
 void TestColumnWidthFitter::oneRowHeight()
