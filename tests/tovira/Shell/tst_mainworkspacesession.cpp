@@ -363,6 +363,8 @@ void tst_MainWorkspaceSession::cornerLogo()
 void tst_MainWorkspaceSession::oldLogsRemovedAtConstruction()
 {
     const QString folder = LogFileCleaner::logFolder();
+    // Only the logs written here: a log of an earlier day's run is kept as any young log is.
+    QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(QDir().mkpath(folder));
     const QDate today = QDate::currentDate();
     auto logName = [&](int daysAgo) {
