@@ -329,7 +329,8 @@ AnalyzeExperimentWidget::AnalyzeExperimentWidget(int experimentId, QSharedPointe
     setupResultsTable();
     setupCurveChart();
 
-    m_analyteGrid = new MultiAnalyteCurveWidget(experimentId, m_test, this);
+    // Made inside the chart stack: a grid of charts moved in would restyle every one of its widgets.
+    m_analyteGrid = new MultiAnalyteCurveWidget(experimentId, m_test, m_ui->m_chartStackedWidget);
     m_analyteGrid->setObjectName(QStringLiteral("m_analyteGrid"));
     refreshMultiAnalyteCurveCharts();
     m_ui->m_chartStackedWidget->addWidget(m_analyteGrid);

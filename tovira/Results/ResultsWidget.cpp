@@ -32,10 +32,9 @@ ResultsWidget::ResultsWidget(QWidget* parent)
 {
     m_ui->setupUi(this);
     PlateExperimentStackedWidget* stack = m_ui->m_analysisWidgets;
-    m_plateList = new PlateAnalysisListWidget(this);
-    m_experimentList = new ExperimentAnalysisListWidget(this);
-    m_ui->m_leftSidePanel->addSection(m_plateList, tr("Plates"), QIcon(), 1);
-    m_ui->m_leftSidePanel->addSection(m_experimentList, tr("Experiments"), QIcon(), 1);
+    m_plateList = m_ui->m_leftSidePanel->addNewSection<PlateAnalysisListWidget>(tr("Plates"), QIcon(), 1);
+    m_experimentList
+        = m_ui->m_leftSidePanel->addNewSection<ExperimentAnalysisListWidget>(tr("Experiments"), QIcon(), 1);
     connect(m_plateList,
         qOverload<QString, CWellLocation::LocationType, QString>(
             &PlateAnalysisListWidget::showPlateMapEditor),

@@ -516,11 +516,12 @@ bool MainWorkspace::openFile(const QUrl& url)
     // progress dialog comes up if the reading takes long.
     QWidget* workspace = m_ui->m_analysisWorkspace;
     workspace->setUpdatesEnabled(false);
-    disableWorkspace(true);
     QFutureWatcher<void> watcher;
     QEventLoop waiting;
     connect(&watcher, &QFutureWatcher<void>::finished, &waiting, &QEventLoop::quit);
     watcher.setFuture(reader->extractOnPool(url));
+    // Greyed out while the reader runs: no input reaches the window before the loop below.
+    disableWorkspace(true);
     if (!watcher.isFinished())
         waiting.exec();
     // A reader that throws has failed like one that leaves no test.
@@ -532,14 +533,18 @@ bool MainWorkspace::openFile(const QUrl& url)
     }
 
     progress.reset();
-    disableWorkspace(false);
     const QSharedPointer<CTest> test
         = failed || reader->isCancelled() ? QSharedPointer<CTest>() : reader->test();
-    // The old page is drawn again if it stays; a new one is drawn once, when it is complete.
-    if (!test)
+    // The old page is drawn again if it stays; a new one is drawn once, when it is complete. The
+    // pages a new test replaces are not enabled again only to be taken down: the workspace is
+    // enabled once they are gone.
+    if (!test) {
         workspace->setUpdatesEnabled(true);
+        disableWorkspace(false);
+    }
     if (!reader->isCancelled())
         loadTestIntoAnalysisArea(test, reader->message());
+    disableWorkspace(false);
     if (test && m_test == test)
         settleUndrawn();
     workspace->setUpdatesEnabled(true);
@@ -673,6 +678,8 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     }
     qInfo() << "Loading test info analysis area";
     clearAnalysisArea();
+    // The new pages are made enabled, not enabled afterwards one by one.
+    disableWorkspace(false);
 
     m_test = std::move(test);
     m_test->setSecure(m_securityPolicy->isSecure());

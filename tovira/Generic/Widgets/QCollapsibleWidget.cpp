@@ -28,6 +28,11 @@ void QCollapsibleWidget::addWidget(QWidget* content)
     ui->widgetLayout->addWidget(content, 0, 0, 1, 1);
 }
 
+QWidget* QCollapsibleWidget::contentParent() const
+{
+    return ui->frame;
+}
+
 void QCollapsibleWidget::onToolButtonClicked()
 {
     QString style = m_titleBar->styleSheet();

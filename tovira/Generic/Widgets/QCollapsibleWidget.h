@@ -21,6 +21,8 @@ public:
     ~QCollapsibleWidget() override;
 
     void addWidget(QWidget* content);
+    // The parent a body is made with, so that addWidget does not move it.
+    QWidget* contentParent() const;
     bool isExpanded() const { return m_expanded; }
     QCollapsibleWidgetButton* titleBar() const { return m_titleBar; }
 

@@ -27,13 +27,17 @@ QVBoxLayout* QSidePanelWidget::sectionLayout() const
 
 void QSidePanelWidget::addSection(QWidget* content, const QString& title, const QIcon& icon, int stretch)
 {
+    newSection(title, icon, stretch)->addWidget(content);
+}
+
+QCollapsibleWidget* QSidePanelWidget::newSection(const QString& title, const QIcon& icon, int stretch)
+{
     auto* section = new QCollapsibleWidget(title, icon, this);
-    content->setParent(section);
-    section->addWidget(content);
     connect(section, &QCollapsibleWidget::expanded, this, &QSidePanelWidget::widgetExpanded);
     connect(section, &QCollapsibleWidget::collapsed, this, &QSidePanelWidget::widgetCollapsed);
     ui->verticalLayout->addWidget(section, stretch);
     m_stretches.insert(section, stretch);
+    return section;
 }
 
 void QSidePanelWidget::setColumnStretched(bool stretched)

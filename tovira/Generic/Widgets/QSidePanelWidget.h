@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QCollapsibleWidget.h"
+
 #include <QIcon>
 #include <QMap>
 #include <QWidget>
@@ -22,6 +24,15 @@ public:
     ~QSidePanelWidget() override;
 
     void addSection(QWidget* content, const QString& title, const QIcon& icon, int stretch);
+    // Makes the section's content in its place: a finished widget moved in would restyle every one
+    // of its children under the window's style sheet.
+    template <typename Content> Content* addNewSection(const QString& title, const QIcon& icon, int stretch)
+    {
+        QCollapsibleWidget* section = newSection(title, icon, stretch);
+        auto* content = new Content(section->contentParent());
+        section->addWidget(content);
+        return content;
+    }
 
     QVBoxLayout* mainLayout() const;
     QVBoxLayout* sectionLayout() const;
@@ -34,6 +45,7 @@ private slots:
     void widgetCollapsed();
 
 private:
+    QCollapsibleWidget* newSection(const QString& title, const QIcon& icon, int stretch);
     void setColumnStretched(bool stretched);
 
     QMap<QWidget*, int> m_stretches;
