@@ -83,10 +83,30 @@ void MultiAnalyteCurveWidget::showEvent(QShowEvent* event)
     drawPending();
 }
 
-QChartView* MultiAnalyteCurveWidget::chartViewFor(int analyteId)
+void MultiAnalyteCurveWidget::placeChart(int analyteId)
 {
-    if (QChartView* view = m_views.value(analyteId))
-        return view;
+    if (m_chartPlaces.contains(analyteId))
+        return;
+    const QPoint place(m_nextColumn, m_nextRow);
+    m_chartPlaces.insert(analyteId, place);
+    m_chartedAnalytes.insert(analyteId);
+    if (m_nextColumn == 0) {
+        m_nextColumn = 1;
+    } else {
+        m_nextColumn = 0;
+        ++m_nextRow;
+    }
+    // The scroll area bounds its size hint to 24 lines of its font: once the rows reach past that,
+    // the charts of further rows change nothing of the page's layout until the grid is on show.
+    const bool sizeSettled = place.y() * chartRowHeight > 24 * m_ui->scrollArea->fontMetrics().height();
+    if (sizeSettled && !isVisible() && !m_chartsHandedOut)
+        m_waitingViews.append(analyteId);
+    else
+        makeChartView(analyteId, place);
+}
+
+void MultiAnalyteCurveWidget::makeChartView(int analyteId, QPoint place)
+{
     auto* chart = new QChart();
     chart->setBackgroundRoundness(0);
     chart->legend()->hide();
@@ -96,18 +116,16 @@ QChartView* MultiAnalyteCurveWidget::chartViewFor(int analyteId)
     auto* view = new QChartView(chart, m_ui->m_gridLayout);
     view->setRenderHint(QPainter::Antialiasing);
     view->setRenderHint(QPainter::SmoothPixmapTransform);
-    m_ui->gridLayout->setRowMinimumHeight(m_nextRow, chartRowHeight);
-    m_ui->gridLayout->addWidget(view, m_nextRow, m_nextColumn);
-    m_chartPlaces.insert(analyteId, QPoint(m_nextColumn, m_nextRow));
-    m_chartedAnalytes.insert(analyteId);
+    m_ui->gridLayout->setRowMinimumHeight(place.y(), chartRowHeight);
+    m_ui->gridLayout->addWidget(view, place.y(), place.x());
     m_views.insert(analyteId, view);
-    if (m_nextColumn == 0) {
-        m_nextColumn = 1;
-    } else {
-        m_nextColumn = 0;
-        ++m_nextRow;
-    }
-    return view;
+}
+
+void MultiAnalyteCurveWidget::makeWaitingChartViews()
+{
+    const QList<int> waiting = std::exchange(m_waitingViews, {});
+    for (int analyteId : waiting)
+        makeChartView(analyteId, m_chartPlaces.value(analyteId));
 }
 
 MultiAnalyteCurveWidget::ChartLabels MultiAnalyteCurveWidget::labelsOf(int analyteId) const
@@ -191,7 +209,7 @@ void MultiAnalyteCurveWidget::replaceAxes(QChart* chart, CCurveFit::FitOption fi
 void MultiAnalyteCurveWidget::placeCurve(
     QString standardName, CCurveFit::FitOption fit, QColor colour, int analyteId)
 {
-    chartViewFor(analyteId);
+    placeChart(analyteId);
     PendingChart& pending = m_pending[analyteId];
     pending.lines.append({ standardName, fit, colour, analyteId });
     pending.labels = labelsOf(analyteId);
@@ -233,6 +251,7 @@ void MultiAnalyteCurveWidget::drawPendingIfVisible()
 
 void MultiAnalyteCurveWidget::drawPending()
 {
+    makeWaitingChartViews();
     if (m_pending.isEmpty())
         return;
     const QHash<int, PendingChart> pending = std::exchange(m_pending, {});
@@ -292,9 +311,9 @@ void MultiAnalyteCurveWidget::showCurves(const QList<CurveLine>& lines)
         if (!byAnalyte.contains(analyteId) && drawnAsShown(analyteId))
             clearChart(analyteId);
     }
-    // The charts are made now, in this order; whether their lines changed is found when drawn.
+    // The charts get their places now, in this order; whether their lines changed is found when drawn.
     for (int analyteId : std::as_const(order)) {
-        chartViewFor(analyteId);
+        placeChart(analyteId);
         PendingChart shown;
         shown.shown = true;
         shown.lines = byAnalyte.take(analyteId);

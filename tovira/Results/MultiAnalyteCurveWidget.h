@@ -26,9 +26,10 @@ class MultiAnalyteCurveWidget;
 // The fitted lines of every standard curve of an experiment, one small chart per analyte in a
 // scrolling grid two charts wide. A chart keeps its place once made; refreshes only clear and redraw
 // lines. The fitted points come from the plates manager's curve cache.
-// The charts and their places are made at once, so the grid's size stays that of a drawn grid, but
-// while the grid is hidden their lines, axes and titles are only noted: they are drawn, as the
-// analytes and curves are then, when the grid is shown or asked for a chart.
+// The places are given at once, and the charts of as many rows as the grid's size hint depends on,
+// so the grid's size stays that of a drawn grid; while the grid is hidden the other charts and all
+// lines, axes and titles wait: they are made and drawn, as the analytes and curves are then, when the
+// grid is shown or asked for a chart.
 class MultiAnalyteCurveWidget : public QWidget
 {
     Q_OBJECT
@@ -94,8 +95,11 @@ private:
     bool drawnAsShown(int analyteId) const;
     ChartLabels labelsOf(int analyteId) const;
     void drawCurve(const CurveLine& line, const ChartLabels& labels);
-    // The analyte's chart view; a new one takes the next free place.
-    QChartView* chartViewFor(int analyteId);
+    // Gives a new analyte the next free place. Its chart view is made at once while the rows made so
+    // far may still change the grid's size hint, otherwise when the grid is shown or asked.
+    void placeChart(int analyteId);
+    void makeChartView(int analyteId, QPoint place);
+    void makeWaitingChartViews();
     QChart* madeChartOf(int analyteId) const;
     void replaceAxes(QChart* chart, CCurveFit::FitOption fit, double minX, double maxX, double minY,
         double maxY, const ChartLabels& labels) const;
@@ -113,6 +117,8 @@ private:
     int m_nextRow = 0;
     int m_nextColumn = 0;
     QHash<int, QPointer<QChartView>> m_views;
+    // Analytes with a place but no chart view yet, in the order of their places.
+    QList<int> m_waitingViews;
     QHash<int, QStringList> m_drawn;
     QHash<int, PendingChart> m_pending;
     // Whoever was given a chart may look at it at any time.

@@ -1,6 +1,7 @@
 // The per-analyte grid: places two charts wide, lines in the curves' colours, ranges from the fitted
 // points, linear axes for a linear fit, titles that follow renames, redraws of changed analytes only,
-// and a hidden grid that draws only when shown or asked for a chart, what a grid drawn at once shows.
+// and a hidden grid that draws only when shown or asked for a chart, what a grid drawn at once shows,
+// and makes the charts of rows past its size hint only then.
 
 #include "../common/FuzzyCompare.h"
 #include "../common/ResultsFixture.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QLineSeries>
 #include <QLogValueAxis>
+#include <QScrollArea>
 #include <QTest>
 #include <QValueAxis>
 
@@ -108,6 +110,8 @@ private slots:
     void hiddenDrawsWhenShownOrAsked_data();
     void hiddenDrawsWhenShownOrAsked();
     void editWhileHiddenIsDrawnWhenShown();
+    void laterRowsWaitWithoutChangingTheSize_data();
+    void laterRowsWaitWithoutChangingTheSize();
 };
 
 // Three analytes and two curves: charts at (0, 0), (1, 0) and (0, 1), each with two lines (the third
@@ -343,6 +347,55 @@ void MultiAnalyteCurveWidgetTest::editWhileHiddenIsDrawnWhenShown()
     afresh.showCurves(lines);
     QCOMPARE(lookOf(tnfChart), lookOf(afresh.chartOf(tnf)));
     QCOMPARE(linesIn(il6Chart), il6Lines);
+}
+
+void MultiAnalyteCurveWidgetTest::laterRowsWaitWithoutChangingTheSize_data()
+{
+    QTest::addColumn<int>("analytes");
+    QTest::addColumn<bool>("showing");
+    QTest::newRow("3 rows, shown") << 6 << true;
+    QTest::newRow("15 rows, shown") << 30 << true;
+    QTest::newRow("15 rows, asked for a place") << 30 << false;
+}
+
+// A hidden grid of many analytes makes the charts of its first rows only, yet has the size hints of a
+// grid with every chart made; shown or asked, it makes the others at the same places.
+void MultiAnalyteCurveWidgetTest::laterRowsWaitWithoutChangingTheSize()
+{
+    QFETCH(int, analytes);
+    QFETCH(bool, showing);
+    const auto test = buildTwoPlate();
+    QList<int> ids { il6, tnf };
+    for (int extra = 0; ids.size() < analytes; ++extra)
+        ids.append(1000 + extra);
+    const QList<Line> lines = linesOf(ids, { { standard96(), blue } });
+
+    MultiAnalyteCurveWidget grid(twoPlateExperiment, test);
+    grid.showCurves(lines);
+    // Every chart made at once: a grid that has handed out a chart draws everything at once.
+    MultiAnalyteCurveWidget allMade(twoPlateExperiment, test);
+    QVERIFY(!allMade.chartOf(il6));
+    allMade.showCurves(lines);
+    QCOMPARE(allMade.findChildren<QChartView*>().size(), analytes);
+
+    const int made = int(grid.findChildren<QChartView*>().size());
+    QVERIFY2(made < analytes, qPrintable(QString::number(made)));
+    QVERIFY(made >= 4);
+    QCOMPARE(grid.sizeHint(), allMade.sizeHint());
+    QCOMPARE(grid.minimumSizeHint(), allMade.minimumSizeHint());
+    auto* area = grid.findChild<QScrollArea*>();
+    QCOMPARE(area->sizeHint(), allMade.findChild<QScrollArea*>()->sizeHint());
+
+    if (showing)
+        grid.show();
+    for (int id : std::as_const(ids)) {
+        const QPoint place = grid.placeOf(id);
+        QCOMPARE(place, allMade.placeOf(id));
+        QCOMPARE(place, QPoint(ids.indexOf(id) % 2, ids.indexOf(id) / 2));
+        QVERIFY(chartAt(grid, place));
+    }
+    QCOMPARE(grid.findChildren<QChartView*>().size(), analytes);
+    QCOMPARE(lookOf(chartAt(grid, grid.placeOf(il6))), lookOf(allMade.chartOf(il6)));
 }
 
 QTEST_MAIN(MultiAnalyteCurveWidgetTest)
