@@ -77,7 +77,7 @@ void ColumnWidthFitter::noteChange(const QModelIndex& topLeft, const QModelIndex
 
 void ColumnWidthFitter::noteRowsOnShow()
 {
-    if (m_fitWhole || !m_started)
+    if (m_fitWhole)
         return;
     if (m_wanted.isEmpty()) {
         scheduleFit();
