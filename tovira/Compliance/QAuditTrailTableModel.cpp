@@ -1,10 +1,11 @@
 #include "QAuditTrailTableModel.h"
 
 #include "QAuditTrail.h"
+#include "ResourceIcons.h"
 
 QAuditTrailTableModel::QAuditTrailTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-    , m_approvalIcon(QStringLiteral(":/resources/icons8-Approval-48.png"))
+    , m_approvalIcon(ResourceIcons::icon(QStringLiteral(":/resources/icons8-Approval-48.png")))
 {
 }
 

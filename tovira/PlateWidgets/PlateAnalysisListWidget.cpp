@@ -10,6 +10,7 @@
 #include "QPlateGroupTreeModel.h"
 #include "QTestDataListController.h"
 #include "QWellLocationRenderingDelegate.h"
+#include "ResourceIcons.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -34,6 +35,8 @@ PlateAnalysisListWidget::PlateAnalysisListWidget(QWidget* parent)
     , m_ui(std::make_unique<Ui::PlateAnalysisListWidget>())
 {
     m_ui->setupUi(this);
+    m_ui->actionCreate_New_Plate->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/Plus-48.png")));
+    m_ui->actionRemove_Plate->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/Minus-48.png")));
     m_ui->treeView->setItemDelegate(new QWellLocationRenderingDelegate(this));
     m_controller = new QTestDataListController(m_ui->treeView->selectionModel(), this);
     m_controller->addAction(m_ui->actionRemove_Plate);

@@ -13,6 +13,7 @@
 #include "QPlateTableView.h"
 #include "QSplitterController.h"
 #include "QWellPlateWidget.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 #include "SingleAnalytePlateTableModel.h"
 #include "ViewClipboard.h"
@@ -35,6 +36,21 @@ PlateEditorWidget::PlateEditorWidget(
     , m_ui(std::make_unique<Ui::PlateEditorWidget>())
 {
     m_ui->setupUi(this);
+    m_ui->actionGroup_As_Standard->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/standard_curve.png")));
+    m_ui->actionGroup_As_Control->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/control.png")));
+    m_ui->actionGroup_As_Unknown->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/unknown.png")));
+    m_ui->actionClear_Wells->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/Delete-48.png")));
+    m_ui->actionCut->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/cut.png")));
+    m_ui->actionCopy->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/copy.png")));
+    m_ui->actionPaste->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/paste.png")));
+    m_ui->actionHide_Replicates->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/Sort Right-48.png")));
+    m_ui->actionShow_Replicates->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/Sort Down-48.png")));
+    m_ui->actionHide_Right_Panel->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-right-navigation-toolbar-48.png")));
+    m_ui->actionRenumber_Replicates->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/Circled 1-48.png")));
 
     m_ui->m_multiAnalytePage->setFocusProxy(m_ui->m_multiAnalyteTable);
     m_editable

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "CustomDataRole.h"
 #include "DragDropGroup.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 
 #include <QMimeData>
@@ -27,7 +28,7 @@ QPlateGroupTreeModel::QPlateGroupTreeModel(QSharedPointer<CTest> test, QObject* 
     : QTreeModel(parent)
     , m_rootItem(
           std::make_unique<CTreeItem>(QMap<int, QVariant> { { Qt::DisplayRole, QStringLiteral("Name") } }))
-    , m_plateIcon(QStringLiteral(":/resources/Grid-40.png"))
+    , m_plateIcon(ResourceIcons::icon(QStringLiteral(":/resources/Grid-40.png")))
     , m_test(std::move(test))
 {
     fillTree();

@@ -25,6 +25,7 @@
 #include "QStandardCurveChartView.h"
 #include "QStandardCurveSeries.h"
 #include "QStandardCurveTreeModel.h"
+#include "ResourceIcons.h"
 #include "SampleGroupSeries.h"
 #include "SecurityPolicy.h"
 #include "StandardCurve.h"
@@ -292,11 +293,8 @@ struct AnalyzeExperimentWidget::Form
             action->setToolTip(toolTip);
         if (!shortcut.isEmpty())
             action->setShortcut(QKeySequence(shortcut));
-        if (!icon.isEmpty()) {
-            QIcon iconSet;
-            iconSet.addFile(icon, QSize(), QIcon::Normal, QIcon::Off);
-            action->setIcon(iconSet);
-        }
+        if (!icon.isEmpty())
+            action->setIcon(ResourceIcons::icon(icon));
         return action;
     }
 };

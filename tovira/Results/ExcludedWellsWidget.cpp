@@ -5,6 +5,7 @@
 #include "CTest.h"
 #include "CustomDataRole.h"
 #include "MultiAnalyteExcludedWellsModel.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 #include "SingleAnalyteExcludedWellsModel.h"
 
@@ -18,6 +19,8 @@ ExcludedWellsWidget::ExcludedWellsWidget(QSharedPointer<CTest> test, QWidget* pa
     , m_test(std::move(test))
 {
     m_ui->setupUi(this);
+    m_ui->actionRestore_All->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-trash-undo-480.png")));
 
     m_singleModel = new SingleAnalyteExcludedWellsModel(m_test, m_ui->m_singleAnalyteTable);
     m_singleProxy = new AnalyteFilterProxyModel(m_ui->m_singleAnalyteTable);

@@ -5,6 +5,7 @@
 #include "MaxCharacterLimitDelegate.h"
 #include "QExperimentsTreeModel.h"
 #include "QTestDataListController.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 #include "ui_ExperimentAnalysisListWidget.h"
 
@@ -29,6 +30,11 @@ ExperimentAnalysisListWidget::ExperimentAnalysisListWidget(QWidget* parent)
     , m_ui(std::make_unique<Ui::ExperimentAnalysisListWidget>())
 {
     m_ui->setupUi(this);
+    m_ui->actionCreate_New_Experiment->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/Plus-48.png")));
+    m_ui->actionRemove_Experiment->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/Minus-48.png")));
+    m_ui->actionNew_Relative_Potency_Experiment->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/Line Chart-48.png")));
     m_ui->treeView->setModel(nullptr);
     m_ui->treeView->setItemDelegate(new MaxCharacterLimitDelegate(m_ui->treeView));
     m_controller = new QTestDataListController(m_ui->treeView->selectionModel(), this);
@@ -42,7 +48,7 @@ ExperimentAnalysisListWidget::ExperimentAnalysisListWidget(QWidget* parent)
     m_ui->m_removeExperimentButton->setDefaultAction(m_ui->actionRemove_Experiment);
     setEditable(true);
     setFocusProxy(m_ui->treeView);
-    m_optimizeIcon = QIcon(QStringLiteral(":/resources/icons8-fantasy-48.png"));
+    m_optimizeIcon = ResourceIcons::icon(QStringLiteral(":/resources/icons8-fantasy-48.png"));
 }
 
 ExperimentAnalysisListWidget::~ExperimentAnalysisListWidget() = default;

@@ -14,6 +14,7 @@
 #include "QShowHideColumnWidget.h"
 #include "QStandardCurveTableWidget.h"
 #include "QStandardCurveTreeModel.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 #include "SingleAnalyteCurvePotencyModel.h"
 #include "SingleAnalyteExperimentResultsModel.h"
@@ -105,10 +106,10 @@ void PlateExperimentStackedWidget::showEditPlateWindow(
         auto* editor = new PlateEditorWidget(plateId, m_test, nullptr, locationType);
         auto* options = new QGroupOptionsWidget(editor);
         options->setPlateEditor(editor);
-        editor->toolBoxWidget()->addItem(
-            options, QIcon(QStringLiteral(":/resources/Settings-48.png")), tr("Editor Options"));
+        editor->toolBoxWidget()->addItem(options,
+            ResourceIcons::icon(QStringLiteral(":/resources/Settings-48.png")), tr("Editor Options"));
         editor->toolBoxWidget()->addItem(new QEditMetadataWidget(plateId, plates, isLayoutEditable()),
-            QIcon(QStringLiteral(":/resources/Edit Property-48.png")), tr("Plate Details"));
+            ResourceIcons::icon(QStringLiteral(":/resources/Edit Property-48.png")), tr("Plate Details"));
         editor->setObjectName(key);
         addWidget(editor);
         setCurrentWidget(editor);
@@ -170,14 +171,16 @@ void PlateExperimentStackedWidget::showExperimentResults(
         // style. The column chooser, made without a parent, takes the style once, in its scroll area.
         QToolBox* tools = page->toolBoxWidget();
         tools->addItem(new QStandardCurveTableWidget(experimentId, m_test, curveModel, page),
-            QIcon(QStringLiteral(":/resources/std-curve-plot.png")), tr("Curve Editor"));
+            ResourceIcons::icon(QStringLiteral(":/resources/std-curve-plot.png")), tr("Curve Editor"));
         auto* columns = new QShowHideColumnWidget(layoutKey, m_test);
         columns->setLayoutButtonsVisible(true);
         columns->setSingleAnalyteView(page->singleAnalyteView());
         columns->setMultiAnalyteView(page->multiAnalyteView());
-        tools->addItem(columns, QIcon(QStringLiteral(":/resources/Edit Column-48.png")), tr("Table Columns"));
+        tools->addItem(columns, ResourceIcons::icon(QStringLiteral(":/resources/Edit Column-48.png")),
+            tr("Table Columns"));
         tools->addItem(new QEditMetadataWidget(experimentId, experiments, isLayoutEditable()),
-            QIcon(QStringLiteral(":/resources/Edit Property-48.png")), tr("Experiment Details"));
+            ResourceIcons::icon(QStringLiteral(":/resources/Edit Property-48.png")),
+            tr("Experiment Details"));
         page->setObjectName(key);
         addWidget(page);
         setCurrentWidget(page);

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "DragDropGroup.h"
 #include "ExperimentDropRule.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 
 #include <QMimeData>
@@ -28,10 +29,10 @@ int QExperimentsTreeModel::depthOf(const QModelIndex& index)
 
 QExperimentsTreeModel::QExperimentsTreeModel(QSharedPointer<CTest> test, QObject* parent)
     : QTreeModel(parent)
-    , m_quantitativeIcon(QStringLiteral(":/resources/Test Tube-48.png"))
-    , m_curveIcon(QStringLiteral(":/resources/std-curve-plot.png"))
-    , m_relativePotencyIcon(QStringLiteral(":/resources/Line Chart-48.png"))
-    , m_referenceCurveIcon(QStringLiteral(":/resources/icons8-star-filled-48.png"))
+    , m_quantitativeIcon(ResourceIcons::icon(QStringLiteral(":/resources/Test Tube-48.png")))
+    , m_curveIcon(ResourceIcons::icon(QStringLiteral(":/resources/std-curve-plot.png")))
+    , m_relativePotencyIcon(ResourceIcons::icon(QStringLiteral(":/resources/Line Chart-48.png")))
+    , m_referenceCurveIcon(ResourceIcons::icon(QStringLiteral(":/resources/icons8-star-filled-48.png")))
     , m_test(std::move(test))
     , m_root(std::make_unique<CTreeItem>(QMap<int, QVariant> { { Qt::DisplayRole, QStringLiteral("Name") } }))
 {

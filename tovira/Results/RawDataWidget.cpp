@@ -17,6 +17,7 @@
 #include "RawDataCsvReportWriter.h"
 #include "ReportColumnLayout.h"
 #include "ReportFileExport.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 #include "SingleAnalyteRawDataExcelWriter.h"
 #include "SingleAnalyteRawDataTableModel.h"
@@ -34,6 +35,14 @@ RawDataWidget::RawDataWidget(QSharedPointer<CTest> test, QWidget* parent)
     , m_test(std::move(test))
 {
     m_ui->setupUi(this);
+    m_ui->actionExclude_Flagged->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-flag-2-48-x.png")));
+    m_ui->actionExport_to_CSV->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/CSV-48.png")));
+    m_ui->actionExport_to_TXT->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/TXT-48.png")));
+    m_ui->actionExport_to_Excel->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-microsoft-excel-48.png")));
+    m_ui->actionHide_Right_Panel->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-right-navigation-toolbar-48.png")));
 
     m_ui->m_leftRightSplitter->setSizes({ 800, m_rightPanelWidth });
     m_splitterController = new QSplitterController(this);

@@ -9,6 +9,7 @@
 #include "QExperimentsTreeModel.h"
 #include "QSidePanelWidget.h"
 #include "QSplitterController.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 #include "ui_ResultsWidget.h"
 
@@ -31,6 +32,8 @@ ResultsWidget::ResultsWidget(QWidget* parent)
     , m_ui(std::make_unique<Ui::ResultsWidget>())
 {
     m_ui->setupUi(this);
+    m_ui->actionHide_Left_Panel->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-navigation-toolbar-left-48.png")));
     PlateExperimentStackedWidget* stack = m_ui->m_analysisWidgets;
     m_plateList = m_ui->m_leftSidePanel->addNewSection<PlateAnalysisListWidget>(tr("Plates"), QIcon(), 1);
     m_experimentList

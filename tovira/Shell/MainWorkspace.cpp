@@ -20,6 +20,7 @@
 #include "QTestInfoWidget.h"
 #include "RawDataWidget.h"
 #include "ReportFileExport.h"
+#include "ResourceIcons.h"
 #include "ResultsFactory.h"
 #include "ResultsWidget.h"
 #include "SaveAnalysisDialog.h"
@@ -289,8 +290,8 @@ void MainWorkspace::updateUndoRedo()
     QAction* redo = m_undoStack->createRedoAction(m_ui->menuEdit);
     undo->setShortcut(QKeySequence::Undo);
     redo->setShortcut(QKeySequence::Redo);
-    undo->setIcon(QIcon(QStringLiteral(":/resources/Undo-48.png")));
-    redo->setIcon(QIcon(QStringLiteral(":/resources/Redo-48.png")));
+    undo->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/Undo-48.png")));
+    redo->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/Redo-48.png")));
     m_ui->menuEdit->insertAction(m_undoAction, undo);
     m_ui->menuEdit->insertAction(m_redoAction, redo);
     m_ui->menuEdit->removeAction(m_undoAction);
@@ -709,7 +710,7 @@ void MainWorkspace::loadTestIntoAnalysisArea(QSharedPointer<CTest> test, const Q
     columns->setSingleAnalyteView(m_rawDataPage->singleAnalyteView());
     columns->setMultiAnalyteView(m_rawDataPage->multiAnalyteView());
     m_rawDataPage->toolBox()->addItem(
-        columns, QIcon(QStringLiteral(":/resources/Edit Column-48.png")), tr("Table Columns"));
+        columns, ResourceIcons::icon(QStringLiteral(":/resources/Edit Column-48.png")), tr("Table Columns"));
     addPage(m_rawDataPage, m_ui->actionRaw_Data);
     m_excludedWellsPage = new ExcludedWellsWidget(m_test, pageStack);
     addPage(m_excludedWellsPage, m_ui->actionQC);

@@ -1,5 +1,6 @@
 #include "OptimizeOptionsDialog.h"
 
+#include "ResourceIcons.h"
 #include "ui_OptimizeOptionsDialog.h"
 
 OptimizeOptionsDialog::OptimizeOptionsDialog(QWidget* parent)
@@ -7,6 +8,7 @@ OptimizeOptionsDialog::OptimizeOptionsDialog(QWidget* parent)
     , m_ui(std::make_unique<Ui::OptimizeOptionsDialog>())
 {
     m_ui->setupUi(this);
+    setWindowIcon(ResourceIcons::icon(QStringLiteral(":/resources/icons8-fantasy-48.png")));
 }
 
 OptimizeOptionsDialog::~OptimizeOptionsDialog() = default;

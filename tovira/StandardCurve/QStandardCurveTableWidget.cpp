@@ -14,6 +14,7 @@
 #include "MultiAnalyteCurveDataModel.h"
 #include "OptimizeOptionsDialog.h"
 #include "QStandardCurveTreeModel.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 #include "SingleAnalyteCurveDataModel.h"
 #include "ui_QStandardCurveTableWidget.h"
@@ -29,6 +30,14 @@ QStandardCurveTableWidget::QStandardCurveTableWidget(
     , m_test(std::move(test))
 {
     m_ui->setupUi(this);
+    m_ui->m_singleOptimizeButton->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-fantasy-48.png")));
+    m_ui->m_singleSetAllAnalytesButton->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/copy.png")));
+    m_ui->m_singleSetAllCurvesButton->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/copy.png")));
+    m_ui->m_multiOptimizeButton->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-fantasy-48.png")));
+    m_ui->actionSet_for_All_Analytes->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/copy.png")));
+    m_ui->actionSet_for_All_Curves->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/copy.png")));
     m_ui->m_startHere->setExperimentId(experimentId);
     m_ui->m_startHere->setTest(m_test);
     m_ui->m_startHereText->viewport()->setCursor(Qt::ArrowCursor);

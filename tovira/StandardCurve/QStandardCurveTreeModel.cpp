@@ -10,6 +10,7 @@
 #include "DragDropGroup.h"
 #include "ExperimentDropRule.h"
 #include "QStandardCurveSeries.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 
 #include <QMimeData>
@@ -18,7 +19,7 @@ QStandardCurveTreeModel::QStandardCurveTreeModel(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
     : QAbstractExperimentItemModel(experimentId, std::move(test), parent)
     , m_root(std::make_unique<CStandardCurveTreeItem>())
-    , m_curveIcon(QStringLiteral(":/resources/std-curve-plot.png"))
+    , m_curveIcon(ResourceIcons::icon(QStringLiteral(":/resources/std-curve-plot.png")))
 {
     const QStringList headers { QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Visible") };
     for (int column = 0; column < headers.size(); ++column) {

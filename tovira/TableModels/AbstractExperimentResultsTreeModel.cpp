@@ -7,6 +7,7 @@
 #include "CUserConfigurationFile.h"
 #include "Commands.h"
 #include "CustomDataRole.h"
+#include "ResourceIcons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,10 +69,10 @@ AbstractExperimentResultsTreeModel::AbstractExperimentResultsTreeModel(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
     : QAbstractExperimentItemModel(experimentId, std::move(test), parent)
     , m_root(std::make_unique<CTreeItem>())
-    , m_notDetectedIcon(notDetectedIconPath)
-    , m_aboveCurveIcon(aboveCurveIconPath)
-    , m_belowCurveIcon(belowCurveIconPath)
-    , m_warningIcon(warningIconPath)
+    , m_notDetectedIcon(ResourceIcons::icon(notDetectedIconPath))
+    , m_aboveCurveIcon(ResourceIcons::icon(aboveCurveIconPath))
+    , m_belowCurveIcon(ResourceIcons::icon(belowCurveIconPath))
+    , m_warningIcon(ResourceIcons::icon(warningIconPath))
 {
     m_groupRowFont.setPixelSize(13);
     m_wellRowFont.setPixelSize(11);

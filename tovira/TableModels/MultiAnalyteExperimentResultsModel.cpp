@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "CurveFittingApi.h"
 #include "CustomDataRole.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 
 #include <QHash>
@@ -29,7 +30,7 @@ MultiAnalyteExperimentResultsModel::MultiAnalyteExperimentResultsModel(
         QStringLiteral("Well ID"), QStringLiteral("Sample ID"), QStringLiteral("Standard") }
     , m_trailingTitles { QStringLiteral("Exclude") }
     , m_leadingColumnCount(int(m_leadingTitles.size()))
-    , m_autoFlagIcon(QIcon(autoFlagIconPath))
+    , m_autoFlagIcon(ResourceIcons::icon(autoFlagIconPath))
 {
     createRootItem();
     updateCachedData();

@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "CustomDataRole.h"
 #include "ExcludedWell.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 #include "WellDataItem.h"
 
@@ -20,9 +21,9 @@
 RawDataTableModelBase::RawDataTableModelBase(QSharedPointer<CTest> test, QObject* parent)
     : QStandardItemModel(parent)
     , m_test(std::move(test))
-    , m_flaggedIcon(QStringLiteral(":/resources/warn-triangle.png"))
-    , m_excludedIcon(QStringLiteral(":/resources/icons8-checked-48.png"))
-    , m_ruleIcon(QStringLiteral(":/resources/icons8-flag-2-48.png"))
+    , m_flaggedIcon(ResourceIcons::icon(QStringLiteral(":/resources/warn-triangle.png")))
+    , m_excludedIcon(ResourceIcons::icon(QStringLiteral(":/resources/icons8-checked-48.png")))
+    , m_ruleIcon(ResourceIcons::icon(QStringLiteral(":/resources/icons8-flag-2-48.png")))
 {
 }
 

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "CurveFittingApi.h"
 #include "CustomDataRole.h"
+#include "ResourceIcons.h"
 #include "SecurityPolicy.h"
 
 #include <QSet>
@@ -57,10 +58,10 @@ SingleAnalyteExperimentResultsModel::SingleAnalyteExperimentResultsModel(
     int experimentId, QSharedPointer<CTest> test, QObject* parent)
     : AbstractExperimentResultsTreeModel(experimentId, std::move(test), parent)
     , m_missingValue(missingValue)
-    , m_autoFlagIcon(QIcon(autoFlagIconPath))
+    , m_autoFlagIcon(ResourceIcons::icon(autoFlagIconPath))
     , m_wellRowUpright { ExcludeColumn, ExcludeReasonColumn }
     , m_groupRowUpright { CountColumn, ExcludeColumn, ExcludeReasonColumn }
-    , m_defectIcon(defectIconPath)
+    , m_defectIcon(ResourceIcons::icon(defectIconPath))
 {
     createRootItem();
     updateCachedData();

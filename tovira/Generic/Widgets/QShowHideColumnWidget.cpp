@@ -4,6 +4,7 @@
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "ColumnSetting.h"
+#include "ResourceIcons.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -17,6 +18,15 @@ QShowHideColumnWidget::QShowHideColumnWidget(
     , m_test(std::move(test))
 {
     ui->setupUi(this);
+    ui->m_selectAllButton->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/checked-box.png")));
+    ui->m_unselectAllButton->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/unchecked-box.png")));
+    ui->m_moveUpButton->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-thick-arrow-pointing-up-48.png")));
+    ui->m_moveDownButton->setIcon(
+        ResourceIcons::icon(QStringLiteral(":/resources/icons8-thick-arrow-pointing-down-48.png")));
+    ui->m_defaultButton->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/user-save.png")));
+    ui->m_restoreButton->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/user-restore.png")));
+    ui->m_resetButton->setIcon(ResourceIcons::icon(QStringLiteral(":/resources/icons8-synchronize-48.png")));
     setLayoutButtonsShown(false);
     connect(ui->m_listWidget->model(), &QAbstractItemModel::rowsMoved, this,
         &QShowHideColumnWidget::onListRowMoved);

@@ -1,0 +1,31 @@
+#include "ResourceIcons.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+class TestResourceIcons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A path asked for again is the same icon, read once, and it draws as a fresh icon of the file
+    // does.
+    void sharedAndDrawnAsTheFile()
+    {
+        const QString path = QStringLiteral(":/resources/Edit Column-48.png");
+        const QIcon first = ResourceIcons::icon(path);
+        QVERIFY(!first.isNull());
+        QCOMPARE(ResourceIcons::icon(path).cacheKey(), first.cacheKey());
+        for (const QSize size : { QSize(16, 16), QSize(48, 48) }) {
+            const QImage shared = first.pixmap(size).toImage();
+            QVERIFY(!shared.isNull());
+            QCOMPARE(shared, QIcon(path).pixmap(size).toImage());
+        }
+        QVERIFY(
+            ResourceIcons::icon(QStringLiteral(":/resources/Undo-48.png")).cacheKey() != first.cacheKey());
+    }
+};
+
+QTEST_MAIN(TestResourceIcons)
+#include "tst_resourceicons.moc"
