@@ -1,5 +1,6 @@
 #include "ResourceIcons.h"
 
+#include <QDirIterator>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -24,6 +25,23 @@ private slots:
         }
         QVERIFY(
             ResourceIcons::icon(QStringLiteral(":/resources/Undo-48.png")).cacheKey() != first.cacheKey());
+    }
+
+    // Every picture of the resources reads the same each time: Qt 6.4 fills a 16-bit RGB picture
+    // with a transparent colour partly from memory it never wrote, so each read draws differently.
+    void everyPictureReadsTheSameEachTime()
+    {
+        int pictures = 0;
+        QDirIterator files(QStringLiteral(":/resources"), { QStringLiteral("*.png") }, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QImage first(path);
+            QVERIFY2(!first.isNull(), qPrintable(path));
+            QVERIFY2(QImage(path) == first, qPrintable(path));
+            ++pictures;
+        }
+        QVERIFY(pictures > 0);
     }
 };
 
