@@ -182,7 +182,6 @@ void MultiAnalyteCurveWidget::replaceAxes(QChart* chart, CCurveFit::FitOption fi
     }
     if (fit == CCurveFit::Linear) {
         chart->createDefaultAxes();
-        QStandardCurveChart::padLinearAxes(chart);
     } else {
         QLogValueAxis* horizontal = newLogAxis(m_logBase);
         chart->addAxis(horizontal, Qt::AlignBottom);

@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QValueAxis>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace TestDocumentFixture;
 using Line = MultiAnalyteCurveWidget::CurveLine;
@@ -147,9 +147,9 @@ void MultiAnalyteCurveWidgetTest::placesTwoWide()
     QCOMPARE(grid.placeOf(fourth), QPoint(1, 1));
 }
 
-// Log axes over the fitted points: x from the smallest positive to the largest value, y a factor 3
-// below the smallest positive and above the largest, both padded; titles from the response label
-// and units.
+// Log axes over the fitted points: x exactly from the smallest positive to the largest value, y a
+// factor 3 (not 10/3) below the smallest positive and above the largest; titles from the response
+// label and units.
 void MultiAnalyteCurveWidgetTest::rangesFromTheFittedPoints()
 {
     const auto test = buildTwoPlate();
@@ -173,13 +173,10 @@ void MultiAnalyteCurveWidgetTest::rangesFromTheFittedPoints()
     QVERIFY(horizontal && vertical);
     QCOMPARE(horizontal->base(), 10.0);
     QCOMPARE(horizontal->labelFormat(), QStringLiteral("%g"));
-    // Each end a twentieth of the span in decades further out.
-    const double xMargin = std::pow(10.0, 0.05 * std::log10(maxX / minX));
-    const double yMargin = std::pow(10.0, 0.05 * std::log10(maxY * 9.0 / minY));
-    COMPARE_DOUBLE(horizontal->min(), minX / xMargin, 1e-12);
-    COMPARE_DOUBLE(horizontal->max(), maxX * xMargin, 1e-12);
-    COMPARE_DOUBLE(vertical->min(), minY / 3.0 / yMargin, 1e-12);
-    COMPARE_DOUBLE(vertical->max(), maxY * 3.0 * yMargin, 1e-12);
+    COMPARE_DOUBLE(horizontal->min(), minX, 1e-12);
+    COMPARE_DOUBLE(horizontal->max(), maxX, 1e-12);
+    COMPARE_DOUBLE(vertical->min(), minY / 3.0, 1e-12);
+    COMPARE_DOUBLE(vertical->max(), maxY * 3.0, 1e-12);
     QCOMPARE(vertical->titleText(), QStringLiteral("Response"));
     QCOMPARE(horizontal->titleText(), QStringLiteral("Concentration (ng/mL)"));
 }
@@ -191,9 +188,21 @@ void MultiAnalyteCurveWidgetTest::linearFitGivesLinearAxes()
     grid.placeCurve(standard96(), CCurveFit::FourPL, blue, il6);
     grid.placeCurve(standard384(), CCurveFit::Linear, red, il6);
     QChart* chart = grid.chartOf(il6);
-    QVERIFY(qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).last()));
-    QVERIFY(qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).last()));
-    QCOMPARE(chart->axes(Qt::Vertical).last()->titleText(), QStringLiteral("Response"));
+    auto* horizontal = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).last());
+    auto* vertical = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).last());
+    QVERIFY(horizontal && vertical);
+    QCOMPARE(vertical->titleText(), QStringLiteral("Response"));
+    // The default axes run exactly over both lines' fitted points, not beyond.
+    QList<QPointF> points = test->plates()->standardCurve(standard96(), CCurveFit::FourPL, il6).curvePoints();
+    points += test->plates()->standardCurve(standard384(), CCurveFit::Linear, il6).curvePoints();
+    const auto [left, right] = std::minmax_element(
+        points.cbegin(), points.cend(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    const auto [low, high] = std::minmax_element(
+        points.cbegin(), points.cend(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+    COMPARE_DOUBLE(horizontal->min(), left->x(), 1e-12);
+    COMPARE_DOUBLE(horizontal->max(), right->x(), 1e-12);
+    COMPARE_DOUBLE(vertical->min(), low->y(), 1e-12);
+    COMPARE_DOUBLE(vertical->max(), high->y(), 1e-12);
 }
 
 void MultiAnalyteCurveWidgetTest::clearKeepsChartsAndPlaces()
