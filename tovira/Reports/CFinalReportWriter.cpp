@@ -174,36 +174,36 @@ private:
     int m_values[PdmDevicePixelRatioScaled + 1] = {};
 };
 
-// The report in parts, each laid out for the printer in a document of its own: the heading and
+// The report in sections, each laid out for the printer in a document of its own: the heading and
 // test information by the report's document, each analyte's pages on the pool while the next is
 // written. An analyte starts a new page, so its pages are the same in a document of their own.
-class ReportParts
+class LaidOutReport
 {
 public:
-    ReportParts(QTextDocument& document, QPrinter& printer)
+    LaidOutReport(QTextDocument& document, QPrinter& printer)
         : m_document(document)
         , m_printer(printer)
         , m_setup(printer)
         , m_metrics(printer)
     {
     }
-    ~ReportParts()
+    ~LaidOutReport()
     {
-        // A report stopped before printing leaves parts still being laid out.
-        for (QFuture<Part>& part : m_parts) {
-            if (part.isValid())
-                part.waitForFinished();
+        // A report stopped before printing leaves sections still being laid out.
+        for (QFuture<LaidOutAnalyteSection>& section : m_sections) {
+            if (section.isValid())
+                section.waitForFinished();
         }
     }
 
-    // The HTML of the next part, with the chart images it shows.
+    // The HTML of the next section, with the chart images it shows.
     void add(const QString& html, const QList<std::pair<QUrl, QImage>>& images)
     {
         if (m_first.isNull()) {
             m_first = html;
             return;
         }
-        m_parts.append(QtConcurrent::run([this, html, images, font = m_document.defaultFont(),
+        m_sections.append(QtConcurrent::run([this, html, images, font = m_document.defaultFont(),
                                              styleSheet = m_document.defaultStyleSheet(), dpi = defaultDpi(),
                                              home = QThread::currentThread()] {
             auto document = std::make_shared<QTextDocument>();
@@ -222,7 +222,7 @@ public:
             cursor.beginEditBlock();
             cursor.insertHtml(html);
             // An empty block before the analyte's page break takes the first page, which is not
-            // printed: the analyte's heading is spaced from the page's top as after the part
+            // printed: the analyte's heading is spaced from the page's top as after the section
             // before it, a block's top margin being left out at the top of a document.
             cursor.movePosition(QTextCursor::Start);
             cursor.insertBlock();
@@ -239,18 +239,18 @@ public:
                     layout->setFont(layout->font());
             }
             document->moveToThread(home);
-            return Part { document, int(top / m_setup.body.height()), pages };
+            return LaidOutAnalyteSection { document, int(top / m_setup.body.height()), pages };
         }));
     }
 
-    // Prints the parts' pages in order. False when the printer fails.
+    // Prints the sections' pages in order. False when the printer fails.
     bool print()
     {
         QPainter painter;
         if (!painter.begin(&m_printer))
             return false;
         m_setup.apply(m_document, &m_printer);
-        // Inserted into the empty document set up for the printer, the part is laid out once, as
+        // Inserted into the empty document set up for the printer, the section is laid out once, as
         // one change. Read with setHtml, the page size would start a lazy layout in steps, each of
         // which lays out again the last tables of the step before.
         QTextCursor cursor(&m_document);
@@ -260,16 +260,18 @@ public:
         int page = 0;
         if (!printPages(painter, m_document, 0, m_document.pageCount(), page))
             return false;
-        for (QFuture<Part>& future : m_parts) {
-            const Part part = future.takeResult();
-            if (!printPages(painter, *part.document, part.firstPage, part.pages, page))
+        for (QFuture<LaidOutAnalyteSection>& future : m_sections) {
+            const LaidOutAnalyteSection section = future.takeResult();
+            if (!printPages(painter, *section.document, section.firstPage, section.pages, page))
                 return false;
         }
         return painter.end();
     }
 
 private:
-    struct Part
+    // An analyte's pages laid out in a document of their own, printed from firstPage on: the pages
+    // before it hold only the empty block in front of the analyte's page break.
+    struct LaidOutAnalyteSection
     {
         std::shared_ptr<QTextDocument> document;
         int firstPage = 0;
@@ -312,7 +314,7 @@ private:
     const PageSetup m_setup;
     PrinterMetrics m_metrics;
     QString m_first;
-    QList<QFuture<Part>> m_parts;
+    QList<QFuture<LaidOutAnalyteSection>> m_sections;
 };
 
 } // namespace
@@ -379,12 +381,12 @@ QString CFinalReportWriter::reportHtml(
 {
     QString html;
     writeHtml(analytes, includeReplicateData, document,
-        [&html](const QString& part, const QList<std::pair<QUrl, QImage>>&) { html += part; });
+        [&html](const QString& section, const QList<std::pair<QUrl, QImage>>&) { html += section; });
     return html;
 }
 
 void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeReplicateData,
-    QTextDocument* document, const PartWriter& addPart)
+    QTextDocument* document, const SectionWriter& addSection)
 {
     ExperimentReporter reporter(m_experimentId, m_test);
     // The well id orders the result tables but is not printed: the tables leave it out.
@@ -430,7 +432,7 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
     int chartNumber = 0;
     QList<std::pair<QUrl, QImage>> images;
     for (int analyteId : ids) {
-        addPart(html, images);
+        addSection(html, images);
         html.clear();
         images.clear();
         const QString name = manager->byId(analyteId)->name();
@@ -490,7 +492,7 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
             break;
     }
     html += QStringLiteral("</body></html>");
-    addPart(html, images);
+    addSection(html, images);
 }
 
 bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, bool includeReplicateData)
@@ -511,12 +513,13 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     QFile style(QStringLiteral(":/html/reportStyle.css"));
     if (style.open(QIODevice::ReadOnly | QIODevice::Text))
         document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
-    ReportParts parts(document, printer);
+    LaidOutReport sections(document, printer);
     writeHtml(analytes, includeReplicateData, &document,
-        [&parts](
-            const QString& part, const QList<std::pair<QUrl, QImage>>& images) { parts.add(part, images); });
+        [&sections](const QString& section, const QList<std::pair<QUrl, QImage>>& images) {
+            sections.add(section, images);
+        });
     if (m_progress.isStopped())
         return false;
-    const bool printed = parts.print();
+    const bool printed = sections.print();
     return printed && printer.printerState() != QPrinter::Error && isWholePdf(file.fileName());
 }

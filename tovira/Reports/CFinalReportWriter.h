@@ -52,12 +52,12 @@ public:
 
 private:
     void setUpPrinter(QPrinter& printer) const;
-    // A part's HTML and the chart images it shows.
-    using PartWriter = std::function<void(const QString&, const QList<std::pair<QUrl, QImage>>&)>;
-    // Writes the HTML of reportHtml in parts: the heading and test information, then each
+    // A section's HTML and the chart images it shows.
+    using SectionWriter = std::function<void(const QString&, const QList<std::pair<QUrl, QImage>>&)>;
+    // Writes the HTML of reportHtml in sections: the heading and test information, then each
     // analyte's pages, the last with the end of the document.
     void writeHtml(const QStringList& analytes, bool includeReplicateData, QTextDocument* document,
-        const PartWriter& addPart);
+        const SectionWriter& addSection);
 
     int m_experimentId;
     QSharedPointer<CTest> m_test;
