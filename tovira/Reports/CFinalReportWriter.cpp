@@ -543,7 +543,7 @@ void CFinalReportWriter::writeHtml(
             // The curve without a fit: the sentence that says why, as text, takes the chart's place.
             const ChartFitFailures failures(chart.get());
             if (failures.replaceChart()) {
-                section.addTextBox(failures.text(), size.width(), size.height());
+                section.addTextBox(failures.text(), size.width(), -1);
             } else if (pictures) {
                 setChartFonts(chart.get());
                 const QUrl url(QStringLiteral("resource://chart%1.png").arg(++chartNumber));

@@ -56,7 +56,7 @@ void PdfReportSection::addTextBox(const QString& text, int width, int height)
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines)
         line = line.toHtmlEscaped();
-    m_html += QStringLiteral("<table cellpadding='8' bgcolor='#f0f0f0'");
+    m_html += QStringLiteral("<table cellpadding='24' bgcolor='#f0f0f0'");
     if (width >= 0)
         m_html += QStringLiteral(" width='%1'").arg(width);
     if (height >= 0)
