@@ -5,7 +5,14 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
+#include <QSysInfo>
 #include <QTimeZone>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
 
 #ifndef TOVIRA_OZD_CHECK_SALT
 #error "TOVIRA_OZD_CHECK_SALT must be set by the build"
@@ -154,22 +161,106 @@ private:
     State m_state = Ok;
 };
 
+// The expanded size a qCompress block declares (its first four bytes, big-endian); -1 when the
+// block is too short to hold it.
+qint64 declaredSize(const QByteArray& block)
+{
+    if (block.size() < 4)
+        return -1;
+    return qint64(qFromBigEndian<quint32>(block.constData()));
+}
+
+// Inflates a qCompress block that declares at most maxBytes into the memory that room hands out:
+// room(produced, &available) gives where the bytes from `produced` on go and how many fit there
+// (at least one). True when the stream ends having produced exactly the declared size; a stream
+// that runs past it is stopped within one piece of room.
+template <typename Room> bool inflateBlock(const QByteArray& block, qint64 maxBytes, Room room)
+{
+    const qint64 declared = declaredSize(block);
+    if (declared < 0 || declared > maxBytes)
+        return false;
+    if (declared == 0)
+        return true;
+    if (block.size() - 4 > qsizetype(std::numeric_limits<uInt>::max()))
+        return false;
+    z_stream zs {};
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.constData())) + 4;
+    zs.avail_in = uInt(block.size() - 4);
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    bool ended = false;
+    while (true) {
+        if (zs.avail_out == 0) {
+            if (qint64(zs.total_out) > declared)
+                break;
+            qsizetype available = 0;
+            zs.next_out = room(qsizetype(zs.total_out), &available);
+            zs.avail_out = uInt(std::min<qsizetype>(available, std::numeric_limits<uInt>::max()));
+        }
+        const int result = inflate(&zs, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) {
+            ended = true;
+            break;
+        }
+        // Z_BUF_ERROR with room left means the input ran out: a cut stream.
+        if (result != Z_OK && !(result == Z_BUF_ERROR && zs.avail_out == 0))
+            break;
+    }
+    const qint64 produced = qint64(zs.total_out);
+    inflateEnd(&zs);
+    return ended && produced == declared;
+}
+
 } // namespace
 
 bool CRawDataBinaryFile::expandBins(const QByteArray& block, QList<unsigned short>* bins)
 {
-    bins->clear();
+    *bins = QList<unsigned short>();
     if (block.isEmpty())
         return true;
-    QByteArray expanded;
-    if (!RovurIriLimits::boundedUncompress(block, RovurIriLimits::maxCountArrayBytes, &expanded))
+    // Room for one byte past the declared size, so that a stream that expands to more shows it. It
+    // is reserved whole but filled as the stream produces: a block that lies about its size costs
+    // what it inflates to, not what it declares.
+    const qint64 declared = declaredSize(block);
+    if (declared > RovurIriLimits::maxCountArrayBytes)
         return false;
-    const auto* b = reinterpret_cast<const uchar*>(expanded.constData());
-    bins->resize(expanded.size() / 2);
-    unsigned short* out = bins->data();
-    for (qsizetype i = 0; i < bins->size(); ++i)
-        out[i] = static_cast<unsigned short>(b[2 * i] | (b[2 * i + 1] << 8));
+    const qsizetype capacity = qsizetype(std::max<qint64>(declared, 0) / 2 + 1);
+    constexpr qsizetype kStep = 512 * 1024;
+    QList<unsigned short> out;
+    out.reserve(capacity);
+    const bool ok = inflateBlock(block, RovurIriLimits::maxCountArrayBytes,
+        [&out, capacity](qsizetype produced, qsizetype* available) {
+            if (2 * out.size() <= produced)
+                out.resize(std::min(capacity, out.size() + kStep));
+            *available = 2 * out.size() - produced;
+            return reinterpret_cast<Bytef*>(out.data()) + produced;
+        });
+    if (!ok)
+        return false;
+    // The counts are stored least significant byte first; an odd last byte is no bin.
+    out.resize(qsizetype(declared / 2));
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+        for (unsigned short& count : out)
+            count = qFromLittleEndian(count);
+    }
+    *bins = std::move(out);
     return true;
+}
+
+bool CRawDataBinaryFile::expands(const QByteArray& block)
+{
+    if (block.isEmpty())
+        return true;
+    Bytef piece[64 * 1024];
+    return inflateBlock(block, RovurIriLimits::maxCountArrayBytes, [&piece](qsizetype, qsizetype* available) {
+        *available = qsizetype(sizeof piece);
+        return piece;
+    });
+}
+
+qint64 CRawDataBinaryFile::expandedBytes(const QByteArray& block)
+{
+    return std::clamp<qint64>(declaredSize(block), 0, RovurIriLimits::maxCountArrayBytes);
 }
 
 int CRawDataBinaryFile::checkValue(const QByteArray& focusBytes, const QByteArray& wellScanBytes)
