@@ -1,5 +1,6 @@
 #include "CRawDataBinaryFile.h"
 
+#include "BoundedInflate.h"
 #include "RovurIriLimits.h"
 
 #include <QCryptographicHash>
@@ -9,10 +10,7 @@
 #include <QTimeZone>
 #include <QtEndian>
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <limits>
 
 #ifndef TOVIRA_OZD_CHECK_SALT
 #error "TOVIRA_OZD_CHECK_SALT must be set by the build"
@@ -161,56 +159,6 @@ private:
     State m_state = Ok;
 };
 
-// The expanded size a qCompress block declares (its first four bytes, big-endian); -1 when the
-// block is too short to hold it.
-qint64 declaredSize(const QByteArray& block)
-{
-    if (block.size() < 4)
-        return -1;
-    return qint64(qFromBigEndian<quint32>(block.constData()));
-}
-
-// Inflates a qCompress block that declares at most maxBytes into the memory that room hands out:
-// room(produced, &available) gives where the bytes from `produced` on go and how many fit there
-// (at least one). True when the stream ends having produced exactly the declared size; a stream
-// that runs past it is stopped within one piece of room.
-template <typename Room> bool inflateBlock(const QByteArray& block, qint64 maxBytes, Room room)
-{
-    const qint64 declared = declaredSize(block);
-    if (declared < 0 || declared > maxBytes)
-        return false;
-    if (declared == 0)
-        return true;
-    if (block.size() - 4 > qsizetype(std::numeric_limits<uInt>::max()))
-        return false;
-    z_stream zs {};
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.constData())) + 4;
-    zs.avail_in = uInt(block.size() - 4);
-    if (inflateInit(&zs) != Z_OK)
-        return false;
-    bool ended = false;
-    while (true) {
-        if (zs.avail_out == 0) {
-            if (qint64(zs.total_out) > declared)
-                break;
-            qsizetype available = 0;
-            zs.next_out = room(qsizetype(zs.total_out), &available);
-            zs.avail_out = uInt(std::min<qsizetype>(available, std::numeric_limits<uInt>::max()));
-        }
-        const int result = inflate(&zs, Z_NO_FLUSH);
-        if (result == Z_STREAM_END) {
-            ended = true;
-            break;
-        }
-        // Z_BUF_ERROR with room left means the input ran out: a cut stream.
-        if (result != Z_OK && !(result == Z_BUF_ERROR && zs.avail_out == 0))
-            break;
-    }
-    const qint64 produced = qint64(zs.total_out);
-    inflateEnd(&zs);
-    return ended && produced == declared;
-}
-
 } // namespace
 
 bool CRawDataBinaryFile::expandBins(const QByteArray& block, QList<unsigned short>* bins)
@@ -221,14 +169,14 @@ bool CRawDataBinaryFile::expandBins(const QByteArray& block, QList<unsigned shor
     // Room for one byte past the declared size, so that a stream that expands to more shows it. It
     // is reserved whole but filled as the stream produces: a block that lies about its size costs
     // what it inflates to, not what it declares.
-    const qint64 declared = declaredSize(block);
+    const qint64 declared = BoundedInflate::declaredSize(block);
     if (declared > RovurIriLimits::maxCountArrayBytes)
         return false;
     const qsizetype capacity = qsizetype(std::max<qint64>(declared, 0) / 2 + 1);
     constexpr qsizetype kStep = 512 * 1024;
     QList<unsigned short> out;
     out.reserve(capacity);
-    const bool ok = inflateBlock(block, RovurIriLimits::maxCountArrayBytes,
+    const bool ok = BoundedInflate::inflate(block, RovurIriLimits::maxCountArrayBytes,
         [&out, capacity](qsizetype produced, qsizetype* available) {
             if (2 * out.size() <= produced)
                 out.resize(std::min(capacity, out.size() + kStep));
@@ -252,15 +200,16 @@ bool CRawDataBinaryFile::expands(const QByteArray& block)
     if (block.isEmpty())
         return true;
     Bytef piece[64 * 1024];
-    return inflateBlock(block, RovurIriLimits::maxCountArrayBytes, [&piece](qsizetype, qsizetype* available) {
-        *available = qsizetype(sizeof piece);
-        return piece;
-    });
+    return BoundedInflate::inflate(
+        block, RovurIriLimits::maxCountArrayBytes, [&piece](qsizetype, qsizetype* available) {
+            *available = qsizetype(sizeof piece);
+            return piece;
+        });
 }
 
 qint64 CRawDataBinaryFile::expandedBytes(const QByteArray& block)
 {
-    return std::clamp<qint64>(declaredSize(block), 0, RovurIriLimits::maxCountArrayBytes);
+    return std::clamp<qint64>(BoundedInflate::declaredSize(block), 0, RovurIriLimits::maxCountArrayBytes);
 }
 
 int CRawDataBinaryFile::checkValue(const QByteArray& focusBytes, const QByteArray& wellScanBytes)

@@ -343,6 +343,12 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
                     QThread::msleep(1);
             }
             future.waitForFinished();
+            // A cancel that came after the last poll may still have kept a waiting well from running.
+            if (!cancelled && m_cancelled.load()) {
+                cancelled = true;
+                m_statusText = QStringLiteral("Cancelled");
+                result = false;
+            }
             if (cancelled)
                 break;
             const bool damaged = std::any_of(batch.cbegin(), batch.cend(),

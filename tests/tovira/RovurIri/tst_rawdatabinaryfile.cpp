@@ -23,15 +23,6 @@ QList<unsigned short> ramp(int n)
     return counts;
 }
 
-QByteArray withDeclaredSize(QByteArray block, quint32 size)
-{
-    block[0] = char(size >> 24);
-    block[1] = char(size >> 16);
-    block[2] = char(size >> 8);
-    block[3] = char(size);
-    return block;
-}
-
 Record signedRecord(int plate, int well, const QList<unsigned short>& counts)
 {
     Record r;
