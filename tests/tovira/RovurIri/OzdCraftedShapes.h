@@ -235,6 +235,17 @@ inline QList<unsigned short> burstPattern()
     return { 0, 0, 0, 0, 40, 40, 40, 40 };
 }
 
+// A pattern of 10 us counts that keeps the most events a well can have: a dark 40 us group in
+// every hundred, the others bright enough that the background is taken from the dark ones, so
+// nearly every group of the reference scale is an event (the costliest shape found for memory).
+inline QList<unsigned short> denseEventPattern()
+{
+    QList<unsigned short> pattern(400, 3400);
+    for (int i = 0; i < 4; ++i)
+        pattern[i] = 0;
+    return pattern;
+}
+
 // An instrument raw data file (version 5) of a one-plate template and `records` records on its
 // first wells (a 384-well plate past 96 records), each a well scan of `wellScanBins` bins and a
 // focus scan of `focusBins` bins of the pattern repeated, with matching check values.

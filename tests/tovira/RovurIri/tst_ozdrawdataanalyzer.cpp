@@ -300,6 +300,7 @@ void tst_OzdRawDataAnalyzer::craftedLongRecords_data()
     QTest::addColumn<QList<unsigned short>>("pattern");
     QTest::addColumn<int>("bins");
     QTest::newRow("an event in every other 40 us group") << OzdCraftedShapes::burstPattern() << 2000000;
+    QTest::newRow("nearly every 40 us group an event") << OzdCraftedShapes::denseEventPattern() << 1000000;
     QTest::newRow("flat") << QList<unsigned short> { 1, 2 } << 2000000;
     QTest::newRow("bright millisecond in ten") << [] {
         QList<unsigned short> p(1000, 1);
