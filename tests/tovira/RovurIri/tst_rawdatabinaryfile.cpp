@@ -325,7 +325,8 @@ void tst_RawDataBinaryFile::countArrays()
     QCOMPARE(CRawDataBinaryFile::expandBins(block, &out), ok);
     QCOMPARE(CRawDataBinaryFile::expands(block), ok);
     QCOMPARE(out.size(), bins.size());
-    QVERIFY(out == bins);
+    // Qt 6.4 compares two empty lists with memcmp on a null pointer: compare what there is.
+    QVERIFY(bins.isEmpty() || out == bins);
     QCOMPARE(CRawDataBinaryFile::expandedBytes(block), declared);
 }
 
