@@ -9,6 +9,18 @@ function(tovira_glob_sources out)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# A static library has no link of its own, so -z defs (top-level CMakeLists.txt) never sees it: a
+# shared library of all its objects, built with the rest, shows that it names every library it
+# uses, as the layers' own links do.
+function(tovira_check_archive_links library)
+    if(TOVIRA_NO_UNDEFINED)
+        add_library(${library}_links SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+        set_target_properties(${library}_links PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+            LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive-links)
+        target_link_libraries(${library}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+    endif()
+endfunction()
+
 # The real instrument exports beside the repository; a worktree elsewhere names the folder itself.
 set(TOVIRA_EXTERNAL_DIR "${CMAKE_SOURCE_DIR}/../shared/external" CACHE PATH
     "Folder of the public instrument exports that tests read")
