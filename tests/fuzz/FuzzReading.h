@@ -8,7 +8,6 @@
 #include "CNoSecurityPolicy.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
-#include "ResultsFactory.h"
 
 #include <QByteArray>
 #include <QSharedPointer>
@@ -24,13 +23,18 @@ public:
     QByteArray readFile(const QUrl&) override { return bytes; }
 };
 
-inline QSharedPointer<CTest> readThroughFactory(
-    ResultsFactory& factory, const uint8_t* data, size_t size, const QString& fileName)
+// The test a reader of the given factory makes of the bytes, or null. Inputs over 1 MB are left out:
+// the fuzzer spends its time on the shapes, not on the length.
+template <class Factory>
+QSharedPointer<CTest> readThroughFactory(const uint8_t* data, size_t size, const QString& fileName)
 {
     static const auto policy = QSharedPointer<FuzzBytesPolicy>::create();
     static const auto instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
     static const auto user = QSharedPointer<CUserConfigurationFile>::create();
+    if (size > (1 << 20))
+        return {};
     policy->bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    Factory factory;
     factory.setInstrumentConfiguration(instrument);
     factory.setUserConfiguration(user);
     factory.setSecurityPolicy(policy);

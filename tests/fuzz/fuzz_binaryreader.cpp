@@ -11,11 +11,8 @@ TOVIRA_FUZZ_APPLICATION
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1 << 20))
-        return 0;
-    BinaryResultsFactory reader;
     const QSharedPointer<CTest> test
-        = readThroughFactory(reader, data, size, QStringLiteral("/fuzz/input.tovira"));
+        = readThroughFactory<BinaryResultsFactory>(data, size, QStringLiteral("/fuzz/input.tovira"));
     if (test
         && (test->plates()->count() > BinaryResultsFactory::maxPlates
             || test->analytes()->count() > BinaryResultsFactory::maxAnalytes

@@ -9,11 +9,8 @@ TOVIRA_FUZZ_APPLICATION
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1 << 20))
-        return 0;
-    GenericInputFactory reader;
     const QSharedPointer<CTest> test
-        = readThroughFactory(reader, data, size, QStringLiteral("/fuzz/input.xlsx"));
+        = readThroughFactory<GenericInputFactory>(data, size, QStringLiteral("/fuzz/input.xlsx"));
     if (!test)
         return 0;
     const CPlates* plates = test->plates();
