@@ -14,6 +14,8 @@
 #include "ReaderShapes.h"
 #include "WellClipboard.h"
 
+#include "../tovira/RovurIri/OzdCraftedShapes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -111,6 +113,13 @@ QList<Seed> seeds()
         { "wellclipboard", "pairs-with-analytes", [] { return copiedWells(8, true); } },
         { "wellclipboard", "pairs-without-analytes", [] { return copiedWells(8, false); } },
         { "wellclipboard", "whole-plate-384", [] { return copiedWells(WellClipboard::maxWells, true); } },
+        { "rawdatafile", "ozd-expanding-records",
+            [] { return OzdCraftedShapes::expandingRecords(7, 1 << 20, 1 << 20); } },
+        { "rawdatafile", "ozd-dense-events",
+            [] {
+                return OzdCraftedShapes::expandingRecords(
+                    2, 1 << 20, 3, OzdCraftedShapes::denseEventPattern());
+            } },
     };
 }
 
