@@ -2,11 +2,9 @@
 // their column and analyte, texts as they are, check boxes and icons as words.
 
 #include "../common/TestDocumentFixture.h"
-#include "CustomDataRole.h"
+#include "ReportCellItem.h"
 #include "ReportCellText.h"
 
-#include <QIcon>
-#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -78,21 +76,8 @@ void tst_ReportCellText::field()
     QFETCH(QString, text);
     QFETCH(bool, figure);
 
-    auto* item = new QStandardItem;
-    item->setData(display, Qt::DisplayRole);
-    if (!columnName.isEmpty())
-        item->setData(columnName, ColumnNameRole);
-    if (analyte != -2)
-        item->setData(analyte, AnalyteIdRole);
-    if (checkState >= 0)
-        item->setData(checkState, Qt::CheckStateRole);
-    if (icon) {
-        QPixmap pixmap(4, 4);
-        pixmap.fill(Qt::red);
-        item->setData(QIcon(pixmap), Qt::DecorationRole);
-    }
     QStandardItemModel model(1, 1);
-    model.setItem(0, 0, item);
+    model.setItem(0, 0, reportCellItem(display, columnName, analyte, checkState, icon));
     const ReportCellText::Field field = ReportCellText::of(model.index(0, 0), build()->numberFormatter());
     QCOMPARE(field.text, text);
     QCOMPARE(field.figure, figure);
