@@ -7,6 +7,7 @@
 #include "CPlates.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
+#include "ChartFitFailures.h"
 #include "ColumnSetting.h"
 #include "ColumnWidthFitter.h"
 #include "Commands.h"
@@ -507,27 +508,13 @@ void AnalyzeExperimentWidget::setupCurveChart()
 
 void AnalyzeExperimentWidget::showFitFailures()
 {
-    QStringList sentences;
-    bool anyFitted = false;
-    if (m_curveModel->hasAnalyte()) {
-        const int analyteId = m_curveModel->analyteId();
-        CPlates* plates = m_test->plates();
-        for (int row = 0; row < m_curveModel->rowCount(); ++row) {
-            if (!m_curveModel->isCurveVisible(row))
-                continue;
-            const StandardCurve curve = plates->standardCurve(
-                m_curveModel->curveName(row), CCurveFit::FitOption(m_curveModel->fitOption(row)), analyteId);
-            if (curve.hasFit())
-                anyFitted = true;
-            else
-                sentences.append(CurveFitFailureText::sentence(curve));
-        }
-    }
+    // The chart's model is this page's curve model.
+    const ChartFitFailures failures(m_chart);
     QLabel* label = m_ui->m_chartFitMsgLabel;
-    label->setText(sentences.join(QStringLiteral("\n\n")));
-    label->setVisible(!sentences.isEmpty());
+    label->setText(failures.text());
+    label->setVisible(!failures.isEmpty());
     // With no curve fitted the chart would show empty axes: the sentences take its place.
-    const bool chartShown = sentences.isEmpty() || anyFitted;
+    const bool chartShown = !failures.replaceChart();
     label->setSizePolicy(QSizePolicy::Expanding, chartShown ? QSizePolicy::Maximum : QSizePolicy::Expanding);
     m_ui->m_chartView->setVisible(chartShown);
 }
