@@ -4,12 +4,21 @@
 
 namespace {
 
+// A name of the file's own, in double quotes; a name longer than any the instrument writes is
+// shortened, so the message stays one the window can show.
+QString quoted(const QString& name)
+{
+    constexpr qsizetype longest = 60;
+    return QLatin1Char('"') + (name.size() <= longest ? name : name.first(longest) + QChar(0x2026))
+        + QLatin1Char('"');
+}
+
 // "a", "a" and "b", "a", "b" and "c": each name in double quotes.
 QString quotedList(const QStringList& names)
 {
     QStringList quoted;
     for (const QString& name : names)
-        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+        quoted.append(::quoted(name));
     if (quoted.size() < 2)
         return quoted.join(QString());
     const QString last = quoted.takeLast();
@@ -42,8 +51,8 @@ void XPonentCompleteness::addRow(const QStringList& row, bool ended)
     }
     m_trailer = false;
     if (XPonentCsvReader::isSectionStart(row)) {
-        if (m_sections == 1)
-            m_firstSectionRows = m_rows;
+        if (m_perWell && m_wells < 0)
+            m_wells = m_rows;
         ++m_sections;
         m_name = row.at(1);
         const qsizetype known = sectionsOfEveryExport().indexOf(m_name);
@@ -64,16 +73,11 @@ void XPonentCompleteness::addRow(const QStringList& row, bool ended)
     ++m_rows;
 }
 
-qint64 XPonentCompleteness::firstSectionRows() const
-{
-    return m_sections == 1 ? m_rows : m_firstSectionRows;
-}
-
 bool XPonentCompleteness::endsInsideSection() const
 {
     if (m_sections == 0)
         return false;
-    return !m_closed || (m_perWell && m_sections > 1 && m_rows < firstSectionRows());
+    return !m_closed || (m_perWell && m_rows < m_wells);
 }
 
 bool XPonentCompleteness::isCutShort() const
@@ -90,16 +94,15 @@ QString XPonentCompleteness::cutShortText() const
     if (m_sections == 0) {
         where = QStringLiteral("it ends before its first data section");
     } else if (!endsInsideSection()) {
-        where = QStringLiteral("it ends after the section \"%1\"").arg(m_name);
-    } else if (m_perWell && m_sections == 1) {
-        where = QStringLiteral("it ends inside the section \"%1\", after %2 wells").arg(m_name).arg(m_rows);
+        where = QStringLiteral("it ends after the section ") + quoted(m_name);
+    } else if (m_perWell && m_wells < 0) {
+        where = QStringLiteral("it ends inside the section %1, after %2 wells")
+                    .arg(quoted(m_name), QString::number(m_rows));
     } else if (m_perWell) {
-        where = QStringLiteral("it ends inside the section \"%1\", after %2 of %3 wells")
-                    .arg(m_name)
-                    .arg(m_rows)
-                    .arg(firstSectionRows());
+        where = QStringLiteral("it ends inside the section %1, after %2 of %3 wells")
+                    .arg(quoted(m_name), QString::number(m_rows), QString::number(m_wells));
     } else {
-        where = QStringLiteral("it ends inside the section \"%1\"").arg(m_name);
+        where = QStringLiteral("it ends inside the section ") + quoted(m_name);
     }
     QString text = QStringLiteral("The file appears to be cut short: ") + where
         + QStringLiteral(", and lacks the CRC lines that close every xPONENT export.");

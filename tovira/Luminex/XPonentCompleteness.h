@@ -7,8 +7,8 @@
 // a network share leaves it, and which sections that leaves incomplete or absent. The instrument
 // closes every export with the "-- CRC --" and "CRC32: ..." lines. A file without them was cut when
 // its last row has no line end, when no blank line closed its last section, when that section lists
-// fewer wells than the first data section, or when a section that every export holds is absent.
-// Costs a few comparisons per row and keeps no row.
+// fewer wells than the first section of wells (the median table), or when a section that every
+// export holds is absent. Costs a few comparisons per row and keeps no row.
 class XPonentCompleteness
 {
 public:
@@ -28,16 +28,15 @@ public:
 private:
     // Whether the last section, the one the file ends in, is shown incomplete.
     bool endsInsideSection() const;
-    // The wells of the first data section; -1 before it.
-    qint64 firstSectionRows() const;
 
     bool m_trailer = false;
     bool m_lastRowCut = false;
     int m_sections = 0;
     // Bit i: the file holds section i of sectionsOfEveryExport().
     quint32 m_everyExportSeen = 0;
-    // Data rows of the first section once a later one has started.
-    qint64 m_firstSectionRows = -1;
+    // The data rows of the first section of wells (the median table) once a later section has
+    // started: the wells of the export. -1 before.
+    qint64 m_wells = -1;
 
     // The section being read; once the rows have ended, the one the file ends in.
     QString m_name;

@@ -123,6 +123,20 @@ void tst_XPonentCompleteness::cutShort_data()
     QTest::newRow("one section absent")
         << upTo(noCrc, { "DataType:", "Warnings/Errors" }) << true
         << "it ends after the section \"Dilution Factor\"" << QStringList { "Warnings/Errors" };
+    // The wells are those of the first table of wells, whatever stands before it.
+    QTest::newRow("a table of samples first")
+        << Rows { { "Program", "xPONENT" } } + section("Avg Net MFI", 5, false) + section("Median", 3)
+            + section("Count", 1, true, false)
+        << true << "it ends inside the section \"Count\", after 1 of 3 wells"
+        << QStringList { "Units", "Dilution Factor", "Warnings/Errors" };
+    // Names of the file's own are shown as they are, but for their length.
+    QTest::newRow("name with markers")
+        << toCount + section("%1 %2 %3", 1, true, false) << true
+        << "it ends inside the section \"%1 %2 %3\", after 1 of 3 wells"
+        << QStringList { "Count", "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" };
+    QTest::newRow("long name") << toCount + section(QString(100000, 'N'), 1, false, false) << true
+                               << "it ends inside the section \"" + QString(60, 'N') + QChar(0x2026)
+            + '"' << QStringList { "Count", "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" };
     QTest::newRow("inside the header")
         << upTo(noCrc, { "Results" }) << true << "it ends before its first data section"
         << XPonentCompleteness::sectionsOfEveryExport();

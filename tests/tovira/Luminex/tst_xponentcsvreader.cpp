@@ -816,7 +816,7 @@ void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone_data()
     QTest::newRow("cut inside a table read")
         << unread << QString() << int(unread.indexOf("\"7(2,B2)\"", count)) + 12;
     QTest::newRow("cut inside a table dropped")
-        << unread << QString() << int(unread.indexOf("\"2(1,B1)\",\"two", count - 200)) + 14;
+        << unread << QString() << int(unread.lastIndexOf("\"2(1,B1)\",\"two", count)) + 14;
 
     // A "Results" row that a count section takes as its heading does not end the header: the
     // table after it is a header row yet.
