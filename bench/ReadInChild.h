@@ -7,6 +7,7 @@
 
 #include "BinaryResultsFactory.h"
 #include "CTest.h"
+#include "GenericInputFactory.h"
 #include "LuminexFactory.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,9 @@ inline std::unique_ptr<ResultsFactory> factoryFor(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("tovira") || suffix == QLatin1String("template"))
         return std::make_unique<BinaryResultsFactory>();
+    // The main window asks which reader a workbook is for; a name ending in ".generic.xlsx" answers.
+    if (QFileInfo(path).completeSuffix().toLower().endsWith(QLatin1String("generic.xlsx")))
+        return std::make_unique<GenericInputFactory>(nullptr);
     return std::make_unique<LuminexFactory>(nullptr);
 }
 
