@@ -119,8 +119,9 @@ void tst_XlsxLoader::refused_data()
     QTest::newRow("bomb, size declared") << bombWorkbook() << "too large";
     QTest::newRow("bomb, small size declared")
         << withDeclaredSize(bombWorkbook(), sheetName, 1000) << "damaged";
+    // Read as it inflates, the blanks are refused as a text no part holds long before their end.
     QTest::newRow("bomb, size within bound declared")
-        << withDeclaredSize(bombWorkbook(), sheetName, 200u << 20) << "damaged";
+        << withDeclaredSize(bombWorkbook(), sheetName, 200u << 20) << "longer than";
     QTest::newRow("encrypted entry") << replacePart(
         QStringLiteral("xl/workbook.xml"), QByteArray("<workbook/>"), false, -1, 1)
                                      << "encrypted";
