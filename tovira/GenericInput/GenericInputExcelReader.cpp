@@ -18,19 +18,6 @@ constexpr int maxAnalyteSheets = 1000;
 // The instructions (sheet 0) and the test information (sheet 1): a few thousand cells each.
 constexpr int cellsPerInfoSheet = 4096;
 
-// What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
-// refused while it is read, before it costs more: one plate of the largest size per analyte sheet
-// and the two sheets before them.
-XlReadLimits importLimits()
-{
-    constexpr int sheets = 2 + maxAnalyteSheets;
-    constexpr qint64 cells = qint64(maxAnalyteSheets) * 384 + 2 * cellsPerInfoSheet;
-    // The instructions and the test information, and a short text typed into some wells.
-    constexpr int distinctTexts = 65536;
-    constexpr qint64 textCharacters = qint64(512) << 10;
-    return XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
-}
-
 // The plate size code of an analyte sheet's used range; -1 for a range no plate has.
 int plateSizeOf(const XlWorksheet& sheet)
 {
@@ -53,6 +40,19 @@ QString GenericInputExcelReader::notTemplateText()
     return QStringLiteral(
         "This workbook doesn't seem to be in the correct format. Please enter your data into the "
         "template included with this software and try again.");
+}
+
+// What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
+// refused while it is read, before it costs more: one plate of the largest size per analyte sheet
+// and the two sheets before them.
+XlReadLimits GenericInputExcelReader::importLimits()
+{
+    constexpr int sheets = 2 + maxAnalyteSheets;
+    constexpr qint64 cells = qint64(maxAnalyteSheets) * 384 + 2 * cellsPerInfoSheet;
+    // The instructions and the test information, and a short text typed into some wells.
+    constexpr int distinctTexts = 65536;
+    constexpr qint64 textCharacters = qint64(512) << 10;
+    return XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
 }
 
 bool GenericInputExcelReader::load(CTest& test)

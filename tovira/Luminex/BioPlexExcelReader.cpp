@@ -27,26 +27,6 @@ constexpr int maxAnalytes = 1000;
 // The wells of the largest plate: a table of more rows is refused unread.
 constexpr int maxWellRows = 384;
 
-// What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
-// refused while it is read, before it costs more: the well table of the largest plate with the
-// rows above it, each row with its analytes' values and its other columns.
-XlReadLimits importLimits()
-{
-    // The header lines, the rows between the two "Type" rows, the analyte and heading rows.
-    constexpr int rowsBesidesWells = 16;
-    // Type, Well, Description and the other columns of a well row besides its values.
-    constexpr int columnsBesidesValues = 16;
-    constexpr qint64 cells = qint64(maxWellRows + rowsBesidesWells) * (maxAnalytes + columnsBesidesValues);
-    // Far more sheets than an export has kinds of values (FI, background, concentrations).
-    constexpr int sheets = 256;
-    // The header lines, analyte names and headings and each well's type, name and description of
-    // the largest table are under 4,000 distinct texts of under 200,000 characters; room for a few
-    // sheets of them.
-    constexpr int distinctTexts = 65536;
-    constexpr qint64 textCharacters = qint64(512) << 10;
-    return XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
-}
-
 struct WellRow
 {
     CWellLocation well { 0, 0 };
@@ -106,6 +86,26 @@ QString BioPlexExcelReader::refusedText()
     return QStringLiteral(
         "Couldn't read workbook file. In BioPlex manager, please make sure that Show Replicates "
         "is selected and that you choose the Multi Analyte Layout export option.");
+}
+
+// What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
+// refused while it is read, before it costs more: the well table of the largest plate with the
+// rows above it, each row with its analytes' values and its other columns.
+XlReadLimits BioPlexExcelReader::importLimits()
+{
+    // The header lines, the rows between the two "Type" rows, the analyte and heading rows.
+    constexpr int rowsBesidesWells = 16;
+    // Type, Well, Description and the other columns of a well row besides its values.
+    constexpr int columnsBesidesValues = 16;
+    constexpr qint64 cells = qint64(maxWellRows + rowsBesidesWells) * (maxAnalytes + columnsBesidesValues);
+    // Far more sheets than an export has kinds of values (FI, background, concentrations).
+    constexpr int sheets = 256;
+    // The header lines, analyte names and headings and each well's type, name and description of
+    // the largest table are under 4,000 distinct texts of under 200,000 characters; room for a few
+    // sheets of them.
+    constexpr int distinctTexts = 65536;
+    constexpr qint64 textCharacters = qint64(512) << 10;
+    return XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
 }
 
 int BioPlexExcelReader::groupTypeOfSampleType(const QString& type)
