@@ -251,6 +251,8 @@ QList<Shape> craftedWorkbookShapes()
         { "xlsx_4000_attributes/rows", { 10, 100 },
             [](int n) { return crafted::xlsxManyAttributes(4000, n); } },
         { "xlsx_blanks/MB", { 16, 160 }, [](int n) { return crafted::xlsxBlanks(qint64(n) << 20); } },
+        { "xlsx_empty_elements/MB", { 2, 16 },
+            [](int n) { return crafted::xlsxEmptyElements(qint64(n) << 20); } },
     };
     QList<Shape> shapes;
     for (const char* route : { "bioplex_", "generic_" }) {

@@ -143,6 +143,18 @@ inline QByteArray xlsxBlanks(qint64 bytes)
             + "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>") } });
 }
 
+// A sheet whose data holds empty unknown elements, the XML that costs a parser most per byte, to
+// the given bytes.
+inline QByteArray xlsxEmptyElements(qint64 bytes)
+{
+    QByteArray elements;
+    elements.reserve(bytes);
+    while (elements.size() + 4 <= bytes)
+        elements += "<x/>";
+    return xlsxWithParts({ { QStringLiteral("xl/worksheets/sheet1.xml"),
+        worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + elements) } });
+}
+
 // Legacy workbooks: BIFF8 records in the "Workbook" stream of a compound file.
 
 inline QByteArray biffRecord(quint16 type, const QByteArray& body)
