@@ -109,14 +109,15 @@ QString XlXmlPart::Shape::endStartTag()
 
 QString XlXmlPart::Shape::step(char16_t c)
 {
+    if (m_state == State::Text && c == u'<') {
+        m_state = State::Open;
+        m_tokenLength = 1;
+        return QString();
+    }
     if (++m_tokenLength > XlLimits::maxXmlTokenBytes)
         return QStringLiteral("a tag or text longer than %1 bytes").arg(XlLimits::maxXmlTokenBytes);
     switch (m_state) {
     case State::Text:
-        if (c == u'<') {
-            m_state = State::Open;
-            m_tokenLength = 1;
-        }
         break;
     case State::Open:
         if (c == u'/') {

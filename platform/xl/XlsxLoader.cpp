@@ -184,10 +184,13 @@ private:
     }
     // Starts a part; each part is read once however often the package names it.
     bool beginPart(const QString& part, XlXmlPart* device);
-    // The error of a part whose parser stopped: the part's own when it ended early.
-    bool failPart(const XlXmlPart& device, const QXmlStreamReader& xml, const QString& part)
+    // Ends a part read to its end: the part's own failure when it ended early (the parser reads
+    // past the document's end, so a check sum that fails shows), else the parser's error.
+    bool endPart(const XlXmlPart& device, const QXmlStreamReader& xml, const QString& part)
     {
-        return fail(device.failure().isEmpty() ? xmlError(xml, part) : device.failure());
+        if (!device.failure().isEmpty())
+            return fail(device.failure());
+        return xml.hasError() ? fail(xmlError(xml, part)) : true;
     }
     // Counts characters of text kept against the book's bound.
     bool keepText(qsizetype characters);
@@ -249,9 +252,7 @@ bool XlsxLoader::Loader::readRelationships(const QString& part, QHash<QString, R
             { attributes.value(QLatin1String("Type")).toString(),
                 resolve(base, attributes.value(QLatin1String("Target")).toString()) });
     }
-    if (xml.hasError())
-        return failPart(device, xml, part);
-    return true;
+    return endPart(device, xml, part);
 }
 
 bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, QString>>* sheets)
@@ -280,9 +281,7 @@ bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, 
             sheets->append({ name, id });
         }
     }
-    if (xml.hasError())
-        return failPart(device, xml, part);
-    return true;
+    return endPart(device, xml, part);
 }
 
 QString XlsxLoader::Loader::readRichText(QXmlStreamReader& xml)
@@ -323,9 +322,7 @@ bool XlsxLoader::Loader::readSharedStrings(const QString& part)
         if (!keepText(m_sharedStrings.constLast().size()))
             return false;
     }
-    if (xml.hasError())
-        return failPart(device, xml, part);
-    return true;
+    return endPart(device, xml, part);
 }
 
 bool XlsxLoader::Loader::readStyles(const QString& part)
@@ -395,8 +392,8 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
             fontBold.last() = attributeIsTrue(attributes, QLatin1String("val"), true);
         }
     }
-    if (xml.hasError())
-        return failPart(device, xml, part);
+    if (!endPart(device, xml, part))
+        return false;
 
     QList<XlFont*> fonts;
     for (const bool bold : fontBold) {
@@ -562,9 +559,7 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
             sheet->putCell(row, column, cellType, number, text, format);
         }
     }
-    if (xml.hasError())
-        return failPart(device, xml, part);
-    return true;
+    return endPart(device, xml, part);
 }
 
 bool XlsxLoader::Loader::run(const QByteArray& data)

@@ -217,6 +217,20 @@ void tst_XlsxLoader::refused_data()
             "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&e;</t></si></sst>"))
                                       << "not well-formed";
 
+    // The parser stops at the end of the document; the part's check sum is checked all the same.
+    for (const char* name : { "xl/worksheets/sheet1.xml", "xl/workbook.xml", "_rels/.rels" }) {
+        QList<xltest::ZipEntry> parts
+            = xltest::minimalXlsxParts(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+        for (xltest::ZipEntry& part : parts) {
+            if (part.name == QLatin1String(name)) {
+                part = crafted::deflatedEntry(part.name, part.data + QByteArray(5000, ' '));
+                part.crc ^= 1;
+            }
+        }
+        QTest::newRow(qPrintable(QStringLiteral("check sum of %1").arg(QLatin1String(name))))
+            << xltest::buildZip(parts) << "check sum";
+    }
+
     // Each part is read once: sheets that name one part, or a part named for two purposes.
     QTest::newRow("two sheets naming one part")
         << crafted::xlsxSheetsSharingOnePart(2, 10) << "more than one sheet";
