@@ -160,14 +160,20 @@ bool BioPlexExcelReader::load(CTest& test)
         analyteColumns.append({ name, ok ? beadId : 0 });
     }
 
-    enum class Column { Other, Well, Fi, Type };
-    QList<Column> columns;
+    // The columns each well row is read from, found once by their headings: every "Well" column
+    // (each must name a well), the "FI" columns of the analytes there are, and the last "Type"
+    // column, whose text a row keeps.
+    QList<int> wellColumns;
+    QList<int> fiColumns;
+    int typeColumn = -1;
     for (int column = 0; column < sheet->lastCol(); ++column) {
         const QString heading = sheet->readStr(table.headingRow, column);
-        columns.append(heading == QLatin1String("Well") ? Column::Well
-                : heading == QLatin1String("FI")        ? Column::Fi
-                : heading == typeHeading                ? Column::Type
-                                                        : Column::Other);
+        if (heading == QLatin1String("Well"))
+            wellColumns.append(column);
+        else if (heading == QLatin1String("FI") && fiColumns.size() < analyteColumns.size())
+            fiColumns.append(column);
+        else if (heading == typeHeading)
+            typeColumn = column;
     }
 
     QList<WellRow> tableRows;
@@ -177,25 +183,16 @@ bool BioPlexExcelReader::load(CTest& test)
             return false;
         }
         WellRow wellRow;
-        for (int column = 0; column < columns.size(); ++column) {
-            switch (columns.at(column)) {
-            case Column::Well:
-                if (!parseWell(sheet->readStr(row, column), &wellRow.well)) {
-                    m_errorText = refusedText();
-                    return false;
-                }
-                break;
-            case Column::Fi:
-                if (wellRow.values.size() < analyteColumns.size())
-                    wellRow.values.append(sheet->readNum(row, column));
-                break;
-            case Column::Type:
-                wellRow.typeText = sheet->readStr(row, column);
-                break;
-            case Column::Other:
-                break;
+        for (const int column : std::as_const(wellColumns)) {
+            if (!parseWell(sheet->readStr(row, column), &wellRow.well)) {
+                m_errorText = refusedText();
+                return false;
             }
         }
+        for (const int column : std::as_const(fiColumns))
+            wellRow.values.append(sheet->readNum(row, column));
+        if (typeColumn >= 0)
+            wellRow.typeText = sheet->readStr(row, typeColumn);
         tableRows.append(std::move(wellRow));
     }
     // A well given twice keeps its last row, as if the earlier one were not there: the later row's

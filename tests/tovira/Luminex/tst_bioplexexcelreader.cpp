@@ -114,6 +114,7 @@ private slots:
     void wellGivenTwiceKeepsItsLastRow();
     void tableLongerThanAPlate_data();
     void tableLongerThanAPlate();
+    void repeatedHeadings();
     void craftedWorkbooksRefused_data();
     void craftedWorkbooksRefused();
     void largestExportOpens();
@@ -380,6 +381,36 @@ void tst_BioPlexExcelReader::tableLongerThanAPlate()
         QCOMPARE(test->plates()->count(), 0);
         QCOMPARE(test->analytes()->count(), 0);
     }
+}
+
+// A row reads its values from the "FI" columns of the analytes there are, in order, and its type
+// from the last "Type" column; every "Well" column must name a well, the last one counts.
+void tst_BioPlexExcelReader::repeatedHeadings()
+{
+    auto test = newTest();
+    BioPlexExcelReader reader(exportXlsx([](XlWorksheet* s) {
+        s->writeStr(7, 7, "FI");
+        s->writeStr(7, 8, "Type");
+        s->writeStr(7, 9, "Well");
+        for (int i = 0; i < wellRows.size(); ++i) {
+            s->writeNum(8 + i, 7, -1.0);
+            s->writeStr(8 + i, 8, "C7");
+            s->writeStr(8 + i, 9, QStringLiteral("J%1").arg(i + 1));
+        }
+    }),
+        true);
+    QVERIFY2(reader.load(*test), qPrintable(reader.errorText()));
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), int(CPlateData::Plate384));
+    QCOMPARE(plate->groups().size(), 1);
+    for (int i = 0; i < wellRows.size(); ++i) {
+        const CWellData well = plate->well(CWellLocation(QStringLiteral("J%1").arg(i + 1)));
+        QCOMPARE(well.group().type(), int(CGroupData::Control));
+        QCOMPARE(well.replicateGroup(), 1);
+        for (int n = 0; n < analyteNames.size(); ++n)
+            QCOMPARE(well.response(test->analytes()->idAt(n)), wellRows.at(i).values.at(n));
+    }
+    QCOMPARE(plate->well(CWellLocation("A1")).runStatus(), 0);
 }
 
 // Workbooks made to cost far more than their size are refused as the layer reads them, with the
