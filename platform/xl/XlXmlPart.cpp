@@ -17,9 +17,14 @@ public:
 private:
     enum class State { Text, Open, StartTag, Quoted, EndTag, Bang, Comment, CData, Instruction };
     enum class Encoding { Unknown, Utf8, Utf16Le, Utf16Be };
+    enum class Broken { No, Length, Depth, Attributes, Namespaces, DocumentType };
 
-    QString step(char16_t c);
-    QString endStartTag();
+    static QString reason(Broken broken);
+    Q_ALWAYS_INLINE Broken step(char16_t c);
+    Broken endStartTag();
+    Q_ALWAYS_INLINE void wordCharacter(char16_t c);
+    // Passes the bytes up to the next c in the tag, text or value being read; false at the bound.
+    bool skipTo(const char* data, qint64 size, qint64* i, char c);
     void startWord() { m_wordLength = 0; }
 
     Encoding m_encoding = Encoding::Unknown;
@@ -52,6 +57,35 @@ bool isBlank(char16_t c)
 
 } // namespace
 
+QString XlXmlPart::Shape::reason(Broken broken)
+{
+    switch (broken) {
+    case Broken::No:
+        break;
+    case Broken::Length:
+        return QStringLiteral("a tag or text longer than %1 bytes").arg(XlLimits::maxXmlTokenBytes);
+    case Broken::Depth:
+        return QStringLiteral("elements nested deeper than %1").arg(XlLimits::maxXmlDepth);
+    case Broken::Attributes:
+        return QStringLiteral("an element with more than %1 attributes").arg(XlLimits::maxXmlAttributes);
+    case Broken::Namespaces:
+        return QStringLiteral("more than %1 namespaces in scope").arg(XlLimits::maxXmlNamespaces);
+    case Broken::DocumentType:
+        // Package parts may not declare a document type (nor entities with it).
+        return QStringLiteral("a document type declaration");
+    }
+    return QString();
+}
+
+bool XlXmlPart::Shape::skipTo(const char* data, qint64 size, qint64* i, char c)
+{
+    const auto* found = static_cast<const char*>(std::memchr(data + *i, c, size_t(size - *i)));
+    const qint64 end = found ? found - data : size;
+    m_tokenLength += end - *i;
+    *i = end;
+    return m_tokenLength <= XlLimits::maxXmlTokenBytes;
+}
+
 QString XlXmlPart::Shape::scan(const char* data, qint64 size)
 {
     qint64 i = 0;
@@ -67,12 +101,36 @@ QString XlXmlPart::Shape::scan(const char* data, qint64 size)
             m_encoding = Encoding::Utf8;
     }
     if (m_encoding == Encoding::Utf8) {
-        for (; i < size; ++i) {
-            // Bytes of characters past ASCII are never markup.
-            const auto byte = quint8(data[i]);
-            const QString broken = step(byte < 0x80 ? char16_t(byte) : char16_t(0x80));
-            if (!broken.isEmpty())
-                return broken;
+        while (i < size) {
+            // Texts and quoted values are passed whole up to their end; bytes of characters past
+            // ASCII are never markup.
+            bool within = true;
+            if (m_state == State::Text) {
+                within = skipTo(data, size, &i, '<');
+            } else if (m_state == State::Quoted) {
+                within = skipTo(data, size, &i, char(m_quote));
+            } else if (m_state == State::StartTag) {
+                // The characters of names, most of a start tag, only grow the word being read.
+                const qint64 start = i;
+                for (; i < size; ++i) {
+                    const char c = data[i];
+                    if (c == '>' || c == '"' || c == '\'' || c == '=' || c == '/' || isBlank(char16_t(c)))
+                        break;
+                    wordCharacter(quint8(c) < 0x80 ? char16_t(c) : char16_t(0x80));
+                }
+                if (i > start)
+                    m_slash = false;
+                m_tokenLength += i - start;
+                within = m_tokenLength <= XlLimits::maxXmlTokenBytes;
+            }
+            if (!within)
+                return reason(Broken::Length);
+            if (i == size)
+                break;
+            const auto byte = quint8(data[i++]);
+            const Broken broken = step(byte < 0x80 ? char16_t(byte) : char16_t(0x80));
+            if (broken != Broken::No)
+                return reason(broken);
         }
         return QString();
     }
@@ -85,37 +143,48 @@ QString XlXmlPart::Shape::scan(const char* data, qint64 size)
         const char16_t unit = m_encoding == Encoding::Utf16Le ? char16_t(m_pending | (byte << 8))
                                                               : char16_t((m_pending << 8) | byte);
         m_pending = -1;
-        const QString broken = step(unit);
-        if (!broken.isEmpty())
-            return broken;
+        const Broken broken = step(unit);
+        if (broken != Broken::No)
+            return reason(broken);
     }
     return QString();
 }
 
-QString XlXmlPart::Shape::endStartTag()
+void XlXmlPart::Shape::wordCharacter(char16_t c)
+{
+    if (m_wordEnded) {
+        m_wordEnded = false;
+        startWord();
+    }
+    if (m_wordLength < 6)
+        m_word[m_wordLength] = c;
+    ++m_wordLength;
+}
+
+XlXmlPart::Shape::Broken XlXmlPart::Shape::endStartTag()
 {
     m_state = State::Text;
     m_tokenLength = 0;
     if (m_namespaces + m_tagNamespaces > XlLimits::maxXmlNamespaces)
-        return QStringLiteral("more than %1 namespaces in scope").arg(XlLimits::maxXmlNamespaces);
+        return Broken::Namespaces;
     if (m_slash)
-        return QString(); // an empty element: its declarations end with it
+        return Broken::No; // an empty element: its declarations end with it
     if (m_depth >= XlLimits::maxXmlDepth)
-        return QStringLiteral("elements nested deeper than %1").arg(XlLimits::maxXmlDepth);
+        return Broken::Depth;
     m_declared[m_depth++] = m_tagNamespaces;
     m_namespaces += m_tagNamespaces;
-    return QString();
+    return Broken::No;
 }
 
-QString XlXmlPart::Shape::step(char16_t c)
+XlXmlPart::Shape::Broken XlXmlPart::Shape::step(char16_t c)
 {
     if (m_state == State::Text && c == u'<') {
         m_state = State::Open;
         m_tokenLength = 1;
-        return QString();
+        return Broken::No;
     }
     if (++m_tokenLength > XlLimits::maxXmlTokenBytes)
-        return QStringLiteral("a tag or text longer than %1 bytes").arg(XlLimits::maxXmlTokenBytes);
+        return Broken::Length;
     switch (m_state) {
     case State::Text:
         break;
@@ -146,8 +215,7 @@ QString XlXmlPart::Shape::step(char16_t c)
             m_quote = c;
         } else if (c == u'=') {
             if (++m_attributes > XlLimits::maxXmlAttributes)
-                return QStringLiteral("an element with more than %1 attributes")
-                    .arg(XlLimits::maxXmlAttributes);
+                return Broken::Attributes;
             // "xmlns" or "xmlns:prefix" declares a namespace.
             static const char16_t xmlns[] = u"xmlns";
             if (m_wordLength >= 5 && std::memcmp(m_word, xmlns, 5 * sizeof(char16_t)) == 0
@@ -158,13 +226,7 @@ QString XlXmlPart::Shape::step(char16_t c)
         } else if (isBlank(c)) {
             m_wordEnded = m_wordLength > 0 || m_wordEnded;
         } else if (c != u'/') {
-            if (m_wordEnded) {
-                m_wordEnded = false;
-                startWord();
-            }
-            if (m_wordLength < 6)
-                m_word[m_wordLength] = c;
-            ++m_wordLength;
+            wordCharacter(c);
         }
         break;
     case State::Quoted:
@@ -196,8 +258,7 @@ QString XlXmlPart::Shape::step(char16_t c)
             m_state = State::CData;
             m_closing = 0;
         } else if (!mayBeComment && !mayBeCData) {
-            // Package parts may not declare a document type (nor entities with it).
-            return QStringLiteral("a document type declaration");
+            return Broken::DocumentType;
         }
         break;
     }
@@ -221,7 +282,7 @@ QString XlXmlPart::Shape::step(char16_t c)
         }
         break;
     }
-    return QString();
+    return Broken::No;
 }
 
 XlXmlPart::XlXmlPart(XlZipReader& zip)
