@@ -6,6 +6,7 @@
 #include "ReadInChild.h"
 
 #include "../tests/fuzz/ReaderShapes.h"
+#include "../tests/platform/CraftedWorkbooks.h"
 #include "../tests/tovira/RovurIri/OzdCraftedShapes.h"
 
 #include <QGuiApplication>
@@ -76,6 +77,49 @@ QList<Shape> shapes()
     };
 }
 
+// Workbooks crafted to expand (tests/platform/CraftedWorkbooks.h), each through the Bio-Plex
+// reader and, for XLSX, through the generic-input reader too (a name ending in ".generic.xlsx").
+QList<Shape> craftedWorkbookShapes()
+{
+    struct Xlsx
+    {
+        const char* name;
+        QList<int> sizes;
+        std::function<QByteArray(int)> make;
+    };
+    const QList<Xlsx> xlsx = {
+        { "xlsx_cells/cells", { 1000000, 10000000 }, [](int n) { return crafted::xlsxManyCells(n); } },
+        { "xlsx_sheets_sharing_one_part/sheets", { 128, 1024 },
+            [](int n) { return crafted::xlsxSheetsSharingOnePart(n, 100000); } },
+        { "xlsx_shared_strings/strings", { 200000, 2000000 },
+            [](int n) { return crafted::xlsxSharedStrings(n, 1); } },
+        { "xlsx_long_shared_strings/strings", { 1000, 10000 },
+            [](int n) { return crafted::xlsxSharedStrings(n, 32767); } },
+        { "xlsx_nested_elements/depth", { 100000, 1000000 },
+            [](int n) { return crafted::xlsxNestedElements(n); } },
+        { "xlsx_4000_attributes/rows", { 10, 100 },
+            [](int n) { return crafted::xlsxManyAttributes(4000, n); } },
+        { "xlsx_blanks/MB", { 16, 160 }, [](int n) { return crafted::xlsxBlanks(qint64(n) << 20); } },
+        { "xlsx_empty_elements/MB", { 2, 16 },
+            [](int n) { return crafted::xlsxEmptyElements(qint64(n) << 20); } },
+    };
+    QList<Shape> shapes;
+    for (const char* route : { "bioplex_", "generic_" }) {
+        for (const Xlsx& x : xlsx) {
+            const QByteArray name = QByteArray(route) + x.name;
+            shapes.append({ qstrdup(name.constData()), route[0] == 'b' ? "xlsx" : "generic.xlsx", x.sizes,
+                [make = x.make](const QString& path, int n) { return writeBytes(path, make(n)); } });
+        }
+    }
+    shapes.append(
+        { "bioplex_xls_sheets_at_one_offset/sheets", "xls", { 128, 1024 }, [](const QString& path, int n) {
+             return writeBytes(path, crafted::xlsSheetsAtOneOffset(n, 50000));
+         } });
+    shapes.append({ "bioplex_xls_nested_sheets/sheets", "xls", { 128, 1024 },
+        [](const QString& path, int n) { return writeBytes(path, crafted::xlsNestedSheets(n, 200000)); } });
+    return shapes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,7 +137,7 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 1;
     // The files are written once, before any case runs, and each case reads its own.
-    for (const Shape& shape : shapes()) {
+    for (const Shape& shape : shapes() + craftedWorkbookShapes()) {
         for (const int size : shape.sizes) {
             const QString name = QString::fromLatin1(shape.name) + QLatin1Char(':') + QString::number(size);
             const QString path = dir.filePath(
