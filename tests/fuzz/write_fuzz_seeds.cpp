@@ -14,6 +14,7 @@
 #include "ReaderShapes.h"
 #include "WellClipboard.h"
 
+#include "../platform/CraftedWorkbooks.h"
 #include "../tovira/RovurIri/OzdCraftedShapes.h"
 
 #include <QCoreApplication>
@@ -113,6 +114,29 @@ QList<Seed> seeds()
         { "wellclipboard", "pairs-with-analytes", [] { return copiedWells(8, true); } },
         { "wellclipboard", "pairs-without-analytes", [] { return copiedWells(8, false); } },
         { "wellclipboard", "whole-plate-384", [] { return copiedWells(WellClipboard::maxWells, true); } },
+        { "xlsx", "crafted-many-cells", [] { return asWorkbook(crafted::xlsxManyCells(1000000)); } },
+        { "xlsx", "crafted-sheets-sharing-one-part",
+            [] { return asWorkbook(crafted::xlsxSheetsSharingOnePart(128, 1000)); } },
+        { "xlsx", "crafted-shared-strings",
+            [] { return asWorkbook(crafted::xlsxSharedStrings(200000, 1)); } },
+        { "xlsx", "crafted-long-shared-strings",
+            [] { return asWorkbook(crafted::xlsxSharedStrings(40, 32767)); } },
+        { "xlsx", "crafted-nested-elements", [] { return asWorkbook(crafted::xlsxNestedElements(100000)); } },
+        { "xlsx", "crafted-attributes", [] { return asWorkbook(crafted::xlsxManyAttributes(4000, 2)); } },
+        { "xlsx", "crafted-blanks", [] { return asWorkbook(crafted::xlsxBlanks(qint64(16) << 20)); } },
+        { "xlsx", "crafted-empty-elements",
+            [] { return asWorkbook(crafted::xlsxEmptyElements(qint64(2) << 20)); } },
+        { "genericinput", "crafted-many-cells", [] { return crafted::xlsxManyCells(1000000); } },
+        { "genericinput", "crafted-sheets-sharing-one-part",
+            [] { return crafted::xlsxSheetsSharingOnePart(128, 1000); } },
+        { "luminexreader", "crafted-many-cells",
+            [] { return asBioPlexXlsx(crafted::xlsxManyCells(1000000)); } },
+        { "luminexreader", "crafted-xls-sheets-at-one-offset",
+            [] { return asBioPlexXls(crafted::xlsSheetsAtOneOffset(128, 5000)); } },
+        { "xls", "crafted-sheets-at-one-offset", [] { return crafted::xlsSheetsAtOneOffset(128, 5000); } },
+        { "xls", "crafted-nested-sheets", [] { return crafted::xlsNestedSheets(128, 20000); } },
+        { "compoundfile", "crafted-sheets-at-one-offset",
+            [] { return crafted::xlsSheetsAtOneOffset(16, 1000); } },
         { "rawdatafile", "ozd-expanding-records",
             [] { return OzdCraftedShapes::expandingRecords(7, 1 << 20, 1 << 20); } },
         { "rawdatafile", "ozd-dense-events",
