@@ -8,6 +8,7 @@
 #include "BinaryResultsFactory.h"
 #include "CTest.h"
 #include "LuminexFactory.h"
+#include "RovurIriFactory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,6 +55,8 @@ inline std::unique_ptr<ResultsFactory> factoryFor(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("tovira") || suffix == QLatin1String("template"))
         return std::make_unique<BinaryResultsFactory>();
+    if (suffix == QLatin1String("ozr") || suffix == QLatin1String("ozt") || suffix == QLatin1String("ozd"))
+        return std::make_unique<RovurIriFactory>();
     return std::make_unique<LuminexFactory>(nullptr);
 }
 

@@ -10,6 +10,8 @@
 
 #include "../tests/tovira/FileIO/BinaryFileBuilder.h"
 #include "../tests/tovira/Luminex/XPonentExportBuilder.h"
+#include "../tests/tovira/RovurIri/CraftedInstrumentFiles.h"
+#include "../tests/tovira/Shell/AssayFiles.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -224,6 +226,41 @@ QList<Shape> shapes()
             [](const QString& path, int n) { return writeBytes(path, ownGroupsNamedElsewhere(n)); } },
         { "own_replicates_384/plates", "tovira", { 1, 10 },
             [](const QString& path, int plates) { return writeBytes(path, ownReplicates(plates)); } },
+        // Instrument results: assay plates as the instrument writes them, then documents that expand.
+        { "ozr_assay_384/plates", "ozr", { 1, 20 },
+            [](const QString& path, int plates) {
+                return writeBytes(path, AssayFiles::instrumentDocument(plates, 384, true));
+            } },
+        { "ozr_fullest_384/plates", "ozr", { 1, 20 },
+            [](const QString& path, int plates) {
+                return writeBytes(
+                    path, qCompress(CraftedInstrumentFiles::largestDocumentXml(plates, 384, 100, 1000)));
+            } },
+        { "ozr_long_description/MB", "ozr", { 25, 250 },
+            [](const QString& path, int mb) {
+                return writeBytes(path, CraftedInstrumentFiles::longDescription(qint64(mb) * 1000000));
+            } },
+        { "ozr_blanks_in_test/MB", "ozr", { 25, 250 },
+            [](const QString& path, int mb) {
+                return writeBytes(path, CraftedInstrumentFiles::blanksInTest(qint64(mb) * 1000000));
+            } },
+        { "ozr_repeated_96_well_block/MB", "ozr", { 13, 128 },
+            [](const QString& path, int mb) {
+                const qint64 blocks = qint64(mb) * 1000000 / CraftedInstrumentFiles::wellBlock96().size();
+                return writeBytes(path, CraftedInstrumentFiles::repeatedWellBlock(blocks));
+            } },
+        { "ozr_header_entries/entries", "ozr", { 800000, 8000000 },
+            [](const QString& path, int n) {
+                return writeBytes(path, CraftedInstrumentFiles::manyHeaderEntries(n));
+            } },
+        { "ozr_group_locations/locations", "ozr", { 1000000, 10000000 },
+            [](const QString& path, int n) {
+                return writeBytes(path, CraftedInstrumentFiles::manyLocations(n));
+            } },
+        { "ozt_nested_unknown_elements/depth", "ozt", { 100000, 1000000 },
+            [](const QString& path, int n) {
+                return writeBytes(path, CraftedInstrumentFiles::nestedUnknownElements(n));
+            } },
     };
 }
 

@@ -16,26 +16,117 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QIODevice>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QSet>
 #include <QXmlStreamReader>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcXml, "tovira.rovuriri.xml")
 
-constexpr int kMaxPlates = 64;
-constexpr int kMaxExperiments = 256;
-constexpr int kMaxStandards = 256;
-constexpr int kMaxNamedGroups = 1024;
-constexpr int kMaxAuditEntries = 100000;
-constexpr int kMaxRawSignalValues = 256;
-constexpr int kMaxHeaderEntries = 10000;
+using namespace RovurIriLimits;
+
 constexpr int kMaxReplicateGroup = 100000;
+
+// Expands a qCompress block as it is read, never past the size it declares nor past the document
+// bound: a stream that would give more, is damaged or cut short fails the read.
+class ExpandingDevice : public QIODevice
+{
+public:
+    explicit ExpandingDevice(const QByteArray& block)
+        : m_block(block)
+        , m_declared(declaredSizeOf(block))
+        , m_limit(std::min<qint64>(m_declared, maxDocumentBytes))
+    {
+        if (m_block.size() < 4 || m_block.size() - 4 > qsizetype(std::numeric_limits<uInt>::max()))
+            return;
+        const auto* b = reinterpret_cast<const uchar*>(m_block.constData());
+        m_stream.next_in = const_cast<Bytef*>(b + 4);
+        m_stream.avail_in = uInt(m_block.size() - 4);
+        m_started = inflateInit(&m_stream) == Z_OK;
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~ExpandingDevice() override
+    {
+        if (m_started)
+            inflateEnd(&m_stream);
+    }
+    ExpandingDevice(const ExpandingDevice&) = delete;
+    ExpandingDevice& operator=(const ExpandingDevice&) = delete;
+
+    bool isSequential() const override { return true; }
+
+    // The expanded size a block declares in its first four bytes (big-endian); 0 without them.
+    static qint64 declaredSizeOf(const QByteArray& block)
+    {
+        if (block.size() < 4)
+            return 0;
+        const auto* b = reinterpret_cast<const uchar*>(block.constData());
+        return qint64((quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]));
+    }
+
+    enum Outcome { Whole, Damaged, TooLarge };
+    // Expands the whole block, keeping none of it. A block that declares more than the document
+    // bound is too large only when it really expands past the bound; else it is damaged.
+    static Outcome expand(const QByteArray& block)
+    {
+        ExpandingDevice device(block);
+        char scratch[16384];
+        while (device.read(scratch, sizeof scratch) > 0) { }
+        if (device.m_ended && !device.m_failed)
+            return Whole;
+        return device.m_beyondLimit && device.m_declared > maxDocumentBytes ? TooLarge : Damaged;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (!m_started || m_failed)
+            return -1;
+        qint64 got = 0;
+        while (got == 0 && !m_ended) {
+            // One byte past the limit shows a stream that expands to more.
+            const qint64 room = std::min(maxSize, m_limit - qint64(m_stream.total_out) + 1);
+            m_stream.next_out = reinterpret_cast<Bytef*>(data);
+            m_stream.avail_out = uInt(room);
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            got = room - qint64(m_stream.avail_out);
+            m_beyondLimit = qint64(m_stream.total_out) > m_limit;
+            if (result == Z_STREAM_END)
+                m_ended = true;
+            // Z_BUF_ERROR with room left means the input ran out: a cut stream.
+            const bool broken = result != Z_OK && result != Z_STREAM_END
+                && !(result == Z_BUF_ERROR && m_stream.avail_out == 0);
+            if (broken || m_beyondLimit || (m_ended && qint64(m_stream.total_out) != m_declared)) {
+                m_failed = true;
+                setErrorString(QStringLiteral("The compressed document is damaged"));
+                return -1;
+            }
+        }
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_block;
+    z_stream m_stream {};
+    qint64 m_declared = 0;
+    qint64 m_limit = 0;
+    bool m_started = false;
+    bool m_ended = false;
+    bool m_failed = false;
+    bool m_beyondLimit = false;
+};
 
 QDateTime documentDateTime(const QString& text)
 {
@@ -70,6 +161,13 @@ int groupTypeOf(const QString& text)
     return CGroupData::Blank;
 }
 
+QString documentTooLarge()
+{
+    return QStringLiteral(
+        "its document is larger than the %1 bytes the instrument writes for a plate at most")
+        .arg(maxDocumentBytes);
+}
+
 class DocumentParser
 {
 public:
@@ -79,8 +177,9 @@ public:
     {
     }
 
-    bool parseTest();
+    bool parseDocument();
     QString error() const { return m_error; }
+    QString refusal() const { return m_refusal; }
 
 private:
     bool fail(const QString& reason)
@@ -90,27 +189,152 @@ private:
         m_xml.raiseError(reason);
         return false;
     }
+    // A document past one of the format's bounds: refused, with the reason for the user.
+    bool refuse(const QString& reason)
+    {
+        if (m_error.isEmpty())
+            m_refusal = reason;
+        return fail(reason);
+    }
     bool ok() const { return m_error.isEmpty() && !m_xml.hasError(); }
-    QString text() { return m_xml.readElementText(QXmlStreamReader::SkipChildElements); }
     bool nameIs(const char* name) const { return m_xml.name() == QLatin1String(name); }
 
-    bool parseRecordField(CTestDataManager* manager, int id);
+    // Every token passes here, so nesting and document types are checked wherever the parser is.
+    QXmlStreamReader::TokenType next();
+    // The next child start element of the current element; false at its end or on failure.
+    bool nextChild();
+    void skip();
+    // The current element's text without its children's, refused past the given length.
+    QString text(int limit);
+    QString text() { return text(maxValueChars); }
+    QString name() { return text(maxNameChars); }
+    QString longText() { return text(maxTextChars); }
+    // A field the instrument writes once in its element; a repeat is refused.
+    bool once(QSet<QString>& seen);
+    bool counted(int* count, int limit, const QString& what);
+
+    bool parseTest();
+    bool parseRecordField(CTestDataManager* manager, int id, QSet<QString>& seen);
     void parseTestInfo();
     void parseExperiment();
-    void parseStandards(int experimentId);
-    QStringList parseNameList(const char* endTag, int limit);
+    void parseStandards(int experimentId, QList<int>& curveSampleGroups);
+    QStringList parseNameList(int limit);
+    bool countSampleGroups(QList<int>& curveSampleGroups, int curve, qsizetype names);
     void parsePlate();
-    void parseGroups(int plateId);
-    void parseWells(int plateId);
+    void parseGroups(int plateId, int* groups, int* locations);
+    void parseWells(int plateId, int* wells);
     void parseWell(int plateId);
-    void parseRawSignalValues(int plateId, const CWellLocation& location);
+    void parseRawSignalValues(int plateId, const CWellLocation& location, int* values);
     void parseAuditTrail();
     bool location(int plateId, const QString& name, CWellLocation* location);
 
     QXmlStreamReader& m_xml;
     CTest& m_test;
     QString m_error;
+    QString m_refusal;
+    int m_depth = 0;
+    int m_plates = 0;
+    int m_experiments = 0;
+    int m_headerEntries = 0;
+    int m_auditEntries = 0;
+    int m_sampleGroupPairs = 0;
 };
+
+QXmlStreamReader::TokenType DocumentParser::next()
+{
+    const QXmlStreamReader::TokenType type = m_xml.readNext();
+    if (type == QXmlStreamReader::StartElement) {
+        if (++m_depth > maxDocumentDepth)
+            refuse(QStringLiteral("its elements nest deeper than %1 levels").arg(maxDocumentDepth));
+    } else if (type == QXmlStreamReader::EndElement) {
+        --m_depth;
+    } else if (type == QXmlStreamReader::DTD) {
+        // Entities declared there would expand each reference beyond what the bytes hold.
+        refuse(QStringLiteral("it declares a document type, which the instrument never writes"));
+    }
+    return ok() ? type : QXmlStreamReader::Invalid;
+}
+
+bool DocumentParser::nextChild()
+{
+    while (true) {
+        switch (next()) {
+        case QXmlStreamReader::StartElement:
+            return true;
+        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Invalid:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+void DocumentParser::skip()
+{
+    int open = 1;
+    while (open > 0) {
+        switch (next()) {
+        case QXmlStreamReader::StartElement:
+            ++open;
+            break;
+        case QXmlStreamReader::EndElement:
+            --open;
+            break;
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Invalid:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+QString DocumentParser::text(int limit)
+{
+    const QString field = m_xml.name().toString();
+    QString result;
+    while (true) {
+        switch (next()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (result.size() + m_xml.text().size() > limit) {
+                refuse(
+                    QStringLiteral("its element \"%1\" holds more than %2 characters").arg(field).arg(limit));
+                return QString();
+            }
+            result += m_xml.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            skip();
+            break;
+        case QXmlStreamReader::EndElement:
+            return result;
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Invalid:
+            return QString();
+        default:
+            break;
+        }
+    }
+}
+
+bool DocumentParser::once(QSet<QString>& seen)
+{
+    const QString field = m_xml.name().toString();
+    if (seen.contains(field))
+        return refuse(QStringLiteral("its element \"%1\" is repeated within one element").arg(field));
+    seen.insert(field);
+    return true;
+}
+
+bool DocumentParser::counted(int* count, int limit, const QString& what)
+{
+    if (++*count > limit)
+        return refuse(what.arg(limit));
+    return true;
+}
 
 bool DocumentParser::location(int plateId, const QString& name, CWellLocation* location)
 {
@@ -120,41 +344,47 @@ bool DocumentParser::location(int plateId, const QString& name, CWellLocation* l
     return true;
 }
 
+bool DocumentParser::parseDocument()
+{
+    if (nextChild() && nameIs("test"))
+        return parseTest();
+    if (m_xml.hasError())
+        return fail(m_xml.errorString());
+    return fail(QStringLiteral("No test element"));
+}
+
 bool DocumentParser::parseTest()
 {
-    int plates = 0;
-    int experiments = 0;
-    while (ok() && m_xml.readNextStartElement()) {
+    QSet<QString> seen;
+    while (nextChild()) {
         if (nameIs("description")) {
-            m_test.setDescription(text());
+            if (once(seen))
+                m_test.setDescription(longText());
         } else if (nameIs("secure")) {
-            m_test.setSecure(text() == QLatin1String("true"));
+            if (once(seen))
+                m_test.setSecure(text() == QLatin1String("true"));
         } else if (nameIs("testInfo")) {
             parseTestInfo();
         } else if (nameIs("experiments")) {
-            while (ok() && m_xml.readNextStartElement()) {
-                if (!nameIs("experiment")) {
-                    m_xml.skipCurrentElement();
-                } else if (++experiments > kMaxExperiments) {
-                    fail(QStringLiteral("Too many experiments"));
-                } else {
+            while (nextChild()) {
+                if (!nameIs("experiment"))
+                    skip();
+                else if (counted(&m_experiments, maxExperiments,
+                             QStringLiteral("it holds more than %1 experiments")))
                     parseExperiment();
-                }
             }
         } else if (nameIs("plates")) {
-            while (ok() && m_xml.readNextStartElement()) {
-                if (!nameIs("plate")) {
-                    m_xml.skipCurrentElement();
-                } else if (++plates > kMaxPlates) {
-                    fail(QStringLiteral("Too many plates"));
-                } else {
+            while (nextChild()) {
+                if (!nameIs("plate"))
+                    skip();
+                else if (counted(
+                             &m_plates, maxDocumentPlates, QStringLiteral("it holds more than %1 plates")))
                     parsePlate();
-                }
             }
         } else if (nameIs("auditTrail")) {
             parseAuditTrail();
         } else {
-            m_xml.skipCurrentElement();
+            skip();
         }
     }
     if (m_xml.hasError())
@@ -165,32 +395,32 @@ bool DocumentParser::parseTest()
 void DocumentParser::parseTestInfo()
 {
     QStringList lines;
-    while (ok() && m_xml.readNextStartElement()) {
-        if (!nameIs("headerEntry")) {
-            m_xml.skipCurrentElement();
-        } else if (lines.size() >= kMaxHeaderEntries) {
-            fail(QStringLiteral("Too many header entries"));
-        } else {
-            lines.append(text());
-        }
+    while (nextChild()) {
+        if (!nameIs("headerEntry"))
+            skip();
+        else if (counted(&m_headerEntries, maxHeaderEntries,
+                     QStringLiteral("its test information holds more than %1 header entries")))
+            lines.append(longText());
     }
     if (ok())
         CTestXmlReader::applyHeaderLines(lines, m_test);
 }
 
 // Name, description, creator and creation time, shared by experiments and plates.
-bool DocumentParser::parseRecordField(CTestDataManager* manager, int id)
+bool DocumentParser::parseRecordField(CTestDataManager* manager, int id, QSet<QString>& seen)
 {
-    if (nameIs("name"))
-        manager->rename(id, text(), false);
-    else if (nameIs("description"))
-        manager->setDescription(id, text());
-    else if (nameIs("createdBy"))
-        manager->setCreatedBy(id, text());
-    else if (nameIs("createdOn"))
-        manager->setCreatedOn(id, documentDateTime(text()));
-    else
+    if (!nameIs("name") && !nameIs("description") && !nameIs("createdBy") && !nameIs("createdOn"))
         return false;
+    if (!once(seen))
+        return true;
+    if (nameIs("name"))
+        manager->rename(id, name(), false);
+    else if (nameIs("description"))
+        manager->setDescription(id, longText());
+    else if (nameIs("createdBy"))
+        manager->setCreatedBy(id, name());
+    else
+        manager->setCreatedOn(id, documentDateTime(text()));
     return true;
 }
 
@@ -198,42 +428,56 @@ void DocumentParser::parseExperiment()
 {
     CExperiments* experiments = m_test.experiments();
     const int id = experiments->addDefault();
-    while (ok() && m_xml.readNextStartElement()) {
-        if (parseRecordField(experiments, id))
+    QSet<QString> seen;
+    // Sample groups named for each curve of the experiment so far.
+    QList<int> curveSampleGroups;
+    while (nextChild()) {
+        if (parseRecordField(experiments, id, seen))
             continue;
         if (nameIs("units")) {
-            const QString units = text();
+            if (!once(seen))
+                break;
+            const QString units = name();
             if (m_test.analytes()->count() > 0)
                 m_test.analytes()->setUnits(m_test.analytes()->idAt(0), units);
         } else if (nameIs("standards")) {
-            parseStandards(id);
+            parseStandards(id, curveSampleGroups);
         } else if (nameIs("sampleGroups")) {
-            const QStringList names = parseNameList("sampleGroups", kMaxNamedGroups);
+            const QStringList names = parseNameList(maxCurveSampleGroups);
+            for (int curve = 0; curve < curveSampleGroups.size(); ++curve) {
+                if (!countSampleGroups(curveSampleGroups, curve, names.size()))
+                    break;
+            }
+            if (!ok())
+                break;
             for (const QString& name : names)
                 experiments->addSampleGroupToAllCurves(id, name, QColor());
         } else {
-            m_xml.skipCurrentElement();
+            skip();
         }
     }
 }
 
-void DocumentParser::parseStandards(int experimentId)
+void DocumentParser::parseStandards(int experimentId, QList<int>& curveSampleGroups)
 {
     CExperiments* experiments = m_test.experiments();
     int fitOption = CCurveFit::FourPL;
-    int standards = 0;
-    while (ok() && m_xml.readNextStartElement()) {
-        if (++standards > kMaxStandards) {
-            fail(QStringLiteral("Too many standards"));
+    while (nextChild()) {
+        if (curveSampleGroups.size() >= maxExperimentCurves) {
+            refuse(QStringLiteral("an experiment holds more than %1 curves").arg(maxExperimentCurves));
             return;
         }
         QString groupName;
         QColor color;
         QStringList sampleGroups;
-        while (ok() && m_xml.readNextStartElement()) {
+        QSet<QString> seen;
+        while (nextChild()) {
             if (nameIs("groupName")) {
-                groupName = text();
+                if (once(seen))
+                    groupName = name();
             } else if (nameIs("curveFit")) {
+                if (!once(seen))
+                    return;
                 const int value = toInt(text());
                 if (value < CCurveFit::FourPL || value > CCurveFit::CubicSpline) {
                     fail(QStringLiteral("Fit option out of range: %1").arg(value));
@@ -241,14 +485,18 @@ void DocumentParser::parseStandards(int experimentId)
                 }
                 fitOption = value;
             } else if (nameIs("color")) {
-                color = QColor(text().trimmed());
+                if (once(seen))
+                    color = QColor(text().trimmed());
             } else if (nameIs("sampleGroups")) {
-                sampleGroups = parseNameList("sampleGroups", kMaxNamedGroups);
+                if (once(seen))
+                    sampleGroups = parseNameList(maxCurveSampleGroups);
             } else {
-                m_xml.skipCurrentElement();
+                skip();
             }
         }
-        if (!ok())
+        curveSampleGroups.append(0);
+        if (!ok()
+            || !countSampleGroups(curveSampleGroups, int(curveSampleGroups.size()) - 1, sampleGroups.size()))
             return;
         CCurveFitMap fit;
         for (int analyteId : m_test.analytes()->ids())
@@ -260,15 +508,29 @@ void DocumentParser::parseStandards(int experimentId)
     }
 }
 
-QStringList DocumentParser::parseNameList(const char* /*endTag*/, int limit)
+// Names are counted as read, repeats too: each costs the curve a look through its groups.
+bool DocumentParser::countSampleGroups(QList<int>& curveSampleGroups, int curve, qsizetype names)
+{
+    curveSampleGroups[curve] += int(names);
+    m_sampleGroupPairs += int(names);
+    if (curveSampleGroups.at(curve) > maxCurveSampleGroups)
+        return refuse(
+            QStringLiteral("a curve is paired with more than %1 sample groups").arg(maxCurveSampleGroups));
+    if (m_sampleGroupPairs > maxSampleGroupPairs)
+        return refuse(QStringLiteral("its curves are paired with more than %1 sample groups in all")
+                          .arg(maxSampleGroupPairs));
+    return true;
+}
+
+QStringList DocumentParser::parseNameList(int limit)
 {
     QStringList names;
-    while (ok() && m_xml.readNextStartElement()) {
+    while (nextChild()) {
         if (names.size() >= limit) {
-            fail(QStringLiteral("Too many names in a list"));
+            refuse(QStringLiteral("a list names more than %1 sample groups").arg(limit));
             break;
         }
-        names.append(text());
+        names.append(name());
     }
     return names;
 }
@@ -277,57 +539,70 @@ void DocumentParser::parsePlate()
 {
     CPlates* plates = m_test.plates();
     const int id = plates->addDefault();
-    while (ok() && m_xml.readNextStartElement()) {
-        if (parseRecordField(plates, id))
+    QSet<QString> seen;
+    int groups = 0;
+    int locations = 0;
+    int wells = 0;
+    while (nextChild()) {
+        if (parseRecordField(plates, id, seen))
             continue;
-        if (nameIs("size")) {
+        if (nameIs("groups")) {
+            parseGroups(id, &groups, &locations);
+            continue;
+        }
+        if (nameIs("wells")) {
+            parseWells(id, &wells);
+            continue;
+        }
+        const bool field = nameIs("size") || nameIs("quad1Name") || nameIs("quad2Name") || nameIs("quad3Name")
+            || nameIs("quad4Name") || nameIs("type");
+        if (!field) {
+            skip();
+        } else if (!once(seen)) {
+            break;
+        } else if (nameIs("size")) {
             plates->setPlateSize(
                 id, text() == QLatin1String("384") ? CPlateData::Plate384 : CPlateData::Plate96);
-        } else if (nameIs("groups")) {
-            parseGroups(id);
-        } else if (nameIs("wells")) {
-            parseWells(id);
         } else if (nameIs("quad1Name")) {
-            plates->setQuad1Name(id, text());
+            plates->setQuad1Name(id, name());
         } else if (nameIs("quad2Name")) {
-            plates->setQuad2Name(id, text());
+            plates->setQuad2Name(id, name());
         } else if (nameIs("quad3Name")) {
-            plates->setQuad3Name(id, text());
+            plates->setQuad3Name(id, name());
         } else if (nameIs("quad4Name")) {
-            plates->setQuad4Name(id, text());
-        } else if (nameIs("type")) {
-            plates->setPlateType(id, text());
+            plates->setQuad4Name(id, name());
         } else {
-            m_xml.skipCurrentElement();
+            plates->setPlateType(id, name());
         }
     }
 }
 
-void DocumentParser::parseGroups(int plateId)
+void DocumentParser::parseGroups(int plateId, int* groups, int* locationCount)
 {
     CPlates* plates = m_test.plates();
-    while (ok() && m_xml.readNextStartElement()) {
+    while (nextChild()) {
+        if (!counted(groups, maxPlateWells, QStringLiteral("a plate holds more than %1 groups")))
+            return;
         // Children by position: name, type, then the container of locations.
         QString name;
         int type = CGroupData::Blank;
         QList<CWellLocation> locations;
         int position = 0;
-        while (ok() && m_xml.readNextStartElement()) {
+        while (nextChild()) {
             if (position == 0) {
-                name = text();
+                name = this->name();
             } else if (position == 1) {
                 type = groupTypeOf(text());
             } else if (position == 2) {
-                const int limit = plates->byId(plateId)->wellCount();
-                while (ok() && m_xml.readNextStartElement()) {
+                while (nextChild()) {
                     CWellLocation well;
-                    if (locations.size() >= limit)
-                        fail(QStringLiteral("Too many group locations"));
-                    else if (location(plateId, text(), &well))
+                    if (counted(locationCount, maxPlateWells,
+                            QStringLiteral("the groups of a plate list more than %1 wells"))
+                        && location(plateId, text(), &well))
                         locations.append(well);
                 }
             } else {
-                m_xml.skipCurrentElement();
+                skip();
             }
             ++position;
         }
@@ -340,27 +615,41 @@ void DocumentParser::parseGroups(int plateId)
     }
 }
 
-void DocumentParser::parseWells(int plateId)
+void DocumentParser::parseWells(int plateId, int* wells)
 {
-    while (ok() && m_xml.readNextStartElement()) {
-        if (nameIs("well"))
+    while (nextChild()) {
+        if (!nameIs("well"))
+            skip();
+        else if (counted(wells, maxPlateWells, QStringLiteral("a plate lists more than %1 wells")))
             parseWell(plateId);
-        else
-            m_xml.skipCurrentElement();
     }
 }
 
 void DocumentParser::parseWell(int plateId)
 {
     CPlates* plates = m_test.plates();
-    if (!m_xml.readNextStartElement())
+    if (!nextChild())
         return;
     CWellLocation well;
     if (!location(plateId, text(), &well))
         return;
-    while (ok() && m_xml.readNextStartElement()) {
-        if (nameIs("sampleID")) {
-            plates->setSampleId(plateId, well, text());
+    QSet<QString> seen;
+    int rawValues = 0;
+    while (nextChild()) {
+        if (nameIs("rawSignalValues")) {
+            parseRawSignalValues(plateId, well, &rawValues);
+            continue;
+        }
+        const bool field = nameIs("sampleID") || nameIs("replicateGroup") || nameIs("concentration")
+            || nameIs("dilution") || nameIs("detectedEvents") || nameIs("noise") || nameIs("defectsPerDe")
+            || nameIs("scanTimeSeconds") || nameIs("signalToNoise") || nameIs("scanMode")
+            || nameIs("runStatus") || nameIs("outlier") || nameIs("outlierReason");
+        if (!field) {
+            skip();
+        } else if (!once(seen)) {
+            return;
+        } else if (nameIs("sampleID")) {
+            plates->setSampleId(plateId, well, name());
         } else if (nameIs("replicateGroup")) {
             const int group = toInt(text());
             if (group > kMaxReplicateGroup) {
@@ -387,8 +676,6 @@ void DocumentParser::parseWell(int plateId)
             plates->setRawSignalValue(plateId, well, QStringLiteral("SNR"), toDouble(text()), -1);
         } else if (nameIs("scanMode")) {
             plates->setRawSignalValue(plateId, well, QStringLiteral("Scan Mode"), double(toInt(text())), -1);
-        } else if (nameIs("rawSignalValues")) {
-            parseRawSignalValues(plateId, well);
         } else if (nameIs("runStatus")) {
             const int status = toInt(text());
             if (status < 0 || status > 2) {
@@ -398,33 +685,29 @@ void DocumentParser::parseWell(int plateId)
             plates->setRunStatus(plateId, well, status);
         } else if (nameIs("outlier")) {
             plates->setOutlier(plateId, well, text() == QLatin1String("true"), -1);
-        } else if (nameIs("outlierReason")) {
-            plates->setOutlierReason(plateId, well, text(), -1);
         } else {
-            m_xml.skipCurrentElement();
+            plates->setOutlierReason(plateId, well, longText(), -1);
         }
     }
 }
 
-void DocumentParser::parseRawSignalValues(int plateId, const CWellLocation& well)
+void DocumentParser::parseRawSignalValues(int plateId, const CWellLocation& well, int* count)
 {
     QMap<QString, double> values;
-    int count = 0;
-    while (ok() && m_xml.readNextStartElement()) {
-        if (++count > kMaxRawSignalValues) {
-            fail(QStringLiteral("Too many raw signal values"));
+    while (nextChild()) {
+        if (!counted(
+                count, maxRawSignalValues, QStringLiteral("a well holds more than %1 raw signal values")))
             return;
-        }
         QString name;
         double value = 0.0;
         int position = 0;
-        while (ok() && m_xml.readNextStartElement()) {
+        while (nextChild()) {
             if (position == 0)
-                name = text();
+                name = this->name();
             else if (position == 1)
                 value = toDouble(text());
             else
-                m_xml.skipCurrentElement();
+                skip();
             ++position;
         }
         values.insert(name, value);
@@ -437,36 +720,39 @@ void DocumentParser::parseRawSignalValues(int plateId, const CWellLocation& well
 
 void DocumentParser::parseAuditTrail()
 {
-    int count = 0;
-    while (ok() && m_xml.readNextStartElement()) {
+    while (nextChild()) {
         if (!nameIs("auditTrailEntry")) {
-            m_xml.skipCurrentElement();
+            skip();
             continue;
         }
-        if (++count > kMaxAuditEntries) {
-            fail(QStringLiteral("Too many audit trail entries"));
+        if (!counted(&m_auditEntries, maxAuditEntries,
+                QStringLiteral("its audit trail holds more than %1 entries")))
             return;
-        }
         AuditTrailEntry entry;
-        while (ok() && m_xml.readNextStartElement()) {
-            if (nameIs("time"))
+        QSet<QString> seen;
+        while (nextChild()) {
+            const bool field = nameIs("time") || nameIs("user") || nameIs("hostname") || nameIs("signature")
+                || nameIs("description") || nameIs("entity") || nameIs("before") || nameIs("after");
+            if (!field)
+                skip();
+            else if (!once(seen))
+                return;
+            else if (nameIs("time"))
                 entry.setTime(QDateTime::fromString(text(), Qt::ISODate));
             else if (nameIs("user"))
-                entry.setUser(text());
+                entry.setUser(name());
             else if (nameIs("hostname"))
-                entry.setComputer(text());
+                entry.setComputer(name());
             else if (nameIs("signature"))
                 entry.setSigned(text() == QLatin1String("true"));
             else if (nameIs("description"))
-                entry.setDescription(text());
+                entry.setDescription(longText());
             else if (nameIs("entity"))
-                entry.setEntity(text());
+                entry.setEntity(name());
             else if (nameIs("before"))
-                entry.setBefore(QVariant(text()));
-            else if (nameIs("after"))
-                entry.setAfter(QVariant(text()));
+                entry.setBefore(QVariant(longText()));
             else
-                m_xml.skipCurrentElement();
+                entry.setAfter(QVariant(longText()));
         }
         if (ok())
             m_test.addAuditTrailEntry(entry);
@@ -515,20 +801,26 @@ QStringList novraxTable(const QString& value)
 bool CTestXmlReader::read(CTest& test)
 {
     m_errorText.clear();
+    m_refusalText.clear();
     bool result = false;
-    {
-        const std::unique_ptr<QXmlStreamReader> xml = createReader();
-        if (xml && xml->readNextStartElement() && xml->name() == QLatin1String("test")) {
-            DocumentParser parser(*xml, test);
-            result = parser.parseTest();
-            m_errorText = parser.error();
-        } else {
-            m_errorText = xml && xml->hasError() ? xml->errorString() : QStringLiteral("No test element");
-        }
+    if (!m_documentRefusal.isEmpty()) {
+        m_errorText = m_refusalText = m_documentRefusal;
+    } else if (const std::unique_ptr<QXmlStreamReader> xml = createReader()) {
+        DocumentParser parser(*xml, test);
+        result = parser.parseDocument();
+        m_errorText = parser.error();
+        m_refusalText = parser.refusal();
+    } else {
+        m_errorText = QStringLiteral("No document");
     }
     colourUncolouredSampleGroups(test);
     test.setModified(false);
     return result;
+}
+
+void CTestXmlReader::refuse(const QString& reason)
+{
+    m_documentRefusal = reason;
 }
 
 void CTestXmlReader::applyHeaderLines(const QStringList& lines, CTest& test)
@@ -571,22 +863,47 @@ void CTestXmlReader::applyHeaderLines(const QStringList& lines, CTest& test)
     test.setHeaderEntries(lines);
 }
 
+CTestXmlStringReader::CTestXmlStringReader(const QString& document)
+{
+    // Its text in UTF-8 takes at least a byte a character.
+    if (document.size() > maxDocumentBytes)
+        refuse(documentTooLarge());
+    else
+        m_document = document;
+}
+
 std::unique_ptr<QXmlStreamReader> CTestXmlStringReader::createReader()
 {
     return std::make_unique<QXmlStreamReader>(m_document);
 }
 
 CTestXmlByteArrayReader::CTestXmlByteArrayReader(const QByteArray& bytes, bool plainXml)
+    : m_bytes(bytes)
+    , m_plainXml(plainXml)
 {
     if (plainXml) {
-        if (bytes.size() <= RovurIriLimits::maxDocumentBytes)
-            m_document = bytes;
-    } else if (!RovurIriLimits::boundedUncompress(bytes, RovurIriLimits::maxDocumentBytes, &m_document)) {
-        qCWarning(lcXml) << "Test document does not expand";
+        if (bytes.size() > maxDocumentBytes)
+            refuse(documentTooLarge());
+        return;
     }
+    // Expanded once in full and kept nowhere, so that a damaged or oversized stream is refused
+    // before any of it reaches the test.
+    const ExpandingDevice::Outcome outcome = ExpandingDevice::expand(bytes);
+    m_expands = outcome == ExpandingDevice::Whole;
+    if (outcome == ExpandingDevice::TooLarge)
+        refuse(documentTooLarge());
+    else if (outcome == ExpandingDevice::Damaged)
+        qCWarning(lcXml) << "Test document does not expand";
 }
+
+CTestXmlByteArrayReader::~CTestXmlByteArrayReader() = default;
 
 std::unique_ptr<QXmlStreamReader> CTestXmlByteArrayReader::createReader()
 {
-    return std::make_unique<QXmlStreamReader>(m_document);
+    if (m_plainXml)
+        return std::make_unique<QXmlStreamReader>(m_bytes);
+    if (!m_expands)
+        return nullptr;
+    m_device = std::make_unique<ExpandingDevice>(m_bytes);
+    return std::make_unique<QXmlStreamReader>(m_device.get());
 }
