@@ -231,35 +231,55 @@ QList<Shape> shapes()
             [](const QString& path, int plates) {
                 return writeBytes(path, AssayFiles::instrumentDocument(plates, 384, true));
             } },
-        { "ozr_fullest_384/plates", "ozr", { 1, 20 },
-            [](const QString& path, int plates) {
-                return writeBytes(
-                    path, qCompress(CraftedInstrumentFiles::largestDocumentXml(plates, 384, 100, 1000)));
+        { "ozr_fullest_plate/wells", "ozr", { 96, 384 },
+            [](const QString& path, int wells) {
+                return writeBytes(path, qCompress(CraftedInstrumentFiles::fullestPlateXml(wells)));
             } },
-        { "ozr_long_description/MB", "ozr", { 25, 250 },
+        { "ozr_long_description/MB", "ozr", { 4, 250 },
             [](const QString& path, int mb) {
                 return writeBytes(path, CraftedInstrumentFiles::longDescription(qint64(mb) * 1000000));
             } },
-        { "ozr_blanks_in_test/MB", "ozr", { 25, 250 },
+        { "ozr_blanks_in_test/MB", "ozr", { 4, 250 },
             [](const QString& path, int mb) {
                 return writeBytes(path, CraftedInstrumentFiles::blanksInTest(qint64(mb) * 1000000));
             } },
-        { "ozr_repeated_96_well_block/MB", "ozr", { 13, 128 },
+        { "ozr_repeated_96_well_block/MB", "ozr", { 4, 128 },
             [](const QString& path, int mb) {
                 const qint64 blocks = qint64(mb) * 1000000 / CraftedInstrumentFiles::wellBlock96().size();
                 return writeBytes(path, CraftedInstrumentFiles::repeatedWellBlock(blocks));
             } },
-        { "ozr_header_entries/entries", "ozr", { 800000, 8000000 },
+        { "ozr_header_entries/entries", "ozr", { 80000, 8000000 },
             [](const QString& path, int n) {
                 return writeBytes(path, CraftedInstrumentFiles::manyHeaderEntries(n));
             } },
-        { "ozr_group_locations/locations", "ozr", { 1000000, 10000000 },
+        { "ozr_group_locations/locations", "ozr", { 100000, 10000000 },
             [](const QString& path, int n) {
                 return writeBytes(path, CraftedInstrumentFiles::manyLocations(n));
             } },
         { "ozt_nested_unknown_elements/depth", "ozt", { 100000, 1000000 },
             [](const QString& path, int n) {
                 return writeBytes(path, CraftedInstrumentFiles::nestedUnknownElements(n));
+            } },
+        { "ozr_entity_references/references", "ozr", { 1000, 10000 },
+            [](const QString& path, int n) {
+                return writeBytes(path, CraftedInstrumentFiles::entityReferences(n));
+            } },
+        { "ozr_attributes_of_one_tag/attributes", "ozr", { 10000, 30000 },
+            [](const QString& path, int n) {
+                return writeBytes(path, CraftedInstrumentFiles::manyAttributes(n));
+            } },
+        // Instrument results as costly as the bounds let through.
+        { "ozr_replicate_sets_of_96/plates", "ozr", { 1, 8 },
+            [](const QString& path, int plates) {
+                return writeBytes(path, CraftedInstrumentFiles::replicateSetWells(plates, 96, 32));
+            } },
+        { "ozr_single_well_groups/plates", "ozr", { 2, 20 },
+            [](const QString& path, int plates) {
+                return writeBytes(path, CraftedInstrumentFiles::singleWellGroups(plates));
+            } },
+        { "ozr_unknown_elements/elements", "ozr", { 100000, 1000000 },
+            [](const QString& path, int n) {
+                return writeBytes(path, CraftedInstrumentFiles::unknownElements(n));
             } },
     };
 }

@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QIODevice>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -37,6 +38,104 @@ Q_LOGGING_CATEGORY(lcXml, "tovira.rovuriri.xml")
 using namespace RovurIriLimits;
 
 constexpr int kMaxReplicateGroup = 100000;
+
+QString documentTooLarge()
+{
+    return QStringLiteral(
+        "its document is larger than the %1 bytes the instrument writes for a plate at most")
+        .arg(maxDocumentBytes);
+}
+
+// Follows the markup of a document as it passes, before the stream reader sees it: no tag longer
+// than maxTagBytes, and no document type declaration, whose entities would expand each reference to
+// more than the bytes hold. Comments, CDATA sections and processing instructions pass unbounded.
+class MarkupScanner
+{
+public:
+    template <typename Char> bool scan(const Char* data, qsizetype size)
+    {
+        for (qsizetype i = 0; i < size && m_refusal.isEmpty(); ++i)
+            step(char16_t(data[i]));
+        return m_refusal.isEmpty();
+    }
+    QString refusal() const { return m_refusal; }
+
+private:
+    enum State { Text, AfterLt, Tag, Quoted, Bang, BangDash, Comment, CData, Instruction };
+
+    void step(char16_t c)
+    {
+        const char16_t before = m_previous;
+        const char16_t beforeThat = m_beforePrevious;
+        m_beforePrevious = m_previous;
+        m_previous = c;
+        switch (m_state) {
+        case Text:
+            if (c == u'<') {
+                m_state = AfterLt;
+                m_tagBytes = 1;
+            }
+            return;
+        case AfterLt:
+            if (c == u'!') {
+                m_state = Bang;
+                return;
+            }
+            if (c == u'?') {
+                m_state = Instruction;
+                return;
+            }
+            m_state = Tag;
+            break;
+        case Bang:
+            if (c == u'-')
+                m_state = BangDash;
+            else if (c == u'[')
+                m_state = CData;
+            else
+                m_refusal = QStringLiteral("it declares a document type, which the instrument never writes");
+            return;
+        case BangDash:
+            m_state = c == u'-' ? Comment : Tag;
+            return;
+        case Comment:
+            if (c == u'>' && before == u'-' && beforeThat == u'-')
+                m_state = Text;
+            return;
+        case CData:
+            if (c == u'>' && before == u']' && beforeThat == u']')
+                m_state = Text;
+            return;
+        case Instruction:
+            if (c == u'>' && before == u'?')
+                m_state = Text;
+            return;
+        case Quoted:
+            if (c == m_quote)
+                m_state = Tag;
+            break;
+        case Tag:
+            if (c == u'>') {
+                m_state = Text;
+                return;
+            }
+            if (c == u'"' || c == u'\'') {
+                m_quote = c;
+                m_state = Quoted;
+            }
+            break;
+        }
+        if (++m_tagBytes > maxTagBytes)
+            m_refusal = QStringLiteral("a tag holds more than %1 bytes").arg(maxTagBytes);
+    }
+
+    State m_state = Text;
+    qsizetype m_tagBytes = 0;
+    char16_t m_quote = 0;
+    char16_t m_previous = 0;
+    char16_t m_beforePrevious = 0;
+    QString m_refusal;
+};
 
 // Expands a qCompress block as it is read, never past the size it declares nor past the document
 // bound: a stream that would give more, is damaged or cut short fails the read.
@@ -75,17 +174,29 @@ public:
         return qint64((quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]));
     }
 
-    enum Outcome { Whole, Damaged, TooLarge };
-    // Expands the whole block, keeping none of it. A block that declares more than the document
-    // bound is too large only when it really expands past the bound; else it is damaged.
-    static Outcome expand(const QByteArray& block)
+    enum Outcome { Whole, Damaged, Refused };
+    // Expands the whole block, keeping none of it, and follows its markup. A block that declares
+    // more than the document bound is refused only when it really expands past the bound; else it is
+    // damaged.
+    static Outcome expand(const QByteArray& block, QString* refusal)
     {
         ExpandingDevice device(block);
+        MarkupScanner markup;
         char scratch[16384];
-        while (device.read(scratch, sizeof scratch) > 0) { }
+        qint64 got = 0;
+        while ((got = device.read(scratch, sizeof scratch)) > 0) {
+            if (!markup.scan(scratch, got)) {
+                *refusal = markup.refusal();
+                return Refused;
+            }
+        }
         if (device.m_ended && !device.m_failed)
             return Whole;
-        return device.m_beyondLimit && device.m_declared > maxDocumentBytes ? TooLarge : Damaged;
+        if (device.m_beyondLimit && device.m_declared > maxDocumentBytes) {
+            *refusal = documentTooLarge();
+            return Refused;
+        }
+        return Damaged;
     }
 
 protected:
@@ -161,13 +272,6 @@ int groupTypeOf(const QString& text)
     return CGroupData::Blank;
 }
 
-QString documentTooLarge()
-{
-    return QStringLiteral(
-        "its document is larger than the %1 bytes the instrument writes for a plate at most")
-        .arg(maxDocumentBytes);
-}
-
 class DocumentParser
 {
 public:
@@ -220,10 +324,18 @@ private:
     void parseStandards(int experimentId, QList<int>& curveSampleGroups);
     QStringList parseNameList(int limit);
     bool countSampleGroups(QList<int>& curveSampleGroups, int curve, qsizetype names);
+    // What a plate's elements have added so far, against the plate's bounds.
+    struct PlateCounts
+    {
+        int groups = 0;
+        int locations = 0;
+        int wells = 0;
+        QHash<int, int> replicateWells;
+    };
     void parsePlate();
-    void parseGroups(int plateId, int* groups, int* locations);
-    void parseWells(int plateId, int* wells);
-    void parseWell(int plateId);
+    void parseGroups(int plateId, PlateCounts& counts);
+    void parseWells(int plateId, PlateCounts& counts);
+    void parseWell(int plateId, PlateCounts& counts);
     void parseRawSignalValues(int plateId, const CWellLocation& location, int* values);
     void parseAuditTrail();
     bool location(int plateId, const QString& name, CWellLocation* location);
@@ -540,18 +652,16 @@ void DocumentParser::parsePlate()
     CPlates* plates = m_test.plates();
     const int id = plates->addDefault();
     QSet<QString> seen;
-    int groups = 0;
-    int locations = 0;
-    int wells = 0;
+    PlateCounts counts;
     while (nextChild()) {
         if (parseRecordField(plates, id, seen))
             continue;
         if (nameIs("groups")) {
-            parseGroups(id, &groups, &locations);
+            parseGroups(id, counts);
             continue;
         }
         if (nameIs("wells")) {
-            parseWells(id, &wells);
+            parseWells(id, counts);
             continue;
         }
         const bool field = nameIs("size") || nameIs("quad1Name") || nameIs("quad2Name") || nameIs("quad3Name")
@@ -577,11 +687,11 @@ void DocumentParser::parsePlate()
     }
 }
 
-void DocumentParser::parseGroups(int plateId, int* groups, int* locationCount)
+void DocumentParser::parseGroups(int plateId, PlateCounts& counts)
 {
     CPlates* plates = m_test.plates();
     while (nextChild()) {
-        if (!counted(groups, maxPlateWells, QStringLiteral("a plate holds more than %1 groups")))
+        if (!counted(&counts.groups, maxPlateWells, QStringLiteral("a plate holds more than %1 groups")))
             return;
         // Children by position: name, type, then the container of locations.
         QString name;
@@ -596,7 +706,7 @@ void DocumentParser::parseGroups(int plateId, int* groups, int* locationCount)
             } else if (position == 2) {
                 while (nextChild()) {
                     CWellLocation well;
-                    if (counted(locationCount, maxPlateWells,
+                    if (counted(&counts.locations, maxPlateWells,
                             QStringLiteral("the groups of a plate list more than %1 wells"))
                         && location(plateId, text(), &well))
                         locations.append(well);
@@ -615,17 +725,17 @@ void DocumentParser::parseGroups(int plateId, int* groups, int* locationCount)
     }
 }
 
-void DocumentParser::parseWells(int plateId, int* wells)
+void DocumentParser::parseWells(int plateId, PlateCounts& counts)
 {
     while (nextChild()) {
         if (!nameIs("well"))
             skip();
-        else if (counted(wells, maxPlateWells, QStringLiteral("a plate lists more than %1 wells")))
-            parseWell(plateId);
+        else if (counted(&counts.wells, maxPlateWells, QStringLiteral("a plate lists more than %1 wells")))
+            parseWell(plateId, counts);
     }
 }
 
-void DocumentParser::parseWell(int plateId)
+void DocumentParser::parseWell(int plateId, PlateCounts& counts)
 {
     CPlates* plates = m_test.plates();
     if (!nextChild())
@@ -656,7 +766,10 @@ void DocumentParser::parseWell(int plateId)
                 fail(QStringLiteral("Replicate group out of range"));
                 return;
             }
-            if (group > 0)
+            // Each value set on a well reaches every well of its replicate set.
+            if (group > 0
+                && counted(&counts.replicateWells[group], maxReplicateWells,
+                    QStringLiteral("a replicate set holds more than %1 wells")))
                 plates->setReplicateGroup(plateId, well, group);
         } else if (nameIs("concentration")) {
             plates->setExpectedConcentration(plateId, well, toDouble(text()), -1);
@@ -865,9 +978,12 @@ void CTestXmlReader::applyHeaderLines(const QStringList& lines, CTest& test)
 
 CTestXmlStringReader::CTestXmlStringReader(const QString& document)
 {
+    MarkupScanner markup;
     // Its text in UTF-8 takes at least a byte a character.
     if (document.size() > maxDocumentBytes)
         refuse(documentTooLarge());
+    else if (!markup.scan(document.utf16(), document.size()))
+        refuse(markup.refusal());
     else
         m_document = document;
 }
@@ -882,16 +998,20 @@ CTestXmlByteArrayReader::CTestXmlByteArrayReader(const QByteArray& bytes, bool p
     , m_plainXml(plainXml)
 {
     if (plainXml) {
+        MarkupScanner markup;
         if (bytes.size() > maxDocumentBytes)
             refuse(documentTooLarge());
+        else if (!markup.scan(bytes.constData(), bytes.size()))
+            refuse(markup.refusal());
         return;
     }
-    // Expanded once in full and kept nowhere, so that a damaged or oversized stream is refused
-    // before any of it reaches the test.
-    const ExpandingDevice::Outcome outcome = ExpandingDevice::expand(bytes);
+    // Expanded once in full and kept nowhere, so that a damaged or refused stream is known before
+    // any of it reaches the test.
+    QString refusal;
+    const ExpandingDevice::Outcome outcome = ExpandingDevice::expand(bytes, &refusal);
     m_expands = outcome == ExpandingDevice::Whole;
-    if (outcome == ExpandingDevice::TooLarge)
-        refuse(documentTooLarge());
+    if (outcome == ExpandingDevice::Refused)
+        refuse(refusal);
     else if (outcome == ExpandingDevice::Damaged)
         qCWarning(lcXml) << "Test document does not expand";
 }

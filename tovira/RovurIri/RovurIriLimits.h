@@ -23,6 +23,10 @@ constexpr int maxNameChars = 256;
 constexpr int maxTextChars = 4096;
 // Nesting: test, plates, plate, wells, well, rawSignalValues, rawSignalValue, name is the deepest path.
 constexpr int maxDocumentDepth = 8;
+// A tag, in bytes: the format's element names have up to 17 characters and no attributes, and a root
+// element may name its schema. (A tag of many attributes costs the stream reader the square of their
+// number.)
+constexpr int maxTagBytes = 256;
 // Counts. Wells of a plate, and so its well elements, its group locations (a well is in one group)
 // and its groups (a group holds a well at least).
 constexpr int maxPlateWells = 384;
@@ -30,8 +34,10 @@ constexpr int maxPlateWells = 384;
 constexpr int maxRawSignalValues = 32;
 // Header lines of the test information: nine keys the format knows and the other lines of a run.
 constexpr int maxHeaderEntries = 64;
+// Wells of one replicate set: a sample measured across at most a quadrant of a 384-well plate.
+constexpr int maxReplicateWells = 96;
 // Plates of a test: a run's few plates (the test generator writes up to 20).
-constexpr int maxDocumentPlates = 64;
+constexpr int maxDocumentPlates = 20;
 // Experiments of a test, and curves of an experiment: one per standard group of the run's plates.
 constexpr int maxExperiments = 64;
 constexpr int maxExperimentCurves = 64;

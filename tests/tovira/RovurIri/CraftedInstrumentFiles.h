@@ -212,20 +212,17 @@ inline QByteArray compressedDocument(const QList<Run>& runs)
         }
         for (char byte : run.unit)
             literal(byte);
-        // The other copies repeat what lies one unit back.
+        // The other copies repeat what lies one unit back, in copies of 3 to 258 bytes.
         qint64 left = (run.count - 1) * unit;
         qint64 written = unit;
-        while (left >= 258 + 3 || left == 258) {
-            copy(258, int(unit));
-            left -= 258;
-            written += 258;
+        while (left >= 3) {
+            const qint64 length = left <= 258 ? left : (left - 258 >= 3 ? 258 : left - 3);
+            copy(int(length), int(unit));
+            left -= length;
+            written += length;
         }
-        if (left >= 3) {
-            copy(int(left), int(unit));
-        } else {
-            for (; left > 0; --left, ++written)
-                literal(run.unit.at(qsizetype(written % unit)));
-        }
+        for (; left > 0; --left, ++written)
+            literal(run.unit.at(qsizetype(written % unit)));
     }
     out.code(literalCodes.at(256), literalLengths.at(256));
 
@@ -304,76 +301,92 @@ inline QByteArray nestedUnknownElements(qint64 depth)
         { { "<?xml version=\"1.0\"?><test>" }, { "<u >", depth }, { "</u>", depth }, { "</test>" } });
 }
 
-// The largest document the instrument writes for the given plates: every well with every field at
-// its longest and twenty raw signal values, every well its own sample group and each group its own
-// standard, with long test information and audit trail texts.
-inline QByteArray largestDocumentXml(int plates, int size, int nameChars, int textChars)
+// One description made of the given number of references to an entity of 4,000 characters that the
+// document declares.
+inline QByteArray entityReferences(qint64 references)
 {
-    const int rows = size == 384 ? 16 : 8;
+    return compressedDocument({ { "<?xml version=\"1.0\"?><!DOCTYPE test [<!ENTITY e \"" }, { "x", 4000 },
+        { "\">]><test><description>" }, { "&e;", references }, { "</description></test>" } });
+}
+
+// An unknown element of the test carrying the given number of attributes.
+inline QByteArray manyAttributes(int attributes)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><test><u";
+    for (int a = 0; a < attributes; ++a)
+        xml += " a" + QByteArray::number(a) + "=\"\"";
+    return qCompress(xml + "/></test>");
+}
+
+inline QByteArray wellName384(int index)
+{
+    return QByteArray(1, char('A' + index / 24)) + QByteArray::number(index % 24 + 1);
+}
+
+// The fullest plate of results the instrument writes, as one document: every well with all its
+// fields, a sample id and outlier reason of 100 characters, numbers of 24 and the 19 named values of
+// the raw-data analysis, every well its own sample group, and one experiment pairing a curve with
+// each group; each element on a line of its own, indented four blanks a level.
+inline QByteArray fullestPlateXml(int size)
+{
     const int columns = size == 384 ? 24 : 12;
-    auto name = [nameChars](const QString& stem) { return stem.leftJustified(nameChars, QLatin1Char('n')); };
-    const QString longText = QString(textChars, QLatin1Char('t'));
+    const QString name100 = QString(100, QLatin1Char('n'));
     const QString number = QStringLiteral("-1.2345678901234567e-123");
+    auto well = [columns](int w) {
+        return QChar(QLatin1Char('A').unicode() + w / columns) + QString::number(w % columns + 1);
+    };
+    auto group = [&](int w) { return QStringLiteral("G%1 ").arg(w).leftJustified(100, QLatin1Char('g')); };
     QByteArray out;
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("test"));
-    xml.writeTextElement(QStringLiteral("description"), longText);
+    xml.writeTextElement(QStringLiteral("description"), name100);
     xml.writeTextElement(QStringLiteral("secure"), QStringLiteral("false"));
     xml.writeStartElement(QStringLiteral("testInfo"));
-    for (const char* key :
-        { "SerialNumber: ", "Description: ", "Original Template Filename: ", "ExecutedBy: ", "ExecutedOn: ",
-            "NovraxResults: ", "InstrumentVersion: ", "AnalysisVersion: ", "DataFilePath: " })
-        xml.writeTextElement(QStringLiteral("headerEntry"), QLatin1String(key) + longText);
+    for (const char* line :
+        { "SerialNumber: SN-1042", "ExecutedBy: lab user", "ExecutedOn: 2025-11-21T10:35:00Z",
+            "InstrumentVersion: 2.4.1", "AnalysisVersion: 1.9.0", "DataFilePath: C:/runs/run.ozd" })
+        xml.writeTextElement(QStringLiteral("headerEntry"), QLatin1String(line));
     xml.writeEndElement();
     xml.writeStartElement(QStringLiteral("plates"));
-    for (int p = 0; p < plates; ++p) {
-        xml.writeStartElement(QStringLiteral("plate"));
-        xml.writeTextElement(QStringLiteral("name"), name(QStringLiteral("Plate %1 ").arg(p + 1)));
-        xml.writeTextElement(QStringLiteral("description"), longText);
-        xml.writeTextElement(QStringLiteral("createdBy"), name(QStringLiteral("user ")));
-        xml.writeTextElement(QStringLiteral("createdOn"), QStringLiteral("2025-11-21T10:35:00Z"));
-        xml.writeTextElement(QStringLiteral("size"), QString::number(size));
-        for (int q = 1; q <= 4; ++q)
-            xml.writeTextElement(QStringLiteral("quad%1Name").arg(q), name(QStringLiteral("Q%1 ").arg(q)));
-        xml.writeTextElement(QStringLiteral("type"), name(QStringLiteral("type ")));
-        xml.writeStartElement(QStringLiteral("groups"));
-        for (int w = 0; w < rows * columns; ++w) {
-            xml.writeStartElement(QStringLiteral("group"));
-            xml.writeTextElement(QStringLiteral("name"), name(QStringLiteral("G%1-%2 ").arg(p).arg(w)));
-            xml.writeTextElement(QStringLiteral("type"),
-                w % 4 == 0 ? QStringLiteral("Standard Curve") : QStringLiteral("Unknown"));
-            xml.writeStartElement(QStringLiteral("locations"));
-            xml.writeTextElement(QStringLiteral("location"),
-                QChar(QLatin1Char('A').unicode() + w / columns) + QString::number(w % columns + 1));
-            xml.writeEndElement();
-            xml.writeEndElement();
-        }
+    xml.writeStartElement(QStringLiteral("plate"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Plate 1"));
+    xml.writeTextElement(QStringLiteral("size"), QString::number(size));
+    xml.writeStartElement(QStringLiteral("groups"));
+    for (int w = 0; w < size; ++w) {
+        xml.writeStartElement(QStringLiteral("group"));
+        xml.writeTextElement(QStringLiteral("name"), group(w));
+        xml.writeTextElement(QStringLiteral("type"),
+            w % 8 == 0 ? QStringLiteral("Standard Curve") : QStringLiteral("Unknown"));
+        xml.writeStartElement(QStringLiteral("locations"));
+        xml.writeTextElement(QStringLiteral("location"), well(w));
         xml.writeEndElement();
-        xml.writeStartElement(QStringLiteral("wells"));
-        for (int w = 0; w < rows * columns; ++w) {
-            xml.writeStartElement(QStringLiteral("well"));
-            xml.writeTextElement(QStringLiteral("location"),
-                QChar(QLatin1Char('A').unicode() + w / columns) + QString::number(w % columns + 1));
-            xml.writeTextElement(QStringLiteral("sampleID"), name(QStringLiteral("S%1 ").arg(w)));
-            xml.writeTextElement(QStringLiteral("replicateGroup"), QString::number(w + 1));
-            for (const char* field : { "concentration", "dilution", "detectedEvents", "noise", "defectsPerDe",
-                     "scanTimeSeconds", "signalToNoise" })
-                xml.writeTextElement(QLatin1String(field), number);
-            xml.writeTextElement(QStringLiteral("scanMode"), QStringLiteral("1"));
-            xml.writeStartElement(QStringLiteral("rawSignalValues"));
-            for (int v = 0; v < 20; ++v) {
-                xml.writeStartElement(QStringLiteral("rawSignalValue"));
-                xml.writeTextElement(QStringLiteral("name"), name(QStringLiteral("Value %1 ").arg(v)));
-                xml.writeTextElement(QStringLiteral("value"), number);
-                xml.writeEndElement();
-            }
-            xml.writeEndElement();
-            xml.writeTextElement(QStringLiteral("runStatus"), QStringLiteral("1"));
-            xml.writeTextElement(QStringLiteral("outlier"), QStringLiteral("true"));
-            xml.writeTextElement(QStringLiteral("outlierReason"), longText);
-            xml.writeTextElement(QStringLiteral("eventPhotons"), number);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("wells"));
+    const QStringList rawNames { "Response", "Noise", "Defects", "Scan Time (sec)", "Temp.", "Focus Inner",
+        "Focus Outer", "Focus Peaks", "Start Time", "Errors (Focus)", "Errors (Well)", "Errors (Other)",
+        "Scan Mode", "SNR", "Avg Ph/RE", "Noise StdDev", "TP/sec", "Defect Bins", "Defect Score" };
+    for (int w = 0; w < size; ++w) {
+        xml.writeStartElement(QStringLiteral("well"));
+        xml.writeTextElement(QStringLiteral("location"), well(w));
+        xml.writeTextElement(QStringLiteral("sampleID"), name100);
+        xml.writeTextElement(QStringLiteral("replicateGroup"), QString::number(w + 1));
+        for (const char* field : { "concentration", "dilution", "detectedEvents", "noise", "defectsPerDe",
+                 "scanTimeSeconds", "signalToNoise" })
+            xml.writeTextElement(QLatin1String(field), number);
+        xml.writeTextElement(QStringLiteral("scanMode"), QStringLiteral("1"));
+        xml.writeTextElement(QStringLiteral("runStatus"), QStringLiteral("1"));
+        xml.writeTextElement(QStringLiteral("outlier"), QStringLiteral("false"));
+        xml.writeTextElement(QStringLiteral("outlierReason"), name100);
+        xml.writeTextElement(QStringLiteral("eventPhotons"), number);
+        xml.writeStartElement(QStringLiteral("rawSignalValues"));
+        for (const QString& raw : rawNames) {
+            xml.writeStartElement(QStringLiteral("rawSignalValue"));
+            xml.writeTextElement(QStringLiteral("name"), raw);
+            xml.writeTextElement(QStringLiteral("value"), number);
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -381,8 +394,92 @@ inline QByteArray largestDocumentXml(int plates, int size, int nameChars, int te
     }
     xml.writeEndElement();
     xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("experiments"));
+    xml.writeStartElement(QStringLiteral("experiment"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Assay"));
+    xml.writeStartElement(QStringLiteral("standards"));
+    for (int s = 0; s < size; s += 8) {
+        xml.writeStartElement(QStringLiteral("standard"));
+        xml.writeTextElement(QStringLiteral("groupName"), group(s));
+        xml.writeTextElement(QStringLiteral("curveFit"), QStringLiteral("1"));
+        xml.writeStartElement(QStringLiteral("sampleGroups"));
+        for (int w = s + 1; w < s + 8; ++w)
+            xml.writeTextElement(QStringLiteral("sampleGroup"), group(w));
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
     xml.writeEndDocument();
     return out;
+}
+
+// Documents as costly as the bounds let through: each fills one part of the format to its limits.
+
+// Plates of 384 wells whose replicate sets hold the given number of wells, each well with every
+// field and the given number of named raw values, so that each sample id, concentration and dilution
+// reaches every well of its set.
+inline QByteArray replicateSetWells(int plates, int wellsPerSet, int rawValues)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><test><plates>";
+    for (int p = 0; p < plates; ++p) {
+        xml += "<plate><size>384</size><wells>";
+        for (int w = 0; w < 384; ++w) {
+            xml += "<well><location>" + wellName384(w) + "</location><replicateGroup>"
+                + QByteArray::number(w / wellsPerSet + 1) + "</replicateGroup><sampleID>S"
+                + QByteArray::number(w) + "</sampleID><concentration>" + QByteArray::number(w)
+                + "</concentration><dilution>2</dilution>" + "<detectedEvents>" + QByteArray::number(w + 100)
+                + "</detectedEvents><noise>1</noise><defectsPerDe>0</defectsPerDe><scanTimeSeconds>1"
+                  "</scanTimeSeconds><signalToNoise>9</signalToNoise><scanMode>1</scanMode><runStatus>1"
+                  "</runStatus><outlier>true</outlier><outlierReason>r</outlierReason><rawSignalValues>";
+            for (int v = 0; v < rawValues; ++v)
+                xml += "<v><n>V" + QByteArray::number(v) + "</n><x>" + QByteArray::number(v) + "</x></v>";
+            xml += "</rawSignalValues></well>";
+        }
+        xml += "</wells></plate>";
+    }
+    return qCompress(xml + "</plates></test>");
+}
+
+// Plates of 384 wells, each well its own sample group.
+inline QByteArray singleWellGroups(int plates)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><test><plates>";
+    for (int p = 0; p < plates; ++p) {
+        xml += "<plate><size>384</size><groups>";
+        for (int w = 0; w < 384; ++w) {
+            xml += "<group><n>G" + QByteArray::number(p) + '-' + QByteArray::number(w)
+                + "</n><t>Unknown</t><l><x>" + wellName384(w) + "</x></l></group>";
+        }
+        xml += "</groups></plate>";
+    }
+    return qCompress(xml + "</plates></test>");
+}
+
+// Experiments of the given curves, each curve paired with the given sample groups, named alike in
+// every curve.
+inline QByteArray pairedSampleGroups(int experiments, int curves, int groupsPerCurve)
+{
+    QByteArray names;
+    for (int g = 0; g < groupsPerCurve; ++g)
+        names += "<g>Group " + QByteArray::number(g) + "</g>";
+    QByteArray standards;
+    for (int c = 0; c < curves; ++c)
+        standards += "<s><groupName>Std " + QByteArray::number(c) + "</groupName><sampleGroups>" + names
+            + "</sampleGroups></s>";
+    QByteArray xml = "<?xml version=\"1.0\"?><test><experiments>";
+    for (int e = 0; e < experiments; ++e)
+        xml += "<experiment><standards>" + standards + "</standards></experiment>";
+    return qCompress(xml + "</experiments></test>");
+}
+
+// Empty unknown elements within the test element, which every reader steps over.
+inline QByteArray unknownElements(qint64 count)
+{
+    return compressedDocument({ { "<?xml version=\"1.0\"?><test>" }, { "<a/>", count }, { "</test>" } });
 }
 
 } // namespace CraftedInstrumentFiles
