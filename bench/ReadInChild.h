@@ -6,7 +6,9 @@
 // the seconds, the rise of its resident set over the read and whether a test came out.
 
 #include "BinaryResultsFactory.h"
+#include "CInstrumentConfigurationFile.h"
 #include "CTest.h"
+#include "CUserConfigurationFile.h"
 #include "LuminexFactory.h"
 #include "RovurIriFactory.h"
 
@@ -55,8 +57,16 @@ inline std::unique_ptr<ResultsFactory> factoryFor(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("tovira") || suffix == QLatin1String("template"))
         return std::make_unique<BinaryResultsFactory>();
-    if (suffix == QLatin1String("ozr") || suffix == QLatin1String("ozt") || suffix == QLatin1String("ozd"))
-        return std::make_unique<RovurIriFactory>();
+    if (suffix == QLatin1String("ozd") || suffix == QLatin1String("ozr") || suffix == QLatin1String("ozt")) {
+        // The raw-data analysis reads the signed algorithm configuration beside the program.
+        auto instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
+        instrument->setAlgorithmConfigFileLocation(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/alg_config.json"));
+        auto factory = std::make_unique<RovurIriFactory>();
+        factory->setInstrumentConfiguration(instrument);
+        factory->setUserConfiguration(QSharedPointer<CUserConfigurationFile>::create());
+        return factory;
+    }
     return std::make_unique<LuminexFactory>(nullptr);
 }
 

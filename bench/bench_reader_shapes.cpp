@@ -11,6 +11,7 @@
 #include "../tests/tovira/FileIO/BinaryFileBuilder.h"
 #include "../tests/tovira/Luminex/XPonentExportBuilder.h"
 #include "../tests/tovira/RovurIri/CraftedInstrumentFiles.h"
+#include "../tests/tovira/RovurIri/OzdCraftedShapes.h"
 #include "../tests/tovira/Shell/AssayFiles.h"
 
 #include <QGuiApplication>
@@ -226,6 +227,18 @@ QList<Shape> shapes()
             [](const QString& path, int n) { return writeBytes(path, ownGroupsNamedElsewhere(n)); } },
         { "own_replicates_384/plates", "tovira", { 1, 10 },
             [](const QString& path, int plates) { return writeBytes(path, ownReplicates(plates)); } },
+        // Raw data: records whose focus and well scans each expand to the largest count array a
+        // record may hold (64 M bins, 128 MB), and to an eighth of it; one record and seven.
+        { "ozd_64M_bin_records/records", "ozd", { 1, 7 },
+            [](const QString& path, int records) {
+                const qint64 bins = OzdCraftedShapes::maxRecordBins;
+                return writeBytes(path, OzdCraftedShapes::expandingRecords(records, bins, bins));
+            } },
+        { "ozd_8M_bin_records/records", "ozd", { 1, 7 },
+            [](const QString& path, int records) {
+                const qint64 bins = OzdCraftedShapes::maxRecordBins / 8;
+                return writeBytes(path, OzdCraftedShapes::expandingRecords(records, bins, bins));
+            } },
         // Instrument results: assay plates as the instrument writes them, then documents that expand.
         { "ozr_assay_384/plates", "ozr", { 1, 20 },
             [](const QString& path, int plates) {

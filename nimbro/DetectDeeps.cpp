@@ -26,26 +26,61 @@ double DetectDeeps::levelMargin(double noiseLevel) const
     return m_analysisParams->NumOfSigma * std::sqrt(level);
 }
 
+template <typename LevelAt>
+void DetectDeeps::countAbove(const QList<unsigned short>& sampleBins, LevelAt levelAt, double& detectedEvents,
+    double& detectedEventPhotons, QList<int>* eventPositions) const
+{
+    detectedEvents = 0.0;
+    detectedEventPhotons = 0.0;
+    const qsizetype n = sampleBins.size();
+    const unsigned short* bins = sampleBins.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const double base = levelAt(i);
+        const double c = bins[i];
+        if (c > base + m_levelOffset) {
+            detectedEvents += 1.0;
+            detectedEventPhotons += c - base;
+            if (eventPositions)
+                eventPositions->append(int(i));
+        }
+    }
+}
+
+void DetectDeeps::finishCount(qsizetype n, unsigned short binTime, double noiseLevel, double& detectedEvents,
+    double& detectedEventPhotons)
+{
+    m_eventCount = int(detectedEvents);
+    m_eventThreshold = noiseLevel + m_analysisParams->NumOfSigma * std::sqrt(noiseLevel);
+    if (n >= 1 && binTime > 0 && m_analysisParams->NormalizeWellScanTimeInSeconds > 0) {
+        const double factor = normalisation(n, binTime);
+        detectedEvents *= factor;
+        detectedEventPhotons *= factor;
+    }
+}
+
+int DetectDeeps::DetectDEpAtLevel(const QList<unsigned short>& sampleBins, unsigned short binTime,
+    double level, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
+    QList<int>* eventPositions)
+{
+    m_levelOffset = levelMargin(noiseLevel);
+    countAbove(
+        sampleBins, [level](qsizetype) { return level; }, detectedEvents, detectedEventPhotons,
+        eventPositions);
+    finishCount(sampleBins.size(), binTime, noiseLevel, detectedEvents, detectedEventPhotons);
+    return 0;
+}
+
 int DetectDeeps::DetectDEp(const QList<unsigned short>& sampleBins, unsigned short binTime,
     const QList<double>& levels, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
     QList<int>& eventPositions)
 {
     m_levelOffset = levelMargin(noiseLevel);
-    detectedEvents = 0.0;
-    detectedEventPhotons = 0.0;
     const qsizetype n = sampleBins.size();
     const qsizetype withLevel = std::min(n, levels.size());
-    const unsigned short* bins = sampleBins.constData();
     const double* level = levels.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const double base = i < withLevel ? level[i] : noiseLevel;
-        const double c = bins[i];
-        if (c > base + m_levelOffset) {
-            detectedEvents += 1.0;
-            detectedEventPhotons += c - base;
-            eventPositions.append(int(i));
-        }
-    }
+    countAbove(
+        sampleBins, [=](qsizetype i) { return i < withLevel ? level[i] : noiseLevel; }, detectedEvents,
+        detectedEventPhotons, &eventPositions);
     if (n != levels.size()) {
         if (NimbroLog::enabled())
             AlgLogger::write(AlgLogger::Fatal,
@@ -56,13 +91,7 @@ int DetectDeeps::DetectDEp(const QList<unsigned short>& sampleBins, unsigned sho
             printf("Fatal: Something is terriblly wrong in DetectDEpEPp to cnt=%d, but len(snVec)=%d\n",
                 int(n), int(levels.size()));
     }
-    m_eventCount = int(detectedEvents);
-    m_eventThreshold = noiseLevel + m_analysisParams->NumOfSigma * std::sqrt(noiseLevel);
-    if (n >= 1 && binTime > 0 && m_analysisParams->NormalizeWellScanTimeInSeconds > 0) {
-        const double factor = normalisation(n, binTime);
-        detectedEvents *= factor;
-        detectedEventPhotons *= factor;
-    }
+    finishCount(n, binTime, noiseLevel, detectedEvents, detectedEventPhotons);
     return 0;
 }
 

@@ -19,6 +19,10 @@ public:
     int DetectDEp(const QList<unsigned short>& sampleBins, unsigned short binTime,
         const QList<double>& levels, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
         QList<int>& eventPositions);
+    // The same against one level for every bin (DetectDEp with levels all equal to level), with
+    // the positions only when eventPositions is given: a long sample needs no list per bin.
+    int DetectDEpAtLevel(const QList<unsigned short>& sampleBins, unsigned short binTime, double level,
+        double noiseLevel, double& detectedEvents, double& detectedEventPhotons, QList<int>* eventPositions);
     // Events and event photons against per-bin levels of the usable bins, defect bins skipped.
     int DetectDEpEPp(const QList<unsigned short>& sampleBins, const DetectedDefects& defects,
         const QList<double>& levels, double noiseLevel, double& detectedEvents, double& detectedEventPhotons,
@@ -40,6 +44,13 @@ public:
     double m_eventThreshold = 0.0; // noiseLevel + NumOfSigma * sqrt(noiseLevel) of the last call
 
 private:
+    // The bins above their level plus the margin: events, their photons and, when given, positions.
+    template <typename LevelAt>
+    void countAbove(const QList<unsigned short>& sampleBins, LevelAt levelAt, double& detectedEvents,
+        double& detectedEventPhotons, QList<int>* eventPositions) const;
+    // What every DEp count ends with: the raw count, the threshold, and the rates per normalised time.
+    void finishCount(qsizetype bins, unsigned short binTime, double noiseLevel, double& detectedEvents,
+        double& detectedEventPhotons);
     double normalisation(qint64 bins, double binTime) const;
     double levelMargin(double noiseLevel) const;
 };

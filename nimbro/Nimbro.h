@@ -116,6 +116,13 @@ public:
         QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
         double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
         RawSignalCharateristics& stats) const;
+    // The same for a caller that hands its bins over: their storage becomes the corrected and then
+    // the cleaned bins instead of being copied, so a long scan is held once less. The results are
+    // those of the call above; sampleBins is left empty or unchanged.
+    int extractSignalRovurIriWellTS(QList<unsigned short>&& sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+        QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
+        RawSignalCharateristics& stats) const;
     int extractSignalRovurIriWell(const QList<unsigned short>& sampleBins, QList<unsigned short>& cleanedBins,
         double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
         QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps);
@@ -171,14 +178,37 @@ protected:
 private:
     // What the two variants of the pipeline share: the preparation under the caller's name, and
     // one sample up to its statistics bins (the cleaned bins summed to 40 us) and group count.
-    int prepareSample(const char* caller, const QList<unsigned short>& sampleBins, int acqBinTime,
-        QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
-        DetectedDefects& defects, RawSignalCharateristics& stats) const;
+    // A sample given as consumable too (the same list) is worked on in its own storage, which it
+    // gives up; without, the sample is left as it is.
+    int prepareSample(const char* caller, const QList<unsigned short>& sampleBins,
+        QList<unsigned short>* consumable, int acqBinTime, QList<int>& scales,
+        QList<unsigned short>& cleanedBins, unsigned short& baseScale, DetectedDefects& defects,
+        RawSignalCharateristics& stats) const;
     int extractSample(bool threadSafe, const QList<unsigned short>& sampleBins,
+        QList<unsigned short>* consumable, QList<unsigned short>& cleanedBins, double& noiseLevel,
+        double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
+        double& detectedEventPhotons, QList<int>& eventPositions, DetectedDefects& defects,
+        RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins, int& groupCount) const;
+    int processSampleTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
         QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
         double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
-        DetectedDefects& defects, RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins,
-        int& groupCount) const;
+        DetectedDefects& defects, RawSignalCharateristics& stats) const;
+    int processWindowsTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
+        QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+        double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+        QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
+        RawSignalCharateristics& stats) const;
+    int extractWellTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
+        QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+        double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
+        RawSignalCharateristics& stats) const;
+    // The multiscale defect detector alone: the mask and list in defects, no bins removed.
+    int detectMultiscaleDefectMask(const QList<unsigned short>& sampleBins, int sampleBintime,
+        int defectReportBintime, DetectedDefects& defects) const;
+    // Keeps the whole groups of groupBins bins that the multiscale mask does not mark, in order, in
+    // the list's own storage; the bins after the last whole group go.
+    static void keepUnmaskedGroups(
+        QList<unsigned short>& bins, const DetectedDefects& defects, int groupBins);
 
 protected:
     AnalysisParams* m_analysisParams = nullptr;

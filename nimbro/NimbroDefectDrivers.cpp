@@ -142,32 +142,51 @@ int Nimbro::detectDefectsInRebinnedSample(const QList<unsigned short>& sampleBin
     return result;
 }
 
-int Nimbro::detectMultiscaleDefects(const QList<unsigned short>& sampleBins, int sampleBintime,
-    int defectReportBintime, DetectedDefects& defects, QList<unsigned short>& cleanedBins) const
+int Nimbro::detectMultiscaleDefectMask(const QList<unsigned short>& sampleBins, int sampleBintime,
+    int defectReportBintime, DetectedDefects& defects) const
 {
     AnalysisParams params = m_analysisParams ? *m_analysisParams : AnalysisParams();
     DefectParams defectParams;
     AdjustSampleBins detector(&params, &defectParams);
-    if (detector.DetectMultiscaleDefects(sampleBins, sampleBintime, defects, defectReportBintime) != 0)
-        return -1;
+    return detector.DetectMultiscaleDefects(sampleBins, sampleBintime, defects, defectReportBintime) != 0 ? -1
+                                                                                                          : 0;
+}
 
-    cleanedBins.clear();
-    const int k = defectReportBintime / sampleBintime;
-    const qsizetype groups = sampleBins.size() / k;
+void Nimbro::keepUnmaskedGroups(QList<unsigned short>& bins, const DetectedDefects& defects, int groupBins)
+{
+    const qsizetype groups = bins.size() / groupBins;
     if (defects.multiscaleDefects.isEmpty()) {
-        appendAll(cleanedBins, sampleBins, groups * k);
-    } else {
-        const QList<uchar>& mask = defects.multiscaleMask;
-        cleanedBins.reserve(groups * k);
-        qsizetype runStart = 0;
-        for (qsizetype g = 0; g <= groups; ++g) {
-            if (g == groups || (g < mask.size() && mask[g] == 1)) {
-                appendRun(cleanedBins, sampleBins, runStart * k, (g - runStart) * k);
-                runStart = g + 1;
-            }
+        if (bins.size() != groups * groupBins)
+            bins.resize(groups * groupBins);
+        return;
+    }
+    // Runs of kept groups move down whole; the first run is where it belongs already.
+    const QList<uchar>& mask = defects.multiscaleMask;
+    unsigned short* data = bins.data();
+    qsizetype kept = 0;
+    qsizetype runStart = 0;
+    for (qsizetype g = 0; g <= groups; ++g) {
+        if (g == groups || (g < mask.size() && mask[g] == 1)) {
+            const qsizetype count = (g - runStart) * groupBins;
+            if (count > 0 && kept != runStart * groupBins)
+                std::memmove(
+                    data + kept, data + runStart * groupBins, size_t(count) * sizeof(unsigned short));
+            kept += count;
+            runStart = g + 1;
         }
     }
+    bins.resize(kept);
+}
 
+int Nimbro::detectMultiscaleDefects(const QList<unsigned short>& sampleBins, int sampleBintime,
+    int defectReportBintime, DetectedDefects& defects, QList<unsigned short>& cleanedBins) const
+{
+    if (detectMultiscaleDefectMask(sampleBins, sampleBintime, defectReportBintime, defects) != 0)
+        return -1;
+    cleanedBins = sampleBins;
+    keepUnmaskedGroups(cleanedBins, defects, defectReportBintime / sampleBintime);
+
+    const int k = defectReportBintime / sampleBintime;
     if (NimbroLog::enabled())
         AlgLogger::write(AlgLogger::Info,
             QStringLiteral("detectMultiscaleDefects:: orig bins: ") + QString::number(sampleBins.size())

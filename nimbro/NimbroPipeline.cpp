@@ -101,11 +101,13 @@ void reportMultiscalePath(QuillonExtractedDEEPs& deeps, double signal, double ph
 
 } // namespace
 
-int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampleBins, int acqBinTime,
-    QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
-    DetectedDefects& defects, RawSignalCharateristics& stats) const
+int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampleBins,
+    QList<unsigned short>* consumable, int acqBinTime, QList<int>& scales, QList<unsigned short>& cleanedBins,
+    unsigned short& baseScale, DetectedDefects& defects, RawSignalCharateristics& stats) const
 {
     const AlgConfig* config = AlgConfig::instance();
+    // Taken before a consumable sample (the same list) gives up its bins.
+    const qsizetype sampleSize = sampleBins.size();
     if (acqBinTime < 1) {
         AlgLogger::write(AlgLogger::Critical,
             QLatin1String(caller) + QStringLiteral(": acquisition binsize=") + QString::number(acqBinTime)
@@ -131,17 +133,20 @@ int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampl
             scales[i] = int(baseScale) * int(i + 1);
     }
 
-    // The input is shared, not copied, unless the dead time rewrites it.
-    QList<unsigned short> working;
+    // The input is shared, not copied, unless the dead time rewrites it; the correction and the
+    // removal of the defect bins then work in one copy, or in the consumable sample's own storage.
+    QList<unsigned short> working = consumable ? std::move(*consumable) : sampleBins;
     if (m_analysisParams && m_analysisParams->DeadTimeInNanoSec > 0)
-        CorrectDeadtime(sampleBins, working);
-    else
-        working = sampleBins;
+        CorrectDeadtime(working, working);
 
     int result = 0;
     int currentDefects = 0;
     if (config && config->DetectMultiscaleDefect) {
-        result = detectMultiscaleDefects(working, acqBinTime, kReportBinTime, defects, cleanedBins);
+        result = detectMultiscaleDefectMask(working, acqBinTime, kReportBinTime, defects);
+        if (result == 0) {
+            keepUnmaskedGroups(working, defects, kReportBinTime / acqBinTime);
+            cleanedBins = std::move(working);
+        }
         stats.defectBins = GetNumMSDefects(defects);
         stats.defectScore = defects.multiscaleDefectScore;
     } else {
@@ -153,7 +158,7 @@ int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampl
     if (result != 0) {
         AlgLogger::write(AlgLogger::Critical,
             QStringLiteral("prepareSampleBinForMultiscaleExtraction: orig bins=")
-                + QString::number(sampleBins.size()) + QStringLiteral(" cur defects=")
+                + QString::number(sampleSize) + QStringLiteral(" cur defects=")
                 + QString::number(currentDefects) + QStringLiteral(" msd defects=")
                 + QString::number(stats.defectBins) + QStringLiteral(" after defects removed, sample len=")
                 + QString::number(cleanedBins.size()));
@@ -165,7 +170,7 @@ int Nimbro::prepareSampleBinForMultiscaleExtractionTS(const QList<unsigned short
     QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
     DetectedDefects& defects, RawSignalCharateristics& stats) const
 {
-    return prepareSample("prepareSampleBinForMultiscaleExtractionTS", sampleBins, acqBinTime, scales,
+    return prepareSample("prepareSampleBinForMultiscaleExtractionTS", sampleBins, nullptr, acqBinTime, scales,
         cleanedBins, baseScale, defects, stats);
 }
 
@@ -173,17 +178,18 @@ int Nimbro::prepareSampleBinForMultiscaleExtraction(const QList<unsigned short>&
     QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
     DetectedDefects& defects)
 {
-    return prepareSample("prepareSampleBinForMultiscaleExtraction", sampleBins, acqBinTime, scales,
+    return prepareSample("prepareSampleBinForMultiscaleExtraction", sampleBins, nullptr, acqBinTime, scales,
         cleanedBins, baseScale, defects, m_rawSignalStats);
 }
 
 // Returns 1 (not an error) when the single-caller twin estimated the noise on one scale only.
 int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBins,
-    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
-    double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
-    DetectedDefects& defects, RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins,
-    int& groupCount) const
+    QList<unsigned short>* consumable, QList<unsigned short>& cleanedBins, double& noiseLevel,
+    double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
+    double& detectedEventPhotons, QList<int>& eventPositions, DetectedDefects& defects,
+    RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins, int& groupCount) const
 {
+    const qsizetype sampleSize = sampleBins.size();
     const QString name
         = threadSafe ? QStringLiteral("processRovurIriRawBinsTS") : QStringLiteral("processRovurIriRawBins");
     const AlgConfig* config = AlgConfig::instance();
@@ -209,7 +215,7 @@ int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBi
     cleanedBins.clear();
     const int prepared = prepareSample(
         threadSafe ? "prepareSampleBinForMultiscaleExtractionTS" : "prepareSampleBinForMultiscaleExtraction",
-        sampleBins, acq, scales, cleanedBins, baseScale, defects, stats);
+        sampleBins, consumable, acq, scales, cleanedBins, baseScale, defects, stats);
     analysisBinTime = m_analysisParams->AnalysisBinTime;
     if (prepared != 0)
         return prepared;
@@ -217,7 +223,7 @@ int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBi
     AnalysisParams params = workingParameters(config->MinimumNumBins);
     SignalExtraction extraction(&params);
     const int k = kReportBinTime / acq;
-    groupCount = int(sampleBins.size() / k);
+    groupCount = int(sampleSize / k);
 
     if (!config->MultiscaleSignalExtraction) {
         if (threadSafe) {
@@ -262,11 +268,20 @@ int Nimbro::processRovurIriRawBinsTS(const QList<unsigned short>& sampleBins,
 {
     Q_UNUSED(extraListA);
     Q_UNUSED(extraListB);
+    return processSampleTS(sampleBins, nullptr, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
+        signal, eventThreshold, detectedEventPhotons, eventPositions, defects, stats);
+}
+
+int Nimbro::processSampleTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
+    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+    double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+    DetectedDefects& defects, RawSignalCharateristics& stats) const
+{
     QList<unsigned short> bins40;
     int groupCount = 0;
     const int result
-        = extractSample(true, sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime, signal,
-            eventThreshold, detectedEventPhotons, eventPositions, defects, stats, bins40, groupCount);
+        = extractSample(true, sampleBins, consumable, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
+            signal, eventThreshold, detectedEventPhotons, eventPositions, defects, stats, bins40, groupCount);
     if (result != 0)
         return result;
     RovurIriRawSignalStatsTS(bins40, kReportBinTime, detectedEventPhotons, noiseLevel, eventThreshold,
@@ -283,7 +298,7 @@ int Nimbro::processRovurIriRawBins(const QList<unsigned short>& sampleBins,
     Q_UNUSED(extraListB);
     QList<unsigned short> unused;
     int groupCount = 0;
-    const int result = extractSample(false, sampleBins, cleanedBins, noiseLevel, stdNoiseLevel,
+    const int result = extractSample(false, sampleBins, nullptr, cleanedBins, noiseLevel, stdNoiseLevel,
         analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, defects,
         m_rawSignalStats, unused, groupCount);
     if (result < 0)
@@ -298,12 +313,22 @@ int Nimbro::processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBi
     QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
     RawSignalCharateristics& stats) const
 {
+    return processWindowsTS(sampleBins, nullptr, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
+        signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB, defects, stats);
+}
+
+int Nimbro::processWindowsTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
+    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+    double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+    QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
+    RawSignalCharateristics& stats) const
+{
     const AlgConfig* config = AlgConfig::instance();
     const int temporal = config ? config->TemporalAnalysisResolution : 0;
     if (temporal < 1) {
-        const int result = processRovurIriRawBinsTS(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel,
-            analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA,
-            extraListB, defects, stats);
+        // One sample: a consumable scan is worked on in its own storage. Windows are copies anyway.
+        const int result = processSampleTS(sampleBins, consumable, cleanedBins, noiseLevel, stdNoiseLevel,
+            analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, defects, stats);
         if (result != 0)
             signal = kNoResponse;
         return result;
@@ -380,6 +405,24 @@ int Nimbro::extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins,
     double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
     RawSignalCharateristics& stats) const
 {
+    return extractWellTS(sampleBins, nullptr, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime, signal,
+        eventPositions, defects, deeps, stats);
+}
+
+int Nimbro::extractSignalRovurIriWellTS(QList<unsigned short>&& sampleBins,
+    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+    double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
+    RawSignalCharateristics& stats) const
+{
+    return extractWellTS(sampleBins, &sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
+        signal, eventPositions, defects, deeps, stats);
+}
+
+int Nimbro::extractWellTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
+    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+    double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
+    RawSignalCharateristics& stats) const
+{
     if (sampleBins.isEmpty() || !m_initialized || !m_analysisParams
         || m_analysisParams->AnalysisBinTime < 1) {
         AlgLogger::write(
@@ -410,7 +453,7 @@ int Nimbro::extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins,
     double detectedEventPhotons = 0.0;
     QList<int> extraListA;
     QList<int> extraListB;
-    const int result = processRovurIriRawBinsWorkerTS(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel,
+    const int result = processWindowsTS(sampleBins, consumable, cleanedBins, noiseLevel, stdNoiseLevel,
         analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB,
         defects, stats);
     reportMultiscalePath(deeps, signal, detectedEventPhotons, eventThreshold, eventPositions);

@@ -1,6 +1,7 @@
 #include "Nimbro.h"
 
 #include "AlgConfig.h"
+#include "EventGaps.h"
 #include "NimbroLog.h"
 #include "Utils.h"
 
@@ -214,12 +215,9 @@ int Nimbro::ComputeTimeBetweenEventsStat(
     nearGapsOfLength = 0;
     QList<int> counts;
     if (eventPositions.size() > 1) {
-        QList<int> gaps;
-        gaps.reserve(eventPositions.size() - 1);
-        for (qsizetype i = 1; i < eventPositions.size(); ++i)
-            gaps.append(eventPositions[i] - eventPositions[i - 1]);
-        Utils utils;
-        utils.eventGapStatistics(gaps, limit, counts, meanGap);
+        const int* p = eventPositions.constData();
+        EventGaps::statistics(
+            eventPositions.size() - 1, [p](qsizetype i) { return p[i + 1] - p[i]; }, limit, counts, meanGap);
     }
     for (int c : std::as_const(counts))
         nearGaps += c;

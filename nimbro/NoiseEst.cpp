@@ -134,14 +134,6 @@ QList<quint16> binsAtMost(const QList<quint16>& bins, double limit)
     return kept;
 }
 
-double meanOf(const QList<quint16>& bins)
-{
-    double sum = 0.0;
-    for (quint16 v : bins)
-        sum += v;
-    return sum / double(bins.size());
-}
-
 } // namespace
 
 NoiseEst::NoiseEst(const AnalysisParams* params)
@@ -259,7 +251,20 @@ int NoiseEst::estimateDistributionNoiseLevel(
 int NoiseEst::estimatePoissonTrimmedNoiseLevel(
     const QList<quint16>& bins, double& level, double& noiseSd, QList<double>& perBinLevels) const
 {
-    QList<quint16> working = bins;
+    // Each pass keeps the bins at most a threshold, so what is left is always the smallest bins:
+    // a prefix of the ascending order, known by its length alone. No pass copies the sample.
+    const CountOrder order(bins.constData(), bins.size());
+    qint64 kept = order.count();
+    const auto meanOfKept = [&order, &kept] {
+        qint64 sum = 0;
+        qint64 left = kept;
+        order.forEachValue([&](int v, qint64 c) {
+            sum += qint64(v) * std::min(c, std::max<qint64>(left, 0));
+            left -= c;
+        });
+        // Whole counts add up exactly in a double too, so this is the mean of the kept bins.
+        return double(sum) / double(kept);
+    };
     double prevRatio = 1e10;
     double prevMean = 1e10;
     int pass = 0;
@@ -269,16 +274,16 @@ int NoiseEst::estimatePoissonTrimmedNoiseLevel(
     int lastThreshold = -1;
     while (pass < 100) {
         if (!unchanged)
-            x = meanOf(working);
+            x = meanOfKept();
         int k = 0;
         calculateInvPoissonCDF(x, 0.88, k);
         const double r = std::sqrt(x) / x;
         if (std::fabs(r - prevRatio) / prevRatio < 1e-5)
             break;
         if (!(unchanged && k == lastThreshold)) {
-            const qsizetype before = working.size();
-            working = binsAtMost(working, k);
-            unchanged = working.size() == before;
+            const qint64 before = kept;
+            kept = std::min(kept, order.countAtMost(double(k)));
+            unchanged = kept == before;
         }
         lastThreshold = k;
         prevMean = x;
@@ -287,7 +292,7 @@ int NoiseEst::estimatePoissonTrimmedNoiseLevel(
     }
 
     DescriptiveStats stats;
-    sampleDescriptiveStats(working.constData(), int(working.size()), stats);
+    orderedPrefixStats(order, kept, stats);
     level = 0.4 * (stats.median - stats.mad) + 0.6 * prevMean;
     noiseSd = stats.sd;
     std::fill(perBinLevels.begin(), perBinLevels.end(), level);

@@ -38,12 +38,6 @@ template <typename T> void meanAndStdDev(const T* values, int n, double& mean, d
     sd = std::sqrt((partial[0] + partial[1] + partial[2] + partial[3]) / double(n - 1));
 }
 
-double medianOf(const CountOrder& order)
-{
-    const qint64 n = order.count();
-    return (double(order.at((n - 1) / 2)) + double(order.at(n / 2))) / 2.0;
-}
-
 } // namespace
 
 void sampleMeanAndStdDev(const unsigned short* values, int n, double& mean, double& sd)
@@ -61,30 +55,47 @@ void sampleDescriptiveStats(const unsigned short* values, int n, DescriptiveStat
     out = DescriptiveStats();
     if (n <= 0 || !values)
         return;
-    const CountOrder order(values, n);
+    orderedPrefixStats(CountOrder(values, n), n, out);
+}
+
+void orderedPrefixStats(const CountOrder& order, qint64 n, DescriptiveStats& out)
+{
+    out = DescriptiveStats();
+    n = std::min(n, order.count());
+    if (n <= 0)
+        return;
+    // The distinct counts of the prefix and how often each occurs, ascending.
+    const auto forEachValue = [&order, n](auto f) {
+        qint64 left = n;
+        order.forEachValue([&](int v, qint64 c) {
+            if (left > 0)
+                f(v, std::min(c, left));
+            left -= c;
+        });
+    };
     // Mean and deviation from the distinct counts and how often each occurs.
     qint64 sum = 0;
-    order.forEachValue([&](int v, qint64 c) { sum += qint64(v) * c; });
+    forEachValue([&](int v, qint64 c) { sum += qint64(v) * c; });
     out.mean = double(sum) / double(n);
     if (n > 1) {
         double squares = 0.0;
-        order.forEachValue([&](int v, qint64 c) {
+        forEachValue([&](int v, qint64 c) {
             const double d = double(v) - out.mean;
             squares += double(c) * d * d;
         });
         out.sd = std::sqrt(squares / double(n - 1));
     }
     out.min = order.at(0);
-    out.max = order.maxValue();
-    out.median = medianOf(order);
+    out.max = order.at(n - 1);
+    out.median = (double(order.at((n - 1) / 2)) + double(order.at(n / 2))) / 2.0;
     out.lowerDecile = order.at(n / 10);
     out.lowerTercile = order.at(n / 3);
     out.lowerQuartile = order.at(n / 4);
-    out.upperQuartile = order.at(3 * qint64(n) / 4);
+    out.upperQuartile = order.at(3 * n / 4);
 
     // The truncated deviations take one value per distinct count, so order those pairs.
     std::vector<std::pair<double, qint64>> deviations;
-    order.forEachValue(
+    forEachValue(
         [&](int v, qint64 c) { deviations.emplace_back(std::trunc(std::fabs(double(v) - out.median)), c); });
     std::sort(deviations.begin(), deviations.end());
     out.mad

@@ -13,3 +13,8 @@ NIMBRO_EXPORT void sampleMeanAndStdDev(const int* values, int n, double& mean, d
 // median of the deviations |x - median| each truncated to a whole count. The values are not
 // changed. One value gives sd 0; none gives a record of zeros.
 NIMBRO_EXPORT void sampleDescriptiveStats(const unsigned short* values, int n, DescriptiveStats& out);
+
+class CountOrder;
+// The same record over the `count` smallest values of an ordered sample, as if they were the
+// sample: what sampleDescriptiveStats gives for a copy of those values, without the copy.
+void orderedPrefixStats(const CountOrder& order, qint64 count, DescriptiveStats& out);

@@ -26,6 +26,10 @@ int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampl
     const qsizetype referenceIndex = at40 >= 0 ? at40 : 1;
 
     DetectDeeps counter(m_analysisParams);
+    // The Poisson-trimmed background is one level for every bin: the counts are then compared
+    // with it directly, with no list of levels as long as the sample.
+    const AlgConfig* config = AlgConfig::instance();
+    const bool uniformLevels = config && config->OndarNoiseEstimation && config->OndarBkgDistNoiseEst;
     QList<double> levels;
     QList<unsigned short> summed;
     Utils utils;
@@ -62,7 +66,9 @@ int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampl
         summedFactor = factor;
 
         double level = 0.0;
-        if (estimateBkgNoiseLevel(summed, level, levels, s, baseScale) != 0) {
+        double uniformLevel = 0.0;
+        if (estimateBackground(summed, level, uniformLevels ? nullptr : &levels, &uniformLevel, s, baseScale)
+            != 0) {
             // Too short for a background: its count would rest on another scale's levels.
             AlgLogger::write(AlgLogger::Critical,
                 QStringLiteral("estimateBkgNoiseLevel failed at binsize scale=") + QString::number(s));
@@ -70,9 +76,14 @@ int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampl
         }
         double events = 0.0;
         double eventPhotons = 0.0;
+        // Only the reference scale reports where its events are.
         QList<int> positions;
-        counter.DetectDEp(
-            summed, static_cast<unsigned short>(s), levels, level, events, eventPhotons, positions);
+        if (uniformLevels)
+            counter.DetectDEpAtLevel(summed, static_cast<unsigned short>(s), uniformLevel, level, events,
+                eventPhotons, i == referenceIndex ? &positions : nullptr);
+        else
+            counter.DetectDEp(
+                summed, static_cast<unsigned short>(s), levels, level, events, eventPhotons, positions);
         keptScales.append(s);
         noises.append(level);
         photons.append(eventPhotons);
@@ -125,6 +136,12 @@ int SignalExtraction::extractMultiscaleSignal(const QList<unsigned short>& sampl
 int SignalExtraction::estimateBkgNoiseLevel(const QList<unsigned short>& sampleBins, double& noiseLevel,
     QList<double>& levels, int scaleBinTime, int acqBinTime)
 {
+    return estimateBackground(sampleBins, noiseLevel, &levels, nullptr, scaleBinTime, acqBinTime);
+}
+
+int SignalExtraction::estimateBackground(const QList<unsigned short>& sampleBins, double& noiseLevel,
+    QList<double>* levels, double* uniformLevel, int scaleBinTime, int acqBinTime)
+{
     noiseLevel = 0.0;
     const AlgConfig* config = AlgConfig::instance();
     const int minimumBins = config ? config->MinimumNumBins : m_analysisParams->MinimumNumBins;
@@ -139,16 +156,20 @@ int SignalExtraction::estimateBkgNoiseLevel(const QList<unsigned short>& sampleB
     }
 
     const NoiseEst estimator(m_analysisParams);
-    levels.resize(n);
+    QList<double> none;
+    QList<double>& perBin = levels ? *levels : none;
+    perBin.resize(levels ? n : 0);
     double level = 0.0;
     double noiseSd = 0.0;
     const bool ondarNoise = config && config->OndarNoiseEstimation;
     if (!ondarNoise)
-        estimator.estimateTrackedNoiseLevel(sampleBins, level, levels);
+        estimator.estimateTrackedNoiseLevel(sampleBins, level, perBin);
     else if (config->OndarBkgDistNoiseEst)
-        estimator.estimatePoissonTrimmedNoiseLevel(sampleBins, level, noiseSd, levels);
+        estimator.estimatePoissonTrimmedNoiseLevel(sampleBins, level, noiseSd, perBin);
     else
-        estimator.estimateDistributionNoiseLevel(sampleBins, level, noiseSd, levels);
+        estimator.estimateDistributionNoiseLevel(sampleBins, level, noiseSd, perBin);
+    if (uniformLevel)
+        *uniformLevel = level;
     noiseLevel = estimator.blendWithBaselineNoise(level);
 
     if (NimbroLog::enabled())

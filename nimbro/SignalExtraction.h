@@ -29,5 +29,11 @@ public:
     int extractSampleSignal(const QList<unsigned short>& sampleBins, double& noiseLevel, double& noiseSd);
 
 protected:
+    // estimateBkgNoiseLevel with the per-bin levels into levels when given; with none, the
+    // estimator must give one level for every bin (the Poisson-trimmed one), which goes to
+    // uniformLevel, so that no list of a double per bin is made.
+    int estimateBackground(const QList<unsigned short>& sampleBins, double& noiseLevel, QList<double>* levels,
+        double* uniformLevel, int scaleBinTime, int acqBinTime);
+
     AnalysisParams* m_analysisParams = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "Utils.h"
 
+#include "EventGaps.h"
+
 double Utils::mean(const QList<double>& values)
 {
     if (values.isEmpty())
@@ -35,19 +37,6 @@ int Utils::rebin(const QList<unsigned short>& in, int factor, QList<unsigned sho
 
 int Utils::eventGapStatistics(const QList<int>& gaps, int limit, QList<int>& counts, double& mean)
 {
-    if (gaps.size() < 2)
-        return -1;
-    double sum = 0.0;
-    for (int g : gaps)
-        sum += double(g);
-    mean = sum / double(gaps.size());
-    counts.clear();
-    if (limit >= 1) {
-        counts.fill(0, limit);
-        for (int g : gaps) {
-            if (g >= 1 && g <= limit)
-                ++counts[g - 1];
-        }
-    }
-    return 0;
+    return EventGaps::statistics(
+        gaps.size(), [&gaps](qsizetype i) { return gaps[i]; }, limit, counts, mean);
 }

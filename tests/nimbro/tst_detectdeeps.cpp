@@ -309,6 +309,44 @@ private slots:
             previous = de;
         }
     }
+
+    // One level for every bin counts as a list of that level does, with or without the positions.
+    void oneLevelAsList_data()
+    {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<double>("noiseLevel");
+        QTest::addColumn<double>("baseline");
+        QTest::newRow("level is the noise") << 2.0 << 2.0 << 0.0;
+        QTest::newRow("unblended level") << 1.7 << 2.3 << 0.0;
+        QTest::newRow("baseline margin") << 3.1 << 3.1 << 5.0;
+        QTest::newRow("dark") << 0.0 << 0.0 << 0.0;
+    }
+    void oneLevelAsList()
+    {
+        QFETCH(double, level);
+        QFETCH(double, noiseLevel);
+        QFETCH(double, baseline);
+        const QList<unsigned short> bins = WellScanGen::GeneratedWell(3000.0, 50000, 5).binTime(40).bins();
+        AnalysisParams p = params(6.0, 1, baseline);
+        DetectDeeps listed(&p);
+        double de = -1, dep = -1;
+        QList<int> positions;
+        listed.DetectDEp(bins, 40, QList<double>(bins.size(), level), noiseLevel, de, dep, positions);
+        QVERIFY(de > 0.0);
+        for (const bool withPositions : { true, false }) {
+            DetectDeeps single(&p);
+            double de1 = -1, dep1 = -1;
+            QList<int> positions1;
+            single.DetectDEpAtLevel(
+                bins, 40, level, noiseLevel, de1, dep1, withPositions ? &positions1 : nullptr);
+            QCOMPARE(de1, de);
+            QCOMPARE(dep1, dep);
+            QCOMPARE(positions1, withPositions ? positions : QList<int>());
+            QCOMPARE(single.m_eventCount, listed.m_eventCount);
+            QCOMPARE(single.m_eventThreshold, listed.m_eventThreshold);
+            QCOMPARE(single.m_levelOffset, listed.m_levelOffset);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDetectDeeps)

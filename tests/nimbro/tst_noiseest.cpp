@@ -1,6 +1,7 @@
 #include "FuzzyCompare.h"
 #include "NimbroTestSupport.h"
 #include "NoiseEst.h"
+#include "SampleStatistics.h"
 #include "Utils.h"
 #include "WellScanGenerator.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -42,6 +44,9 @@ class TestNoiseEst : public QObject
     }
 
     static int countOf(const QString& text, const QString& what) { return int(text.count(what)); }
+
+    // Equal to the last bit, NaN included.
+    static bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 private slots:
     void initTestCase()
@@ -421,6 +426,77 @@ private slots:
         double level = 0.0;
         NoiseEst(&m_params).estimateTrackedNoiseLevel(bins, level, levels);
         QVERIFY2(std::fabs(level / background - 1.0) < 0.03, qPrintable(QString::number(level)));
+    }
+
+    // The Poisson-trimmed estimate, made the plain way: every pass copies the bins at most the
+    // pass's quantile and takes their mean; the statistics come from the last copy.
+    static void trimmedByCopies(const QList<quint16>& bins, const NoiseEst& est, double& level, double& sd)
+    {
+        QList<quint16> working = bins;
+        double prevRatio = 1e10, prevMean = 1e10, x = 0.0;
+        int pass = 0, lastThreshold = -1;
+        bool unchanged = false;
+        while (pass < 100) {
+            if (!unchanged) {
+                double sum = 0.0;
+                for (quint16 v : std::as_const(working))
+                    sum += v;
+                x = sum / double(working.size());
+            }
+            int k = 0;
+            est.calculateInvPoissonCDF(x, 0.88, k);
+            const double r = std::sqrt(x) / x;
+            if (std::fabs(r - prevRatio) / prevRatio < 1e-5)
+                break;
+            if (!(unchanged && k == lastThreshold)) {
+                QList<quint16> kept;
+                for (quint16 v : std::as_const(working))
+                    if (double(v) <= double(k))
+                        kept.append(v);
+                unchanged = kept.size() == working.size();
+                working = kept;
+            }
+            lastThreshold = k;
+            prevMean = x;
+            prevRatio = r;
+            ++pass;
+        }
+        DescriptiveStats stats;
+        sampleDescriptiveStats(working.constData(), int(working.size()), stats);
+        level = 0.4 * (stats.median - stats.mad) + 0.6 * prevMean;
+        sd = stats.sd;
+    }
+
+    void poissonTrimmedAsByCopies_data()
+    {
+        QTest::addColumn<QList<quint16>>("bins");
+        QList<quint16> wide;
+        for (int i = 0; i < 300; ++i)
+            wide.append(quint16((i * 7919) % 60000));
+        QList<quint16> bright(20000, 60000);
+        for (int i = 0; i < 200; ++i)
+            bright[i * 100] = 0;
+        QTest::newRow("events over a low background")
+            << WellScanGen::GeneratedWell(2000.0, 100000, 3).binTime(10).background(0.5).bins();
+        QTest::newRow("events at 40 us") << WellScanGen::GeneratedWell(5000.0, 50000, 4).binTime(40).bins();
+        QTest::newRow("poisson 20") << poissonSample(20.0, 30000, 9);
+        QTest::newRow("wide range, few bins") << wide;
+        QTest::newRow("bright with dark bins") << bright;
+        QTest::newRow("constant") << QList<quint16>(5000, 7);
+    }
+    // Without a copy per pass the estimate is the same to the last bit.
+    void poissonTrimmedAsByCopies()
+    {
+        QFETCH(QList<quint16>, bins);
+        const NoiseEst est(&m_params);
+        double expectedLevel = -1.0, expectedSd = -1.0;
+        trimmedByCopies(bins, est, expectedLevel, expectedSd);
+        double level = -2.0, sd = -2.0;
+        QList<double> levels(3, 1.0);
+        QCOMPARE(est.estimatePoissonTrimmedNoiseLevel(bins, level, sd, levels), 0);
+        QVERIFY2(sameBits(level, expectedLevel), qPrintable(QString::number(level, 'g', 17)));
+        QVERIFY(sameBits(sd, expectedSd));
+        QCOMPARE(levels, QList<double>(3, level));
     }
 };
 

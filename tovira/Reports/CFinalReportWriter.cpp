@@ -6,6 +6,7 @@
 #include "CPlates.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
+#include "ChartFitFailures.h"
 #include "ChartImageRenderer.h"
 #include "ExperimentReporter.h"
 #include "PdfReportSection.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLegend>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
@@ -36,6 +38,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QThread>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -174,117 +177,185 @@ private:
     int m_values[PdmDevicePixelRatioScaled + 1] = {};
 };
 
-// The report in parts, each laid out for the printer in a document of its own: the heading and
-// test information by the report's document, each analyte's pages on the pool while the next is
-// written. An analyte starts a new page, so its pages are the same in a document of their own.
-class ReportParts
+// The report in sections, each laid out for the printer in a document of its own on the pool while
+// the report's thread writes the next: the heading and test information, then each analyte's pages.
+// An analyte starts a new page, so its pages are the same in a document of their own. One task on
+// the pool prints the sections in order as they are laid out, and so encodes their chart images
+// while the report's thread draws the next charts.
+class LaidOutReport
 {
 public:
-    ReportParts(QTextDocument& document, QPrinter& printer)
-        : m_document(document)
-        , m_printer(printer)
+    LaidOutReport(QPrinter& printer, const QFont& font, const QString& styleSheet)
+        : m_printer(printer)
         , m_setup(printer)
         , m_metrics(printer)
+        , m_font(font)
+        , m_styleSheet(styleSheet)
+        , m_dpi(defaultDpi())
     {
     }
-    ~ReportParts()
-    {
-        // A report stopped before printing leaves parts still being laid out.
-        for (QFuture<Part>& part : m_parts) {
-            if (part.isValid())
-                part.waitForFinished();
-        }
-    }
+    ~LaidOutReport() { stop(); }
 
-    // The HTML of the next part, with the chart images it shows.
+    // The HTML of the next section, with the images it shows: the first section's are drawn as
+    // they are, an analyte's are charts drawn on white.
     void add(const QString& html, const QList<std::pair<QUrl, QImage>>& images)
     {
-        if (m_first.isNull()) {
-            m_first = html;
+        if (!m_printing.isValid()) {
+            m_printing = QtConcurrent::run([this, html, images] { return printAll(html, images); });
             return;
         }
-        m_parts.append(QtConcurrent::run([this, html, images, font = m_document.defaultFont(),
-                                             styleSheet = m_document.defaultStyleSheet(), dpi = defaultDpi(),
-                                             home = QThread::currentThread()] {
-            auto document = std::make_shared<QTextDocument>();
-            document->setDefaultFont(font);
-            document->setDefaultStyleSheet(styleSheet);
-            // An image is scaled by the printer's resolution over its own, a pixmap by the printer's
-            // over the default: the pool's images, which the layout reads as images, are sized as
-            // the report thread's pixmaps.
-            for (auto [url, image] : images) {
-                image.setDotsPerMeterX(qRound(dpi.x() / 0.0254));
-                image.setDotsPerMeterY(qRound(dpi.y() / 0.0254));
-                document->addResource(QTextDocument::ImageResource, url, image);
-            }
-            m_setup.apply(*document, &m_metrics);
-            QTextCursor cursor(document.get());
-            cursor.beginEditBlock();
-            cursor.insertHtml(html);
-            // An empty block before the analyte's page break takes the first page, which is not
-            // printed: the analyte's heading is spaced from the page's top as after the part
-            // before it, a block's top margin being left out at the top of a document.
-            cursor.movePosition(QTextCursor::Start);
-            cursor.insertBlock();
-            cursor.movePosition(QTextCursor::Start);
-            cursor.setBlockFormat(QTextBlockFormat());
-            cursor.setBlockCharFormat(QTextCharFormat());
-            cursor.endEditBlock();
-            const int pages = document->pageCount();
-            const qreal top = document->documentLayout()->blockBoundingRect(document->begin().next()).top();
-            // A block's layout keeps the font engine it last shaped with, which belongs to this
-            // thread's font cache: the report's thread shapes with its own.
-            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-                if (QTextLayout* layout = block.layout())
-                    layout->setFont(layout->font());
-            }
-            document->moveToThread(home);
-            return Part { document, int(top / m_setup.body.height()), pages };
-        }));
+        QMutexLocker lock(&m_mutex);
+        // A printer that fails prints no more; and no more than a few sections, with their images,
+        // wait to be printed.
+        while (m_waiting.size() >= maxWaiting && !m_printing.isFinished())
+            m_printed.wait(&m_mutex, 50);
+        if (m_printing.isFinished())
+            return;
+        m_waiting.append(QtConcurrent::run([this, html, images] { return layOutAnalyte(html, images); }));
+        m_added.wakeAll();
     }
 
-    // Prints the parts' pages in order. False when the printer fails.
-    bool print()
+    // Prints every section added. False when the printer fails.
+    bool finish()
     {
-        QPainter painter;
-        if (!painter.begin(&m_printer))
+        if (!m_printing.isValid())
             return false;
-        m_setup.apply(m_document, &m_printer);
-        // Inserted into the empty document set up for the printer, the part is laid out once, as
-        // one change. Read with setHtml, the page size would start a lazy layout in steps, each of
-        // which lays out again the last tables of the step before.
-        QTextCursor cursor(&m_document);
-        cursor.beginEditBlock();
-        cursor.insertHtml(m_first);
-        cursor.endEditBlock();
-        int page = 0;
-        if (!printPages(painter, m_document, 0, m_document.pageCount(), page))
-            return false;
-        for (QFuture<Part>& future : m_parts) {
-            const Part part = future.takeResult();
-            if (!printPages(painter, *part.document, part.firstPage, part.pages, page))
-                return false;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_complete = true;
+            m_added.wakeAll();
         }
-        return painter.end();
+        return m_printing.result();
+    }
+
+    // Prints no more and waits for the work on the pool.
+    void stop()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stopped = true;
+            m_added.wakeAll();
+        }
+        if (m_printing.isValid())
+            m_printing.waitForFinished();
+        for (QFuture<LaidOutSection>& section : m_waiting)
+            section.waitForFinished();
     }
 
 private:
-    struct Part
+    // A section's pages laid out in a document of their own, printed from firstPage on: the pages
+    // before it hold only the empty block in front of an analyte's page break.
+    struct LaidOutSection
     {
         std::shared_ptr<QTextDocument> document;
         int firstPage = 0;
         int pages = 0;
     };
 
+    static constexpr int maxWaiting = 4;
+
+    std::shared_ptr<QTextDocument> newDocument(const QList<std::pair<QUrl, QImage>>& images) const
+    {
+        auto document = std::make_shared<QTextDocument>();
+        document->setDefaultFont(m_font);
+        document->setDefaultStyleSheet(m_styleSheet);
+        // An image is scaled by the printer's resolution over its own, as a pixmap would be by the
+        // printer's over the default.
+        for (auto [url, image] : images) {
+            image.setDotsPerMeterX(qRound(m_dpi.x() / 0.0254));
+            image.setDotsPerMeterY(qRound(m_dpi.y() / 0.0254));
+            document->addResource(QTextDocument::ImageResource, url, image);
+        }
+        return document;
+    }
+
+    // On the pool.
+    LaidOutSection layOutAnalyte(const QString& html, const QList<std::pair<QUrl, QImage>>& charts)
+    {
+        // Drawn on white, a chart has no need of the alpha mask the printer would make of it.
+        QList<std::pair<QUrl, QImage>> images;
+        for (const auto& [url, chart] : charts)
+            images.append({ url, chart.convertToFormat(QImage::Format_RGB32) });
+        const std::shared_ptr<QTextDocument> document = newDocument(images);
+        images.clear();
+        m_setup.apply(*document, &m_metrics);
+        QTextCursor cursor(document.get());
+        cursor.beginEditBlock();
+        cursor.insertHtml(html);
+        CFinalReportWriter::spaceHeadings(*document);
+        // An empty block before the analyte's page break takes the first page, which is not
+        // printed: the analyte's heading is spaced from the page's top as after the section
+        // before it, a block's top margin being left out at the top of a document.
+        cursor.movePosition(QTextCursor::Start);
+        cursor.insertBlock();
+        cursor.movePosition(QTextCursor::Start);
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setBlockCharFormat(QTextCharFormat());
+        cursor.endEditBlock();
+        const int pages = document->pageCount();
+        const qreal top = document->documentLayout()->blockBoundingRect(document->begin().next()).top();
+        // A block's layout keeps the font engine it last shaped with, which belongs to this
+        // thread's font cache: the printing thread shapes with its own.
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (QTextLayout* layout = block.layout())
+                layout->setFont(layout->font());
+        }
+        // Taken up by the printing thread.
+        document->moveToThread(nullptr);
+        return LaidOutSection { document, int(top / m_setup.body.height()), pages };
+    }
+
+    // The next section laid out or being laid out; false when there are no more to print.
+    bool takeNext(QFuture<LaidOutSection>& next)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_waiting.isEmpty() && !m_complete && !m_stopped)
+            m_added.wait(&m_mutex);
+        if (m_stopped || m_waiting.isEmpty())
+            return false;
+        next = m_waiting.takeFirst();
+        m_printed.wakeAll();
+        return true;
+    }
+
+    // On the pool: the first section laid out for the printer, then each analyte's as it comes.
+    bool printAll(const QString& firstHtml, const QList<std::pair<QUrl, QImage>>& firstImages)
+    {
+        QPainter painter;
+        if (!painter.begin(&m_printer))
+            return false;
+        int page = 0;
+        bool printed = true;
+        {
+            const std::shared_ptr<QTextDocument> first = newDocument(firstImages);
+            m_setup.apply(*first, &m_printer);
+            // Inserted into the empty document set up for the printer, the section is laid out once,
+            // as one change. Read with setHtml, the page size would start a lazy layout in steps,
+            // each of which lays out again the last tables of the step before.
+            QTextCursor cursor(first.get());
+            cursor.beginEditBlock();
+            cursor.insertHtml(firstHtml);
+            CFinalReportWriter::spaceHeadings(*first);
+            cursor.endEditBlock();
+            printed = printPages(painter, *first, 0, first->pageCount(), page);
+        }
+        QFuture<LaidOutSection> next;
+        while (printed && takeNext(next)) {
+            const LaidOutSection section = next.takeResult();
+            section.document->moveToThread(QThread::currentThread());
+            printed = printPages(painter, *section.document, section.firstPage, section.pages, page);
+        }
+        return painter.end() && printed;
+    }
+
     // Prints the document's pages from the first given, numbered on from the page before.
     bool printPages(QPainter& painter, QTextDocument& document, int firstPage, int pages, int& page)
     {
         QAbstractTextDocumentLayout* layout = document.documentLayout();
         const QSizeF body = m_setup.body;
-        const QFont numberFont = m_document.defaultFont();
         const QPointF numberPosition(body.width() - m_setup.horizontalMargin * m_setup.scaleX,
             body.height() - m_setup.verticalMargin * m_setup.scaleY
-                + QFontMetrics(numberFont, &m_printer).ascent() + 5 * m_printer.logicalDpiY() / 72.0);
+                + QFontMetrics(m_font, &m_printer).ascent() + 5 * m_printer.logicalDpiY() / 72.0);
         QAbstractTextDocumentLayout::PaintContext context;
         // Not the system's text colour, which may be white.
         context.palette.setColor(QPalette::Text, Qt::black);
@@ -298,7 +369,7 @@ private:
             painter.setClipRect(context.clip);
             layout->draw(&painter, context);
             painter.setClipping(false);
-            painter.setFont(numberFont);
+            painter.setFont(m_font);
             const QString number = QString::number(page);
             painter.drawText(qRound(numberPosition.x() - painter.fontMetrics().horizontalAdvance(number)),
                 qRound(numberPosition.y() + top), number);
@@ -307,12 +378,20 @@ private:
         return true;
     }
 
-    QTextDocument& m_document;
     QPrinter& m_printer;
     const PageSetup m_setup;
     PrinterMetrics m_metrics;
-    QString m_first;
-    QList<QFuture<Part>> m_parts;
+    const QFont m_font;
+    const QString m_styleSheet;
+    const QPointF m_dpi;
+    QFuture<bool> m_printing;
+    QMutex m_mutex;
+    QWaitCondition m_added;
+    QWaitCondition m_printed;
+    // Sections still to print, in order.
+    QList<QFuture<LaidOutSection>> m_waiting;
+    bool m_complete = false;
+    bool m_stopped = false;
 };
 
 } // namespace
@@ -327,6 +406,19 @@ CFinalReportWriter::CFinalReportWriter(int experimentId, QSharedPointer<CTest> t
 }
 
 CFinalReportWriter::~CFinalReportWriter() = default;
+
+void CFinalReportWriter::spaceHeadings(QTextDocument& document)
+{
+    QTextCharFormat unhinted;
+    unhinted.setFontHintingPreference(QFont::PreferNoHinting);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0)
+            continue;
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(unhinted);
+    }
+}
 
 QStringList CFinalReportWriter::resultColumns(bool unknowns, bool includeReplicateData) const
 {
@@ -378,13 +470,17 @@ QString CFinalReportWriter::reportHtml(
     const QStringList& analytes, bool includeReplicateData, QTextDocument* document)
 {
     QString html;
-    writeHtml(analytes, includeReplicateData, document,
-        [&html](const QString& part, const QList<std::pair<QUrl, QImage>>&) { html += part; });
+    writeHtml(analytes, includeReplicateData, document != nullptr,
+        [&html, document](const QString& section, const QList<std::pair<QUrl, QImage>>& images) {
+            html += section;
+            for (const auto& [url, image] : images)
+                document->addResource(QTextDocument::ImageResource, url, QPixmap::fromImage(image));
+        });
     return html;
 }
 
-void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeReplicateData,
-    QTextDocument* document, const PartWriter& addPart)
+void CFinalReportWriter::writeHtml(
+    const QStringList& analytes, bool includeReplicateData, bool withCharts, const SectionWriter& addSection)
 {
     ExperimentReporter reporter(m_experimentId, m_test);
     // The well id orders the result tables but is not printed: the tables leave it out.
@@ -395,14 +491,11 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
     const QSize size = chartSize();
     ChartImageRenderer renderer;
     renderer.setDpi(m_resolution);
-    // Each chart is drawn at the size it is printed at: the layout scales an image's size from the
-    // default resolution to the printer's.
-    const QPointF sourceDpi = defaultDpi();
+    // The chart is laid out at size x scale pixels and drawn into size x resolution / 25.4 pixels,
+    // several times the pixels it is printed on, so that it stays sharp printed and zoomed.
     std::unique_ptr<ReportChartPictures> pictures;
-    if (document)
-        pictures = std::make_unique<ReportChartPictures>(renderer, size,
-            QSize(qRound(size.width() * m_resolution / sourceDpi.x()),
-                qRound(size.height() * m_resolution / sourceDpi.y())));
+    if (withCharts)
+        pictures = std::make_unique<ReportChartPictures>(renderer, size);
 
     QString html = QStringLiteral(
         "<html><head><meta http-equiv='Content-Type' content='text/html; charset=utf-8'/></head><body>");
@@ -430,7 +523,7 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
     int chartNumber = 0;
     QList<std::pair<QUrl, QImage>> images;
     for (int analyteId : ids) {
-        addPart(html, images);
+        addSection(html, images);
         html.clear();
         images.clear();
         const QString name = manager->byId(analyteId)->name();
@@ -445,13 +538,16 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
             PdfReportSection section(QStringLiteral("Curve: ") + curve.label(analyteId), 3);
             section.setCellPadding(m_cellPadding);
             section.setNumberFormatter(m_test->numberFormatter());
-            if (pictures) {
-                QStandardCurveChart* chart
-                    = reporter.curveChart(curve.standardName(), curve.sampleGroups(), analyteId);
-                setChartFonts(chart);
+            std::unique_ptr<QStandardCurveChart> chart(
+                reporter.curveChart(curve.standardName(), curve.sampleGroups(), analyteId));
+            // The curve without a fit: the sentence that says why, as text, takes the chart's place.
+            const ChartFitFailures failures(chart.get());
+            if (failures.replaceChart()) {
+                section.addTextBox(failures.text(), size.width(), -1);
+            } else if (pictures) {
+                setChartFonts(chart.get());
                 const QUrl url(QStringLiteral("resource://chart%1.png").arg(++chartNumber));
-                const QImage image = pictures->render(chart);
-                document->addResource(QTextDocument::ImageResource, url, QPixmap::fromImage(image));
+                const QImage image = pictures->render(chart.release());
                 images.append({ url, image });
                 section.addImage(url, size.width(), size.height(), QStringLiteral("chart"));
             }
@@ -490,7 +586,7 @@ void CFinalReportWriter::writeHtml(const QStringList& analytes, bool includeRepl
             break;
     }
     html += QStringLiteral("</body></html>");
-    addPart(html, images);
+    addSection(html, images);
 }
 
 bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, bool includeReplicateData)
@@ -499,24 +595,29 @@ bool CFinalReportWriter::writeReport(QFile& file, const QStringList& analytes, b
     setUpPrinter(printer);
     printer.setOutputFileName(file.fileName());
 
-    QTextDocument document;
-    // Pixmaps, which the layout and the printer use as they are; an image would be converted each
-    // time the layout asks for its size or draws it.
-    document.addResource(QTextDocument::ImageResource, logoUrl, QPixmap::fromImage(QImage(m_logoPath)));
     QFont font(QStringLiteral("Lato"), 6, 400);
     font.setHintingPreference(QFont::PreferFullHinting);
     // Ligature glyphs carry no text in the PDF: "ti" and "fi" would be lost to search and copy.
     font.setStyleStrategy(QFont::PreferNoShaping);
-    document.setDefaultFont(font);
     QFile style(QStringLiteral(":/html/reportStyle.css"));
-    if (style.open(QIODevice::ReadOnly | QIODevice::Text))
-        document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
-    ReportParts parts(document, printer);
-    writeHtml(analytes, includeReplicateData, &document,
-        [&parts](
-            const QString& part, const QList<std::pair<QUrl, QImage>>& images) { parts.add(part, images); });
-    if (m_progress.isStopped())
+    const QString styleSheet
+        = style.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(style.readAll()) : QString();
+    LaidOutReport sections(printer, font, styleSheet);
+    bool first = true;
+    writeHtml(analytes, includeReplicateData, true,
+        [&](const QString& section, const QList<std::pair<QUrl, QImage>>& images) {
+            if (first)
+                sections.add(section, { { logoUrl, QImage(m_logoPath) } });
+            else
+                sections.add(section, images);
+            first = false;
+        });
+    if (m_progress.isStopped()) {
+        // A stopped report leaves no pages in the file.
+        sections.stop();
+        file.resize(0);
         return false;
-    const bool printed = parts.print();
+    }
+    const bool printed = sections.finish();
     return printed && printer.printerState() != QPrinter::Error && isWholePdf(file.fileName());
 }

@@ -41,6 +41,10 @@ public:
     void appendTableSection(
         QString& html, const QString& title, QAbstractItemModel* model, const QString& footnote);
 
+    // Lays the headings of a document of the report out with the font's own advances. Hinted to
+    // the printer's pixels, the heavy italic of the table headings would draw its letters touching.
+    static void spaceHeadings(QTextDocument& document);
+
     // The columns of the result tables of standards and controls, or of unknowns.
     QStringList resultColumns(bool unknowns, bool includeReplicateData) const;
 
@@ -52,12 +56,12 @@ public:
 
 private:
     void setUpPrinter(QPrinter& printer) const;
-    // A part's HTML and the chart images it shows.
-    using PartWriter = std::function<void(const QString&, const QList<std::pair<QUrl, QImage>>&)>;
-    // Writes the HTML of reportHtml in parts: the heading and test information, then each
+    // A section's HTML and the chart images it shows.
+    using SectionWriter = std::function<void(const QString&, const QList<std::pair<QUrl, QImage>>&)>;
+    // Writes the HTML of reportHtml in sections: the heading and test information, then each
     // analyte's pages, the last with the end of the document.
-    void writeHtml(const QStringList& analytes, bool includeReplicateData, QTextDocument* document,
-        const PartWriter& addPart);
+    void writeHtml(const QStringList& analytes, bool includeReplicateData, bool withCharts,
+        const SectionWriter& addSection);
 
     int m_experimentId;
     QSharedPointer<CTest> m_test;

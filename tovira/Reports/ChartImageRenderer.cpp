@@ -43,7 +43,26 @@ QImage ChartImageRenderer::renderChartView(QChartView* view, const QSize& size) 
 
 QImage ChartImageRenderer::renderToImage(QGraphicsView* view, const QSize& pixels) const
 {
-    if (!view || pixels.isEmpty())
+    if (!view)
+        return QImage();
+    QImage image = whiteImage(pixels);
+    renderInto(view, image);
+    return image;
+}
+
+void ChartImageRenderer::renderInto(QGraphicsView* view, QImage& image) const
+{
+    if (!view || image.isNull())
+        return;
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    view->render(&painter, QRectF(), QRect(), Qt::IgnoreAspectRatio);
+    painter.end();
+}
+
+QImage ChartImageRenderer::whiteImage(const QSize& pixels) const
+{
+    if (pixels.isEmpty())
         return QImage();
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -51,18 +70,19 @@ QImage ChartImageRenderer::renderToImage(QGraphicsView* view, const QSize& pixel
     image.setDotsPerMeterX(dotsPerMeter());
     image.setDotsPerMeterY(dotsPerMeter());
     image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    view->render(&painter, QRectF(), QRect(), Qt::IgnoreAspectRatio);
-    painter.end();
     return image;
+}
+
+QSize ChartImageRenderer::widgetPixels(const QSize& size, int inches) const
+{
+    QSize pixels = size;
+    pixels.scale(inches * m_dpi, inches * m_dpi, Qt::KeepAspectRatioByExpanding);
+    return pixels;
 }
 
 QImage ChartImageRenderer::renderWidget(QGraphicsView* view, int inches) const
 {
     if (!view)
         return QImage();
-    QSize pixels = view->size();
-    pixels.scale(inches * m_dpi, inches * m_dpi, Qt::KeepAspectRatioByExpanding);
-    return renderToImage(view, pixels);
+    return renderToImage(view, widgetPixels(view->size(), inches));
 }

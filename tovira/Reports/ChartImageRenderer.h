@@ -29,8 +29,14 @@ public:
     static void squareChart(QChart* chart);
     // The view at its current size, stretched into an image of exactly that many pixels.
     QImage renderToImage(QGraphicsView* view, const QSize& pixels) const;
+    // The same into an image of whiteImage, drawn over.
+    void renderInto(QGraphicsView* view, QImage& image) const;
     // The view at its current size, into an image whose smaller side is inches x dpi pixels.
     QImage renderWidget(QGraphicsView* view, int inches) const;
+    // The pixels of renderWidget for a view of that size.
+    QSize widgetPixels(const QSize& size, int inches) const;
+    // A white image of the renderer's resolution, to draw a chart into.
+    QImage whiteImage(const QSize& pixels) const;
 
     // Dots per metre stored in the images: dpi / 0.0254, truncated.
     int dotsPerMeter() const;

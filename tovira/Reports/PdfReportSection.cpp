@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QFont>
+#include <QStringList>
 
 namespace {
 
@@ -48,6 +49,21 @@ void PdfReportSection::addImage(const QUrl& source, int width, int height, const
     if (height >= 0)
         m_html += QStringLiteral(" height='%1'").arg(height);
     m_html += QStringLiteral("/></div><br/>");
+}
+
+void PdfReportSection::addTextBox(const QString& text, int width, int height)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
+    m_html += QStringLiteral("<table cellpadding='24' bgcolor='#f0f0f0'");
+    if (width >= 0)
+        m_html += QStringLiteral(" width='%1'").arg(width);
+    if (height >= 0)
+        m_html += QStringLiteral(" height='%1'").arg(height);
+    m_html
+        += QStringLiteral("><tr><td align='center' valign='middle' style='color:#808080; font-size:12px;'>")
+        + lines.join(QStringLiteral("<br/>")) + QStringLiteral("</td></tr></table><br/>");
 }
 
 void PdfReportSection::addTable(QAbstractItemModel* model, Qt::Orientation headerOrientation,

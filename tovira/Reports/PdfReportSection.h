@@ -24,6 +24,10 @@ public:
 
     // width and height below 0 are left out.
     void addImage(const QUrl& source, int width, int height, const QString& cssClass = QString());
+    // Text in a box of the given size in place of an image, as the pages show a message: grey and
+    // centred on a light grey ground; lines of the text break the box's lines. width and height
+    // below 0 are left out.
+    void addTextBox(const QString& text, int width, int height);
     // Horizontal: a header row of column titles; vertical: a title in front of each row. The
     // footnote is HTML of the caller's and is inserted as it is.
     void addTable(QAbstractItemModel* model, Qt::Orientation headerOrientation,

@@ -83,13 +83,8 @@ QLabel* messageLabel(const QString& name, const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAcceptDrops(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
+    CurveFitFailureText::styleMessageLabel(label);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    label->setStyleSheet(QStringLiteral("QLabel { color: gray; background-color: rgb(240, 240, 240); }"));
-    QFont font = label->font();
-    font.setPointSize(12);
-    label->setFont(font);
     return label;
 }
 

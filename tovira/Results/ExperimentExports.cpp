@@ -5,6 +5,7 @@
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "ChartImageRenderer.h"
+#include "CurvePlotPicture.h"
 #include "ExperimentCsvReportWriter.h"
 #include "ExportProgress.h"
 #include "MultiAnalyteExcelReportWriter.h"
@@ -201,8 +202,7 @@ void ExperimentExports::exportPdf()
 
 void ExperimentExports::copyCurvePlot(QGraphicsView* view)
 {
-    QApplication::clipboard()->setPixmap(
-        view->grab(QRect(QPoint(0, 0), QSize(-1, -1))), QClipboard::Clipboard);
+    QApplication::clipboard()->setPixmap(CurvePlotPicture(view).pixmap(), QClipboard::Clipboard);
 }
 
 void ExperimentExports::saveCurvePlotPng(QGraphicsView* view, const QString& pageName)
@@ -215,7 +215,7 @@ void ExperimentExports::saveCurvePlotPng(QGraphicsView* view, const QString& pag
     ChartImageRenderer renderer;
     renderer.setDpi(300);
     renderer.setScale(1.0);
-    const QImage image = renderer.renderWidget(view, 12);
+    const QImage image = CurvePlotPicture(view).image(renderer, 12);
     const bool written
         = file.writeDevice(target, [&image](QIODevice* device) { return image.save(device, "PNG"); });
     if (!written)
@@ -229,17 +229,21 @@ void ExperimentExports::saveCurvePlotSvg(QGraphicsView* view, const QString& pag
         pageName + QStringLiteral(" Curve Plot.svg"), tr("SVG files (*.svg)"), QStringLiteral(".svg"));
     if (target.isEmpty())
         return;
+    const CurvePlotPicture picture(view);
     const bool written = file.writeDevice(target, [&](QIODevice* device) {
         QSvgGenerator generator;
         generator.setOutputDevice(device);
-        generator.setSize(view->size());
-        generator.setViewBox(QRect(0, 0, view->width(), view->height()));
+        generator.setSize(picture.size());
+        generator.setViewBox(QRect(QPoint(0, 0), picture.size()));
         generator.setDescription(QStringLiteral("Exported curve plot"));
         generator.setTitle(target.toLocalFile());
         QPainter painter;
         if (!painter.begin(&generator))
             return false;
-        view->render(&painter);
+        if (picture.hasFailures())
+            picture.paint(painter);
+        else
+            view->render(&painter);
         return painter.end();
     });
     if (!written)

@@ -4,15 +4,18 @@
 #include "CPlates.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
+#include "CurveFitFailureText.h"
 #include "QStandardCurveChart.h"
 #include "ui_MultiAnalyteCurveWidget.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QLogValueAxis>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -116,9 +119,15 @@ void MultiAnalyteCurveWidget::makeChartView(int analyteId, QPoint place)
     auto* view = new QChartView(chart, m_ui->m_gridLayout);
     view->setRenderHint(QPainter::Antialiasing);
     view->setRenderHint(QPainter::SmoothPixmapTransform);
+    // A layout, not a widget, holds the view: a fit message joins it only when one is needed.
+    auto* box = new QVBoxLayout();
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(view);
     m_ui->gridLayout->setRowMinimumHeight(place.y(), chartRowHeight);
-    m_ui->gridLayout->addWidget(view, place.y(), place.x());
+    m_ui->gridLayout->addLayout(box, place.y(), place.x());
     m_views.insert(analyteId, view);
+    m_boxes.insert(analyteId, box);
 }
 
 void MultiAnalyteCurveWidget::makeWaitingChartViews()
@@ -141,14 +150,14 @@ MultiAnalyteCurveWidget::ChartLabels MultiAnalyteCurveWidget::labelsOf(int analy
     return labels;
 }
 
-void MultiAnalyteCurveWidget::drawCurve(const CurveLine& line, const ChartLabels& labels)
+void MultiAnalyteCurveWidget::drawCurve(
+    const CurveLine& line, const StandardCurve& curve, const ChartLabels& labels)
 {
     QChart* chart = madeChartOf(line.analyteId);
     if (!chart)
         return;
     chart->setTitle(labels.name);
 
-    const StandardCurve curve = m_test->plates()->standardCurve(line.standardName, line.fit, line.analyteId);
     const QList<QPointF> points = curve.curvePoints();
     if (points.isEmpty())
         return;
@@ -182,7 +191,6 @@ void MultiAnalyteCurveWidget::replaceAxes(QChart* chart, CCurveFit::FitOption fi
     }
     if (fit == CCurveFit::Linear) {
         chart->createDefaultAxes();
-        QStandardCurveChart::padLinearAxes(chart);
     } else {
         QLogValueAxis* horizontal = newLogAxis(m_logBase);
         chart->addAxis(horizontal, Qt::AlignBottom);
@@ -271,14 +279,67 @@ void MultiAnalyteCurveWidget::drawPendingChart(int analyteId, const PendingChart
     if (pending.reset || pending.shown) {
         if (QChart* chart = madeChartOf(analyteId))
             chart->removeAllSeries();
+        m_fitMessages.remove(analyteId);
     }
-    for (const CurveLine& line : pending.lines)
-        drawCurve(line, pending.labels);
+    FitMessage& message = m_fitMessages[analyteId];
+    for (const CurveLine& line : pending.lines) {
+        const StandardCurve curve
+            = m_test->plates()->standardCurve(line.standardName, line.fit, line.analyteId);
+        drawCurve(line, curve, pending.labels);
+        if (curve.hasFit())
+            message.anyFitted = true;
+        else
+            message.sentences.append(CurveFitFailureText::sentence(curve));
+    }
+    showFitMessage(analyteId, message, pending.labels);
     // Lines placed one by one match no signature: the next showCurves draws the analyte anew.
     if (pending.shown)
         m_drawn.insert(analyteId, std::move(signature));
     else
         m_drawn.remove(analyteId);
+}
+
+void MultiAnalyteCurveWidget::showFitMessage(
+    int analyteId, const FitMessage& message, const ChartLabels& labels)
+{
+    QChartView* view = m_views.value(analyteId);
+    if (!view)
+        return;
+    QLabel* label = m_messageLabels.value(analyteId);
+    if (message.sentences.isEmpty()) {
+        if (label)
+            label->hide();
+        if (view->isHidden())
+            view->show();
+        return;
+    }
+    if (!label) {
+        label = new QLabel(m_ui->m_gridLayout);
+        label->setObjectName(QStringLiteral("m_chartFitMsgLabel"));
+        CurveFitFailureText::styleMessageLabel(label);
+        // Names of analytes and groups come from files: never read as markup.
+        label->setTextFormat(Qt::PlainText);
+        // Boxes meet edge to edge: a margin keeps the words off their edges.
+        label->setMargin(8);
+        m_boxes.value(analyteId)->insertWidget(0, label);
+        m_messageLabels.insert(analyteId, label);
+        // A column of messages alone asks for no width: the two columns share the width evenly, as
+        // two columns of charts do.
+        m_ui->gridLayout->setColumnStretch(0, 1);
+        m_ui->gridLayout->setColumnStretch(1, 1);
+    }
+    // With no curve fitted the chart would show empty axes: the sentences take its place, under the
+    // analyte's name, which its title showed.
+    const bool chartShown = message.anyFitted;
+    QString text = message.sentences.join(QStringLiteral("\n\n"));
+    if (!chartShown && !labels.name.isEmpty())
+        text = labels.name + QStringLiteral("\n\n") + text;
+    label->setText(text);
+    // The sentences wrap to the width of the box: they never widen the grid.
+    label->setSizePolicy(QSizePolicy::Ignored, chartShown ? QSizePolicy::Maximum : QSizePolicy::Expanding);
+    label->show();
+    if (view->isHidden() == chartShown)
+        view->setVisible(chartShown);
 }
 
 QStringList MultiAnalyteCurveWidget::signatureOf(
@@ -290,10 +351,11 @@ QStringList MultiAnalyteCurveWidget::signatureOf(
     signature << labels.response;
     for (const CurveLine& line : lines) {
         // The cache fits a curve once per key and refits it with a new id after an edit of its plate.
-        const QString curveId
-            = m_test->plates()->standardCurve(line.standardName, line.fit, analyteId).curveId();
+        // A curve without a fit has no id: why it has none is told instead.
+        const StandardCurve curve = m_test->plates()->standardCurve(line.standardName, line.fit, analyteId);
         signature << line.standardName + QLatin1Char('\n') + QString::number(line.fit) + QLatin1Char('\n')
-                + line.colour.name(QColor::HexArgb) + QLatin1Char('\n') + curveId;
+                + line.colour.name(QColor::HexArgb) + QLatin1Char('\n')
+                + (curve.hasFit() ? curve.curveId() : CurveFitFailureText::sentence(curve));
     }
     return signature;
 }

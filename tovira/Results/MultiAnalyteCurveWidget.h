@@ -18,6 +18,9 @@
 class CTest;
 class QChart;
 class QChartView;
+class QLabel;
+class QVBoxLayout;
+class StandardCurve;
 
 namespace Ui {
 class MultiAnalyteCurveWidget;
@@ -26,6 +29,8 @@ class MultiAnalyteCurveWidget;
 // The fitted lines of every standard curve of an experiment, one small chart per analyte in a
 // scrolling grid two charts wide. A chart keeps its place once made; refreshes only clear and redraw
 // lines. The fitted points come from the plates manager's curve cache.
+// An analyte with a curve that has no fit says why in its box, as the single chart does: above its
+// chart, or in its place when none of its curves has a fit.
 // The places are given at once, and the charts of as many rows as the grid's size hint depends on,
 // so the grid's size stays that of a drawn grid; while the grid is hidden the other charts and all
 // lines, axes and titles wait: they are made and drawn, as the analytes and curves are then, when the
@@ -75,6 +80,12 @@ private:
         QString units;
         QString response;
     };
+    // The fits of the lines on an analyte's chart.
+    struct FitMessage
+    {
+        QStringList sentences;
+        bool anyFitted = false;
+    };
     // What is still to be drawn on an analyte's chart.
     struct PendingChart
     {
@@ -94,7 +105,8 @@ private:
     // True when the chart shows, or will show, exactly the lines of a showCurves call.
     bool drawnAsShown(int analyteId) const;
     ChartLabels labelsOf(int analyteId) const;
-    void drawCurve(const CurveLine& line, const ChartLabels& labels);
+    void drawCurve(const CurveLine& line, const StandardCurve& curve, const ChartLabels& labels);
+    void showFitMessage(int analyteId, const FitMessage& message, const ChartLabels& labels);
     // Gives a new analyte the next free place. Its chart view is made at once while the rows made so
     // far may still change the grid's size hint, otherwise when the grid is shown or asked.
     void placeChart(int analyteId);
@@ -117,6 +129,9 @@ private:
     int m_nextRow = 0;
     int m_nextColumn = 0;
     QHash<int, QPointer<QChartView>> m_views;
+    QHash<int, QVBoxLayout*> m_boxes;
+    QHash<int, QLabel*> m_messageLabels;
+    QHash<int, FitMessage> m_fitMessages;
     // Analytes with a place but no chart view yet, in the order of their places.
     QList<int> m_waitingViews;
     QHash<int, QStringList> m_drawn;

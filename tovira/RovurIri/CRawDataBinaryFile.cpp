@@ -1,11 +1,16 @@
 #include "CRawDataBinaryFile.h"
 
+#include "BoundedInflate.h"
 #include "RovurIriLimits.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
+#include <QSysInfo>
 #include <QTimeZone>
+#include <QtEndian>
+
+#include <algorithm>
 
 #ifndef TOVIRA_OZD_CHECK_SALT
 #error "TOVIRA_OZD_CHECK_SALT must be set by the build"
@@ -158,18 +163,53 @@ private:
 
 bool CRawDataBinaryFile::expandBins(const QByteArray& block, QList<unsigned short>* bins)
 {
-    bins->clear();
+    *bins = QList<unsigned short>();
     if (block.isEmpty())
         return true;
-    QByteArray expanded;
-    if (!RovurIriLimits::boundedUncompress(block, RovurIriLimits::maxCountArrayBytes, &expanded))
+    // Room for one byte past the declared size, so that a stream that expands to more shows it. It
+    // is reserved whole but filled as the stream produces: a block that lies about its size costs
+    // what it inflates to, not what it declares.
+    const qint64 declared = BoundedInflate::declaredSize(block);
+    if (declared > RovurIriLimits::maxCountArrayBytes)
         return false;
-    const auto* b = reinterpret_cast<const uchar*>(expanded.constData());
-    bins->resize(expanded.size() / 2);
-    unsigned short* out = bins->data();
-    for (qsizetype i = 0; i < bins->size(); ++i)
-        out[i] = static_cast<unsigned short>(b[2 * i] | (b[2 * i + 1] << 8));
+    const qsizetype capacity = qsizetype(std::max<qint64>(declared, 0) / 2 + 1);
+    constexpr qsizetype kStep = 512 * 1024;
+    QList<unsigned short> out;
+    out.reserve(capacity);
+    const bool ok = BoundedInflate::inflate(block, RovurIriLimits::maxCountArrayBytes,
+        [&out, capacity](qsizetype produced, qsizetype* available) {
+            if (2 * out.size() <= produced)
+                out.resize(std::min(capacity, out.size() + kStep));
+            *available = 2 * out.size() - produced;
+            return reinterpret_cast<Bytef*>(out.data()) + produced;
+        });
+    if (!ok)
+        return false;
+    // The counts are stored least significant byte first; an odd last byte is no bin.
+    out.resize(qsizetype(declared / 2));
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+        for (unsigned short& count : out)
+            count = qFromLittleEndian(count);
+    }
+    *bins = std::move(out);
     return true;
+}
+
+bool CRawDataBinaryFile::expands(const QByteArray& block)
+{
+    if (block.isEmpty())
+        return true;
+    Bytef piece[64 * 1024];
+    return BoundedInflate::inflate(
+        block, RovurIriLimits::maxCountArrayBytes, [&piece](qsizetype, qsizetype* available) {
+            *available = qsizetype(sizeof piece);
+            return piece;
+        });
+}
+
+qint64 CRawDataBinaryFile::expandedBytes(const QByteArray& block)
+{
+    return std::clamp<qint64>(BoundedInflate::declaredSize(block), 0, RovurIriLimits::maxCountArrayBytes);
 }
 
 int CRawDataBinaryFile::checkValue(const QByteArray& focusBytes, const QByteArray& wellScanBytes)

@@ -56,8 +56,14 @@ public:
     int version() const { return m_version; }
 
     // Expands a stored count array (an empty array gives no bins); false when it does not expand
-    // within the bound of one array.
+    // within the bound of one array. The counts are inflated straight into the list, which never
+    // holds more than what the stream has produced.
     static bool expandBins(const QByteArray& block, QList<unsigned short>* bins);
+    // Whether a stored count array expands within the bound of one array, found in small pieces
+    // that are not kept.
+    static bool expands(const QByteArray& block);
+    // The bytes a stored count array declares it expands to, at most the bound of one array.
+    static qint64 expandedBytes(const QByteArray& block);
     // The record check value of two stored count arrays.
     static int checkValue(const QByteArray& focusBytes, const QByteArray& wellScanBytes);
 

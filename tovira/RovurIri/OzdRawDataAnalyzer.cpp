@@ -10,6 +10,7 @@
 #include "Nimbro.h"
 #include "QuillonExtractedDEEPs.h"
 #include "RawSignalCharateristics.h"
+#include "RovurIriLimits.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,6 +27,10 @@ Q_LOGGING_CATEGORY(lcOzd, "tovira.analysis.ozd")
 
 constexpr int kBatchSize = 50;
 constexpr int kPollMilliseconds = 20;
+// Expanded well-scan counts held on the pool at once: one record of the largest size a record may
+// have. The peak of an analysis then does not grow with the number of long records, while wells of
+// ordinary length (a few hundred kilobytes) run on every pool thread.
+constexpr qint64 kCountBytesInFlight = RovurIriLimits::maxCountArrayBytes;
 
 QString fileErrorText(int status)
 {
@@ -71,10 +76,18 @@ OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFil
 ResponseCalculation OzdResultProcessor::computeResponseFromBins(
     const QList<unsigned short>& bins, int binWidthMicroSeconds) const
 {
+    return extract(bins, binWidthMicroSeconds);
+}
+
+template <typename Bins>
+ResponseCalculation OzdResultProcessor::extract(Bins&& bins, int binWidthMicroSeconds) const
+{
     ResponseCalculation calc = emptyCalculation();
     if (bins.isEmpty())
         return calc;
-    calc.scanTimeSeconds = double(bins.size()) * double(binWidthMicroSeconds) / 1000000.0;
+    // Bins handed over are gone after the call.
+    const qsizetype binCount = bins.size();
+    calc.scanTimeSeconds = double(binCount) * double(binWidthMicroSeconds) / 1000000.0;
     RawSignalCharateristics stats;
     QuillonExtractedDEEPs deeps;
     QList<unsigned short> cleaned;
@@ -82,13 +95,13 @@ ResponseCalculation OzdResultProcessor::computeResponseFromBins(
     int analysisBinTime = 0;
     double signal = 0.0;
     QList<int> positions;
-    const int result = m_nimbro->extractSignalRovurIriWellTS(
-        bins, cleaned, calc.noise, stdNoise, analysisBinTime, signal, positions, calc.defects, deeps, stats);
+    const int result = m_nimbro->extractSignalRovurIriWellTS(std::forward<Bins>(bins), cleaned, calc.noise,
+        stdNoise, analysisBinTime, signal, positions, calc.defects, deeps, stats);
     calc.hadBins = true;
     if (result != 0) {
         // After an error the outputs hold whatever the stages had written: none of it is the well's value.
-        qCWarning(lcOzd) << "Signal extraction failed with code" << result << "for a well scan of"
-                         << bins.size() << "bins";
+        qCWarning(lcOzd) << "Signal extraction failed with code" << result << "for a well scan of" << binCount
+                         << "bins";
         ResponseCalculation failed = emptyCalculation();
         failed.hadBins = true;
         failed.failed = true;
@@ -109,11 +122,18 @@ ResponseCalculation OzdResultProcessor::computeResponseFromBins(
     return calc;
 }
 
+qint64 OzdResultProcessor::wellScanBytes() const
+{
+    if (!m_arrays.wellScan.isEmpty())
+        return CRawDataBinaryFile::expandedBytes(m_arrays.wellScan);
+    return 2 * qint64(m_record.m_wellScanBins.size());
+}
+
 void OzdResultProcessor::process()
 {
     if (!m_arrays.focus.isEmpty() || !m_arrays.wellScan.isEmpty()) {
-        QList<unsigned short> focusBins;
-        if (!CRawDataBinaryFile::expandBins(m_arrays.focus, &focusBins)
+        // The focus scan is not analysed: it only has to expand, which is found without keeping it.
+        if (!CRawDataBinaryFile::expands(m_arrays.focus)
             || !CRawDataBinaryFile::expandBins(m_arrays.wellScan, &m_record.m_wellScanBins)) {
             m_fileError = true;
             m_failed = true;
@@ -121,9 +141,9 @@ void OzdResultProcessor::process()
         }
         m_arrays = CRawDataBinaryFile::StoredArrays();
     }
+    // The bins go to the extraction, which works in their storage; a batch keeps only its results.
     const ResponseCalculation calc
-        = computeResponseFromBins(m_record.m_wellScanBins, m_record.m_wellScanBinSizeMicroSeconds);
-    // The bins are not needed any more; a batch keeps only its results.
+        = extract(std::move(m_record.m_wellScanBins), m_record.m_wellScanBinSizeMicroSeconds);
     m_record.m_wellScanBins = QList<unsigned short>();
     m_response = calc.response;
     m_failed = !calc.hadBins || calc.failed;
@@ -165,6 +185,7 @@ void OzdResultProcessor::updateTestWithResult(QSharedPointer<CTest> test) const
 
 OzdRawDataAnalyzer::OzdRawDataAnalyzer(QObject* parent)
     : QObject(parent)
+    , m_countsInFlight(kCountBytesInFlight)
 {
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
 }
@@ -298,8 +319,14 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
             : QStringLiteral("Unknown");
         batch.append(OzdResultProcessor(nimbro, record, arrays, typeName));
         if (batch.size() == kBatchSize || read == count) {
-            QFuture<void> future
-                = QtConcurrent::map(&m_pool, batch, [](OzdResultProcessor& item) { item.process(); });
+            QFuture<void> future = QtConcurrent::map(&m_pool, batch, [this](OzdResultProcessor& item) {
+                const qint64 bytes = item.wellScanBytes();
+                // A cancelled batch is not applied: a well still waiting for its turn is left out.
+                if (!m_countsInFlight.acquire(bytes, &m_cancelled))
+                    return;
+                item.process();
+                m_countsInFlight.release(bytes);
+            });
             bool cancelled = false;
             while (!future.isFinished()) {
                 if (!m_cancelled.load()) {
@@ -316,6 +343,12 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
                     QThread::msleep(1);
             }
             future.waitForFinished();
+            // A cancel that came after the last poll may still have kept a waiting well from running.
+            if (!cancelled && m_cancelled.load()) {
+                cancelled = true;
+                m_statusText = QStringLiteral("Cancelled");
+                result = false;
+            }
             if (cancelled)
                 break;
             const bool damaged = std::any_of(batch.cbegin(), batch.cend(),

@@ -3,6 +3,7 @@
 #include "CFileWellResult.h"
 #include "CRawDataBinaryFile.h"
 #include "DetectedDefects.h"
+#include "ExpandedCountsBudget.h"
 
 #include <QMap>
 #include <QObject>
@@ -37,7 +38,7 @@ public:
     OzdResultProcessor(
         QSharedPointer<Nimbro> nimbro, const CFileWellResult& record, const QString& plateTypeName);
     // A record read without its bins, with its stored arrays: process() expands them on the pool
-    // thread (the focus scan only to check that it expands).
+    // thread (the focus scan only to check that it expands, piece by piece).
     OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record,
         const CRawDataBinaryFile::StoredArrays& arrays, const QString& plateTypeName);
 
@@ -46,12 +47,19 @@ public:
     void process();
     void updateTestWithResult(QSharedPointer<CTest> test) const;
 
+    // The bytes of expanded well-scan counts that process() will hold (with its stored arrays, what
+    // they declare, at most the bound of one array).
+    qint64 wellScanBytes() const;
+
     double response() const { return m_response; }
     QMap<QString, double> rawSignalValues() const { return m_rawSignalValues; }
     // A stored array did not expand: the file is damaged.
     bool fileError() const { return m_fileError; }
 
 private:
+    // One well's extraction over bins that are copied (a const list) or handed over (a moved one).
+    template <typename Bins> ResponseCalculation extract(Bins&& bins, int binWidthMicroSeconds) const;
+
     double m_response = 0.0;
     bool m_failed = false;
     bool m_fileError = false;
@@ -91,6 +99,8 @@ private:
 
     std::atomic_bool m_cancelled { false };
     QString m_statusText;
+    // Wells of every batch take their expanded counts from it.
+    ExpandedCountsBudget m_countsInFlight;
     // Batches run on a pool of their own: the analysis itself runs on the global pool, and
     // waiting there for work queued on the same pool could starve with one free thread.
     QThreadPool m_pool;

@@ -1,6 +1,6 @@
 #include "RovurIriLimits.h"
 
-#include <zlib.h>
+#include "BoundedInflate.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,51 +16,19 @@ namespace {
 bool boundedUncompress(const QByteArray& block, qsizetype maxBytes, QByteArray* expanded)
 {
     expanded->clear();
-    if (block.size() < 4)
-        return false;
-    const auto* b = reinterpret_cast<const uchar*>(block.constData());
-    const quint32 declared
-        = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
-    if (qsizetype(declared) > maxBytes)
-        return false;
-    if (declared == 0)
-        return true;
-    if (block.size() - 4 > qsizetype(std::numeric_limits<uInt>::max()))
-        return false;
-
-    z_stream zs {};
-    zs.next_in = const_cast<Bytef*>(b + 4);
-    zs.avail_in = uInt(block.size() - 4);
-    if (inflateInit(&zs) != Z_OK)
-        return false;
-    // One byte past the declared size shows a stream that expands to more than it says.
-    const qsizetype limit = qsizetype(declared) + 1;
+    // Room for one byte past the declared size, so that a stream that expands to more shows it.
+    const qsizetype limit = qsizetype(std::max<qint64>(BoundedInflate::declaredSize(block), 0)) + 1;
     QByteArray out;
-    qsizetype capacity = 0;
-    bool ended = false;
-    while (true) {
-        if (zs.avail_out == 0) {
-            if (capacity == limit)
-                break;
-            capacity = std::min(limit, std::max(kFirstChunk, capacity * 2));
-            out.resize(capacity);
-            zs.next_out = reinterpret_cast<Bytef*>(out.data()) + zs.total_out;
-            zs.avail_out = uInt(capacity - qsizetype(zs.total_out));
-        }
-        const int result = inflate(&zs, Z_NO_FLUSH);
-        if (result == Z_STREAM_END) {
-            ended = true;
-            break;
-        }
-        // Z_BUF_ERROR with room left means the input ran out: a cut stream.
-        if (result != Z_OK && !(result == Z_BUF_ERROR && zs.avail_out == 0))
-            break;
-    }
-    const qsizetype produced = qsizetype(zs.total_out);
-    inflateEnd(&zs);
-    if (!ended || produced != qsizetype(declared))
+    const bool ok
+        = BoundedInflate::inflate(block, maxBytes, [&out, limit](qsizetype produced, qsizetype* available) {
+              if (out.size() <= produced)
+                  out.resize(std::min(limit, std::max(kFirstChunk, out.size() * 2)));
+              *available = out.size() - produced;
+              return reinterpret_cast<Bytef*>(out.data()) + produced;
+          });
+    if (!ok)
         return false;
-    out.resize(produced);
+    out.resize(qsizetype(BoundedInflate::declaredSize(block)));
     *expanded = std::move(out);
     return true;
 }

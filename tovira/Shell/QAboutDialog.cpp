@@ -15,6 +15,21 @@
 #define TOVIRA_BUILD_DATE "Mar 22 2023"
 #endif
 
+namespace {
+
+// The address as the box shows it: word joiners around the "://" keep the scheme on the line of the
+// host, where a wrapped line would otherwise end in "https://"; it may still wrap after a slash of
+// the path.
+QString shownAddress(const QString& address)
+{
+    const QString joiner(QChar(0x2060));
+    QString shown = address;
+    return shown.replace(QStringLiteral("://"),
+        joiner + QLatin1Char(':') + joiner + QLatin1Char('/') + joiner + QLatin1Char('/') + joiner);
+}
+
+} // namespace
+
 QAboutDialog::QAboutDialog(QWidget* parent)
     : QDialog(parent)
     , m_creditsDialog(new CreditsDialog(this))
@@ -28,8 +43,8 @@ QAboutDialog::QAboutDialog(QWidget* parent)
         "<p align=\"center\">This software incorporates components from <a href=\"qrc:/html/credits.html\">"
         "<span style=\" text-decoration: underline; color:#0000ff;\">open source projects</span></a>.</p>"));
     m_ui->m_techSupportLabel->setText(QStringLiteral(
-        "<p>For product information and technical support, please visit <a href=\"%1\">%1</a>.</p>")
-                                          .arg(productPage()));
+        "<p>For product information and technical support, please visit <a href=\"%1\">%2</a>.</p>")
+                                          .arg(productPage(), shownAddress(productPage())));
     connect(m_ui->m_techSupportLabel, &QLabel::linkActivated, this, &QAboutDialog::openLink);
 }
 

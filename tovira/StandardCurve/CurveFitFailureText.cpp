@@ -3,6 +3,8 @@
 #include "CCurveFit.h"
 #include "StandardCurve.h"
 
+#include <QLabel>
+
 namespace CurveFitFailureText {
 
 namespace {
@@ -72,6 +74,16 @@ QString sentence(const StandardCurve& curve)
     if (!explanation.remedy.isEmpty())
         text += QLatin1Char(' ') + explanation.remedy;
     return text;
+}
+
+void styleMessageLabel(QLabel* label)
+{
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("QLabel { color: gray; background-color: rgb(240, 240, 240); }"));
+    QFont font = label->font();
+    font.setPointSize(12);
+    label->setFont(font);
 }
 
 } // namespace CurveFitFailureText

@@ -7,7 +7,6 @@
 
 #include <QLegend>
 #include <QLogValueAxis>
-#include <QValueAxis>
 #include <QXYSeries>
 
 #include <cmath>
@@ -33,14 +32,6 @@ void dropUnplottablePoints(QXYSeries* series)
         if (!plottable(series->at(i)))
             series->remove(i);
     }
-}
-
-// Widens a positive range by the margin of its span in decades at each end.
-void padLogRange(double& low, double& high, double margin)
-{
-    const double factor = std::pow(10.0, margin * (std::log10(high) - std::log10(low)));
-    low /= factor;
-    high *= factor;
 }
 
 QLogValueAxis* newLogAxis(double base)
@@ -261,10 +252,9 @@ void QStandardCurveChart::setUpAxes()
             removeAxis(axis);
             delete axis;
         }
-        if (linear) {
+        if (linear)
             createDefaultAxes();
-            padLinearAxes(this);
-        } else
+        else
             setUpLogAxes();
     }
 
@@ -294,25 +284,10 @@ void QStandardCurveChart::logRanges(
         }
         minX = smallestX;
         maxX = largestX;
-        padLogRange(minX, maxX, axisMargin);
     }
     if (smallestY <= largestY) {
         minY = smallestY / widening;
         maxY = largestY * widening;
-        padLogRange(minY, maxY, axisMargin);
-    }
-}
-
-void QStandardCurveChart::padLinearAxes(QChart* chart)
-{
-    const QList<QAbstractAxis*> all = chart->axes();
-    for (QAbstractAxis* axis : all) {
-        auto* values = qobject_cast<QValueAxis*>(axis);
-        if (!values)
-            continue;
-        const double margin = axisMargin * (values->max() - values->min());
-        if (margin > 0.0)
-            values->setRange(values->min() - margin, values->max() + margin);
     }
 }
 

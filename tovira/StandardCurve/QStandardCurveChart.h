@@ -40,18 +40,11 @@ public:
     // Largest y below 1e23, smallest x and y above 0; the starts when no point counts.
     static void pointBounds(
         const QList<QPointF>& points, double& maxX, double& maxY, double& minX, double& minY);
-    // The part of an axis' span added at each end, so that markers on the data's edge show whole.
-    static constexpr double axisMargin = 0.05;
-
-    // The ranges of the logarithmic axes over the points: x from the smallest positive to the largest
-    // value, y widened by the factor at both ends, then each padded by the margin of its span in
-    // decades. Where nothing can be ranged over the ranges passed in are kept; a single value gets a
-    // range around it.
+    // The ranges of the logarithmic axes over the points: x exactly from the smallest positive to the
+    // largest value, y widened by the factor at both ends. Where nothing can be ranged over the ranges
+    // passed in are kept; a single value gets a range around it.
     static void logRanges(const QList<QPointF>& points, double widening, double& minX, double& maxX,
         double& minY, double& maxY);
-
-    // Pads the linear value axes of a chart by the margin of their span.
-    static void padLinearAxes(QChart* chart);
 
 signals:
     void standardCurveAdded(QSharedPointer<QStandardCurveSeries> series);

@@ -64,6 +64,19 @@ inline QJsonObject xlsx(const QString& python, const QString& path)
     return QJsonDocument::fromJson(output).object();
 }
 
+// The pictures of a workbook read from its package: "sheet", "row", "col", "cx", "cy" (EMU), the
+// PNG's "width" and "height" in pixels, and "file", the name of its bytes written into the folder.
+inline QList<QJsonObject> pictures(const QString& python, const QString& path, const QString& folder)
+{
+    QByteArray output;
+    QList<QJsonObject> result;
+    if (!run(python, { script(), QStringLiteral("pictures"), path, folder }, &output))
+        return result;
+    for (const QJsonValue& picture : QJsonDocument::fromJson(output).array())
+        result.append(picture.toObject());
+    return result;
+}
+
 inline QList<QStringList> csv(const QString& python, const QString& path, QChar separator)
 {
     QByteArray output;

@@ -2,6 +2,7 @@
 #include "../common/TestDocumentFixture.h"
 #include "CFinalReportWriter.h"
 #include "CUserConfigurationFile.h"
+#include "FitFailureChecks.h"
 #include "IndependentReaders.h"
 #include "ReportFileExport.h"
 
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -35,6 +37,9 @@ private slots:
     void wordsWhereTheWholeHtmlPrintsThem_data();
     void wordsWhereTheWholeHtmlPrintsThem();
     void failedPrint();
+    void chartImagesAtPrintedResolution();
+    void unfittedCurveSaysWhy();
+    void tableHeadings();
 
 private:
     QString m_dir;
@@ -287,6 +292,7 @@ bool printWholeHtml(
         return false;
     document.setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
     document.setHtml(writer.reportHtml(analytes, replicates, &document));
+    CFinalReportWriter::spaceHeadings(document);
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setResolution(writer.resolution());
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -398,6 +404,173 @@ void tst_CFinalReportWriter::failedPrint()
     CFinalReportWriter writer(experiment, test);
     QFile file(QDir(m_dir).filePath(QStringLiteral("no/such/folder/report.pdf")));
     QVERIFY(!writer.writeReport(file, { il6Name() }, true));
+}
+
+namespace {
+
+// The output of a poppler tool on the file; empty when the tool is not installed or fails.
+QString poppler(const QString& tool, const QStringList& arguments)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    QByteArray output;
+    if (program.isEmpty() || !IndependentReaders::run(program, arguments, &output))
+        return QString();
+    return QString::fromUtf8(output);
+}
+
+struct ListedImage
+{
+    int page = 0;
+    QString type;
+    QSize size;
+};
+
+// The images of pdfimages -list.
+QList<ListedImage> listedImages(const QString& pdf)
+{
+    QList<ListedImage> images;
+    const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+\\d+\\s+(\\w+)\\s+(\\d+)\\s+(\\d+)\\s"));
+    for (const QString& line :
+        poppler(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf }).split('\n')) {
+        const QRegularExpressionMatch match = row.match(line);
+        if (match.hasMatch())
+            images.append({ match.captured(1).toInt(), match.captured(2),
+                QSize(match.captured(3).toInt(), match.captured(4).toInt()) });
+    }
+    return images;
+}
+
+// The chart images: the pages after the first, which holds the logo.
+QList<QSize> chartImages(const QString& pdf)
+{
+    QList<QSize> charts;
+    for (const ListedImage& image : listedImages(pdf)) {
+        if (image.type == QLatin1String("image") && image.page > 1)
+            charts.append(image.size);
+    }
+    return charts;
+}
+
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+
+// The words of pdftotext -bbox in its order, with their boxes in points.
+QList<Word> boxedWords(const QString& pdf)
+{
+    QByteArray boxes;
+    if (!IndependentReaders::run(IndependentReaders::pdftotext(), { "-bbox", pdf, "-" }, &boxes))
+        return {};
+    const QRegularExpression expression(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Word> words;
+    for (const QRegularExpressionMatch& match : expression.globalMatch(QString::fromUtf8(boxes)))
+        words.append({ match.captured(5),
+            QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                QPointF(match.captured(3).toDouble(), match.captured(4).toDouble())) });
+    return words;
+}
+
+} // namespace
+
+// Each chart is an image of its printed size in millimetres at the printer's 100 dots per inch,
+// several times the pixels of the page it covers: sharp printed and zoomed.
+void tst_CFinalReportWriter::chartImagesAtPrintedResolution()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        QSKIP("poppler-utils is not installed: the PDF is not read back");
+    const auto test = build();
+    addSecondCurve(*test);
+    const QString pdf = QDir(m_dir).filePath(QStringLiteral("charts.pdf"));
+    QVERIFY(writeReport(test, { il6Name(), tnfName() }, true, pdf));
+
+    const QSize size = CFinalReportWriter(experiment, test).chartSize();
+    // The width of the page between its margins, 16:9.
+    QVERIFY(size.width() > 400 && size.width() < 595);
+    QCOMPARE(size.height(), qRound(size.width() * 9 / 16.0));
+    const QSize pixels(qRound(size.width() * 100 / 25.4), qRound(size.height() * 100 / 25.4));
+    // Two curves for each of the two analytes.
+    QCOMPARE(chartImages(pdf), QList<QSize>(4, pixels));
+}
+
+// A curve that cannot be fitted has, where its chart would be, the sentence the page shows for it;
+// the other analyte's curve keeps its chart.
+void tst_CFinalReportWriter::unfittedCurveSaysWhy()
+{
+    const auto test = build();
+    FitFailureChecks::removeStandardConcentrations(*test);
+    CFinalReportWriter writer(experiment, test);
+    QTextDocument document;
+    const QString html = writer.reportHtml({ il6Name(), tnfName() }, true, &document);
+    const QString il6Part = html.section(QStringLiteral("<h2 class='breakBefore'>"), 1, 1);
+    const QString tnfPart = html.section(QStringLiteral("<h2 class='breakBefore'>"), 2, 2);
+    QVERIFY(il6Part.contains(FitFailureChecks::noConcentrationSentence().toHtmlEscaped()));
+    QVERIFY(!il6Part.contains(QStringLiteral("<img")));
+    QVERIFY(!tnfPart.contains(QStringLiteral("could not be fitted")));
+    QCOMPARE(tnfPart.count(QStringLiteral("<img")), 1);
+
+    if (IndependentReaders::pdftotext().isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        QSKIP("poppler-utils is not installed: the PDF is not read back");
+    const QString pdf = QDir(m_dir).filePath(QStringLiteral("unfitted.pdf"));
+    QVERIFY(writeReport(test, { il6Name(), tnfName() }, true, pdf));
+    QStringList saying;
+    for (const QString& page : IndependentReaders::pdfText(pdf).split(QLatin1Char('\f'))) {
+        if (page.simplified().contains(FitFailureChecks::noConcentrationSentence())) {
+            saying.append(page.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed());
+            // The curve's figures under it read N/A.
+            QVERIFY(page.contains(QStringLiteral("N/A")));
+        }
+    }
+    QCOMPARE(saying, QStringList { il6Name() });
+    QCOMPARE(chartImages(pdf).size(), 1);
+}
+
+// "Standards" and "Unknowns" are set in the face the style sheet asks for, Lato's own black italic,
+// with the letter spacing of its design, and stand apart from the row above them.
+void tst_CFinalReportWriter::tableHeadings()
+{
+    if (IndependentReaders::pdftotext().isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        QSKIP("poppler-utils is not installed: the PDF is not read back");
+    const auto test = build();
+    const QString pdf = QDir(m_dir).filePath(QStringLiteral("headings.pdf"));
+    QVERIFY(writeReport(test, { il6Name() }, true, pdf));
+    const QString fonts = poppler(QStringLiteral("pdffonts"), { pdf });
+    QVERIFY2(fonts.contains(QStringLiteral("Lato-BlackItalic")), qPrintable(fonts));
+
+    QFile face(QStringLiteral(":/fonts/Lato-BlackItalic.ttf"));
+    QVERIFY(face.open(QIODevice::ReadOnly));
+    const QRawFont design(face.readAll(), 1000, QFont::PreferNoHinting);
+    QVERIFY(design.isValid());
+    const QList<Word> words = boxedWords(pdf);
+    for (const QString& heading : { QStringLiteral("Standards"), QStringLiteral("Unknowns") }) {
+        int at = 0;
+        while (at < words.size() && words.at(at).text != heading)
+            ++at;
+        QVERIFY2(at > 0 && at + 1 < words.size(), qPrintable(heading));
+        const QRectF box = words.at(at).box;
+        // The word's width over its height, as the font's advances and its ascent and descent give them.
+        double advance = 0;
+        const QList<QPointF> advances = design.advancesForGlyphIndexes(
+            design.glyphIndexesForString(heading), QRawFont::UseDesignMetrics);
+        for (const QPointF& glyph : advances)
+            advance += glyph.x();
+        const double expected = advance / (design.ascent() + design.descent());
+        QVERIFY2(qAbs(box.width() / box.height() / expected - 1) < 0.015,
+            qPrintable(QStringLiteral("%1: %2 against %3")
+                           .arg(heading)
+                           .arg(box.width() / box.height())
+                           .arg(expected)));
+
+        // More room above the heading, to the row before it, than below, to its table's header row.
+        const double above = box.top() - words.at(at - 1).box.bottom();
+        const double below = words.at(at + 1).box.top() - box.bottom();
+        QVERIFY2(above > 1.5 * below,
+            qPrintable(QStringLiteral("%1: %2 above, %3 below").arg(heading).arg(above).arg(below)));
+    }
 }
 
 QTEST_MAIN(tst_CFinalReportWriter)

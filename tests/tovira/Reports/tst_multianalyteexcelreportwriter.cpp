@@ -2,10 +2,12 @@
 // order, the summary's columns, the blocks of each statistic sheet and the chart grid of the curves.
 
 #include "../common/TestDocumentFixture.h"
+#include "FitFailureChecks.h"
 #include "IndependentReaders.h"
 #include "MultiAnalyteExcelReportWriter.h"
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +23,7 @@ private slots:
     void statisticSheets_data();
     void statisticSheets();
     void curveData();
+    void unfittedCurvePictureSaysWhy();
 
 private:
     IndependentReaders::Workbook written(const QSharedPointer<CTest>& test, const QStringList& columns);
@@ -151,6 +154,37 @@ void tst_MultiAnalyteExcelReportWriter::curveData()
     for (int i = 0; i < pictures.size(); ++i)
         QCOMPARE(
             QPoint(pictures.at(i).value("col").toInt(), pictures.at(i).value("row").toInt()), cells.at(i));
+}
+
+// The chart picture of a curve that cannot be fitted keeps its place and size in the grid and shows
+// the sentence that says why instead of an empty plot; the other analyte's picture is its chart.
+void tst_MultiAnalyteExcelReportWriter::unfittedCurvePictureSaysWhy()
+{
+    const auto test = build();
+    FitFailureChecks::removeStandardConcentrations(*test);
+    MultiAnalyteExcelReportWriter writer(experiment, test);
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("unfitted.xlsx"));
+    QVERIFY(writer.write(
+        QUrl::fromLocalFile(path), multiColumns(), QStringLiteral("Well ID"), Qt::AscendingOrder));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QList<QJsonObject> pictures = IndependentReaders::pictures(m_python, path, folder.path());
+    // IL-6 then TNF-a, side by side, each placed at 400 x 225 pixels (9525 EMU a pixel) and drawn
+    // at 72 dpi from a layout of 1.5 times that: 1134 x 638 pixels.
+    QCOMPARE(pictures.size(), 2);
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QJsonObject picture = pictures.at(i);
+        QCOMPARE(picture.value("sheet").toString(), QStringLiteral("Curve Data"));
+        QCOMPARE(picture.value("col").toInt(), i == 0 ? 0 : 7);
+        QCOMPARE(
+            QSize(picture.value("cx").toInt(), picture.value("cy").toInt()), QSize(400 * 9525, 225 * 9525));
+        QCOMPARE(QSize(picture.value("width").toInt(), picture.value("height").toInt()), QSize(1134, 638));
+        const QImage image(QDir(folder.path()).filePath(picture.value("file").toString()));
+        QCOMPARE(image.size(), QSize(1134, 638));
+        const FitFailureChecks::Look look = FitFailureChecks::lookOf(image);
+        QVERIFY2(i == 0 ? FitFailureChecks::isMessage(look) : FitFailureChecks::isChart(look),
+            qPrintable(QString::number(i)));
+    }
 }
 
 QTEST_MAIN(tst_MultiAnalyteExcelReportWriter)

@@ -1,6 +1,7 @@
 #include "../common/TestDocumentFixture.h"
 #include "ChartImageRenderer.h"
 #include "ExperimentReporter.h"
+#include "FitFailureChecks.h"
 #include "QStandardCurveChart.h"
 #include "ReportChartPictures.h"
 
@@ -23,6 +24,8 @@ private slots:
     void sameAsOwnView();
     void pictureSize();
     void pngReadsBack();
+    void unfittedCurvesSayWhy_data();
+    void unfittedCurvesSayWhy();
 };
 
 namespace {
@@ -133,6 +136,61 @@ void tst_ReportChartPictures::pngReadsBack()
     QCOMPARE(back.size(), QSize(1134, 638));
     QCOMPARE(differentPixels(back.convertToFormat(image.format()), image), 0);
     QVERIFY(ReportChartPictures::png(QImage()).isEmpty());
+}
+
+void tst_ReportChartPictures::unfittedCurvesSayWhy_data()
+{
+    QTest::addColumn<ChartRequest>("request");
+    QTest::addColumn<bool>("secondCurve");
+    // 0: a chart; 1: the message in place of the chart; 2: the message above the chart.
+    QTest::addColumn<int>("shows");
+    QTest::newRow("the curve without a fit")
+        << ChartRequest { standard96(), { standard96() }, il6 } << false << 1;
+    QTest::newRow("every curve, none fitted") << ChartRequest { QString(), {}, il6 } << false << 1;
+    QTest::newRow("every curve, one of two fitted") << ChartRequest { QString(), {}, il6 } << true << 2;
+    QTest::newRow("the other analyte's fitted curve")
+        << ChartRequest { standard96(), { standard96() }, tnf } << true << 0;
+}
+
+// A chart whose curves have no fit is a picture of the same size that says why: the page's message
+// in place of the chart, or above it when another curve is fitted; a chart drawn after it through
+// the same view comes out as through a view of its own.
+void tst_ReportChartPictures::unfittedCurvesSayWhy()
+{
+    QFETCH(ChartRequest, request);
+    QFETCH(bool, secondCurve);
+    QFETCH(int, shows);
+    const auto test = build();
+    if (secondCurve)
+        addSecondCurve(*test);
+    FitFailureChecks::removeStandardConcentrations(*test);
+    ExperimentReporter reporter(experiment, test);
+    const ChartImageRenderer renderer;
+    const QSize size(400, 225);
+    ReportChartPictures pictures(renderer, size);
+    const QImage image = pictures.render(requestedChart(reporter, request));
+    QCOMPARE(image.size(), QSize(1134, 638));
+    QCOMPARE(image.dotsPerMeterX(), 2834);
+    const QRect top(0, 0, image.width(), image.height() / 20);
+    const QRect bottom(0, image.height() / 2, image.width(), image.height() / 2);
+    using namespace FitFailureChecks;
+    switch (shows) {
+    case 0:
+        QVERIFY(isChart(lookOf(image)));
+        break;
+    case 1:
+        QVERIFY(isMessage(lookOf(image)));
+        break;
+    default:
+        QVERIFY(isMessage(lookOf(image, top)));
+        QVERIFY(isChart(lookOf(image, bottom)));
+        break;
+    }
+
+    const ChartRequest fitted { standard96(), { control96() }, tnf };
+    const QImage next = pictures.render(requestedChart(reporter, fitted));
+    QChartView view(requestedChart(reporter, fitted));
+    QCOMPARE(differentPixels(next, renderer.renderChartView(&view, size)), 0);
 }
 
 QTEST_MAIN(tst_ReportChartPictures)

@@ -3,6 +3,7 @@
 // the file written through the policy, read back by independent readers and opened only when
 // written, and the curve plot copied or saved as PNG and SVG.
 
+#include "../Reports/FitFailureChecks.h"
 #include "../Reports/IndependentReaders.h"
 #include "../common/ExportPolicy.h"
 #include "../common/PotencyFixture.h"
@@ -30,6 +31,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +72,8 @@ private slots:
     void excelAnalytesOnly();
     void pdfAnalytesRejected();
     void curvePlot();
+    void curvePlotSaysWhy_data();
+    void curvePlotSaysWhy();
     void progressFollowsTheAnalytes_data();
     void progressFollowsTheAnalytes();
     void progressBlocksInputAndCancels_data();
@@ -459,6 +463,73 @@ void tst_ExperimentExports::curvePlot()
 
     page.trigger(QStringLiteral("actionCopy_Curve_Plot"));
     QCOMPARE(QApplication::clipboard()->pixmap(QClipboard::Clipboard).size(), view->grab().size());
+}
+
+void tst_ExperimentExports::curvePlotSaysWhy_data()
+{
+    QTest::addColumn<bool>("secondCurve");
+    QTest::newRow("no curve fitted: the message in place of the chart") << false;
+    QTest::newRow("one of two fitted: the message above the chart") << true;
+}
+
+// The curve plot of an analyte whose curve cannot be fitted, saved or copied, shows what the page
+// shows: the sentence that says why, in place of the chart or above it, never an empty plot.
+void tst_ExperimentExports::curvePlotSaysWhy()
+{
+    QFETCH(bool, secondCurve);
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    const auto test = build(policy);
+    if (secondCurve)
+        addSecondCurve(*test);
+    FitFailureChecks::removeStandardConcentrations(*test);
+    Page page(test, experiment);
+    QStandardCurveChartView* view = page.page->chartView();
+    QCOMPARE(view->isVisible(), secondCurve);
+    // Where the page shows the message alone, the chart's place is the whole chart area.
+    const QSize area = secondCurve ? view->size() : view->parentWidget()->size();
+    using namespace FitFailureChecks;
+    const auto checkLook = [secondCurve](const QImage& image) {
+        if (!secondCurve) {
+            QVERIFY(isMessage(lookOf(image)));
+            return;
+        }
+        QVERIFY(isMessage(lookOf(image, QRect(0, 0, image.width(), image.height() / 20))));
+        QVERIFY(isChart(lookOf(image, QRect(0, image.height() / 2, image.width(), image.height() / 2))));
+    };
+
+    const QString png = m_dir.filePath(QStringLiteral("unfitted.png"));
+    policy->answerSaveDialog(QUrl::fromLocalFile(png));
+    page.trigger(QStringLiteral("actionSave_Curve_Plot"));
+    const QImage image(png);
+    QCOMPARE(std::min(image.width(), image.height()), 3600);
+    if (secondCurve) // The view's width, taller by the message.
+        QVERIFY(image.height() * view->width() > image.width() * view->height());
+    else
+        QVERIFY(std::abs(image.width() * area.height() - image.height() * area.width())
+            <= std::max(area.width(), area.height()));
+    checkLook(image);
+
+    const QString svg = m_dir.filePath(QStringLiteral("unfitted.svg"));
+    policy->answerSaveDialog(QUrl::fromLocalFile(svg));
+    page.trigger(QStringLiteral("actionSave_Curve_Plot_as_SVG"));
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QStringList texts;
+    for (const QRegularExpressionMatch& match :
+        QRegularExpression(QStringLiteral("<text[^>]*>([^<]*)</text>")).globalMatch(text))
+        texts.append(match.captured(1));
+    QString words = texts.join(QLatin1Char(' ')).simplified();
+    words.replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+        .replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    QVERIFY2(words.contains(noConcentrationSentence()), qPrintable(words));
+    QCOMPARE(words.contains(QStringLiteral("Concentration (pg/mL)")), secondCurve);
+
+    page.trigger(QStringLiteral("actionCopy_Curve_Plot"));
+    const QPixmap copied = QApplication::clipboard()->pixmap(QClipboard::Clipboard);
+    if (!secondCurve)
+        QCOMPARE(copied.size() / copied.devicePixelRatio(), area);
+    checkLook(copied.toImage());
 }
 
 namespace {

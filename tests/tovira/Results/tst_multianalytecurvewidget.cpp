@@ -1,24 +1,33 @@
 // The per-analyte grid: places two charts wide, lines in the curves' colours, ranges from the fitted
 // points, linear axes for a linear fit, titles that follow renames, redraws of changed analytes only,
 // and a hidden grid that draws only when shown or asked for a chart, what a grid drawn at once shows,
-// and makes the charts of rows past its size hint only then.
+// and makes the charts of rows past its size hint only then. A curve without a fit is named with its
+// reason in its analyte's box, in the words and look of the single chart's message.
 
 #include "../common/FuzzyCompare.h"
 #include "../common/ResultsFixture.h"
+#include "AnalyzeExperimentWidget.h"
 #include "CAnalytes.h"
 #include "Commands.h"
 #include "MultiAnalyteCurveWidget.h"
+#include "MultiAnalyteExperimentResultsModel.h"
+#include "QStandardCurveTreeModel.h"
+#include "SingleAnalyteExperimentResultsModel.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTest>
+#include <QUndoStack>
 #include <QValueAxis>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace TestDocumentFixture;
 using Line = MultiAnalyteCurveWidget::CurveLine;
@@ -38,13 +47,70 @@ QList<Line> linesOf(const QList<int>& analytes, const QList<QPair<QString, QColo
     return lines;
 }
 
-// The chart at a grid place, read through the layout: the grid is not asked, so draws nothing.
-QChart* chartAt(MultiAnalyteCurveWidget& grid, QPoint place)
+// The widget of that kind in the box at a grid place, read through the layout: the grid is not
+// asked, so draws nothing.
+template <typename Widget> Widget* widgetAt(MultiAnalyteCurveWidget& grid, QPoint place)
 {
     auto* layout = grid.findChild<QGridLayout*>(QStringLiteral("gridLayout"));
     QLayoutItem* item = layout->itemAtPosition(place.y(), place.x());
-    auto* view = item ? qobject_cast<QChartView*>(item->widget()) : nullptr;
+    QLayout* box = item ? item->layout() : nullptr;
+    for (int i = 0; box && i < box->count(); ++i) {
+        if (auto* widget = qobject_cast<Widget*>(box->itemAt(i)->widget()))
+            return widget;
+    }
+    return nullptr;
+}
+
+QChart* chartAt(MultiAnalyteCurveWidget& grid, QPoint place)
+{
+    auto* view = widgetAt<QChartView>(grid, place);
     return view ? view->chart() : nullptr;
+}
+
+// What the box of an analyte tells about its fits: empty when it has no message on show.
+QString messageOf(MultiAnalyteCurveWidget& grid, int analyteId)
+{
+    const QLabel* label = widgetAt<QLabel>(grid, grid.placeOf(analyteId));
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+bool chartShown(MultiAnalyteCurveWidget& grid, int analyteId)
+{
+    return !widgetAt<QChartView>(grid, grid.placeOf(analyteId))->isHidden();
+}
+
+// The wells of "Standard 1" on plate 1 and of "Standard 2" on plate 2.
+QList<CWellLocation> standardWells(const QString& standard)
+{
+    return standard == standard96() ? block(0, 7, 0, 1) : block(0, 7, 8, 9);
+}
+
+// The standard's expected concentrations of the analyte set to 0, as one edit, as in an export whose
+// standards carry none.
+QUndoCommand* clearConcentrations(CTest& test, const QString& standard, int analyteId)
+{
+    QUndoCommand* edit = Commands::compositeEdit(QStringLiteral("Clear Concentrations"));
+    const int plateId = standard == standard96() ? plate96 : plate384;
+    for (const CWellLocation& well : standardWells(standard))
+        Commands::setExpectedConcentration(plateId, 0.0, well, test.plates(), analyteId, edit);
+    return edit;
+}
+
+// Said of a curve whose standards have no concentration, and of one with a single concentration.
+QString noConcentration(const QString& standard)
+{
+    return QStringLiteral("The standard curve %1 (4PL) could not be fitted: its standards have no expected "
+                          "concentration above zero. Enter the standards' expected concentrations to see the "
+                          "standard curve plot.")
+        .arg(standard);
+}
+
+QString oneConcentration(const QString& standard)
+{
+    return QStringLiteral("The standard curve %1 (4PL) could not be fitted: its standards have only one "
+                          "distinct expected concentration above zero, and a curve needs two. Enter the "
+                          "standards' expected concentrations to see the standard curve plot.")
+        .arg(standard);
 }
 
 QString number(double value)
@@ -112,6 +178,10 @@ private slots:
     void editWhileHiddenIsDrawnWhenShown();
     void laterRowsWaitWithoutChangingTheSize_data();
     void laterRowsWaitWithoutChangingTheSize();
+    void unfittedCurveSaysWhy_data();
+    void unfittedCurveSaysWhy();
+    void fitMessageFollowsTheFits();
+    void pageGridSaysWhatTheSingleChartSays();
 };
 
 // Three analytes and two curves: charts at (0, 0), (1, 0) and (0, 1), each with two lines (the third
@@ -147,9 +217,9 @@ void MultiAnalyteCurveWidgetTest::placesTwoWide()
     QCOMPARE(grid.placeOf(fourth), QPoint(1, 1));
 }
 
-// Log axes over the fitted points: x from the smallest positive to the largest value, y a factor 3
-// below the smallest positive and above the largest, both padded; titles from the response label
-// and units.
+// Log axes over the fitted points: x exactly from the smallest positive to the largest value, y a
+// factor 3 (not 10/3) below the smallest positive and above the largest; titles from the response
+// label and units.
 void MultiAnalyteCurveWidgetTest::rangesFromTheFittedPoints()
 {
     const auto test = buildTwoPlate();
@@ -173,13 +243,10 @@ void MultiAnalyteCurveWidgetTest::rangesFromTheFittedPoints()
     QVERIFY(horizontal && vertical);
     QCOMPARE(horizontal->base(), 10.0);
     QCOMPARE(horizontal->labelFormat(), QStringLiteral("%g"));
-    // Each end a twentieth of the span in decades further out.
-    const double xMargin = std::pow(10.0, 0.05 * std::log10(maxX / minX));
-    const double yMargin = std::pow(10.0, 0.05 * std::log10(maxY * 9.0 / minY));
-    COMPARE_DOUBLE(horizontal->min(), minX / xMargin, 1e-12);
-    COMPARE_DOUBLE(horizontal->max(), maxX * xMargin, 1e-12);
-    COMPARE_DOUBLE(vertical->min(), minY / 3.0 / yMargin, 1e-12);
-    COMPARE_DOUBLE(vertical->max(), maxY * 3.0 * yMargin, 1e-12);
+    COMPARE_DOUBLE(horizontal->min(), minX, 1e-12);
+    COMPARE_DOUBLE(horizontal->max(), maxX, 1e-12);
+    COMPARE_DOUBLE(vertical->min(), minY / 3.0, 1e-12);
+    COMPARE_DOUBLE(vertical->max(), maxY * 3.0, 1e-12);
     QCOMPARE(vertical->titleText(), QStringLiteral("Response"));
     QCOMPARE(horizontal->titleText(), QStringLiteral("Concentration (ng/mL)"));
 }
@@ -191,9 +258,21 @@ void MultiAnalyteCurveWidgetTest::linearFitGivesLinearAxes()
     grid.placeCurve(standard96(), CCurveFit::FourPL, blue, il6);
     grid.placeCurve(standard384(), CCurveFit::Linear, red, il6);
     QChart* chart = grid.chartOf(il6);
-    QVERIFY(qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).last()));
-    QVERIFY(qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).last()));
-    QCOMPARE(chart->axes(Qt::Vertical).last()->titleText(), QStringLiteral("Response"));
+    auto* horizontal = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).last());
+    auto* vertical = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).last());
+    QVERIFY(horizontal && vertical);
+    QCOMPARE(vertical->titleText(), QStringLiteral("Response"));
+    // The default axes run exactly over both lines' fitted points, not beyond.
+    QList<QPointF> points = test->plates()->standardCurve(standard96(), CCurveFit::FourPL, il6).curvePoints();
+    points += test->plates()->standardCurve(standard384(), CCurveFit::Linear, il6).curvePoints();
+    const auto [left, right] = std::minmax_element(
+        points.cbegin(), points.cend(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    const auto [low, high] = std::minmax_element(
+        points.cbegin(), points.cend(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+    COMPARE_DOUBLE(horizontal->min(), left->x(), 1e-12);
+    COMPARE_DOUBLE(horizontal->max(), right->x(), 1e-12);
+    COMPARE_DOUBLE(vertical->min(), low->y(), 1e-12);
+    COMPARE_DOUBLE(vertical->max(), high->y(), 1e-12);
 }
 
 void MultiAnalyteCurveWidgetTest::clearKeepsChartsAndPlaces()
@@ -396,6 +475,162 @@ void MultiAnalyteCurveWidgetTest::laterRowsWaitWithoutChangingTheSize()
     }
     QCOMPARE(grid.findChildren<QChartView*>().size(), analytes);
     QCOMPARE(lookOf(chartAt(grid, grid.placeOf(il6))), lookOf(allMade.chartOf(il6)));
+}
+
+void MultiAnalyteCurveWidgetTest::unfittedCurveSaysWhy_data()
+{
+    QTest::addColumn<bool>("secondCurve");
+    QTest::addColumn<bool>("shown");
+    // TNF-a's standards on plate 1 have no concentration: the only curve has no fit.
+    QTest::newRow("no curve fitted, shown") << false << true;
+    QTest::newRow("no curve fitted, asked") << false << false;
+    // TNF-a's standards on plate 2 have none: the first curve is fitted, the second is not.
+    QTest::newRow("one of two fitted, shown") << true << true;
+}
+
+// An analyte with a curve that has no fit names it and why in its box: in place of the chart, under
+// the analyte's name, when no curve of it is fitted, otherwise above its chart with the fitted lines.
+// An analyte whose curves are fitted has its chart alone.
+void MultiAnalyteCurveWidgetTest::unfittedCurveSaysWhy()
+{
+    QFETCH(bool, secondCurve);
+    QFETCH(bool, shown);
+    const auto test = buildTwoPlate();
+    if (secondCurve)
+        addSecondCurve(*test);
+    const QString unfitted = secondCurve ? standard384() : standard96();
+    QVERIFY(test->executeCommand(clearConcentrations(*test, unfitted, tnf)));
+    QCOMPARE(test->plates()->standardCurve(unfitted, CCurveFit::FourPL, tnf).fitFailure(),
+        CurveFitFailure::NoConcentration);
+
+    QList<QPair<QString, QColor>> curves { { standard96(), blue } };
+    if (secondCurve)
+        curves.append({ standard384(), red });
+    MultiAnalyteCurveWidget grid(secondCurve ? experiment : twoPlateExperiment, test);
+    grid.resize(900, 700);
+    grid.showCurves(linesOf({ il6, tnf }, curves));
+    if (shown) {
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    }
+
+    QVERIFY(messageOf(grid, il6).isEmpty());
+    QVERIFY(chartShown(grid, il6));
+    QCOMPARE(linesIn(grid.chartOf(il6)).size(), curves.size());
+
+    const QLabel* label = widgetAt<QLabel>(grid, grid.placeOf(tnf));
+    QVERIFY(label);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QChart* chart = grid.chartOf(tnf);
+    QCOMPARE(chart->title(), tnfName());
+    if (secondCurve) {
+        QCOMPARE(messageOf(grid, tnf), noConcentration(standard384()));
+        QVERIFY(chartShown(grid, tnf));
+        QCOMPARE(linesIn(chart).size(), 1);
+        QCOMPARE(linesIn(chart).at(0)->color(), blue);
+    } else {
+        QCOMPARE(messageOf(grid, tnf), tnfName() + QStringLiteral("\n\n") + noConcentration(standard96()));
+        QVERIFY(!chartShown(grid, tnf));
+        QVERIFY(chart->series().isEmpty());
+    }
+    if (!shown)
+        return;
+    // The message fills the box, or stands above the chart, within the analyte's place.
+    const QWidget* view = widgetAt<QChartView>(grid, grid.placeOf(tnf));
+    const QWidget* il6View = widgetAt<QChartView>(grid, grid.placeOf(il6));
+    QVERIFY(label->isVisible());
+    QVERIFY(label->geometry().left() >= il6View->geometry().right());
+    // Every word of it has room.
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    if (secondCurve) {
+        QVERIFY(view->isVisible());
+        QVERIFY(label->geometry().bottom() < view->geometry().top());
+        QVERIFY(view->height() > label->height());
+        QCOMPARE(label->width(), view->width());
+    } else {
+        QVERIFY(!view->isVisible());
+        QCOMPARE(label->geometry().top(), il6View->geometry().top());
+        QCOMPARE(label->height(), il6View->height());
+    }
+}
+
+// The message follows the fits through a refresh: another reason is told in its place, and a curve
+// fitted again takes the message away and shows its chart.
+void MultiAnalyteCurveWidgetTest::fitMessageFollowsTheFits()
+{
+    const auto test = buildTwoPlate();
+    const QList<Line> lines = linesOf({ il6, tnf }, { { standard96(), blue } });
+    MultiAnalyteCurveWidget grid(twoPlateExperiment, test);
+    grid.show();
+    grid.showCurves(lines);
+    QVERIFY(messageOf(grid, tnf).isEmpty());
+    const QList<QLineSeries*> fitted = linesIn(grid.chartOf(tnf));
+    QCOMPARE(fitted.size(), 1);
+
+    QVERIFY(test->executeCommand(clearConcentrations(*test, standard96(), tnf)));
+    grid.showCurves(lines);
+    QCOMPARE(messageOf(grid, tnf), tnfName() + QStringLiteral("\n\n") + noConcentration(standard96()));
+    QVERIFY(!chartShown(grid, tnf));
+    QVERIFY(chartShown(grid, il6));
+
+    // The top pair (A1 and its replicate A2) has a concentration again: one is not enough, and the
+    // message says so.
+    QVERIFY(test->executeCommand(
+        Commands::setExpectedConcentration(plate96, 1000.0, CWellLocation(0, 0), test->plates(), tnf)));
+    QCOMPARE(test->plates()->byId(plate96)->well(CWellLocation(0, 1)).expectedConcentration(tnf), 1000.0);
+    grid.showCurves(lines);
+    QCOMPARE(messageOf(grid, tnf), tnfName() + QStringLiteral("\n\n") + oneConcentration(standard96()));
+
+    while (test->undoStack()->canUndo())
+        test->undoStack()->undo();
+    grid.showCurves(lines);
+    QVERIFY(messageOf(grid, tnf).isEmpty());
+    QVERIFY(chartShown(grid, tnf));
+    MultiAnalyteCurveWidget afresh(twoPlateExperiment, test);
+    afresh.showCurves(lines);
+    QCOMPARE(lookOf(grid.chartOf(tnf)), lookOf(afresh.chartOf(tnf)));
+}
+
+// On the analysis page, the grid of Multi-Analyte mode tells of an analyte what the single chart
+// tells of it, in the same look, and the picture of the grid is kept under the build folder.
+void MultiAnalyteCurveWidgetTest::pageGridSaysWhatTheSingleChartSays()
+{
+    const auto test = buildTwoPlate();
+    QVERIFY(test->executeCommand(clearConcentrations(*test, standard96(), tnf)));
+    auto* curveModel = new QStandardCurveTreeModel(twoPlateExperiment, test);
+    AnalyzeExperimentWidget page(twoPlateExperiment, test, curveModel,
+        resultsChain<SingleAnalyteExperimentResultsModel>(twoPlateExperiment, test),
+        resultsChain<MultiAnalyteExperimentResultsModel>(twoPlateExperiment, test));
+    page.resize(1400, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.applyFilterValue(tnfName());
+    const auto* single = page.findChild<QLabel*>(QStringLiteral("m_chartFitMsgLabel"));
+    QVERIFY(single && single->isVisible());
+    QCOMPARE(single->text(), noConcentration(standard96()));
+
+    page.switchToMultiAnalyteMode();
+    MultiAnalyteCurveWidget* grid = page.analyteGrid();
+    QCOMPARE(page.findChild<QStackedWidget*>(QStringLiteral("m_chartStackedWidget"))->currentWidget(),
+        static_cast<QWidget*>(grid));
+    QCOMPARE(messageOf(*grid, tnf), tnfName() + QStringLiteral("\n\n") + single->text());
+    QVERIFY(messageOf(*grid, il6).isEmpty());
+    const QLabel* label = widgetAt<QLabel>(*grid, grid->placeOf(tnf));
+    QTest::qWait(0);
+    QVERIFY(label->isVisible());
+    // In place of the chart, as wide and high as the chart beside it, with room for all its words.
+    QCOMPARE(label->size(), widgetAt<QChartView>(*grid, grid->placeOf(il6))->size());
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    QCOMPARE(label->styleSheet(), single->styleSheet());
+    QCOMPARE(label->font(), single->font());
+    QCOMPARE(label->alignment(), single->alignment());
+    QCOMPARE(label->wordWrap(), single->wordWrap());
+    QCOMPARE(label->palette().color(QPalette::WindowText), single->palette().color(QPalette::WindowText));
+
+    const QString folder
+        = QDir(QStringLiteral(TOVIRA_BIN_DIR)).absoluteFilePath(QStringLiteral("../screenshots"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(grid->grab().save(QDir(folder).absoluteFilePath(QStringLiteral("analyte_grid_unfitted.png"))));
 }
 
 QTEST_MAIN(MultiAnalyteCurveWidgetTest)

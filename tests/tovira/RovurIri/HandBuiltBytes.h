@@ -74,6 +74,16 @@ inline QByteArray storedZlibBlock(const QByteArray& data)
     return out;
 }
 
+// A qCompress block with its declared expanded size replaced.
+inline QByteArray withDeclaredSize(QByteArray block, quint32 size)
+{
+    block[0] = char(size >> 24);
+    block[1] = char(size >> 16);
+    block[2] = char(size >> 8);
+    block[3] = char(size);
+    return block;
+}
+
 inline QByteArray countBytes(const QList<unsigned short>& counts)
 {
     QByteArray out;

@@ -1,3 +1,4 @@
+#include "HandBuiltBytes.h"
 #include "RovurIriLimits.h"
 
 #include <QTest>
@@ -13,16 +14,9 @@ private slots:
     void streamLongerThanDeclaredStopsAtTheBound();
 };
 
-namespace {
-QByteArray withDeclaredSize(QByteArray block, quint32 size)
-{
-    block[0] = char(size >> 24);
-    block[1] = char(size >> 16);
-    block[2] = char(size >> 8);
-    block[3] = char(size);
-    return block;
-}
+using HandBuilt::withDeclaredSize;
 
+namespace {
 QByteArray payload()
 {
     QByteArray data;

@@ -1,3 +1,4 @@
+#include "AnalysisParams.h"
 #include "CAnalytes.h"
 #include "CInstrumentConfigurationFile.h"
 #include "CPlateData.h"
@@ -5,6 +6,8 @@
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
 #include "HandBuiltBytes.h"
+#include "Nimbro.h"
+#include "OzdCraftedShapes.h"
 #include "OzdRawDataAnalyzer.h"
 #include "RawDataFileGenerator.h"
 #include "RovurIriFactory.h"
@@ -33,6 +36,8 @@ private slots:
     void cancelDuringABatch();
     void onePoolThreadDoesNotDeadlock();
     void plateTypeNames();
+    void craftedLongRecords_data();
+    void craftedLongRecords();
 
 private:
     QSharedPointer<RovurIriFactory> factory() const;
@@ -288,6 +293,65 @@ void tst_OzdRawDataAnalyzer::plateTypeNames()
     QVERIFY(OzdRawDataAnalyzer::plateTypes({ QStringLiteral("PlateTypes:a") }).isEmpty());
     CRawDataBinaryFile closed;
     QVERIFY(OzdRawDataAnalyzer::extractTemplateString(closed).isEmpty());
+}
+
+void tst_OzdRawDataAnalyzer::craftedLongRecords_data()
+{
+    QTest::addColumn<QList<unsigned short>>("pattern");
+    QTest::addColumn<int>("bins");
+    QTest::newRow("an event in every other 40 us group") << OzdCraftedShapes::burstPattern() << 2000000;
+    QTest::newRow("nearly every 40 us group an event") << OzdCraftedShapes::denseEventPattern() << 1000000;
+    QTest::newRow("flat") << QList<unsigned short> { 1, 2 } << 2000000;
+    QTest::newRow("bright millisecond in ten") << [] {
+        QList<unsigned short> p(1000, 1);
+        for (int i = 0; i < 100; ++i)
+            p[i] = 30;
+        return p;
+    }() << 1500007;
+}
+
+// Records of a small file that expand to long scans, focus scans as long: every well gets the
+// values that the extraction gives the record's bins when the analysis keeps its own copy of them.
+void tst_OzdRawDataAnalyzer::craftedLongRecords()
+{
+    QFETCH(QList<unsigned short>, pattern);
+    QFETCH(int, bins);
+    const QByteArray bytes = OzdCraftedShapes::expandingRecords(5, bins, bins, pattern);
+    QVERIFY(bytes.size() < 256 * 1024);
+    QVERIFY(writeFile(path("crafted.ozd"), bytes));
+    auto f = factory();
+    f->extractResults(QUrl::fromLocalFile(path("crafted.ozd")));
+    QVERIFY2(f->test(), qPrintable(f->message()));
+
+    CRawDataBinaryFile file;
+    QVERIFY(file.open(path("crafted.ozd"), CRawDataBinaryFile::Read));
+    QStringList texts;
+    CFileWellResult record;
+    QVERIFY(file.readNextRecord(texts, record));
+    QCOMPARE(record.m_wellScanBins.size(), bins);
+    AnalysisParams params;
+    auto nimbro = QSharedPointer<Nimbro>::create();
+    QVERIFY(nimbro->initialize(QStringLiteral(TOVIRA_BIN_DIR "/alg_config.json"), &params, false));
+    params.AcqBinTime = 10;
+    params.AnalysisBinTime = 10;
+    const OzdResultProcessor item(nimbro, record, QString());
+    const ResponseCalculation expected
+        = item.computeResponseFromBins(record.m_wellScanBins, record.m_wellScanBinSizeMicroSeconds);
+    QVERIFY(expected.hadBins && !expected.failed);
+    QCOMPARE(expected.scanTimeSeconds, bins * 10 / 1e6);
+
+    const int analyte = f->test()->analytes()->idAt(0);
+    for (int w = 0; w < 5; ++w) {
+        const CWellData well = f->test()->plates()->at(0)->wellAt(w);
+        QCOMPARE(well.runStatus(), 1);
+        QCOMPARE(well.response(analyte), expected.response);
+        const QMap<QString, double> values = well.rawSignalValues(analyte);
+        for (auto it = expected.statistics.cbegin(); it != expected.statistics.cend(); ++it)
+            QCOMPARE(values.value(it.key()), it.value());
+        QCOMPARE(values.value(QStringLiteral("Noise")), expected.noise);
+        QCOMPARE(values.value(QStringLiteral("Defects")), expected.defectRatio);
+        QCOMPARE(values.value(QStringLiteral("Scan Time (sec)")), expected.scanTimeSeconds);
+    }
 }
 
 QTEST_MAIN(tst_OzdRawDataAnalyzer)

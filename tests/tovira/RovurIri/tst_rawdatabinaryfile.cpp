@@ -1,5 +1,6 @@
 #include "CRawDataBinaryFile.h"
 #include "HandBuiltBytes.h"
+#include "OzdCraftedShapes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,6 +47,9 @@ private slots:
     void statusCodes();
     void otherStatusCodes();
     void oddExpandedLength();
+    void countArrays_data();
+    void countArrays();
+    void countArrayLongerThanDeclared();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -264,6 +268,79 @@ void tst_RawDataBinaryFile::oddExpandedLength()
     QVERIFY(raw.readNextRecord(texts, result));
     QCOMPARE(result.m_wellScanBins.size(), 1000);
     QCOMPARE(result.m_wellScanBins.first(), static_cast<unsigned short>(0x0101));
+}
+
+void tst_RawDataBinaryFile::countArrays_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QList<unsigned short>>("bins");
+    QTest::addColumn<qint64>("declared");
+
+    const QList<unsigned short> counts = ramp(150001);
+    const QByteArray bytes = countBytes(counts);
+    const QByteArray good = storedZlibBlock(bytes);
+    const auto size = quint32(bytes.size());
+    const QByteArray odd = storedZlibBlock(bytes + QByteArray(1, '\x7f'));
+    const qint64 bound = 128LL * 1024 * 1024;
+    QTest::newRow("whole block") << good << true << counts << qint64(size);
+    QTest::newRow("odd last byte is no bin") << odd << true << counts << qint64(size + 1);
+    QTest::newRow("zlib's own stream") << qCompress(bytes, 9) << true << counts << qint64(size);
+    QTest::newRow("no array") << QByteArray() << true << QList<unsigned short>() << qint64(0);
+    QTest::newRow("declared empty") << withDeclaredSize(good, 0) << true << QList<unsigned short>()
+                                    << qint64(0);
+    QTest::newRow("declares more than it holds")
+        << withDeclaredSize(good, size + 2) << false << QList<unsigned short>() << qint64(size + 2);
+    QTest::newRow("declares less than it holds")
+        << withDeclaredSize(good, size - 2) << false << QList<unsigned short>() << qint64(size - 2);
+    QTest::newRow("declares past the bound")
+        << withDeclaredSize(good, quint32(bound + 2)) << false << QList<unsigned short>() << bound;
+    QTest::newRow("the bound itself, with a stream of nothing") << withDeclaredSize(qCompress(QByteArray()),
+        quint32(bound)) << false << QList<unsigned short>() << bound;
+    QTest::newRow("cut short") << good.left(good.size() / 2) << false << QList<unsigned short>()
+                               << qint64(size);
+    QByteArray badSum = good;
+    badSum[badSum.size() - 1] = char(badSum.at(badSum.size() - 1) ^ 0x5a);
+    QTest::newRow("wrong checksum") << badSum << false << QList<unsigned short>() << qint64(size);
+    QTest::newRow("not a zlib stream")
+        << good.left(4) + QByteArray(200, '\x13') << false << QList<unsigned short>() << qint64(size);
+    QTest::newRow("size only") << good.left(3) << false << QList<unsigned short>() << qint64(0);
+    const QList<unsigned short> pattern { 0, 40, 65535 };
+    QList<unsigned short> repeated;
+    for (int i = 0; i < 3000000; ++i)
+        repeated.append(pattern.at(i % 3));
+    QTest::newRow("tightly compressed")
+        << OzdCraftedShapes::repeatedCounts(pattern, 3000000) << true << repeated << qint64(6000000);
+}
+
+// The well scan is inflated into its bins and the focus scan only checked, piece by piece: the
+// two agree on every block, and the bins are the counts least significant byte first.
+void tst_RawDataBinaryFile::countArrays()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(bool, ok);
+    QFETCH(QList<unsigned short>, bins);
+    QFETCH(qint64, declared);
+    QList<unsigned short> out { 1, 2, 3 };
+    QCOMPARE(CRawDataBinaryFile::expandBins(block, &out), ok);
+    QCOMPARE(CRawDataBinaryFile::expands(block), ok);
+    QCOMPARE(out.size(), bins.size());
+    // Qt 6.4 compares two empty lists with memcmp on a null pointer: compare what there is.
+    QVERIFY(bins.isEmpty() || out == bins);
+    QCOMPARE(CRawDataBinaryFile::expandedBytes(block), declared);
+}
+
+// 64 MiB of zeros, about 64 KiB compressed, that declares 1 KiB: refused after inflating just past
+// the declared size, into bins or into the pieces of the check.
+void tst_RawDataBinaryFile::countArrayLongerThanDeclared()
+{
+    const QByteArray block
+        = withDeclaredSize(OzdCraftedShapes::repeatedCounts({ 0 }, 32 * 1024 * 1024), 1024);
+    QVERIFY(block.size() < 1024 * 1024);
+    QList<unsigned short> out;
+    QVERIFY(!CRawDataBinaryFile::expandBins(block, &out));
+    QVERIFY(out.isEmpty());
+    QVERIFY(!CRawDataBinaryFile::expands(block));
 }
 
 QTEST_MAIN(tst_RawDataBinaryFile)

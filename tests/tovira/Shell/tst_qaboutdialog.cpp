@@ -11,8 +11,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +38,27 @@ QString loadedLibraries()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+}
+
+// The lines of a label's rich text laid out at a width in the label's font, as the label lays it out,
+// without the word joiners that hold characters together.
+QStringList laidOutLines(const QLabel* label, int width)
+{
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    document.setHtml(label->text());
+    document.setTextWidth(width);
+    document.size();
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines << block.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+        }
+    }
+    return lines;
 }
 
 QStringList creditedComponents(const QString& html)
@@ -57,6 +83,8 @@ private slots:
     void showsVersionAndBuild();
     void openSourceLinkShowsCredits();
     void supportLinkOpensInBrowser();
+    void supportAddressWrapsOnlyAfterItsHost_data();
+    void supportAddressWrapsOnlyAfterItsHost();
     void creditsNameWhatTheProgramIsBuiltFrom_data();
     void creditsNameWhatTheProgramIsBuiltFrom();
     void creditsCoverEveryBuiltInFont();
@@ -132,6 +160,53 @@ void TestQAboutDialog::supportLinkOpensInBrowser()
     emit label->linkActivated(QAboutDialog::productPage());
     QCOMPARE(m_catcher->opened, QList<QUrl> { QUrl(QAboutDialog::productPage()) });
     QVERIFY(!about.creditsDialog()->isVisible());
+}
+
+void TestQAboutDialog::supportAddressWrapsOnlyAfterItsHost_data()
+{
+    QTest::addColumn<int>("width"); // 0: the label's own, as the box is shown
+    QTest::newRow("as shown") << 0;
+    QTest::newRow("400 pixels") << 400;
+    QTest::newRow("300 pixels") << 300;
+    QTest::newRow("220 pixels") << 220;
+    // Too narrow for the address: it wraps after the host's slash.
+    QTest::newRow("180 pixels") << 180;
+}
+
+// The address stays whole where it fits on a line; otherwise a line ends only at a dot or slash
+// after "://", never inside "https://". The link and its text are the address itself.
+void TestQAboutDialog::supportAddressWrapsOnlyAfterItsHost()
+{
+    QFETCH(int, width);
+    QAboutDialog about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const auto* label = about.findChild<QLabel*>(QStringLiteral("m_techSupportLabel"));
+    const QString address = QAboutDialog::productPage();
+    QVERIFY(label->text().contains(QStringLiteral("<a href=\"") + address + QStringLiteral("\">")));
+    const QStringList lines = laidOutLines(label, width > 0 ? width : label->contentsRect().width());
+    const QString text = lines.join(QString());
+    QCOMPARE(text,
+        QStringLiteral("For product information and technical support, please visit ") + address
+            + QLatin1Char('.'));
+
+    const int start = int(text.indexOf(address));
+    const int schemeEnd = start + int(address.indexOf(QStringLiteral("://"))) + 3;
+    int at = 0;
+    for (const QString& line : lines) {
+        at += int(line.size());
+        if (at <= start || at >= start + address.size())
+            continue;
+        const QString ending = text.mid(at - 1, 1);
+        QVERIFY2(at > schemeEnd && (ending == QStringLiteral(".") || ending == QStringLiteral("/")),
+            qPrintable(lines.join(QStringLiteral(" | "))));
+    }
+    if (width == 0) {
+        // Shown, the box has room for the address on one line.
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                     [&address](const QString& line) { return line.contains(address); }),
+            qPrintable(lines.join(QStringLiteral(" | "))));
+    }
 }
 
 void TestQAboutDialog::creditsNameWhatTheProgramIsBuiltFrom_data()

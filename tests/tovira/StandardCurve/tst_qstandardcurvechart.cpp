@@ -39,21 +39,6 @@ namespace {
 
 constexpr double widening = 10.0 / 3.0;
 
-// Each end of an axis lies a twentieth of the data's span in decades beyond it.
-QPair<double, double> padded(double low, double high)
-{
-    const double margin = 0.05 * (std::log10(high) - std::log10(low));
-    return { low / std::pow(10.0, margin), high * std::pow(10.0, margin) };
-}
-
-// minX, maxX, minY, maxY, each pair padded.
-QList<double> padded(const QList<double>& ranges)
-{
-    const QPair<double, double> x = padded(ranges.at(0), ranges.at(1));
-    const QPair<double, double> y = padded(ranges.at(2), ranges.at(3));
-    return { x.first, x.second, y.first, y.second };
-}
-
 // The points the chart should range over, gathered without the chart: each plotted well of each
 // group of each curve (standards at their expected value, the others read back through the bridge)
 // and the fitted curve of the plates manager.
@@ -220,8 +205,8 @@ private slots:
     void logRanges();
     void logAxesRangeOverEveryPoint_data();
     void logAxesRangeOverEveryPoint();
-    void markersShowWhole_data();
-    void markersShowWhole();
+    void dataReachesThePlotEnds_data();
+    void dataReachesThePlotEnds();
     void curvesLinesAndLegend();
     void lloqLinesSpanTheFinalRange();
     void linearCurveGivesLinearAxes();
@@ -295,16 +280,17 @@ void tst_QStandardCurveChart::logRanges_data()
     QTest::newRow("nothing keeps the ranges") << QList<QPointF>() << QList<double> { 2, 20, 3, 30 };
     QTest::newRow("nothing positive keeps the ranges")
         << QList<QPointF> { { 0, 0 }, { -1, 5e23 } } << QList<double> { 2, 20, 3, 30 };
-    QTest::newRow("one point") << QList<QPointF> { { 10, 300 } }
-                               << padded(QList<double> { 3, 100.0 / 3, 90, 1000 });
+    QTest::newRow("one point") << QList<QPointF> { { 10, 300 } } << QList<double> { 3, 100.0 / 3, 90, 1000 };
     QTest::newRow("equal values") << QList<QPointF> { { 10, 300 }, { 10, 300 } }
-                                  << padded(QList<double> { 3, 100.0 / 3, 90, 1000 });
+                                  << QList<double> { 3, 100.0 / 3, 90, 1000 };
     QTest::newRow("a spread") << QList<QPointF> { { 0.75, 117 }, { 10000, 29852 } }
-                              << padded(QList<double> { 0.75, 10000, 117 * 0.3, 29852 / 0.3 });
-    // Four decades of concentration: 0.2 decades beyond each end.
+                              << QList<double> { 0.75, 10000, 117 * 0.3, 29852 / 0.3 };
+    // Four decades of concentration: exactly those, without widening; the responses 0.3 times wider.
     QTest::newRow("four decades") << QList<QPointF> { { 1, 10 }, { 10000, 1000 } }
-                                  << QList<double> { std::pow(10.0, -0.2), std::pow(10.0, 4.2),
-                                         padded(3.0, 10000.0 / 3).first, padded(3.0, 10000.0 / 3).second };
+                                  << QList<double> { 1, 10000, 3, 10000.0 / 3 };
+    // A response of 1e23 does not count, nor a concentration of 0; each coordinate counts on its own.
+    QTest::newRow("huge response and zero concentration") << QList<QPointF> { { 0, 50 }, { 2, 1e23 },
+        { 4, 20 }, { 8, 40 } } << QList<double> { 2, 8, 6, 500.0 / 3 };
 }
 
 void tst_QStandardCurveChart::logRanges()
@@ -346,12 +332,10 @@ void tst_QStandardCurveChart::logAxesRangeOverEveryPoint()
         QCOMPARE(axis->minorTickCount(), -1);
     }
     const Range range = rangeOf(expectedPoints(*m_test, analyte));
-    const QPair<double, double> xRange = padded(range.minX, range.maxX);
-    const QPair<double, double> yRange = padded(range.minY / widening, range.maxY * widening);
-    COMPARE_DOUBLE(x->min(), xRange.first, 1e-12);
-    COMPARE_DOUBLE(x->max(), xRange.second, 1e-12);
-    COMPARE_DOUBLE(y->min(), yRange.first, 1e-12);
-    COMPARE_DOUBLE(y->max(), yRange.second, 1e-12);
+    COMPARE_DOUBLE(x->min(), range.minX, 1e-12);
+    COMPARE_DOUBLE(x->max(), range.maxX, 1e-12);
+    COMPARE_DOUBLE(y->min(), range.minY / widening, 1e-12);
+    COMPARE_DOUBLE(y->max(), range.maxY * widening, 1e-12);
 
     QCOMPARE(y->titleText(), QStringLiteral("Response"));
     QCOMPARE(x->titleText(),
@@ -366,7 +350,7 @@ void tst_QStandardCurveChart::logAxesRangeOverEveryPoint()
     }
 }
 
-void tst_QStandardCurveChart::markersShowWhole_data()
+void tst_QStandardCurveChart::dataReachesThePlotEnds_data()
 {
     QTest::addColumn<int>("analyte");
     QTest::addColumn<QSize>("size");
@@ -378,9 +362,10 @@ void tst_QStandardCurveChart::markersShowWhole_data()
     QTest::newRow("PDF picture, TNF-a") << tnf << QSize(523, 294) << true;
 }
 
-// Every marker lies wholly inside the plot, the ones of the smallest and largest concentration
-// and response too.
-void tst_QStandardCurveChart::markersShowWhole()
+// On screen and in the report pictures alike, the smallest positive and the largest concentration
+// plotted lie on the plot's left and right ends, and the smallest and largest response a factor 10/3
+// inside its bottom and top.
+void tst_QStandardCurveChart::dataReachesThePlotEnds()
 {
     QFETCH(int, analyte);
     QFETCH(QSize, size);
@@ -399,49 +384,36 @@ void tst_QStandardCurveChart::markersShowWhole()
     }
     const QRectF plot = chart->plotArea();
     QVERIFY(plot.width() > 100 && plot.height() > 50);
-    const double radius = SampleGroupSeries::markerSize / 2;
-    // Half a pixel of rounding in the mapping.
-    const QRectF inside = plot.adjusted(radius - 0.5, radius - 0.5, 0.5 - radius, 0.5 - radius);
-    double left = plot.right();
-    double right = plot.left();
-    double highest = 0;
-    int markers = 0;
+
+    QList<QXYSeries*> plotted;
     for (const QStandardCurveChart::Curve& curve : chart->curves()) {
+        plotted.append(curve->fittedLine());
         for (SampleGroupSeries* group : curve->sampleGroupSeries()) {
-            for (WellSeries* series : group->seriesList()) {
-                for (const QPointF& point : series->points()) {
-                    const QPointF at = chart->mapToPosition(point, series);
-                    QVERIFY2(inside.contains(at),
-                        qPrintable(QStringLiteral("marker of (%1, %2) at (%3, %4), plot %5, %6 to %7, %8")
-                                       .arg(point.x())
-                                       .arg(point.y())
-                                       .arg(at.x())
-                                       .arg(at.y())
-                                       .arg(plot.left())
-                                       .arg(plot.top())
-                                       .arg(plot.right())
-                                       .arg(plot.bottom())));
-                    left = qMin(left, at.x());
-                    highest = qMax(highest, point.x());
-                    right = qMax(right, at.x());
-                    ++markers;
-                }
-            }
+            for (WellSeries* series : group->seriesList())
+                plotted.append(series);
         }
     }
-    QVERIFY(markers > 20);
-    // Where the highest standard is the largest concentration plotted, its marker was among them,
-    // just inside the plot's right end.
+    double left = plot.right();
+    double right = plot.left();
+    double top = plot.bottom();
+    double bottom = plot.top();
+    for (QXYSeries* series : std::as_const(plotted)) {
+        for (const QPointF& point : series->points()) {
+            const QPointF at = chart->mapToPosition(point, series);
+            left = qMin(left, at.x());
+            right = qMax(right, at.x());
+            top = qMin(top, at.y());
+            bottom = qMax(bottom, at.y());
+        }
+    }
     const Range range = rangeOf(expectedPoints(*m_test, analyte));
-    if (highest == range.maxX)
-        QVERIFY2(plot.right() - right < plot.width() / 10,
-            qPrintable(QStringLiteral("%1 to %2 in %3 to %4")
-                           .arg(left)
-                           .arg(right)
-                           .arg(plot.left())
-                           .arg(plot.right())));
-    else
-        QCOMPARE(analyte, il6); // its fitted line reaches further
+    const double widened
+        = plot.height() * std::log10(widening) / std::log10(range.maxY * widening * widening / range.minY);
+    // Within a hundredth of a pixel: the mapping is linear in the logarithm.
+    COMPARE_DOUBLE_ABS(left, plot.left(), 1e-2);
+    COMPARE_DOUBLE_ABS(right, plot.right(), 1e-2);
+    COMPARE_DOUBLE_ABS(top - plot.top(), widened, 1e-2);
+    COMPARE_DOUBLE_ABS(plot.bottom() - bottom, widened, 1e-2);
 }
 
 void tst_QStandardCurveChart::curvesLinesAndLegend()
@@ -517,6 +489,24 @@ void tst_QStandardCurveChart::linearCurveGivesLinearAxes()
     QCOMPARE(lloq.size(), 2);
     QCOMPARE(lloq.at(0).y(), axis->min());
     QCOMPARE(lloq.at(1).y(), axis->max());
+
+    // The linear axes run exactly over the points of the chart's series, not beyond.
+    Range bounds { std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest() };
+    for (QAbstractSeries* series : m_chart->series()) {
+        for (const QPointF& point : qobject_cast<QXYSeries*>(series)->points()) {
+            bounds.minX = qMin(bounds.minX, point.x());
+            bounds.maxX = qMax(bounds.maxX, point.x());
+            bounds.minY = qMin(bounds.minY, point.y());
+            bounds.maxY = qMax(bounds.maxY, point.y());
+        }
+    }
+    const auto* concentration = qobject_cast<QValueAxis*>(horizontal.first());
+    QVERIFY(bounds.minX < bounds.maxX && bounds.minY < bounds.maxY);
+    COMPARE_DOUBLE(concentration->min(), bounds.minX, 1e-12);
+    COMPARE_DOUBLE(concentration->max(), bounds.maxX, 1e-12);
+    COMPARE_DOUBLE(axis->min(), bounds.minY, 1e-12);
+    COMPARE_DOUBLE(axis->max(), bounds.maxY, 1e-12);
 }
 
 void tst_QStandardCurveChart::responsesOf1e23AndAboveDoNotWiden()
@@ -532,9 +522,8 @@ void tst_QStandardCurveChart::responsesOf1e23AndAboveDoNotWiden()
     QVERIFY(withMarker.contains(QPointF(2.0, 5e23)));
     const Range range = rangeOf(withMarker);
     QVERIFY(range.maxY < 1e23);
-    COMPARE_DOUBLE(logAxis(*m_chart, Qt::Vertical)->max(),
-        padded(range.minY / widening, range.maxY * widening).second, 1e-12);
-    COMPARE_DOUBLE(logAxis(*m_chart, Qt::Horizontal)->min(), padded(range.minX, range.maxX).first, 1e-12);
+    COMPARE_DOUBLE(logAxis(*m_chart, Qt::Vertical)->max(), range.maxY * widening, 1e-12);
+    COMPARE_DOUBLE(logAxis(*m_chart, Qt::Horizontal)->min(), range.minX, 1e-12);
 }
 
 void tst_QStandardCurveChart::rebuildsOnlyWhatChanged()
@@ -679,12 +668,10 @@ void tst_QStandardCurveChart::noVisibleCurveKeepsTheRange()
     QVERIFY(m_model->setData(m_model->index(0, 2), int(Qt::Unchecked), Qt::CheckStateRole));
     const double minX = logAxis(*m_chart, Qt::Horizontal)->min();
     const double maxY = logAxis(*m_chart, Qt::Vertical)->max();
-    // The fitted line of the curve left sets the left end, padded over the curve's whole span.
-    const Range range = rangeOf(m_chart->curves().at(0)->allPoints());
-    COMPARE_DOUBLE(range.minX,
+    // The fitted line of the curve left sets the left end.
+    COMPARE_DOUBLE(minX,
         rangeOf(m_test->plates()->standardCurve(standard384(), CCurveFit::FivePL, il6).curvePoints()).minX,
         1e-12);
-    COMPARE_DOUBLE(minX, padded(range.minX, range.maxX).first, 1e-12);
     QVERIFY(m_model->setData(m_model->index(1, 2), int(Qt::Unchecked), Qt::CheckStateRole));
     QVERIFY(m_chart->curves().isEmpty());
     QVERIFY(!m_chart->hasPoints());

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class QFont;
+class QGraphicsView;
+class QPainter;
+class QStandardCurveChart;
+
+// Why the curves a standard-curve chart shows have no fit, told as the experiment page tells it:
+// the sentence of CurveFitFailureText for each visible curve without a fit, in curve order. A
+// picture of the chart shows them instead of the chart when no curve is fitted, so that no empty
+// plot passes for a result, and in a band above the chart when some are.
+class ChartFitFailures
+{
+public:
+    ChartFitFailures() = default;
+    // Nothing to tell for a chart without a model or analyte.
+    explicit ChartFitFailures(const QStandardCurveChart* chart);
+    // Those of the standard-curve chart a view shows; nothing to tell for another view.
+    static ChartFitFailures ofView(const QGraphicsView* view);
+
+    bool isEmpty() const { return m_sentences.isEmpty(); }
+    QStringList sentences() const { return m_sentences; }
+    // No curve of the chart is fitted: the sentences take the chart's place.
+    bool replaceChart() const { return !m_sentences.isEmpty() && !m_anyFitted; }
+    // The sentences as the page shows them, a blank line apart.
+    QString text() const;
+
+    // The height of the band that holds the sentences above a chart of that width, both in the
+    // pixels the chart is laid out in.
+    qreal bandHeight(qreal width) const;
+    // Paints the sentences into the area, which is in the pixels the chart is laid out in, as the
+    // page shows them: grey, centred and wrapped on a light grey ground.
+    void paint(QPainter& painter, const QRectF& area) const;
+
+private:
+    static QFont font();
+
+    QStringList m_sentences;
+    bool m_anyFitted = false;
+};
