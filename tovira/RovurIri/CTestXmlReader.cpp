@@ -1,6 +1,7 @@
 #include "CTestXmlReader.h"
 
 #include "AuditTrailEntry.h"
+#include "BoundedInflate.h"
 #include "CAnalytes.h"
 #include "CCurveFit.h"
 #include "CExperimentData.h"
@@ -17,18 +18,13 @@
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
-#include <QIODevice>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QSet>
 #include <QXmlStreamReader>
 
-#include <zlib.h>
-
-#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -39,11 +35,22 @@ using namespace RovurIriLimits;
 
 constexpr int kMaxReplicateGroup = 100000;
 
-QString documentTooLarge()
+QString documentTooLarge(qint64 bytes)
 {
-    return QStringLiteral(
-        "its document is larger than the %1 bytes the instrument writes for a plate at most")
+    return QStringLiteral("its document holds %1 bytes, more than the %2 the instrument writes for a plate")
+        .arg(bytes)
         .arg(maxDocumentBytes);
+}
+
+// Whether a qCompress block's bytes after its declared size begin a zlib stream (RFC 1950): a
+// deflate method with a window of up to 32 KiB and a header that checks.
+bool startsZlibStream(const QByteArray& block)
+{
+    if (block.size() < 6)
+        return false;
+    const auto method = uchar(block.at(4));
+    const auto flags = uchar(block.at(5));
+    return (method & 0x0f) == 8 && (method >> 4) <= 7 && (method * 256 + flags) % 31 == 0;
 }
 
 // Follows the markup of a document as it passes, before the stream reader sees it: no tag longer
@@ -135,108 +142,6 @@ private:
     char16_t m_previous = 0;
     char16_t m_beforePrevious = 0;
     QString m_refusal;
-};
-
-// Expands a qCompress block as it is read, never past the size it declares nor past the document
-// bound: a stream that would give more, is damaged or cut short fails the read.
-class ExpandingDevice : public QIODevice
-{
-public:
-    explicit ExpandingDevice(const QByteArray& block)
-        : m_block(block)
-        , m_declared(declaredSizeOf(block))
-        , m_limit(std::min<qint64>(m_declared, maxDocumentBytes))
-    {
-        if (m_block.size() < 4 || m_block.size() - 4 > qsizetype(std::numeric_limits<uInt>::max()))
-            return;
-        const auto* b = reinterpret_cast<const uchar*>(m_block.constData());
-        m_stream.next_in = const_cast<Bytef*>(b + 4);
-        m_stream.avail_in = uInt(m_block.size() - 4);
-        m_started = inflateInit(&m_stream) == Z_OK;
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    ~ExpandingDevice() override
-    {
-        if (m_started)
-            inflateEnd(&m_stream);
-    }
-    ExpandingDevice(const ExpandingDevice&) = delete;
-    ExpandingDevice& operator=(const ExpandingDevice&) = delete;
-
-    bool isSequential() const override { return true; }
-
-    // The expanded size a block declares in its first four bytes (big-endian); 0 without them.
-    static qint64 declaredSizeOf(const QByteArray& block)
-    {
-        if (block.size() < 4)
-            return 0;
-        const auto* b = reinterpret_cast<const uchar*>(block.constData());
-        return qint64((quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]));
-    }
-
-    enum Outcome { Whole, Damaged, Refused };
-    // Expands the whole block, keeping none of it, and follows its markup. A block that declares
-    // more than the document bound is refused only when it really expands past the bound; else it is
-    // damaged.
-    static Outcome expand(const QByteArray& block, QString* refusal)
-    {
-        ExpandingDevice device(block);
-        MarkupScanner markup;
-        char scratch[16384];
-        qint64 got = 0;
-        while ((got = device.read(scratch, sizeof scratch)) > 0) {
-            if (!markup.scan(scratch, got)) {
-                *refusal = markup.refusal();
-                return Refused;
-            }
-        }
-        if (device.m_ended && !device.m_failed)
-            return Whole;
-        if (device.m_beyondLimit && device.m_declared > maxDocumentBytes) {
-            *refusal = documentTooLarge();
-            return Refused;
-        }
-        return Damaged;
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        if (!m_started || m_failed)
-            return -1;
-        qint64 got = 0;
-        while (got == 0 && !m_ended) {
-            // One byte past the limit shows a stream that expands to more.
-            const qint64 room = std::min(maxSize, m_limit - qint64(m_stream.total_out) + 1);
-            m_stream.next_out = reinterpret_cast<Bytef*>(data);
-            m_stream.avail_out = uInt(room);
-            const int result = inflate(&m_stream, Z_NO_FLUSH);
-            got = room - qint64(m_stream.avail_out);
-            m_beyondLimit = qint64(m_stream.total_out) > m_limit;
-            if (result == Z_STREAM_END)
-                m_ended = true;
-            // Z_BUF_ERROR with room left means the input ran out: a cut stream.
-            const bool broken = result != Z_OK && result != Z_STREAM_END
-                && !(result == Z_BUF_ERROR && m_stream.avail_out == 0);
-            if (broken || m_beyondLimit || (m_ended && qint64(m_stream.total_out) != m_declared)) {
-                m_failed = true;
-                setErrorString(QStringLiteral("The compressed document is damaged"));
-                return -1;
-            }
-        }
-        return got;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_block;
-    z_stream m_stream {};
-    qint64 m_declared = 0;
-    qint64 m_limit = 0;
-    bool m_started = false;
-    bool m_ended = false;
-    bool m_failed = false;
-    bool m_beyondLimit = false;
 };
 
 QDateTime documentDateTime(const QString& text)
@@ -981,7 +886,7 @@ CTestXmlStringReader::CTestXmlStringReader(const QString& document)
     MarkupScanner markup;
     // Its text in UTF-8 takes at least a byte a character.
     if (document.size() > maxDocumentBytes)
-        refuse(documentTooLarge());
+        refuse(documentTooLarge(document.size()));
     else if (!markup.scan(document.utf16(), document.size()))
         refuse(markup.refusal());
     else
@@ -994,36 +899,34 @@ std::unique_ptr<QXmlStreamReader> CTestXmlStringReader::createReader()
 }
 
 CTestXmlByteArrayReader::CTestXmlByteArrayReader(const QByteArray& bytes, bool plainXml)
-    : m_bytes(bytes)
-    , m_plainXml(plainXml)
 {
     if (plainXml) {
-        MarkupScanner markup;
-        if (bytes.size() > maxDocumentBytes)
-            refuse(documentTooLarge());
-        else if (!markup.scan(bytes.constData(), bytes.size()))
-            refuse(markup.refusal());
-        return;
+        if (bytes.size() > maxDocumentBytes) {
+            refuse(documentTooLarge(bytes.size()));
+            return;
+        }
+        m_document = bytes;
+    } else {
+        // A stream that says it holds more is refused before any of it expands; one that expands
+        // to more than it says stops within a piece past that.
+        const qint64 declared = BoundedInflate::declaredSize(bytes);
+        if (declared > maxDocumentBytes && startsZlibStream(bytes)) {
+            refuse(documentTooLarge(declared));
+            return;
+        }
+        if (!RovurIriLimits::boundedUncompress(bytes, maxDocumentBytes, &m_document)) {
+            qCWarning(lcXml) << "Test document does not expand";
+            return;
+        }
     }
-    // Expanded once in full and kept nowhere, so that a damaged or refused stream is known before
-    // any of it reaches the test.
-    QString refusal;
-    const ExpandingDevice::Outcome outcome = ExpandingDevice::expand(bytes, &refusal);
-    m_expands = outcome == ExpandingDevice::Whole;
-    if (outcome == ExpandingDevice::Refused)
-        refuse(refusal);
-    else if (outcome == ExpandingDevice::Damaged)
-        qCWarning(lcXml) << "Test document does not expand";
+    MarkupScanner markup;
+    if (!markup.scan(m_document.constData(), m_document.size())) {
+        refuse(markup.refusal());
+        m_document.clear();
+    }
 }
-
-CTestXmlByteArrayReader::~CTestXmlByteArrayReader() = default;
 
 std::unique_ptr<QXmlStreamReader> CTestXmlByteArrayReader::createReader()
 {
-    if (m_plainXml)
-        return std::make_unique<QXmlStreamReader>(m_bytes);
-    if (!m_expands)
-        return nullptr;
-    m_device = std::make_unique<ExpandingDevice>(m_bytes);
-    return std::make_unique<QXmlStreamReader>(m_device.get());
+    return std::make_unique<QXmlStreamReader>(m_document);
 }

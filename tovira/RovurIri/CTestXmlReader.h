@@ -7,7 +7,6 @@
 #include <memory>
 
 class CTest;
-class QIODevice;
 class QXmlStreamReader;
 
 // Parses the instrument's XML test document into an existing test through its managers, without
@@ -58,18 +57,14 @@ private:
 class CTestXmlByteArrayReader : public CTestXmlReader
 {
 public:
-    // Unless plainXml is set the bytes are a qCompress block, expanded while it is read; one that
-    // declares or expands to more than the document bound, or does not expand whole to exactly its
-    // declared size, is refused before any of it is parsed.
+    // Unless plainXml is set the bytes are a qCompress block. One that declares more than the
+    // document bound, or a document past it, is refused; one that does not expand whole to exactly
+    // its declared size leaves an empty document.
     CTestXmlByteArrayReader(const QByteArray& bytes, bool plainXml);
-    ~CTestXmlByteArrayReader() override;
 
 protected:
     std::unique_ptr<QXmlStreamReader> createReader() override;
 
 private:
-    QByteArray m_bytes;
-    bool m_plainXml;
-    bool m_expands = false;
-    std::unique_ptr<QIODevice> m_device;
+    QByteArray m_document;
 };

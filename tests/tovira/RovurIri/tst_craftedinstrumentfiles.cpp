@@ -29,7 +29,8 @@ QByteArray concatenated(const QList<Run>& runs)
 
 QString larger()
 {
-    return QStringLiteral("its document is larger than the %1 bytes").arg(RovurIriLimits::maxDocumentBytes);
+    return QStringLiteral("bytes, more than the %1 the instrument writes for a plate")
+        .arg(RovurIriLimits::maxDocumentBytes);
 }
 
 } // namespace

@@ -215,9 +215,10 @@ void tst_CTestXmlReader::boundsAtTheirEdge_data()
         QStringLiteral("its element \"size\" is repeated within one element"));
 
     // Whole documents rather than parts of one.
-    QTest::newRow("document bytes")
-        << sized(maxDocumentBytes) << sized(maxDocumentBytes + 1)
-        << QStringLiteral("its document is larger than the %1 bytes").arg(maxDocumentBytes);
+    QTest::newRow("document bytes") << sized(maxDocumentBytes) << sized(maxDocumentBytes + 1)
+                                    << QStringLiteral("its document holds %1 bytes, more than the %2")
+                                           .arg(maxDocumentBytes + 1)
+                                           .arg(maxDocumentBytes);
     QTest::newRow("document type") << document("<description>d</description>")
                                    << "<?xml version=\"1.0\"?><!DOCTYPE test []>"
             + document("<description>d</description>").mid(21)
