@@ -9,14 +9,14 @@ namespace RovurIriLimits {
 
 // Instrument template and results documents: the XML of .ozt and .ozr files (a qCompress block) and
 // of the template line of an .ozd file. Each bound is the most the instrument writes, and each is
-// checked while the document streams in, so a document past one is refused before it costs more.
+// checked as the document expands or is read, so a document past one is refused before it costs more.
 //
 // Texts, in characters. A number, flag, size, status, colour, date-time or well name: a double in full
 // takes 24 characters, an ISO date-time with milliseconds and offset 29.
 constexpr int maxValueChars = 64;
 // A name or id (plate, experiment, group, standard, sample, raw value, user, computer, units, quadrant,
-// plate type, audit entity): the managers keep names of up to 100 characters and pass over longer
-// ones, which still read.
+// plate type, audit entity): the managers keep names of up to 100 characters; a longer one still
+// reads, and the item keeps its default name.
 constexpr int maxNameChars = 256;
 // A free text (a description, an outlier reason, a header line, an audit trail text): a page typed by
 // hand, or the calibrator results of a run.
@@ -79,9 +79,10 @@ namespace DocumentLayout {
 // The expanded document: the fullest plate the instrument writes (about 2.1 MB), and as much again
 // for the test's information, experiments and audit trail.
 constexpr qsizetype maxDocumentBytes = 2 * DocumentLayout::plate;
-// The compressed file: a zlib stream of stored blocks adds 5 bytes a block of 65,535, and 14 for
-// the expanded size, the stream's header and checksum, and its last block.
-constexpr qint64 maxDocumentFileBytes = maxDocumentBytes + 5 * (maxDocumentBytes / 65535) + 14;
+// The compressed file: the expanded size's 4 bytes and the document deflated, which adds at worst
+// what zlib's compressBound allows for bytes that do not compress.
+constexpr qint64 maxDocumentFileBytes = 4 + maxDocumentBytes + (maxDocumentBytes >> 12)
+    + (maxDocumentBytes >> 14) + (maxDocumentBytes >> 25) + 13;
 // One expanded count array of a raw data record (64 M bins).
 constexpr qsizetype maxCountArrayBytes = 128LL * 1024 * 1024;
 // Whole raw data file.

@@ -136,6 +136,7 @@ private slots:
     void largestShapesOpen();
     void markupThatIsNotATag();
     void documentBoundIsTheFullestPlate();
+    void fileBoundHoldsTheDocumentBound();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -372,6 +373,20 @@ void tst_CTestXmlReader::documentBoundIsTheFullestPlate()
     // The rest of the bound is the room left for the test's information, experiments and audit trail.
     QVERIFY(xml.size() <= maxDocumentBytes);
     QVERIFY(xml.size() > maxDocumentBytes / 2);
+}
+
+// zlib is the reference: a document of the bound's size that does not compress at all still fits
+// the file bound at every compression level.
+void tst_CTestXmlReader::fileBoundHoldsTheDocumentBound()
+{
+    QByteArray noise(maxDocumentBytes, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    for (const int level : { 0, 1, 6, 9 })
+        QVERIFY2(qCompress(noise, level).size() <= maxDocumentFileBytes, qPrintable(QString::number(level)));
 }
 
 QTEST_MAIN(tst_CTestXmlReader)
