@@ -120,6 +120,8 @@ void RovurIriFactory::readRawDataFile(const QUrl& url)
     addDefaultAnalyte(*m_test);
     // A template that does not parse whole is refused rather than analysed half-built.
     if (!reader.read(*m_test)) {
+        if (!reader.refusalText().isEmpty())
+            m_message = refusedText(reader.refusalText());
         qCCritical(lcRovurIri) << "Could not load test from file " << url << reader.errorText();
         m_test.reset();
         file.close();

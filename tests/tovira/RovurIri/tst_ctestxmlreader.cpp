@@ -137,6 +137,7 @@ private slots:
     void markupThatIsNotATag();
     void documentBoundIsTheFullestPlate();
     void fileBoundHoldsTheDocumentBound();
+    void rawDataTemplatePastABound();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -387,6 +388,20 @@ void tst_CTestXmlReader::fileBoundHoldsTheDocumentBound()
     }
     for (const int level : { 0, 1, 6, 9 })
         QVERIFY2(qCompress(noise, level).size() <= maxDocumentFileBytes, qPrintable(QString::number(level)));
+}
+
+// The template line of a raw data file is held to the same bounds, and its refusal says why.
+void tst_CTestXmlReader::rawDataTemplatePastABound()
+{
+    const QByteArray xml = document(plateWith(wells(1, rawValues(maxRawSignalValues + 1))));
+    QVERIFY(InstrumentFiles::writeRawDataFile(
+        path("past.ozd"), QString::fromUtf8(xml), { { 0, 0, 50.0, 100, 0 } }));
+    RovurIriFactory factory;
+    factory.extractResults(QUrl::fromLocalFile(path("past.ozd")));
+    QVERIFY(!factory.test());
+    QCOMPARE(factory.message(),
+        QStringLiteral("This file was not opened: a well holds more than %1 raw signal values.")
+            .arg(maxRawSignalValues));
 }
 
 QTEST_MAIN(tst_CTestXmlReader)
