@@ -9,6 +9,7 @@
 #include "CInstrumentConfigurationFile.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
+#include "GenericInputFactory.h"
 #include "LuminexFactory.h"
 #include "RovurIriFactory.h"
 
@@ -67,6 +68,9 @@ inline std::unique_ptr<ResultsFactory> factoryFor(const QString& path)
         factory->setUserConfiguration(QSharedPointer<CUserConfigurationFile>::create());
         return factory;
     }
+    // The main window asks which reader a workbook is for; a name ending in ".generic.xlsx" answers.
+    if (QFileInfo(path).completeSuffix().toLower().endsWith(QLatin1String("generic.xlsx")))
+        return std::make_unique<GenericInputFactory>(nullptr);
     return std::make_unique<LuminexFactory>(nullptr);
 }
 

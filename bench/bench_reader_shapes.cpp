@@ -5,11 +5,8 @@
 // cost should grow about as the size does.
 #include "ReadInChild.h"
 
-#include "XlWorkbook.h"
-#include "XlWorksheet.h"
-
-#include "../tests/tovira/FileIO/BinaryFileBuilder.h"
-#include "../tests/tovira/Luminex/XPonentExportBuilder.h"
+#include "../tests/fuzz/ReaderShapes.h"
+#include "../tests/platform/CraftedWorkbooks.h"
 #include "../tests/tovira/RovurIri/CraftedInstrumentFiles.h"
 #include "../tests/tovira/RovurIri/OzdCraftedShapes.h"
 #include "../tests/tovira/Shell/AssayFiles.h"
@@ -22,169 +19,7 @@
 
 namespace {
 
-QString wellName(int index, int columns)
-{
-    return QChar(char('A' + index / columns)) + QString::number(index % columns + 1);
-}
-
-// xPONENT: every well of every plate carries one sample name, with a dilution factor row per well
-// and the sample's expected concentration.
-QByteArray xponentOneSample(int plates, int wellsPerPlate)
-{
-    xponenttest::Export e;
-    e.analytes = { QStringLiteral("IL-6") };
-    e.beadIds = { 19 };
-    e.units = { QStringLiteral("pg/mL") };
-    const int columns = wellsPerPlate == 96 ? 12 : 24;
-    int index = 0;
-    for (int p = 1; p <= plates; ++p) {
-        for (int w = 0; w < wellsPerPlate; ++w) {
-            xponenttest::Well well;
-            well.location = QStringLiteral("%1(%2,%3)").arg(++index).arg(p).arg(wellName(w, columns));
-            well.sample = QStringLiteral("Standard1");
-            well.medians = { 1000.0 + w };
-            well.counts = { 50 };
-            well.dilution = QStringLiteral("2");
-            e.wells << well;
-        }
-    }
-    e.standards = { { QStringLiteral("Standard1"), { 100.0 } } };
-    return e.bytes();
-}
-
-// xPONENT: many median sections, each naming one well of plate 1 again (each ends in an
-// experiment of its own).
-QByteArray xponentSections(int sections)
-{
-    QByteArray out = "Program,xPONENT\r\nResults\r\n";
-    out += "DataType:,Median\r\nLocation,Sample,IL-6,Total Events\r\n\"1(1,A1)\",Standard1,100,50\r\n";
-    for (int s = 1; s < sections; ++s)
-        out += "DataType:,Median\r\nLocation,Sample,Total Events\r\n\"1(1,A1)\",Standard1,50\r\n";
-    return out;
-}
-
-// Bio-Plex: a well table of the given rows on the wells of a 384-well plate in turn, of one sample
-// type or of eight in turn.
-bool writeBioPlex(const QString& path, int rows, int analytes, bool oneType)
-{
-    XlWorkbook book;
-    XlWorksheet* fi = book.addSheet(QStringLiteral("FI"));
-    fi->writeStr(0, 0, QStringLiteral("Acquisition Date: 21-Nov-2019, 10:35 AM"));
-    fi->writeStr(1, 0, QStringLiteral("Reader Serial Number: LX12345678"));
-    fi->writeStr(3, 0, QStringLiteral("Type"));
-    fi->writeStr(3, 1, QStringLiteral("Well"));
-    fi->writeStr(4, 0, QStringLiteral("S1"));
-    fi->writeStr(4, 1, QStringLiteral("A1"));
-    fi->writeStr(6, 0, QStringLiteral("Type"));
-    fi->writeStr(6, 1, QStringLiteral("Well"));
-    for (int a = 0; a < analytes; ++a) {
-        fi->writeStr(5, 2 + a, QStringLiteral("Analyte %1 (%2)").arg(a + 1).arg(a + 12));
-        fi->writeStr(6, 2 + a, QStringLiteral("FI"));
-    }
-    const QStringList types = { "S1", "S2", "S3", "S4", "B", "C1", "X1", "X2" };
-    for (int r = 0; r < rows; ++r) {
-        fi->writeStr(7 + r, 0, oneType ? types.at(6) : types.at(r % types.size()));
-        fi->writeStr(7 + r, 1, wellName(r % 384, 24));
-        for (int a = 0; a < analytes; ++a)
-            fi->writeNum(7 + r, 2 + a, 100.0 + r + a);
-    }
-    return book.save(path);
-}
-
-using namespace BinaryFileBuilder;
-
-QByteArray testFile(
-    bool isTemplate, qint32 analytes, qint32 plates, qint32 experiments, const QByteArray& chunks)
-{
-    return header(headerBlock(false, isTemplate, QStringLiteral("Luminex"), analytes, plates, experiments))
-        + chunks + endChunk();
-}
-
-QVariantList repeated(const QVariant& value, int times)
-{
-    return QVariantList(times, value);
-}
-
-// Own format: 1,000 analytes and plates of 384 wells in four groups, no well values.
-QByteArray ownAnalyteGroups(int plates)
-{
-    const int analytes = 1000;
-    QVariantList names;
-    for (int a = 0; a < analytes; ++a)
-        names << QStringLiteral("Analyte %1").arg(a + 1);
-    QByteArray chunks = chunk(0, names) + chunk(7, repeated(384, plates));
-    for (int p = 0; p < plates; ++p) {
-        for (int g = 0; g < 4; ++g) {
-            QVariantList values { p, QStringLiteral("Group %1-%2").arg(p).arg(g), g < 3 ? g : 2, 96 };
-            for (int w = 0; w < 96; ++w)
-                values << g * 96 + w;
-            for (int w = 0; w < 96; ++w)
-                values << 1 + w / 2;
-            chunks += chunk(8, values);
-        }
-    }
-    return testFile(true, analytes, plates, 0, chunks);
-}
-
-// Own format: experiments that keep their default names, each made unique in turn.
-QByteArray ownExperiments(int experiments)
-{
-    return testFile(false, 1, 1, experiments, chunk(26, repeated(0, experiments)));
-}
-
-// Own format: single-well groups all stored under one name, so the wells of a plate join its group
-// one by one.
-QByteArray ownSameNamedGroups(int groups)
-{
-    const int plates = (groups + 383) / 384;
-    QByteArray chunks = chunk(7, repeated(384, plates));
-    for (int g = 0; g < groups; ++g)
-        chunks += chunk(8, { g / 384, QStringLiteral("Group"), 2, 1, g % 384, 1 });
-    return testFile(false, 1, plates, 0, chunks);
-}
-
-// Own format: single-well groups that all ask for the name of a group on the last of 200 plates.
-QByteArray ownGroupsNamedElsewhere(int groups)
-{
-    QByteArray chunks = chunk(7, repeated(384, 200)) + chunk(8, { 199, QStringLiteral("G"), 0, 1, 0, 1 });
-    for (int g = 0; g < groups; ++g)
-        chunks += chunk(8, { (g / 384) % 199, QStringLiteral("G"), 2, 1, g % 384, 1 });
-    return testFile(false, 1, 200, 0, chunks);
-}
-
-// Own format: plates whose 384 wells form one replicate set, with their well values.
-QByteArray ownReplicates(int plates)
-{
-    QByteArray chunks = chunk(7, repeated(384, plates));
-    for (int p = 0; p < plates; ++p) {
-        QVariantList group { p, QStringLiteral("Standard %1").arg(p + 1), 0, 384 };
-        for (int w = 0; w < 384; ++w)
-            group << w;
-        group += repeated(1, 384);
-        chunks += chunk(8, group);
-    }
-    for (int p = 0; p < plates; ++p) {
-        QVariantList responses { p, 0 };
-        QVariantList outliers { p, 0 };
-        QVariantList reasons { p, 0 };
-        QVariantList status { p };
-        QVariantList expected { p, 0 };
-        QVariantList dilutions { p, 0 };
-        QVariantList sampleIds { p };
-        for (int w = 0; w < 384; ++w) {
-            responses << 100.0 + w;
-            outliers << false;
-            reasons << QString();
-            status << 1;
-            expected << 1000.0;
-            dilutions << 2.0;
-            sampleIds << QStringLiteral("S1");
-        }
-        chunks += chunk(9, responses) + chunk(15, outliers) + chunk(16, reasons) + chunk(24, status)
-            + chunk(10, expected) + chunk(11, dilutions) + chunk(12, sampleIds);
-    }
-    return testFile(false, 1, plates, 0, chunks);
-}
+using namespace readershapes;
 
 struct Shape
 {
@@ -222,9 +57,11 @@ QList<Shape> shapes()
         { "xponent_median_sections/sections", "csv", { 1000, 10000 },
             [](const QString& path, int sections) { return writeBytes(path, xponentSections(sections)); } },
         { "bioplex_rows/rows", "xlsx", { 200, 2000, 20000, 200000 },
-            [](const QString& path, int rows) { return writeBioPlex(path, rows, 3, true); } },
+            [](const QString& path, int rows) { return writeBytes(path, bioPlexWorkbook(rows, 3, true)); } },
         { "bioplex_384_wells/analytes", "xlsx", { 100, 650, 1000 },
-            [](const QString& path, int analytes) { return writeBioPlex(path, 384, analytes, false); } },
+            [](const QString& path, int analytes) {
+                return writeBytes(path, bioPlexWorkbook(384, analytes, false));
+            } },
         { "own_1000_analytes_grouped/plates", "tovira", { 20, 200 },
             [](const QString& path, int plates) { return writeBytes(path, ownAnalyteGroups(plates)); } },
         { "own_experiments/experiments", "tovira", { 1000, 10000 },
@@ -281,6 +118,49 @@ QList<Shape> shapes()
     };
 }
 
+// Workbooks crafted to expand (tests/platform/CraftedWorkbooks.h), each through the Bio-Plex
+// reader and, for XLSX, through the generic-input reader too (a name ending in ".generic.xlsx").
+QList<Shape> craftedWorkbookShapes()
+{
+    struct Xlsx
+    {
+        const char* name;
+        QList<int> sizes;
+        std::function<QByteArray(int)> make;
+    };
+    const QList<Xlsx> xlsx = {
+        { "xlsx_cells/cells", { 1000000, 10000000 }, [](int n) { return crafted::xlsxManyCells(n); } },
+        { "xlsx_sheets_sharing_one_part/sheets", { 128, 1024 },
+            [](int n) { return crafted::xlsxSheetsSharingOnePart(n, 100000); } },
+        { "xlsx_shared_strings/strings", { 200000, 2000000 },
+            [](int n) { return crafted::xlsxSharedStrings(n, 1); } },
+        { "xlsx_long_shared_strings/strings", { 1000, 10000 },
+            [](int n) { return crafted::xlsxSharedStrings(n, 32767); } },
+        { "xlsx_nested_elements/depth", { 100000, 1000000 },
+            [](int n) { return crafted::xlsxNestedElements(n); } },
+        { "xlsx_4000_attributes/rows", { 10, 100 },
+            [](int n) { return crafted::xlsxManyAttributes(4000, n); } },
+        { "xlsx_blanks/MB", { 16, 160 }, [](int n) { return crafted::xlsxBlanks(qint64(n) << 20); } },
+        { "xlsx_empty_elements/MB", { 2, 16 },
+            [](int n) { return crafted::xlsxEmptyElements(qint64(n) << 20); } },
+    };
+    QList<Shape> shapes;
+    for (const char* route : { "bioplex_", "generic_" }) {
+        for (const Xlsx& x : xlsx) {
+            const QByteArray name = QByteArray(route) + x.name;
+            shapes.append({ qstrdup(name.constData()), route[0] == 'b' ? "xlsx" : "generic.xlsx", x.sizes,
+                [make = x.make](const QString& path, int n) { return writeBytes(path, make(n)); } });
+        }
+    }
+    shapes.append(
+        { "bioplex_xls_sheets_at_one_offset/sheets", "xls", { 128, 1024 }, [](const QString& path, int n) {
+             return writeBytes(path, crafted::xlsSheetsAtOneOffset(n, 50000));
+         } });
+    shapes.append({ "bioplex_xls_nested_sheets/sheets", "xls", { 128, 1024 },
+        [](const QString& path, int n) { return writeBytes(path, crafted::xlsNestedSheets(n, 200000)); } });
+    return shapes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -298,7 +178,7 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 1;
     // The files are written once, before any case runs, and each case reads its own.
-    for (const Shape& shape : shapes()) {
+    for (const Shape& shape : shapes() + craftedWorkbookShapes()) {
         for (const int size : shape.sizes) {
             const QString name = QString::fromLatin1(shape.name) + QLatin1Char(':') + QString::number(size);
             const QString path = dir.filePath(

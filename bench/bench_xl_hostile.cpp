@@ -1,6 +1,9 @@
 // The spreadsheet readers on hostile workbooks: what a read or a refusal costs for inputs that
-// declare more than they hold (the whole grid, a cell in the far corner) or hold more than a book
-// may (too many shared strings). The tests check what is read or refused; this measures the cost.
+// declare more than they hold (the whole grid, a cell in the far corner), hold more than a book
+// may (too many shared strings) or leave the format's shape (sheets that share a part or a place,
+// XML nested, attributed or blank past it). The tests check what is read or refused; this
+// measures the cost.
+#include "CraftedWorkbooks.h"
 #include "XlTestFiles.h"
 #include "XlWorkbook.h"
 
@@ -57,10 +60,49 @@ void BM_XlsxTooManySharedStrings(benchmark::State& state)
     loadAll(state, xltest::minimalXlsx(QString(), QString(), strings), XlWorkbook::Kind::Xlsx, false);
 }
 
+// The crafted workbooks of the tests with the layer's own limits, each refused by a bound of the
+// format before it costs: sheets that share a part or a place, XML nested, attributed or blank
+// past the format's shape.
+void BM_XlsxSheetsSharingOnePart(benchmark::State& state)
+{
+    loadAll(state, crafted::xlsxSheetsSharingOnePart(1024, 100000), XlWorkbook::Kind::Xlsx, false);
+}
+
+void BM_XlsxNestedElements(benchmark::State& state)
+{
+    loadAll(state, crafted::xlsxNestedElements(1000000), XlWorkbook::Kind::Xlsx, false);
+}
+
+void BM_XlsxManyAttributes(benchmark::State& state)
+{
+    loadAll(state, crafted::xlsxManyAttributes(4000, 100), XlWorkbook::Kind::Xlsx, false);
+}
+
+void BM_XlsxBlanks(benchmark::State& state)
+{
+    loadAll(state, crafted::xlsxBlanks(qint64(160) << 20), XlWorkbook::Kind::Xlsx, false);
+}
+
+void BM_XlsSheetsAtOneOffset(benchmark::State& state)
+{
+    loadAll(state, crafted::xlsSheetsAtOneOffset(1024, 50000), XlWorkbook::Kind::Xls, false);
+}
+
+void BM_XlsNestedSheets(benchmark::State& state)
+{
+    loadAll(state, crafted::xlsNestedSheets(1024, 200000), XlWorkbook::Kind::Xls, false);
+}
+
 } // namespace
 
 BENCHMARK(BM_XlsDeclaredGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxFarCorner)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxTooManySharedStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XlsxSheetsSharingOnePart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxNestedElements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxManyAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxBlanks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsSheetsAtOneOffset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsNestedSheets)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

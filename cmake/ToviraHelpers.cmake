@@ -9,6 +9,18 @@ function(tovira_glob_sources out)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# A static library has no link of its own, so -z defs (top-level CMakeLists.txt) never sees it: a
+# shared library of all its objects, built with the rest, shows that it names every library it
+# uses, as the layers' own links do.
+function(tovira_check_archive_links library)
+    if(TOVIRA_NO_UNDEFINED)
+        add_library(${library}_links SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+        set_target_properties(${library}_links PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+            LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive-links)
+        target_link_libraries(${library}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+    endif()
+endfunction()
+
 # The real instrument exports beside the repository; a worktree elsewhere names the folder itself.
 set(TOVIRA_EXTERNAL_DIR "${CMAKE_SOURCE_DIR}/../shared/external" CACHE PATH
     "Folder of the public instrument exports that tests read")
@@ -100,6 +112,11 @@ function(tovira_add_test name)
         target_precompile_headers(${name} REUSE_FROM ${host})
     endif()
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    tovira_test_environment(${name})
+endfunction()
+
+# The private home, configuration folders and time limit of a test (see tovira_add_test).
+function(tovira_test_environment name)
     set(home ${CMAKE_BINARY_DIR}/testhome/${name})
     # Qt wants a private runtime folder; make it so tests don't warn about it.
     file(MAKE_DIRECTORY ${home}/run)
@@ -140,12 +157,44 @@ function(tovira_add_tests_in dir)
     endforeach()
 endfunction()
 
-# A libFuzzer target built from <name>.cpp in the calling folder, linked to the given libraries
-# (clang only; see TOVIRA_BUILD_FUZZ).
+# The generated seeds of the fuzz targets, one folder per target (see tests/fuzz/write_fuzz_seeds.cpp).
+set(TOVIRA_FUZZ_SEEDS_DIR ${CMAKE_BINARY_DIR}/fuzz-seeds)
+
+# A fuzz target built from <name>.cpp in the calling folder and linked to the given libraries:
+#   tovira_add_fuzzer(fuzz_name LIBS ... SEEDS <folders of stored seeds, from the repository's top>)
+# With TOVIRA_BUILD_FUZZ (clang) it is a libFuzzer program. Otherwise the same source is linked with
+# the replay driver (tests/fuzz/FuzzReplay.cpp), and a test of the same name replays the stored
+# seeds and the generated ones, fuzz-seeds/<name without "fuzz_">, once each: a crash, a sanitizer
+# report or a failed check fails it.
 function(tovira_add_fuzzer name)
+    cmake_parse_arguments(F "" "" "LIBS;SEEDS" ${ARGN})
     add_executable(${name} ${name}.cpp)
     set_target_properties(${name} PROPERTIES AUTOUIC OFF AUTORCC OFF)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    if(TOVIRA_BUILD_FUZZ)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        return()
+    endif()
+    if(NOT TARGET tovira_fuzz_replay)
+        add_library(tovira_fuzz_replay OBJECT ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzReplay.cpp)
+        set_target_properties(tovira_fuzz_replay PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    endif()
+    target_link_libraries(${name} PRIVATE tovira_fuzz_replay)
+    string(REGEX REPLACE "^fuzz_" "" short ${name})
+    set_property(TARGET write_fuzz_seeds APPEND PROPERTY TOVIRA_FUZZ_TARGETS ${short})
+    set(folders)
+    foreach(folder IN LISTS F_SEEDS)
+        if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
+            message(FATAL_ERROR "${name}: no seed folder ${folder}")
+        endif()
+        list(APPEND folders ${CMAKE_SOURCE_DIR}/${folder})
+    endforeach()
+    add_test(NAME ${name} COMMAND ${name} ${folders} ${TOVIRA_FUZZ_SEEDS_DIR}/${short}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    tovira_test_environment(${name})
+    # Every undefined-behaviour report ends the run, as in make sanitize.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED fuzz_seeds TIMEOUT 300)
 endfunction()

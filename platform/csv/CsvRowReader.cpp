@@ -89,6 +89,7 @@ QStringList RowReader::next()
                 m_pos += 1;
             if (!row.isEmpty() || !m_field.isEmpty() || m_fieldQuoted)
                 endField(row);
+            m_lastRowEnded = true;
             return row;
         }
         if (m_field.isEmpty() && !m_fieldQuoted && startsWith(m_delimiter, m_pos)) {
@@ -110,6 +111,7 @@ QStringList RowReader::next()
         m_pos = end;
     }
     endField(row);
+    m_lastRowEnded = false;
     return row;
 }
 

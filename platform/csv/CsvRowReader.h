@@ -21,6 +21,9 @@ public:
     qsizetype position() const { return m_pos; }
     // The next row; an empty line gives an empty row. Call only while not at the end.
     QStringList next();
+    // Whether a line end closed the row next() returned last; false for a last row that the text
+    // ends inside, a quoted field left open included.
+    bool lastRowEnded() const { return m_lastRowEnded; }
     // Back to the first row.
     void rewind() { m_pos = m_start; }
 
@@ -36,6 +39,7 @@ private:
     // The field being read, kept between fields so that its buffer is reused.
     QByteArray m_field;
     bool m_fieldQuoted = false;
+    bool m_lastRowEnded = false;
 };
 
 } // namespace QtCSV

@@ -37,5 +37,43 @@ constexpr int maxSheets = 1024;
 constexpr int maxSharedStrings = 2000000;
 constexpr int maxStyles = 65536;
 constexpr qint64 maxCells = 10000000;
+constexpr qint64 maxTextCharacters = qint64(64) << 20; // of all texts a book keeps, 128 MB
 constexpr int maxStringLength = 32767;
+
+// The shape of the XML of a workbook's parts, checked on the bytes before the parser sees them:
+// the parser's cost grows with the depth of the elements open, with the square of one element's
+// attributes and with the namespaces in scope, and it holds a whole tag or text at once.
+// The parts read nest about ten deep (a sheet's extended conditional format: worksheet, extLst,
+// ext, conditionalFormattings, conditionalFormatting, cfRule, dataBar, cfvo, f).
+constexpr int maxXmlDepth = 32;
+// The elements of the parts read with the most attributes (sheetProtection, pageSetup,
+// sheetView) have about twenty.
+constexpr int maxXmlAttributes = 32;
+// Namespace declarations in scope: a part declares about a dozen at its root and an extension
+// one or two more.
+constexpr int maxXmlNamespaces = 64;
+// One tag, text between tags, comment or instruction: the longest cell text, 32,767 characters
+// each written as a 10-byte character reference, takes 328 KB.
+constexpr qint64 maxXmlTokenBytes = qint64(1) << 20;
+// A relationship names a part of the archive.
+constexpr int maxRelationships = maxZipEntries;
 } // namespace XlLimits
+
+// What a caller keeps of one workbook at most, checked while the workbook is read so that a
+// larger one is refused before it costs more. The defaults are the layer's own bounds; a reader
+// that knows what it takes from a workbook passes tighter ones (see forContent).
+struct XlReadLimits
+{
+    int maxSheets = XlLimits::maxSheets;
+    // Cells holding a value, of all sheets, each counted as often as the file gives it.
+    qint64 maxCells = XlLimits::maxCells;
+    int maxSharedStrings = XlLimits::maxSharedStrings;
+    // Characters of all texts kept: shared strings, texts of cells and number formats.
+    qint64 maxTextCharacters = XlLimits::maxTextCharacters;
+    // Inflated bytes of the XML parts read (XLSX), which the parser's time follows.
+    qint64 maxXmlBytes = XlLimits::maxTotalBytes;
+
+    // The limits of a caller that takes at most the given sheets, cells, distinct texts and
+    // characters of text: the XML that may carry them follows from the format.
+    static XlReadLimits forContent(int sheets, qint64 cells, int sharedStrings, qint64 textCharacters);
+};

@@ -121,7 +121,7 @@ void XlWorkbook::clear()
     m_pictures.clear();
 }
 
-bool XlWorkbook::loadRaw(const QByteArray& data)
+bool XlWorkbook::loadRaw(const QByteArray& data, const XlReadLimits& limits)
 {
     clear();
     m_error.clear();
@@ -130,9 +130,9 @@ bool XlWorkbook::loadRaw(const QByteArray& data)
     if (data.size() > XlLimits::maxFileBytes)
         error = QStringLiteral("The workbook is too large");
     else if (m_kind == Kind::Xlsx)
-        ok = XlsxLoader::load(data, *this, &error);
+        ok = XlsxLoader::load(data, *this, limits, &error);
     else
-        ok = XlsLoader::load(data, *this, &error);
+        ok = XlsLoader::load(data, *this, limits, &error);
     if (!ok) {
         clear();
         m_error = error.isEmpty() ? QStringLiteral("The workbook cannot be read") : error;
@@ -140,7 +140,7 @@ bool XlWorkbook::loadRaw(const QByteArray& data)
     return ok;
 }
 
-bool XlWorkbook::load(const QString& path)
+bool XlWorkbook::load(const QString& path, const XlReadLimits& limits)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -153,7 +153,7 @@ bool XlWorkbook::load(const QString& path)
         m_error = QStringLiteral("The workbook is too large");
         return false;
     }
-    return loadRaw(file.readAll());
+    return loadRaw(file.readAll(), limits);
 }
 
 bool XlWorkbook::save(const QString& path)

@@ -32,9 +32,10 @@ public:
 
     Kind kind() const { return m_kind; }
 
-    // Replaces the book's content with the workbook in data (all sheets).
-    bool loadRaw(const QByteArray& data);
-    bool load(const QString& path);
+    // Replaces the book's content with the workbook in data (all sheets). A workbook beyond the
+    // limits is refused as soon as it passes them.
+    bool loadRaw(const QByteArray& data, const XlReadLimits& limits = XlReadLimits());
+    bool load(const QString& path, const XlReadLimits& limits = XlReadLimits());
     // Writes the book as an XLSX file. Legacy books cannot be saved.
     bool save(const QString& path);
     // The reason of the last failure; empty after a success.

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <memory_resource>
 #include <unordered_map>
 
 class XlFormat;
@@ -104,7 +105,10 @@ private:
 
     XlWorkbook* m_book;
     QString m_name;
-    std::unordered_map<quint64, Cell> m_cells;
+    // The cells' entries come from blocks of their sheet, not one allocation each: a sheet of
+    // many cells is read at a fraction of the cost, and freed with the sheet.
+    std::pmr::monotonic_buffer_resource m_cellMemory;
+    std::pmr::unordered_map<quint64, Cell> m_cells { &m_cellMemory };
     int m_firstRow = 0;
     int m_lastRow = 0;
     int m_firstCol = 0;

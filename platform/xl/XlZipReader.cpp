@@ -92,6 +92,7 @@ XlZipReader::~XlZipReader()
 
 void XlZipReader::close()
 {
+    endEntry();
     if (m_zip)
         unzClose(static_cast<unzFile>(m_zip));
     m_zip = nullptr;
@@ -173,6 +174,30 @@ QStringList XlZipReader::names() const
 bool XlZipReader::read(const QString& name, QByteArray* out, QString* error)
 {
     out->clear();
+    if (!beginEntry(name, error))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = readEntry(buffer, sizeof(buffer), error);
+        if (n < 0) {
+            out->clear();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        out->append(buffer, n);
+    }
+}
+
+void XlZipReader::failEntry(QString* error, const QString& message)
+{
+    *error = message;
+    endEntry();
+}
+
+bool XlZipReader::beginEntry(const QString& name, QString* error)
+{
+    endEntry();
     const auto it = m_entries.constFind(normalName(name));
     if (!m_zip || it == m_entries.constEnd()) {
         *error = QStringLiteral("The archive has no entry %1").arg(name);
@@ -196,7 +221,10 @@ bool XlZipReader::read(const QString& name, QByteArray* out, QString* error)
         *error = QStringLiteral("The archive entry %1 uses an unknown compression").arg(name);
         return false;
     }
-    if (info.uncompressed_size > quint64(XlLimits::maxEntryBytes)) {
+    // The inflater stops at the declared size, so an entry that declares more than is left of
+    // the bounds is refused before any of it is inflated.
+    if (info.uncompressed_size > quint64(XlLimits::maxEntryBytes)
+        || info.uncompressed_size > quint64(m_maxTotal - m_totalRead)) {
         *error = QStringLiteral("The archive entry %1 is too large").arg(name);
         return false;
     }
@@ -204,33 +232,46 @@ bool XlZipReader::read(const QString& name, QByteArray* out, QString* error)
         *error = QStringLiteral("The archive entry %1 cannot be opened").arg(name);
         return false;
     }
-    // The declared size is a hint only; the bound is checked on what inflates.
-    out->reserve(qsizetype(qMin<quint64>(info.uncompressed_size, 16u << 20)));
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const int n = unzReadCurrentFile(zip, buffer, sizeof(buffer));
-        if (n < 0) {
-            *error = QStringLiteral("The archive entry %1 is damaged").arg(name);
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (out->size() + n > XlLimits::maxEntryBytes || m_totalRead + n > XlLimits::maxTotalBytes) {
-            *error = QStringLiteral("The archive entry %1 inflates beyond the size allowed").arg(name);
-            ok = false;
-            break;
-        }
-        out->append(buffer, n);
-        m_totalRead += n;
+    m_entry = name;
+    m_entryRead = 0;
+    return true;
+}
+
+qint64 XlZipReader::readEntry(char* out, qint64 maxSize, QString* error)
+{
+    if (m_entry.isEmpty()) {
+        *error = QStringLiteral("No archive entry is being read");
+        return -1;
     }
-    const int closed = unzCloseCurrentFile(zip);
-    if (ok && closed != UNZ_OK) {
-        *error = QStringLiteral("The archive entry %1 is damaged (check sum)").arg(name);
-        ok = false;
+    unzFile zip = static_cast<unzFile>(m_zip);
+    const int n = unzReadCurrentFile(zip, out, unsigned(qBound(qint64(0), maxSize, qint64(1) << 20)));
+    if (n < 0) {
+        failEntry(error, QStringLiteral("The archive entry %1 is damaged").arg(m_entry));
+        return -1;
     }
-    if (!ok)
-        out->clear();
-    return ok;
+    if (n == 0) {
+        const QString name = m_entry;
+        m_entry.clear();
+        if (unzCloseCurrentFile(zip) != UNZ_OK) {
+            *error = QStringLiteral("The archive entry %1 is damaged (check sum)").arg(name);
+            return -1;
+        }
+        return 0;
+    }
+    // The declared size is a hint only; the bounds are checked on what inflates.
+    if (m_entryRead + n > XlLimits::maxEntryBytes || m_totalRead + n > m_maxTotal) {
+        failEntry(
+            error, QStringLiteral("The archive entry %1 inflates beyond the size allowed").arg(m_entry));
+        return -1;
+    }
+    m_entryRead += n;
+    m_totalRead += n;
+    return n;
+}
+
+void XlZipReader::endEntry()
+{
+    if (!m_entry.isEmpty() && m_zip)
+        unzCloseCurrentFile(static_cast<unzFile>(m_zip));
+    m_entry.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XlTypes.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -8,6 +10,8 @@
 // Reads the entries of a zip archive held in memory, within the bounds of
 // XlLimits: entry count, inflated size of each entry and of all entries read.
 // Entry names are matched without regard to case, as package parts are.
+// An entry is read whole (read) or piece by piece as it inflates (beginEntry,
+// readEntry), so that a reader can refuse it before it is all inflated.
 class XlZipReader
 {
 public:
@@ -20,6 +24,17 @@ public:
     bool contains(const QString& name) const;
     QStringList names() const;
     bool read(const QString& name, QByteArray* out, QString* error);
+
+    // Starts reading an entry; a read begun before ends.
+    bool beginEntry(const QString& name, QString* error);
+    // Inflates the next bytes of the entry begun into out: their count, 0 at the entry's end (its
+    // check sum checked), or -1 with the reason in error for damage or a bound passed.
+    qint64 readEntry(char* out, qint64 maxSize, QString* error);
+    void endEntry();
+
+    // The bound on the inflated bytes of all entries read; at most XlLimits::maxTotalBytes.
+    void setMaxTotalBytes(qint64 bytes) { m_maxTotal = qMin(bytes, XlLimits::maxTotalBytes); }
+    qint64 totalRead() const { return m_totalRead; }
 
     // Where the archive's bytes are read from by the unzip callbacks.
     struct Source
@@ -37,6 +52,7 @@ private:
     };
 
     void close();
+    void failEntry(QString* error, const QString& message);
 
     Source m_source;
     void* m_zip = nullptr;
@@ -44,4 +60,7 @@ private:
     QHash<QString, Entry> m_entries;
     QStringList m_order; // entry names in archive order
     qint64 m_totalRead = 0;
+    qint64 m_maxTotal = XlLimits::maxTotalBytes;
+    QString m_entry; // the entry being read, empty when none
+    qint64 m_entryRead = 0;
 };

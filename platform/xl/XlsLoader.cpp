@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -54,6 +56,7 @@ public:
     {
     }
     void seek(qsizetype position) { m_position = position; }
+    qsizetype position() const { return m_position; }
     bool atEnd() const { return m_position + 4 > m_stream.size(); }
     quint16 peekType() const { return XlBytes::u16(m_stream, m_position); }
     // False when the record runs past the stream or past the format's longest record.
@@ -198,9 +201,10 @@ double rkValue(quint32 rk)
 class XlsLoader::Parser
 {
 public:
-    Parser(const QByteArray& stream, XlWorkbook& book, QString* error)
+    Parser(const QByteArray& stream, XlWorkbook& book, const XlReadLimits& limits, QString* error)
         : m_stream(stream)
         , m_book(book)
+        , m_limits(limits)
         , m_error(error)
     {
     }
@@ -230,17 +234,29 @@ private:
             segments.append(next.body);
         return segments;
     }
+    // Counts characters of text kept against the book's bound.
+    bool keepText(qsizetype characters)
+    {
+        m_textCharacters += characters;
+        if (m_textCharacters > m_limits.maxTextCharacters)
+            return fail(QStringLiteral("The workbook holds more than %1 characters of text")
+                            .arg(m_limits.maxTextCharacters));
+        return true;
+    }
     bool readGlobals(Records& records, QList<SheetEntry>* sheets);
-    bool readSheet(const SheetEntry& entry, XlWorksheet* sheet);
+    // Reads the sheet's records, which end before end, where the next sheet begins.
+    bool readSheet(const SheetEntry& entry, qsizetype end, XlWorksheet* sheet);
     bool put(XlWorksheet* sheet, quint16 row, quint16 column, quint16 xf, XlCellType type, double number,
         const QString& text = QString());
 
     const QByteArray& m_stream;
     XlWorkbook& m_book;
+    const XlReadLimits m_limits;
     QString* m_error;
     QStringList m_strings;
     QList<XlFont*> m_fonts;
     qint64 m_cells = 0;
+    qint64 m_textCharacters = 0;
 };
 
 bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
@@ -294,6 +310,8 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
             const QString mask = fields.unicodeString(false, false);
             if (!fields.ok())
                 return damaged();
+            if (!keepText(mask.size()))
+                return false;
             m_book.m_customFormats.insert(id, mask);
             m_book.m_customFormatIds.insert(mask, id);
             break;
@@ -307,8 +325,9 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
             entry.name = fields.unicodeString(true, false);
             if (!fields.ok())
                 return damaged();
-            if (sheets->size() >= XlLimits::maxSheets)
-                return fail(QStringLiteral("The workbook has too many sheets"));
+            if (sheets->size() >= m_limits.maxSheets)
+                return fail(QStringLiteral("The workbook has too many sheets (more than %1)")
+                                .arg(m_limits.maxSheets));
             sheets->append(entry);
             break;
         }
@@ -318,12 +337,15 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
             const quint32 unique = fields.u32();
             if (!fields.ok())
                 return damaged();
-            if (unique > quint32(XlLimits::maxSharedStrings))
-                return fail(QStringLiteral("The workbook has too many shared strings"));
+            if (unique > quint32(m_limits.maxSharedStrings))
+                return fail(QStringLiteral("The workbook has too many shared strings (more than %1)")
+                                .arg(m_limits.maxSharedStrings));
             for (quint32 i = 0; i < unique; ++i) {
                 m_strings.append(fields.unicodeString(false, true));
                 if (!fields.ok())
                     return damaged();
+                if (!keepText(m_strings.constLast().size()))
+                    return false;
             }
             break;
         }
@@ -341,13 +363,13 @@ bool XlsLoader::Parser::put(XlWorksheet* sheet, quint16 row, quint16 column, qui
         return damaged();
     if (type == XlCellType::Number && !std::isfinite(number))
         return damaged();
-    if (++m_cells > XlLimits::maxCells)
-        return fail(QStringLiteral("The workbook has too many cells"));
+    if (++m_cells > m_limits.maxCells)
+        return fail(QStringLiteral("The workbook has too many cells (more than %1)").arg(m_limits.maxCells));
     sheet->putCell(row, column, type, number, text, xf < m_book.formatCount() ? int(xf) : -1);
     return true;
 }
 
-bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
+bool XlsLoader::Parser::readSheet(const SheetEntry& entry, qsizetype end, XlWorksheet* sheet)
 {
     Records records(m_stream);
     records.seek(entry.position);
@@ -355,7 +377,9 @@ bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
     if (!records.next(&record) || record.type != Bof)
         return fail(QStringLiteral("The sheet \"%1\" cannot be found in the file").arg(entry.name));
     int depth = 1; // charts embedded in a sheet bring their own BOF and EOF
-    while (records.next(&record)) {
+    while (records.position() < end && records.next(&record)) {
+        if (records.position() > end)
+            break;
         const QByteArray& body = record.body;
         if (record.type == Bof) {
             ++depth;
@@ -413,7 +437,7 @@ bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
             const QString text = fields.unicodeString(false, false);
             if (!fields.ok())
                 return damaged();
-            if (!put(sheet, row, column, xf, XlCellType::String, 0, text))
+            if (!keepText(text.size()) || !put(sheet, row, column, xf, XlCellType::String, 0, text))
                 return false;
             break;
         }
@@ -448,7 +472,7 @@ bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
                     const QString text = fields.unicodeString(false, false);
                     if (!fields.ok())
                         return damaged();
-                    ok = put(sheet, row, column, xf, XlCellType::String, 0, text);
+                    ok = keepText(text.size()) && put(sheet, row, column, xf, XlCellType::String, 0, text);
                 }
             } else if (kind == 1) {
                 ok = put(sheet, row, column, xf, XlCellType::Boolean, body.at(8) != 0);
@@ -463,6 +487,8 @@ bool XlsLoader::Parser::readSheet(const SheetEntry& entry, XlWorksheet* sheet)
             break;
         }
     }
+    if (records.position() >= end && end < m_stream.size())
+        return fail(QStringLiteral("The sheet \"%1\" runs into the sheet after it").arg(entry.name));
     return fail(QStringLiteral("The sheet \"%1\" ends before its end record").arg(entry.name));
 }
 
@@ -472,21 +498,35 @@ bool XlsLoader::Parser::run()
     QList<SheetEntry> sheets;
     if (!readGlobals(records, &sheets))
         return false;
+    // Each sheet's records follow the global ones, in a place of their own: a sheet read runs up
+    // to the next sheet's beginning at most, so no record is read for two sheets.
+    QList<quint32> starts;
+    for (const SheetEntry& entry : std::as_const(sheets)) {
+        if (qsizetype(entry.position) < records.position())
+            return fail(
+                QStringLiteral("The sheet \"%1\" lies among the workbook's global records").arg(entry.name));
+        starts.append(entry.position);
+    }
+    std::sort(starts.begin(), starts.end());
+    if (std::adjacent_find(starts.cbegin(), starts.cend()) != starts.cend())
+        return fail(QStringLiteral("Two sheets of the workbook begin at one place"));
     for (const SheetEntry& entry : std::as_const(sheets)) {
         XlWorksheet* sheet = m_book.appendSheet(entry.name);
+        const auto next = std::upper_bound(starts.cbegin(), starts.cend(), entry.position);
+        const qsizetype end = next == starts.cend() ? m_stream.size() : qsizetype(*next);
         // Chart, macro and dialog sheets keep their place but hold no cells.
-        if (entry.type == 0 && !readSheet(entry, sheet))
+        if (entry.type == 0 && !readSheet(entry, end, sheet))
             return false;
     }
     return true;
 }
 
-bool XlsLoader::load(const QByteArray& data, XlWorkbook& book, QString* error)
+bool XlsLoader::load(const QByteArray& data, XlWorkbook& book, const XlReadLimits& limits, QString* error)
 {
     QByteArray stream;
     if (!XlCompoundFile::readStream(
             data, { QStringLiteral("Workbook"), QStringLiteral("Book") }, &stream, error))
         return false;
-    Parser parser(stream, book, error);
+    Parser parser(stream, book, limits, error);
     return parser.run();
 }

@@ -4,12 +4,14 @@
 #include "XlFormat.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
+#include "XlXmlPart.h"
 #include "XlZipReader.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -128,13 +130,46 @@ bool parseCellReference(QStringView ref, int* row, int* column)
     return true;
 }
 
+// Appends the text of the element just started to text, its child elements skipped, as
+// QXmlStreamReader::readElementText does; false when it would pass maxCharacters, so that no
+// element is held whole however long it runs.
+bool elementText(QXmlStreamReader& xml, qsizetype maxCharacters, QString* text)
+{
+    qsizetype added = 0;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (depth == 0) {
+                added += xml.text().size();
+                if (added > maxCharacters)
+                    return false;
+                *text += xml.text();
+            }
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth-- == 0)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class XlsxLoader::Loader
 {
 public:
-    Loader(XlWorkbook& book, QString* error)
+    Loader(XlWorkbook& book, const XlReadLimits& limits, QString* error)
         : m_book(book)
+        , m_limits(limits)
         , m_error(error)
     {
     }
@@ -147,7 +182,18 @@ private:
         *m_error = message;
         return false;
     }
-    bool readPart(const QString& part, QByteArray* out) { return m_zip.read(part, out, m_error); }
+    // Starts a part; each part is read once however often the package names it.
+    bool beginPart(const QString& part, XlXmlPart* device);
+    // Ends a part read to its end: the part's own failure when it ended early (the parser reads
+    // past the document's end, so a check sum that fails shows), else the parser's error.
+    bool endPart(const XlXmlPart& device, const QXmlStreamReader& xml, const QString& part)
+    {
+        if (!device.failure().isEmpty())
+            return fail(device.failure());
+        return xml.hasError() ? fail(xmlError(xml, part)) : true;
+    }
+    // Counts characters of text kept against the book's bound.
+    bool keepText(qsizetype characters);
     bool readRelationships(const QString& part, QHash<QString, Relationship>* rels);
     bool readWorkbook(const QString& part, QList<QPair<QString, QString>>* sheets);
     bool readSharedStrings(const QString& part);
@@ -156,50 +202,74 @@ private:
     QString readRichText(QXmlStreamReader& xml);
 
     XlWorkbook& m_book;
+    const XlReadLimits m_limits;
     QString* m_error;
     XlZipReader m_zip;
+    QSet<QString> m_partsRead;
     QList<QString> m_sharedStrings;
     qint64 m_cells = 0;
+    qint64 m_textCharacters = 0;
+    QString m_value;
 };
+
+bool XlsxLoader::Loader::beginPart(const QString& part, XlXmlPart* device)
+{
+    const QString key = part.toLower();
+    if (m_partsRead.contains(key))
+        return fail(QStringLiteral("The package names the part %1 more than once").arg(part));
+    m_partsRead.insert(key);
+    return device->begin(part, m_error);
+}
+
+bool XlsxLoader::Loader::keepText(qsizetype characters)
+{
+    m_textCharacters += characters;
+    if (m_textCharacters > m_limits.maxTextCharacters)
+        return fail(QStringLiteral("The workbook holds more than %1 characters of text")
+                        .arg(m_limits.maxTextCharacters));
+    return true;
+}
 
 bool XlsxLoader::Loader::readRelationships(const QString& part, QHash<QString, Relationship>* rels)
 {
-    QByteArray bytes;
     if (!m_zip.contains(part))
         return true;
-    if (!readPart(part, &bytes))
+    XlXmlPart device(m_zip);
+    if (!beginPart(part, &device))
         return false;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&device);
     const QString base = directoryOf(part).chopped(QStringLiteral("_rels/").size());
+    int count = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
             continue;
         const auto attributes = xml.attributes();
         if (attributes.value(QLatin1String("TargetMode")) == QLatin1String("External"))
             continue;
+        if (++count > XlLimits::maxRelationships)
+            return fail(QStringLiteral("%1 names more parts than an archive holds").arg(part));
         rels->insert(attributes.value(QLatin1String("Id")).toString(),
             { attributes.value(QLatin1String("Type")).toString(),
                 resolve(base, attributes.value(QLatin1String("Target")).toString()) });
     }
-    if (xml.hasError())
-        return fail(xmlError(xml, part));
-    return true;
+    return endPart(device, xml, part);
 }
 
 bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, QString>>* sheets)
 {
-    QByteArray bytes;
-    if (!readPart(part, &bytes))
+    XlXmlPart device(m_zip);
+    if (!beginPart(part, &device))
         return false;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&device);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("workbookPr")) {
             m_book.m_date1904 = attributeIsTrue(xml.attributes(), QLatin1String("date1904"), false);
         } else if (xml.name() == QLatin1String("sheet")) {
-            if (sheets->size() >= XlLimits::maxSheets)
-                return fail(QStringLiteral("The workbook has too many sheets"));
+            if (sheets->size() >= m_limits.maxSheets)
+                return fail(QStringLiteral("The workbook has too many sheets (more than %1)")
+                                .arg(m_limits.maxSheets));
             QString name;
             QString id;
             for (const QXmlStreamAttribute& attribute : xml.attributes()) {
@@ -211,9 +281,7 @@ bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, 
             sheets->append({ name, id });
         }
     }
-    if (xml.hasError())
-        return fail(xmlError(xml, part));
-    return true;
+    return endPart(device, xml, part);
 }
 
 QString XlsxLoader::Loader::readRichText(QXmlStreamReader& xml)
@@ -231,8 +299,7 @@ QString XlsxLoader::Loader::readRichText(QXmlStreamReader& xml)
         if (xml.name() == QLatin1String("rPh")) {
             xml.skipCurrentElement();
         } else if (xml.name() == QLatin1String("t")) {
-            text += xml.readElementText(QXmlStreamReader::SkipChildElements);
-            if (text.size() > XlLimits::maxStringLength * 2)
+            if (!elementText(xml, XlLimits::maxStringLength * 2 - text.size(), &text))
                 xml.raiseError(QStringLiteral("text too long"));
         }
     }
@@ -241,28 +308,29 @@ QString XlsxLoader::Loader::readRichText(QXmlStreamReader& xml)
 
 bool XlsxLoader::Loader::readSharedStrings(const QString& part)
 {
-    QByteArray bytes;
-    if (!readPart(part, &bytes))
+    XlXmlPart device(m_zip);
+    if (!beginPart(part, &device))
         return false;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&device);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
             continue;
-        if (m_sharedStrings.size() >= XlLimits::maxSharedStrings)
-            return fail(QStringLiteral("The workbook has too many shared strings"));
+        if (m_sharedStrings.size() >= m_limits.maxSharedStrings)
+            return fail(QStringLiteral("The workbook has too many shared strings (more than %1)")
+                            .arg(m_limits.maxSharedStrings));
         m_sharedStrings.append(readRichText(xml));
+        if (!keepText(m_sharedStrings.constLast().size()))
+            return false;
     }
-    if (xml.hasError())
-        return fail(xmlError(xml, part));
-    return true;
+    return endPart(device, xml, part);
 }
 
 bool XlsxLoader::Loader::readStyles(const QString& part)
 {
-    QByteArray bytes;
-    if (!readPart(part, &bytes))
+    XlXmlPart device(m_zip);
+    if (!beginPart(part, &device))
         return false;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&device);
     QList<bool> fontBold;
     struct Xf
     {
@@ -303,6 +371,8 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
                 const int id = attributes.value(QLatin1String("numFmtId")).toInt(&ok);
                 if (ok && id >= 0 && id < 0x10000) {
                     const QString mask = attributes.value(QLatin1String("formatCode")).toString();
+                    if (!keepText(mask.size()))
+                        return false;
                     m_book.m_customFormats.insert(id, mask);
                     m_book.m_customFormatIds.insert(mask, id);
                 }
@@ -322,8 +392,8 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
             fontBold.last() = attributeIsTrue(attributes, QLatin1String("val"), true);
         }
     }
-    if (xml.hasError())
-        return fail(xmlError(xml, part));
+    if (!endPart(device, xml, part))
+        return false;
 
     QList<XlFont*> fonts;
     for (const bool bold : fontBold) {
@@ -341,12 +411,13 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
 
 bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
 {
-    QByteArray bytes;
-    if (!readPart(part, &bytes))
+    XlXmlPart device(m_zip);
+    if (!beginPart(part, &device))
         return false;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&device);
     int row = -1;
     int column = -1;
+    qint64 widthsSet = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -359,7 +430,11 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
             const double width = attributes.value(QLatin1String("width")).toDouble(&ok3);
             if (ok1 && ok2 && ok3 && min >= 1 && max >= min && max <= XlLimits::xlsxColumns
                 && std::isfinite(width)) {
-                // A range over the whole grid sets no width worth keeping per column.
+                // A range over the whole grid sets no width worth keeping per column. Ranges do not
+                // overlap, so a sheet sets each column's width once.
+                widthsSet += max - min + 1;
+                if (widthsSet > XlLimits::xlsxColumns)
+                    return fail(QStringLiteral("%1: column widths overlap").arg(part));
                 if (max - min < 1024) {
                     for (int c = min; c <= max; ++c)
                         sheet->m_colWidths.insert(c - 1, charactersOfWidth(width));
@@ -392,14 +467,16 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                 return fail(
                     QStringLiteral("%1: invalid cell reference \"%2\"").arg(part, ref.left(32).toString()));
             }
-            const QString type = attributes.value(QLatin1String("t")).toString();
+            const QStringView type = attributes.value(QLatin1String("t"));
             int format = -1;
             if (attributes.hasAttribute(QLatin1String("s"))) {
                 format = attributes.value(QLatin1String("s")).toInt();
                 if (format < 0 || format >= m_book.formatCount())
                     format = -1;
             }
-            QString value;
+            // Kept from cell to cell, so that a value reuses the room of the one before.
+            QString& value = m_value;
+            value.resize(0);
             bool hasValue = false;
             QString inlineText;
             bool hasInline = false;
@@ -410,7 +487,9 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                 if (token != QXmlStreamReader::StartElement)
                     continue;
                 if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                    value.resize(0);
+                    if (!elementText(xml, XlLimits::maxStringLength, &value))
+                        return fail(QStringLiteral("%1: a value longer than a cell holds").arg(part));
                     hasValue = true;
                 } else if (xml.name() == QLatin1String("is")) {
                     inlineText = readRichText(xml);
@@ -472,20 +551,22 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
             }
             if (cellType == XlCellType::Empty)
                 continue;
-            if (++m_cells > XlLimits::maxCells)
-                return fail(QStringLiteral("The workbook has too many cells"));
+            if (++m_cells > m_limits.maxCells)
+                return fail(
+                    QStringLiteral("The workbook has too many cells (more than %1)").arg(m_limits.maxCells));
+            if (cellType == XlCellType::String && type != QLatin1String("s") && !keepText(text.size()))
+                return false;
             sheet->putCell(row, column, cellType, number, text, format);
         }
     }
-    if (xml.hasError())
-        return fail(xmlError(xml, part));
-    return true;
+    return endPart(device, xml, part);
 }
 
 bool XlsxLoader::Loader::run(const QByteArray& data)
 {
     if (!m_zip.open(data, m_error))
         return false;
+    m_zip.setMaxTotalBytes(m_limits.maxXmlBytes);
 
     QHash<QString, Relationship> packageRels;
     if (!readRelationships(QStringLiteral("_rels/.rels"), &packageRels))
@@ -527,14 +608,16 @@ bool XlsxLoader::Loader::run(const QByteArray& data)
             continue;
         if (!m_zip.contains(rel.target))
             return fail(QStringLiteral("The worksheet %1 is missing from the file").arg(rel.target));
+        if (m_partsRead.contains(rel.target.toLower()))
+            return fail(QStringLiteral("The worksheet %1 belongs to more than one sheet").arg(rel.target));
         if (!readSheet(rel.target, sheet))
             return false;
     }
     return true;
 }
 
-bool XlsxLoader::load(const QByteArray& data, XlWorkbook& book, QString* error)
+bool XlsxLoader::load(const QByteArray& data, XlWorkbook& book, const XlReadLimits& limits, QString* error)
 {
-    Loader loader(book, error);
+    Loader loader(book, limits, error);
     return loader.run(data);
 }

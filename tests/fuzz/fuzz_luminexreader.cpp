@@ -9,9 +9,12 @@
 #include "CPlates.h"
 #include "CTest.h"
 #include "CUserConfigurationFile.h"
+#include "FuzzApplication.h"
 #include "XPonentCsvReader.h"
 
 #include <QSharedPointer>
+
+TOVIRA_FUZZ_APPLICATION
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -46,6 +46,9 @@ struct ZipEntry
     qint64 declaredSize = -1; // the uncompressed size written in the headers; -1 for the true one
     quint16 flags = 0;
     int method = -1; // the method written in the headers; -1 for the one used
+    // data is deflated already; declaredSize and crc are those of the inflated bytes
+    bool precompressed = false;
+    quint32 crc = 0;
 };
 
 inline void put16(QByteArray& out, quint16 v)
@@ -68,9 +71,9 @@ inline QByteArray buildZip(const QList<ZipEntry>& entries)
     QByteArray directory;
     for (const ZipEntry& e : entries) {
         const QByteArray name = e.name.toUtf8();
-        const QByteArray payload = e.deflate ? rawDeflate(e.data) : e.data;
+        const QByteArray payload = e.deflate && !e.precompressed ? rawDeflate(e.data) : e.data;
         const quint16 method = quint16(e.method >= 0 ? e.method : (e.deflate ? 8 : 0));
-        const quint32 crc = crc32(e.data);
+        const quint32 crc = e.precompressed ? e.crc : crc32(e.data);
         const quint32 size = quint32(e.declaredSize >= 0 ? e.declaredSize : e.data.size());
         const quint32 offset = quint32(out.size());
         put32(out, 0x04034b50);

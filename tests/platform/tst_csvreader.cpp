@@ -19,6 +19,8 @@ private slots:
     void rowReader_data();
     void rowReader();
     void rowReaderKeepsMarksInsideText();
+    void rowReaderTellsALastRowCut_data();
+    void rowReaderTellsALastRowCut();
     void xponentExports_data();
     void xponentExports();
     void savedTwinReadsTheSame();
@@ -135,6 +137,37 @@ void tst_CsvReader::rowReaderKeepsMarksInsideText()
         { QStringLiteral("µ,\"ü\""), QStringLiteral("€") } };
     QCOMPARE(rows, expected);
     QCOMPARE(QtCSV::Reader::parse(text), expected);
+}
+
+// A row that the text ends inside, a quoted field left open included, was closed by no line end.
+void tst_CsvReader::rowReaderTellsALastRowCut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<bool>>("ended");
+    QTest::newRow("every line ended") << QByteArray("a,b\n1,2\n") << QList<bool> { true, true };
+    QTest::newRow("last line cut") << QByteArray("a,b\n1,2") << QList<bool> { true, false };
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QList<bool> { true, true };
+    QTest::newRow("cut between CR and LF") << QByteArray("a\r\nb\r") << QList<bool> { true, true };
+    QTest::newRow("empty line ended") << QByteArray("a\n\n") << QList<bool> { true, true };
+    QTest::newRow("cut after a separator") << QByteArray("a\n1,") << QList<bool> { true, false };
+    QTest::newRow("cut inside quotes") << QByteArray("a\n\"1,2") << QList<bool> { true, false };
+    QTest::newRow("cut after a line end inside quotes")
+        << QByteArray("a\n\"1\n") << QList<bool> { true, false };
+    QTest::newRow("cut after a closing quote") << QByteArray("a\n\"1\"") << QList<bool> { true, false };
+    QTest::newRow("quoted line ended") << QByteArray("\"a\nb\"\n") << QList<bool> { true };
+}
+
+void tst_CsvReader::rowReaderTellsALastRowCut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<bool>, ended);
+    QtCSV::RowReader reader(bytes);
+    QList<bool> seen;
+    while (!reader.atEnd()) {
+        reader.next();
+        seen.append(reader.lastRowEnded());
+    }
+    QCOMPARE(seen, ended);
 }
 
 namespace {

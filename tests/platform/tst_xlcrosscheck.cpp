@@ -1,3 +1,4 @@
+#include "CraftedWorkbooks.h"
 #include "XlFont.h"
 #include "XlFormat.h"
 #include "XlTestFiles.h"
@@ -26,6 +27,7 @@ private slots:
     void openpyxlWorkbookReadsAlikeInLayer();
     void legacyWorkbookReadsAlikeInXlrd_data();
     void legacyWorkbookReadsAlikeInXlrd();
+    void craftedLegacyWorkbookReadsAlikeInXlrd();
 
 private:
     bool run(const QStringList& arguments, QJsonObject* json = nullptr);
@@ -223,6 +225,28 @@ void tst_XlCrossCheck::legacyWorkbookReadsAlikeInXlrd()
     const QString path = QStringLiteral(TOVIRA_SOURCE_DIR "/tests/platform/data/") + file;
     XlWorkbook book(XlWorkbook::Kind::Xls);
     QVERIFY2(book.load(path), qPrintable(book.errorMessage()));
+    QJsonObject dump;
+    QVERIFY(run({ QStringLiteral("dump-xls"), path }, &dump));
+    compare(dump, book, false);
+}
+
+// The compound file and records that the crafted workbooks are made of, as another reader sees them.
+void tst_XlCrossCheck::craftedLegacyWorkbookReadsAlikeInXlrd()
+{
+    const quint32 globals = crafted::biffGlobalsLength(2);
+    const QByteArray first = crafted::biffBof(0x0010) + crafted::biffCells(300) + crafted::biffEof();
+    const QByteArray second = crafted::biffBof(0x0010) + crafted::biffCells(5) + crafted::biffEof();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("crafted.xls"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(crafted::compoundFile(
+        crafted::biffGlobals({ globals, globals + quint32(first.size()) }) + first + second));
+    file.close();
+    XlWorkbook book(XlWorkbook::Kind::Xls);
+    QVERIFY2(book.load(path), qPrintable(book.errorMessage()));
+    QCOMPARE(book.sheetCount(), 2);
+    QCOMPARE(book.getSheet(0)->cellCount(), 300);
     QJsonObject dump;
     QVERIFY(run({ QStringLiteral("dump-xls"), path }, &dump));
     compare(dump, book, false);

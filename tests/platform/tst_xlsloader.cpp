@@ -1,3 +1,4 @@
+#include "CraftedWorkbooks.h"
 #include "XlTestFiles.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
@@ -22,6 +23,10 @@ private slots:
     void declaredDimensionsIgnored();
     void refused_data();
     void refused();
+    void sheetsInPlacesOfTheirOwn_data();
+    void sheetsInPlacesOfTheirOwn();
+    void readLimits_data();
+    void readLimits();
     void truncatedEverywhere();
 
 private:
@@ -195,6 +200,118 @@ void tst_XlsLoader::refused()
     QVERIFY(!book.loadRaw(data));
     QVERIFY2(book.errorMessage().contains(message, Qt::CaseInsensitive), qPrintable(book.errorMessage()));
     QCOMPARE(book.sheetCount(), 0);
+}
+
+namespace {
+
+// A legacy workbook of sheets that each hold the given cells, at the given places after the
+// global records; a place of -1 is the place after the sheet before.
+QByteArray legacyBook(const QList<int>& cells, QList<qint64> places = {})
+{
+    const quint32 globals = crafted::biffGlobalsLength(int(cells.size()));
+    QList<QByteArray> bodies;
+    for (const int n : cells)
+        bodies.append(crafted::biffBof(0x0010) + crafted::biffCells(n) + crafted::biffEof());
+    QList<quint32> positions;
+    quint32 next = globals;
+    for (qsizetype s = 0; s < cells.size(); ++s) {
+        const qint64 place = places.value(s, -1);
+        positions.append(place < 0 ? next : quint32(place));
+        next += quint32(bodies.at(s).size());
+    }
+    QByteArray stream = crafted::biffGlobals(positions);
+    for (const QByteArray& body : std::as_const(bodies))
+        stream += body;
+    return crafted::compoundFile(stream);
+}
+
+} // namespace
+
+void tst_XlsLoader::sheetsInPlacesOfTheirOwn_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QList<int>>("cells"); // of each sheet when the workbook loads
+    QTest::addColumn<QString>("message"); // empty: the workbook loads
+    QTest::newRow("one after the other")
+        << legacyBook({ 300, 5, 0 }) << QList<int> { 300, 5, 0 } << QString();
+    // The sheet records may name the places in any order.
+    const quint32 globals = crafted::biffGlobalsLength(2);
+    const qint64 firstLength = crafted::biffBof(0x0010).size() + crafted::biffCells(300).size() + 4;
+    QTest::newRow("in the other order")
+        << legacyBook({ 300, 5 }, { globals + firstLength, globals }) << QList<int> { 5, 300 } << QString();
+    QTest::newRow("second inside the first")
+        << legacyBook({ 300, 5 }, { -1, globals + crafted::biffBof(0x0010).size() + 4 + 6 * 256 + 6 })
+        << QList<int>() << "runs into the sheet after it";
+    QTest::newRow("two at one place")
+        << crafted::xlsSheetsAtOneOffset(2, 10) << QList<int>() << "begin at one place";
+    QTest::newRow("many at one place")
+        << crafted::xlsSheetsAtOneOffset(1024, 50000) << QList<int>() << "begin at one place";
+    QTest::newRow("each inside the one before")
+        << crafted::xlsNestedSheets(3, 10) << QList<int>() << "runs into the sheet after it";
+    QTest::newRow("among the global records")
+        << legacyBook({ 5, 5 }, { -1, 0 }) << QList<int>() << "global records";
+}
+
+void tst_XlsLoader::sheetsInPlacesOfTheirOwn()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QList<int>, cells);
+    QFETCH(QString, message);
+    XlWorkbook book(XlWorkbook::Kind::Xls);
+    const bool loaded = book.loadRaw(data);
+    if (!message.isEmpty()) {
+        QVERIFY(!loaded);
+        QVERIFY2(book.errorMessage().contains(message), qPrintable(book.errorMessage()));
+        QCOMPARE(book.sheetCount(), 0);
+        return;
+    }
+    QVERIFY2(loaded, qPrintable(book.errorMessage()));
+    // The generator writes rows of 256 ones.
+    QCOMPARE(book.sheetCount(), cells.size());
+    for (int s = 0; s < cells.size(); ++s) {
+        const XlWorksheet* sheet = book.getSheet(s);
+        QCOMPARE(sheet->name(), QStringLiteral("S%1").arg(s + 1));
+        QCOMPARE(sheet->cellCount(), cells.at(s));
+        if (cells.at(s) > 0) {
+            QCOMPARE(sheet->lastRow(), (cells.at(s) + 255) / 256);
+            QCOMPARE(sheet->readNum((cells.at(s) - 1) / 256, (cells.at(s) - 1) % 256), 1.0);
+        }
+    }
+}
+
+void tst_XlsLoader::readLimits_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("maxSheets");
+    QTest::addColumn<qint64>("maxCells");
+    QTest::addColumn<qint64>("maxText");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cells at the bound")
+        << legacyBook({ 500, 500 }) << 1024 << qint64(1000) << qint64(1000) << QString();
+    QTest::newRow("cells past the bound")
+        << legacyBook({ 500, 501 }) << 1024 << qint64(1000) << qint64(1000) << "too many cells";
+    QTest::newRow("sheets past the bound")
+        << legacyBook({ 1, 1, 1 }) << 2 << qint64(1000) << qint64(1000) << "too many sheets";
+    // values.xls holds texts of under 60 characters.
+    QTest::newRow("text past the bound")
+        << m_values << 1024 << qint64(1000) << qint64(10) << "characters of text";
+}
+
+void tst_XlsLoader::readLimits()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, maxSheets);
+    QFETCH(qint64, maxCells);
+    QFETCH(qint64, maxText);
+    QFETCH(QString, message);
+    XlReadLimits limits;
+    limits.maxSheets = maxSheets;
+    limits.maxCells = maxCells;
+    limits.maxTextCharacters = maxText;
+    XlWorkbook book(XlWorkbook::Kind::Xls);
+    const bool loaded = book.loadRaw(data, limits);
+    QCOMPARE(loaded, message.isEmpty());
+    QVERIFY2(book.errorMessage().contains(message), qPrintable(book.errorMessage()));
 }
 
 void tst_XlsLoader::truncatedEverywhere()

@@ -1,3 +1,4 @@
+#include "CraftedWorkbooks.h"
 #include "XlTestFiles.h"
 #include "XlTypes.h"
 #include "XlWorkbook.h"
@@ -6,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(XlReadLimits)
 
 // Damaged, hostile and oversized XLSX files: each must be refused with a clear
 // message, quickly, leaving the book empty.
@@ -17,6 +20,8 @@ private slots:
     void initTestCase();
     void refused_data();
     void refused();
+    void readLimits_data();
+    void readLimits();
     void truncatedEverywhere();
     void failedLoadEmptiesTheBook();
 
@@ -119,8 +124,9 @@ void tst_XlsxLoader::refused_data()
     QTest::newRow("bomb, size declared") << bombWorkbook() << "too large";
     QTest::newRow("bomb, small size declared")
         << withDeclaredSize(bombWorkbook(), sheetName, 1000) << "damaged";
+    // Read as it inflates, the blanks are refused as a text no part holds long before their end.
     QTest::newRow("bomb, size within bound declared")
-        << withDeclaredSize(bombWorkbook(), sheetName, 200u << 20) << "damaged";
+        << withDeclaredSize(bombWorkbook(), sheetName, 200u << 20) << "longer than";
     QTest::newRow("encrypted entry") << replacePart(
         QStringLiteral("xl/workbook.xml"), QByteArray("<workbook/>"), false, -1, 1)
                                      << "encrypted";
@@ -210,6 +216,55 @@ void tst_XlsxLoader::refused_data()
             "]><sst "
             "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&e;</t></si></sst>"))
                                       << "not well-formed";
+
+    // The parser stops at the end of the document; the part's check sum is checked all the same.
+    for (const char* name : { "xl/worksheets/sheet1.xml", "xl/workbook.xml", "_rels/.rels" }) {
+        QList<xltest::ZipEntry> parts
+            = xltest::minimalXlsxParts(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+        for (xltest::ZipEntry& part : parts) {
+            if (part.name == QLatin1String(name)) {
+                part = crafted::deflatedEntry(part.name, part.data + QByteArray(5000, ' '));
+                part.crc ^= 1;
+            }
+        }
+        QTest::newRow(qPrintable(QStringLiteral("check sum of %1").arg(QLatin1String(name))))
+            << xltest::buildZip(parts) << "check sum";
+    }
+
+    // Each part is read once: sheets that name one part, or a part named for two purposes.
+    QTest::newRow("two sheets naming one part")
+        << crafted::xlsxSheetsSharingOnePart(2, 10) << "more than one sheet";
+    {
+        QList<xltest::ZipEntry> parts
+            = xltest::minimalXlsxParts(QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>"),
+                QString(), QStringLiteral("<si><t>a</t></si>"));
+        for (xltest::ZipEntry& part : parts) {
+            if (part.name == QLatin1String("xl/_rels/workbook.xml.rels"))
+                part.data.replace("</Relationships>",
+                    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships/styles\" Target=\"sharedStrings.xml\"/></Relationships>");
+        }
+        QTest::newRow("one part as strings and styles") << xltest::buildZip(parts) << "more than once";
+    }
+    {
+        // 17 ranges of 1000 columns set more widths than a sheet has columns.
+        QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(QString());
+        for (xltest::ZipEntry& part : parts) {
+            if (part.name == QLatin1String("xl/worksheets/sheet1.xml"))
+                part.data.replace("<sheetData>",
+                    "<cols>" + QByteArray("<col min=\"1\" max=\"1000\" width=\"9\"/>").repeated(17)
+                        + "</cols><sheetData>");
+        }
+        QTest::newRow("column widths that overlap") << xltest::buildZip(parts) << "column widths overlap";
+    }
+    QTest::newRow("value longer than a cell holds")
+        << withSheet(QStringLiteral("<row><c r=\"A1\" t=\"str\"><v>%1</v></c></row>")
+                         .arg(QString(XlLimits::maxStringLength + 1, u'v')))
+        << "longer than a cell";
+    // XML beyond the format's shape, refused at the bound, before the parser sees the rest.
+    QTest::newRow("nesting") << crafted::xlsxNestedElements(100000) << "nested deeper";
+    QTest::newRow("attributes") << crafted::xlsxManyAttributes(4000, 10) << "more than 32 attributes";
+    QTest::newRow("blanks") << crafted::xlsxBlanks(16 << 20) << "longer than";
 }
 
 void tst_XlsxLoader::refused()
@@ -220,6 +275,85 @@ void tst_XlsxLoader::refused()
     QVERIFY(!book.loadRaw(data));
     QVERIFY2(book.errorMessage().contains(message, Qt::CaseInsensitive), qPrintable(book.errorMessage()));
     QCOMPARE(book.sheetCount(), 0);
+}
+
+void tst_XlsxLoader::readLimits_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<XlReadLimits>("limits");
+    QTest::addColumn<QString>("message"); // empty: the workbook loads
+
+    XlReadLimits cells;
+    cells.maxCells = 3000;
+    QTest::newRow("cells at the bound") << crafted::xlsxManyCells(3000) << cells << QString();
+    QTest::newRow("cells past the bound") << crafted::xlsxManyCells(3001) << cells << "too many cells";
+    // Each cell counts as often as the file gives it, so that a cell given again costs too.
+    const QByteArray sameCell
+        = withSheet(QStringLiteral("<row r=\"1\">%1</row>")
+                        .arg(QString(QStringLiteral("<c r=\"A1\"><v>1</v></c>")).repeated(3001)));
+    QTest::newRow("one cell given past the bound") << sameCell << cells << "too many cells";
+
+    XlReadLimits strings;
+    strings.maxSharedStrings = 10;
+    QTest::newRow("shared strings at the bound") << crafted::xlsxSharedStrings(10, 1) << strings << QString();
+    QTest::newRow("shared strings past the bound")
+        << crafted::xlsxSharedStrings(11, 1) << strings << "too many shared strings";
+
+    XlReadLimits text;
+    text.maxTextCharacters = 400;
+    QTest::newRow("text at the bound") << crafted::xlsxSharedStrings(4, 100) << text << QString();
+    QTest::newRow("shared text past the bound")
+        << crafted::xlsxSharedStrings(5, 100) << text << "more than 400 characters";
+    const QString inlineCell
+        = QStringLiteral("<c t=\"inlineStr\"><is><t>%1</t></is></c>").arg(QString(100, u'x'));
+    QTest::newRow("inline text past the bound")
+        << withSheet(QStringLiteral("<row>%1</row>").arg(inlineCell.repeated(5))) << text
+        << "more than 400 characters";
+    // A shared string counts once however many cells name it.
+    QTest::newRow("shared text named often") << withSheet(
+        QStringLiteral("<row>%1</row>").arg(QString(QStringLiteral("<c t=\"s\"><v>0</v></c>")).repeated(50)),
+        QStringLiteral("<si><t>%1</t></si>").arg(QString(300, u'y')))
+                                             << text << QString();
+
+    XlReadLimits sheets;
+    sheets.maxSheets = 2;
+    QList<xltest::ZipEntry> threeSheets = xltest::minimalXlsxParts(QString());
+    for (xltest::ZipEntry& part : threeSheets) {
+        if (part.name == QLatin1String("xl/workbook.xml"))
+            part.data.replace("<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>",
+                "<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" "
+                "r:id=\"rId8\"/>"
+                "<sheet name=\"C\" sheetId=\"3\" r:id=\"rId9\"/>");
+    }
+    QTest::newRow("sheets past the bound") << xltest::buildZip(threeSheets) << sheets << "too many sheets";
+
+    // The bound on the XML refuses a part that declares more before any of it is inflated, and
+    // one whose every byte counts against it (from the parts read before).
+    XlReadLimits xml;
+    xml.maxXmlBytes = 1 << 20;
+    QTest::newRow("XML past the bound") << crafted::xlsxManyCells(70000) << xml << "too large";
+    QTest::newRow("XML within the bound") << crafted::xlsxManyCells(60000) << xml << QString();
+}
+
+void tst_XlsxLoader::readLimits()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(XlReadLimits, limits);
+    QFETCH(QString, message);
+    XlWorkbook book;
+    const bool loaded = book.loadRaw(data, limits);
+    if (message.isEmpty()) {
+        QVERIFY2(loaded, qPrintable(book.errorMessage()));
+        QVERIFY(book.sheetCount() >= 1);
+        // With the layer's own limits the book reads alike.
+        XlWorkbook unbounded;
+        QVERIFY(unbounded.loadRaw(data));
+        QCOMPARE(unbounded.getSheet(0)->cellCount(), book.getSheet(0)->cellCount());
+    } else {
+        QVERIFY(!loaded);
+        QVERIFY2(book.errorMessage().contains(message, Qt::CaseInsensitive), qPrintable(book.errorMessage()));
+        QCOMPARE(book.sheetCount(), 0);
+    }
 }
 
 void tst_XlsxLoader::truncatedEverywhere()

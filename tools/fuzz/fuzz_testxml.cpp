@@ -2,16 +2,14 @@
 #include "CAnalytes.h"
 #include "CTest.h"
 #include "CTestXmlReader.h"
+#include "FuzzApplication.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
+
+TOVIRA_FUZZ_APPLICATION
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_testxml";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     for (bool plain : { true, false }) {
         CTest test(QSharedPointer<SecurityPolicy>(), {}, {}, false);

@@ -27,8 +27,8 @@ public:
     void setUserConfiguration(QSharedPointer<CUserConfigurationFile> configuration);
     void setSecurityPolicy(QSharedPointer<SecurityPolicy> policy);
 
-    // Reads the file and leaves the result test (null on failure) and the message set. The test
-    // lives on the thread that ran the extraction.
+    // Reads the file and leaves the result test (null on failure), the message and the warning
+    // set. The test lives on the thread that ran the extraction.
     virtual void extractResults(const QUrl& url) = 0;
     // Runs extractResults as one task on Qt's global thread pool. When the future has finished, the
     // result test and every object it owns live on the thread that called this.
@@ -36,6 +36,9 @@ public:
 
     QSharedPointer<CTest> test() const { return m_test; }
     QString message() const { return m_message; }
+    // What the user must know of a test that was read, for example that the file appears cut
+    // short; empty when there is nothing to say. The test is loaded all the same.
+    QString warning() const { return m_warning; }
     bool isCancelled() const { return m_cancelled.load(); }
 
 public slots:
@@ -51,5 +54,6 @@ protected:
     QSharedPointer<CUserConfigurationFile> m_userConfiguration;
     QSharedPointer<CInstrumentConfigurationFile> m_instrumentConfiguration;
     QString m_message;
+    QString m_warning;
     std::atomic_bool m_cancelled { false };
 };

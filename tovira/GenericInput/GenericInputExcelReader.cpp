@@ -13,6 +13,11 @@
 
 namespace {
 
+// As many analytes as the program takes from any workbook (a Bio-Plex export's table).
+constexpr int maxAnalyteSheets = 1000;
+// The instructions (sheet 0) and the test information (sheet 1): a few thousand cells each.
+constexpr int cellsPerInfoSheet = 4096;
+
 // The plate size code of an analyte sheet's used range; -1 for a range no plate has.
 int plateSizeOf(const XlWorksheet& sheet)
 {
@@ -37,12 +42,25 @@ QString GenericInputExcelReader::notTemplateText()
         "template included with this software and try again.");
 }
 
+// What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
+// refused while it is read, before it costs more: one plate of the largest size per analyte sheet
+// and the two sheets before them.
+XlReadLimits GenericInputExcelReader::importLimits()
+{
+    constexpr int sheets = 2 + maxAnalyteSheets;
+    constexpr qint64 cells = qint64(maxAnalyteSheets) * 384 + 2 * cellsPerInfoSheet;
+    // The instructions and the test information, and a short text typed into some wells.
+    constexpr int distinctTexts = 65536;
+    constexpr qint64 textCharacters = qint64(512) << 10;
+    return XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
+}
+
 bool GenericInputExcelReader::load(CTest& test)
 {
     m_errorText.clear();
     // The book lives on this stack frame, so it is released on every path out.
     XlWorkbook book(XlWorkbook::Kind::Xlsx);
-    if (!book.loadRaw(m_data))
+    if (!book.loadRaw(m_data, importLimits()))
         return false;
     const XlWorksheet* info = book.getSheet(1);
     if (book.sheetCount() < 3 || !info) {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "XlTypes.h"
+
 class CTest;
 
 // Reads the generic input template into a test: sheet 1 holds the test information (name in
@@ -17,6 +19,8 @@ public:
     QString errorText() const { return m_errorText; }
 
     static QString notTemplateText();
+    // What the reader takes of a workbook at most, handed to the spreadsheet layer.
+    static XlReadLimits importLimits();
 
 private:
     QByteArray m_data;

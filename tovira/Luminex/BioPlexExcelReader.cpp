@@ -88,6 +88,26 @@ QString BioPlexExcelReader::refusedText()
         "is selected and that you choose the Multi Analyte Layout export option.");
 }
 
+// What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
+// refused while it is read, before it costs more: the well table of the largest plate with the
+// rows above it, each row with its analytes' values and its other columns.
+XlReadLimits BioPlexExcelReader::importLimits()
+{
+    // The header lines, the rows between the two "Type" rows, the analyte and heading rows.
+    constexpr int rowsBesidesWells = 16;
+    // Type, Well, Description and the other columns of a well row besides its values.
+    constexpr int columnsBesidesValues = 16;
+    constexpr qint64 cells = qint64(maxWellRows + rowsBesidesWells) * (maxAnalytes + columnsBesidesValues);
+    // Far more sheets than an export has kinds of values (FI, background, concentrations).
+    constexpr int sheets = 256;
+    // The header lines, analyte names and headings and each well's type, name and description of
+    // the largest table are under 4,000 distinct texts of under 200,000 characters; room for a few
+    // sheets of them.
+    constexpr int distinctTexts = 65536;
+    constexpr qint64 textCharacters = qint64(512) << 10;
+    return XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
+}
+
 int BioPlexExcelReader::groupTypeOfSampleType(const QString& type)
 {
     if (type.startsWith(QLatin1Char('S')) || type.startsWith(QLatin1Char('B')))
@@ -102,7 +122,7 @@ bool BioPlexExcelReader::load(CTest& test)
     m_errorText.clear();
     // Owned here, so it is released on every path out; the wells fill the test only once it is gone.
     auto book = std::make_unique<XlWorkbook>(m_isXlsx ? XlWorkbook::Kind::Xlsx : XlWorkbook::Kind::Xls);
-    if (!book->loadRaw(m_data) || book->sheetCount() == 0) {
+    if (!book->loadRaw(m_data, importLimits()) || book->sheetCount() == 0) {
         m_errorText = refusedText();
         return false;
     }
@@ -140,14 +160,20 @@ bool BioPlexExcelReader::load(CTest& test)
         analyteColumns.append({ name, ok ? beadId : 0 });
     }
 
-    enum class Column { Other, Well, Fi, Type };
-    QList<Column> columns;
+    // The columns each well row is read from, found once by their headings: every "Well" column
+    // (each must name a well), the "FI" columns of the analytes there are, and the last "Type"
+    // column, whose text a row keeps.
+    QList<int> wellColumns;
+    QList<int> fiColumns;
+    int typeColumn = -1;
     for (int column = 0; column < sheet->lastCol(); ++column) {
         const QString heading = sheet->readStr(table.headingRow, column);
-        columns.append(heading == QLatin1String("Well") ? Column::Well
-                : heading == QLatin1String("FI")        ? Column::Fi
-                : heading == typeHeading                ? Column::Type
-                                                        : Column::Other);
+        if (heading == QLatin1String("Well"))
+            wellColumns.append(column);
+        else if (heading == QLatin1String("FI") && fiColumns.size() < analyteColumns.size())
+            fiColumns.append(column);
+        else if (heading == typeHeading)
+            typeColumn = column;
     }
 
     QList<WellRow> tableRows;
@@ -157,25 +183,16 @@ bool BioPlexExcelReader::load(CTest& test)
             return false;
         }
         WellRow wellRow;
-        for (int column = 0; column < columns.size(); ++column) {
-            switch (columns.at(column)) {
-            case Column::Well:
-                if (!parseWell(sheet->readStr(row, column), &wellRow.well)) {
-                    m_errorText = refusedText();
-                    return false;
-                }
-                break;
-            case Column::Fi:
-                if (wellRow.values.size() < analyteColumns.size())
-                    wellRow.values.append(sheet->readNum(row, column));
-                break;
-            case Column::Type:
-                wellRow.typeText = sheet->readStr(row, column);
-                break;
-            case Column::Other:
-                break;
+        for (const int column : std::as_const(wellColumns)) {
+            if (!parseWell(sheet->readStr(row, column), &wellRow.well)) {
+                m_errorText = refusedText();
+                return false;
             }
         }
+        for (const int column : std::as_const(fiColumns))
+            wellRow.values.append(sheet->readNum(row, column));
+        if (typeColumn >= 0)
+            wellRow.typeText = sheet->readStr(row, typeColumn);
         tableRows.append(std::move(wellRow));
     }
     // A well given twice keeps its last row, as if the earlier one were not there: the later row's

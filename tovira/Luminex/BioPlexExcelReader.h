@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "XlTypes.h"
+
 class CTest;
 class XlWorksheet;
 
@@ -20,6 +22,8 @@ public:
     QString errorText() const { return m_errorText; }
 
     static QString refusedText();
+    // What the reader takes of a workbook at most, handed to the spreadsheet layer.
+    static XlReadLimits importLimits();
     // 0 standard curve, 1 control, 2 unknown.
     static int groupTypeOfSampleType(const QString& type);
 

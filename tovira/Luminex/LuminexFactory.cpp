@@ -20,6 +20,7 @@ void LuminexFactory::extractResults(const QUrl& url)
 {
     m_test.reset();
     m_message.clear();
+    m_warning.clear();
     if (url.isEmpty())
         return;
     const QString suffix = QFileInfo(url.fileName(QUrl::FullyDecoded)).suffix().toLower();
@@ -42,6 +43,7 @@ void LuminexFactory::extractResults(const QUrl& url)
         XPonentCsvReader reader(std::move(data));
         loaded = reader.load(*test);
         m_message = reader.errorText();
+        m_warning = reader.warningText();
     } else if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx")) {
         BioPlexExcelReader reader(std::move(data), suffix == QLatin1String("xlsx"));
         loaded = reader.load(*test);

@@ -6,6 +6,7 @@
 #include "CReplicateData.h"
 #include "CTest.h"
 #include "MetadataField.h"
+#include "XPonentCompleteness.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -18,21 +19,10 @@ namespace {
 
 const QString dataTypeKey = QStringLiteral("DataType:");
 
-bool isSectionStart(const QStringList& row)
-{
-    return row.size() >= 2 && row.at(0) == dataTypeKey;
-}
-
 void rightTrim(QStringList& row)
 {
     while (!row.isEmpty() && row.constLast().isEmpty())
         row.removeLast();
-}
-
-bool isCrcRow(const QStringList& row)
-{
-    const QString first = row.value(0);
-    return first == QLatin1String("-- CRC --") || first.startsWith(QLatin1String("CRC32"));
 }
 
 // The sections the header pass reads with all their rows, as load() hands them out.
@@ -47,8 +37,9 @@ bool isTakenByHeaderPass(const QString& name)
 // row, the rows of every section but the median and those the header pass takes. The rows read keep
 // their bytes and their order, so both passes meet the same rows as in the whole file, while the
 // tables the reader never uses (most of an instrument's export) no longer sit beside the test it
-// fills. The text starts at offset (after a byte order mark the caller drops).
-void dropUnreadSections(QByteArray& bytes, qsizetype offset)
+// fills. The text starts at offset (after a byte order mark the caller drops). Every row is shown to
+// the completeness check on the way.
+void dropUnreadSections(QByteArray& bytes, qsizetype offset, XPonentCompleteness& completeness)
 {
     char* const out = bytes.data() + offset;
     QtCSV::RowReader reader(QByteArrayView(bytes).sliced(offset));
@@ -62,10 +53,11 @@ void dropUnreadSections(QByteArray& bytes, qsizetype offset)
     while (!reader.atEnd()) {
         QStringList row = reader.next();
         rightTrim(row);
+        completeness.addRow(row, reader.lastRowEnded());
         const qsizetype end = reader.position();
         bool keep = inHeader || read;
-        if (!row.isEmpty() && !isCrcRow(row)) {
-            if (isSectionStart(row)) {
+        if (!row.isEmpty() && !XPonentCsvReader::isCrcRow(row)) {
+            if (XPonentCsvReader::isSectionStart(row)) {
                 taken = isTakenByHeaderPass(row.at(1));
                 read = taken || row.at(1) == QLatin1String("Median");
                 keep = inHeader || read;
@@ -90,7 +82,7 @@ void dropUnreadSections(QByteArray& bytes, qsizetype offset)
 // Skips the heading row of a section, unless the section has none.
 void skipHeading(XPonentCsvReader::Rows& rows)
 {
-    if (rows.hasNext() && !isSectionStart(rows.peekNext()))
+    if (rows.hasNext() && !XPonentCsvReader::isSectionStart(rows.peekNext()))
         rows.next();
 }
 
@@ -173,8 +165,9 @@ QString XPonentCsvReader::tooLargeText()
         .arg(maxFileSize / (1024 * 1024));
 }
 
-XPonentCsvReader::Rows::Rows(QByteArrayView bytes)
+XPonentCsvReader::Rows::Rows(QByteArrayView bytes, XPonentCompleteness* completeness)
     : m_reader(bytes)
+    , m_completeness(completeness)
 {
     fetch();
 }
@@ -186,6 +179,10 @@ void XPonentCsvReader::Rows::fetch()
     while (!m_reader.atEnd()) {
         QStringList row = m_reader.next();
         rightTrim(row);
+        if (m_completeness)
+            m_completeness->addRow(row, m_reader.lastRowEnded());
+        if (!m_reader.lastRowEnded())
+            continue;
         if (row.isEmpty()) {
             blankSeen = true;
             continue;
@@ -210,6 +207,7 @@ QStringList XPonentCsvReader::Rows::next()
 
 void XPonentCsvReader::Rows::rewind()
 {
+    m_completeness = nullptr;
     m_reader.rewind();
     m_lastAfterBlank = false;
     fetch();
@@ -270,6 +268,17 @@ void XPonentCsvReader::parseLocation(const QString& text, int* plateNumber, CWel
     largestPlate.checkedLocation(wellName.toString(), well);
 }
 
+bool XPonentCsvReader::isSectionStart(const QStringList& row)
+{
+    return row.size() >= 2 && row.at(0) == dataTypeKey;
+}
+
+bool XPonentCsvReader::isCrcRow(const QStringList& row)
+{
+    const QString first = row.value(0);
+    return first == QLatin1String("-- CRC --") || first.startsWith(QLatin1String("CRC32"));
+}
+
 bool XPonentCsvReader::locateRow(const QStringList& row, int* plateNumber, CWellLocation* well)
 {
     parseLocation(row.at(0), plateNumber, well);
@@ -288,6 +297,7 @@ int XPonentCsvReader::plateIdOf(int plateNumber) const
 bool XPonentCsvReader::load(CTest& test)
 {
     m_errorText.clear();
+    m_warningText.clear();
     if (m_data.size() > maxFileSize) {
         m_errorText = tooLargeText();
         qWarning() << qPrintable(m_errorText);
@@ -295,10 +305,13 @@ bool XPonentCsvReader::load(CTest& test)
     }
     // A decoder over the whole file would drop one byte order mark before the rows drop another.
     const qsizetype mark = m_data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    // Bytes the caller keeps as well stay as they are: a copy would only add to them.
-    if (m_data.isDetached())
-        dropUnreadSections(m_data, mark);
-    Rows rows(QByteArrayView(m_data).sliced(mark));
+    // Bytes the caller keeps as well stay as they are: a copy would only add to them. Whichever
+    // reading meets every row of the file shows it to the completeness check.
+    XPonentCompleteness completeness;
+    const bool dropUnread = m_data.isDetached();
+    if (dropUnread)
+        dropUnreadSections(m_data, mark, completeness);
+    Rows rows(QByteArrayView(m_data).sliced(mark), dropUnread ? nullptr : &completeness);
 
     while (rows.hasNext()) {
         const QStringList row = rows.next();
@@ -356,7 +369,12 @@ bool XPonentCsvReader::load(CTest& test)
     if (header.isEmpty() || header.constFirst().cells.at(0) != QLatin1String("Program"))
         return false;
     processHeader(header, test);
-    return test.analytes()->count() > 0 && test.plates()->count() > 0;
+    if (test.analytes()->count() == 0 || test.plates()->count() == 0)
+        return false;
+    m_warningText = completeness.cutShortText();
+    if (!m_warningText.isEmpty())
+        qWarning() << qPrintable(m_warningText);
+    return true;
 }
 
 bool XPonentCsvReader::processMedian(Rows& rows, CTest& test)

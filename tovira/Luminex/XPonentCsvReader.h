@@ -13,6 +13,7 @@
 
 class CPlateData;
 class CTest;
+class XPonentCompleteness;
 
 // Reads a batch export of the xPONENT software (CSV) into a test: analytes from the median table,
 // one plate per plate number, sample groups by sample name, one experiment per plate, expected
@@ -41,11 +42,15 @@ public:
     static QString tooLargeText();
 
     // The export's rows as they come: right-trimmed, blank and CRC rows dropped, one row of
-    // look-ahead and nothing else kept. Each row knows whether a blank line stood before it.
+    // look-ahead and nothing else kept. Each row knows whether a blank line stood before it. A last
+    // row that no line end closes was cut inside, so none of its cells can be trusted: it is
+    // dropped too.
     class Rows
     {
     public:
-        explicit Rows(QByteArrayView bytes);
+        // Until the first rewind, every row read, blank, CRC and cut ones included, is also shown to
+        // the completeness check when there is one.
+        explicit Rows(QByteArrayView bytes, XPonentCompleteness* completeness = nullptr);
         bool hasNext() const { return m_hasNext; }
         const QStringList& peekNext() const { return m_next; }
         QStringList next();
@@ -57,6 +62,7 @@ public:
         void fetch();
 
         QtCSV::RowReader m_reader;
+        XPonentCompleteness* m_completeness = nullptr;
         QStringList m_next;
         bool m_hasNext = false;
         bool m_nextAfterBlank = false;
@@ -71,6 +77,9 @@ public:
     bool load(CTest& test);
     // Why the last load refused the file; empty when no reason is known.
     QString errorText() const { return m_errorText; }
+    // What the user must know of a file the last load read: that it appears cut short, and which
+    // sections that leaves incomplete or absent; empty when there is nothing to say.
+    QString warningText() const { return m_warningText; }
     // Stores each well's values of the section as raw-signal values under the name.
     bool processRawData(Rows& rows, CTest& test, const QString& name) const;
 
@@ -81,6 +90,10 @@ public:
     static int groupTypeOfSample(const QString& sampleName);
     // Reads the location cell of a data row; false, with a warning, when it names no well.
     static bool locateRow(const QStringList& row, int* plateNumber, CWellLocation* well);
+    // A "DataType:" row, which opens the section its second cell names.
+    static bool isSectionStart(const QStringList& row);
+    // A row of the "-- CRC --" and "CRC32: ..." lines that close an export.
+    static bool isCrcRow(const QStringList& row);
 
 private:
     struct PlateRecord
@@ -130,4 +143,5 @@ private:
     QByteArray m_data;
     QMap<int, PlateRecord> m_plateRecords;
     QString m_errorText;
+    QString m_warningText;
 };

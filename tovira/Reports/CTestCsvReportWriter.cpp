@@ -3,42 +3,12 @@
 #include "CTest.h"
 #include "CsvStringData.h"
 #include "CsvWriter.h"
-#include "CustomDataRole.h"
 #include "NumberFormatter.h"
+#include "ReportCellText.h"
 
 #include <QAbstractItemModel>
 #include <QIODevice>
-#include <QIcon>
 #include <QLocale>
-
-namespace {
-
-// Values that the display rules turn into numbers are figures, never formulas.
-bool isNumeric(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumericRule(const FormatRule& rule)
-{
-    return rule.format() == FormatRule::Decimal || rule.format() == FormatRule::Percentage;
-}
-
-} // namespace
 
 CTestCsvReportWriter::CTestCsvReportWriter(
     QSharedPointer<CTest> test, bool singleAnalyte, const QChar& separator)
@@ -84,37 +54,8 @@ void CTestCsvReportWriter::writeModel(
 
 QString CTestCsvReportWriter::cellText(const QModelIndex& index) const
 {
-    const QVariant display = index.data(Qt::DisplayRole);
-    const QVariant columnName = index.data(ColumnNameRole);
-    if (columnName.isValid()) {
-        const QVariant analyte = index.data(AnalyteIdRole);
-        const FormatRule rule = m_test->numberFormatter().ruleFor(
-            columnName.toString(), analyte.isValid() ? analyte.toInt() : -1);
-        const QString text = rule.format(display);
-        bool number = isNumeric(display);
-        if (!number && isNumericRule(rule))
-            display.toDouble(&number);
-        return number ? text : QtCSV::Writer::neutralized(text);
-    }
-    if (isNumeric(display))
-        return display.toString();
-    const QString text = display.toString();
-    if (!text.isEmpty())
-        return QtCSV::Writer::neutralized(text);
-    const QVariant checkState = index.data(Qt::CheckStateRole);
-    if (checkState.isValid()) {
-        switch (Qt::CheckState(checkState.toInt())) {
-        case Qt::Checked:
-            return QStringLiteral("true");
-        case Qt::PartiallyChecked:
-            return QStringLiteral("partial");
-        case Qt::Unchecked:
-            return QString();
-        }
-    }
-    if (!index.data(Qt::DecorationRole).value<QIcon>().isNull())
-        return QStringLiteral("true");
-    return QString();
+    const ReportCellText::Field field = ReportCellText::of(index, m_test->numberFormatter());
+    return field.figure ? field.text : QtCSV::Writer::neutralized(field.text);
 }
 
 void CTestCsvReportWriter::addTitle(QtCSV::StringData& data, const QString& title)

@@ -19,8 +19,8 @@ class StringData;
 }
 
 // Base of the text reports (CSV and tab-separated text): the settings of one report and the
-// copying of item models into rows of text fields. Numbers are written as the display rules show
-// them; text fields that a spreadsheet would read as a formula get an apostrophe in front.
+// copying of item models into rows of text fields. Cells are written as ReportCellText gives them;
+// text fields that a spreadsheet would read as a formula get an apostrophe in front.
 class CTestCsvReportWriter
 {
 public:
@@ -45,7 +45,7 @@ public:
     // each row (vertical) when headers is set.
     void writeModel(
         QtCSV::StringData& data, QAbstractItemModel* model, Qt::Orientation orientation, bool headers);
-    // The field of one cell.
+    // The field of one cell: its report text, guarded unless it is a figure.
     QString cellText(const QModelIndex& index) const;
 
     // The separator of CSV files for a locale: ';' where the decimal point is ',', else ','.

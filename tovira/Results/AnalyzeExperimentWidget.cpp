@@ -6,8 +6,8 @@
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
-#include "CTestCsvReportWriter.h"
 #include "CUserConfigurationFile.h"
+#include "ChartFitFailures.h"
 #include "ColumnSetting.h"
 #include "ColumnWidthFitter.h"
 #include "Commands.h"
@@ -15,7 +15,6 @@
 #include "CustomDataRole.h"
 #include "DecimalNumberDelegate.h"
 #include "ExpandedTreeNodeWatcher.h"
-#include "ExperimentExports.h"
 #include "ImportStandardCurveDialog.h"
 #include "MultiAnalyteCurveWidget.h"
 #include "QCopyableTreeView.h"
@@ -121,24 +120,18 @@ struct AnalyzeExperimentWidget::Form
     QLabel* m_tableMsgLabel = nullptr;
     QToolBox* m_toolBoxWidget = nullptr;
 
-    QAction* actionCopy_Curve_Plot = nullptr;
     QAction* actionZoom_In = nullptr;
     QAction* actionZoom_Out = nullptr;
     QAction* actionFlag_Wells = nullptr;
     QAction* actionShow_Curve = nullptr;
     QAction* actionShow_Results = nullptr;
     QAction* actionSplit = nullptr;
-    QAction* actionExport_to_CSV = nullptr;
-    QAction* actionExport_to_TXT = nullptr;
-    QAction* actionExport_to_PDF = nullptr;
-    QAction* actionExport_to_Excel = nullptr;
     QAction* actionImport_External_Curve = nullptr;
     QAction* actionHide_Replicates = nullptr;
     QAction* actionShow_Replicates = nullptr;
     QAction* actionHide_Right_Panel = nullptr;
-    QAction* actionSave_Curve_Plot_as_SVG = nullptr;
-    QAction* actionExport_to_Plate_Formatted_File = nullptr;
-    QAction* actionSave_Curve_Plot = nullptr;
+    // One action per row of the exports table, in its order.
+    QList<QAction*> exportActions;
 
     QList<QCurveDroppableWidget*> dropPages() const
     {
@@ -222,8 +215,6 @@ struct AnalyzeExperimentWidget::Form
         m_toolBoxWidget->setMinimumSize(260, 0);
         m_toolBoxWidget->setAutoFillBackground(true);
 
-        actionCopy_Curve_Plot
-            = newAction(page, QStringLiteral("actionCopy_Curve_Plot"), tr("Copy Curve Plot"));
         actionZoom_In = newAction(page, QStringLiteral("actionZoom_In"), tr("Zoom In"), {},
             QStringLiteral("+"), QStringLiteral(":/resources/Zoom In-48.png"));
         actionZoom_Out = newAction(page, QStringLiteral("actionZoom_Out"), tr("Zoom Out"), {},
@@ -238,14 +229,6 @@ struct AnalyzeExperimentWidget::Form
                 QStringLiteral("Alt+5"), QStringLiteral(":/resources/icons8-more-details-48.png"));
         actionSplit = newAction(page, QStringLiteral("actionSplit"), tr("Split"), tr("Split Curve and Table"),
             QStringLiteral("Alt+4"), QStringLiteral(":/resources/icons8-split-vertical-48.png"));
-        actionExport_to_CSV = newAction(page, QStringLiteral("actionExport_to_CSV"), tr("Export to CSV"), {},
-            {}, QStringLiteral(":/resources/CSV-48.png"));
-        actionExport_to_TXT = newAction(page, QStringLiteral("actionExport_to_TXT"), tr("Export to TXT"), {},
-            {}, QStringLiteral(":/resources/TXT-48.png"));
-        actionExport_to_PDF = newAction(page, QStringLiteral("actionExport_to_PDF"), tr("Export to PDF"), {},
-            {}, QStringLiteral(":/resources/PDF 2-48.png"));
-        actionExport_to_Excel = newAction(page, QStringLiteral("actionExport_to_Excel"),
-            tr("Export to Excel"), {}, {}, QStringLiteral(":/resources/icons8-microsoft-excel-48.png"));
         actionImport_External_Curve
             = newAction(page, QStringLiteral("actionImport_External_Curve"), tr("Import External Curve..."));
         actionHide_Replicates = newAction(page, QStringLiteral("actionHide_Replicates"),
@@ -255,14 +238,10 @@ struct AnalyzeExperimentWidget::Form
         actionHide_Right_Panel = newAction(page, QStringLiteral("actionHide_Right_Panel"),
             tr("Toggle Right Panel"), tr("Toggle Right Panel"), QStringLiteral("Alt+2"),
             QStringLiteral(":/resources/icons8-right-navigation-toolbar-48.png"));
-        actionSave_Curve_Plot_as_SVG = newAction(
-            page, QStringLiteral("actionSave_Curve_Plot_as_SVG"), tr("Save Curve Plot as SVG..."));
-        actionExport_to_Plate_Formatted_File = newAction(page,
-            QStringLiteral("actionExport_to_Plate_Formatted_File"), tr("Export to Plate Formatted File"),
-            tr("Export as a plate formatted (96 or 384 well) Excel file"), {},
-            QStringLiteral(":/resources/icons8-microsoft-excel-48.png"));
-        actionSave_Curve_Plot = newAction(page, QStringLiteral("actionSave_Curve_Plot"),
-            tr("Save Curve Plot as PNG..."), tr("Save the standard curve plot as a PNG file"));
+        for (const ExperimentExports::Entry& entry : ExperimentExports::entries()) {
+            exportActions << newAction(page, QString::fromLatin1(entry.objectName), entry.label(),
+                entry.toolTipText(), {}, entry.icon ? QString::fromLatin1(entry.icon) : QString());
+        }
 
         m_chartStackedWidget->setCurrentWidget(m_chartMsgPage);
         m_tableStackedWidget->setCurrentWidget(m_tableMsgPage);
@@ -345,6 +324,11 @@ AnalyzeExperimentWidget::AnalyzeExperimentWidget(int experimentId, QSharedPointe
     if (const QSharedPointer<CUserConfigurationFile> configuration = m_test->userConfiguration())
         connect(configuration.data(), &CUserConfigurationFile::showUnitsInResultsChanged, this,
             &AnalyzeExperimentWidget::setShowUnitsInResults);
+    const QList<ExperimentExports::Entry>& exports = ExperimentExports::entries();
+    for (int i = 0; i < exports.size(); ++i) {
+        connect(m_ui->exportActions.at(i), &QAction::triggered, this,
+            [this, &entry = exports.at(i)] { runExport(entry); });
+    }
     QMetaObject::connectSlotsByName(this);
 
     if (mayExcludeData())
@@ -524,27 +508,13 @@ void AnalyzeExperimentWidget::setupCurveChart()
 
 void AnalyzeExperimentWidget::showFitFailures()
 {
-    QStringList sentences;
-    bool anyFitted = false;
-    if (m_curveModel->hasAnalyte()) {
-        const int analyteId = m_curveModel->analyteId();
-        CPlates* plates = m_test->plates();
-        for (int row = 0; row < m_curveModel->rowCount(); ++row) {
-            if (!m_curveModel->isCurveVisible(row))
-                continue;
-            const StandardCurve curve = plates->standardCurve(
-                m_curveModel->curveName(row), CCurveFit::FitOption(m_curveModel->fitOption(row)), analyteId);
-            if (curve.hasFit())
-                anyFitted = true;
-            else
-                sentences.append(CurveFitFailureText::sentence(curve));
-        }
-    }
+    // The chart's model is this page's curve model.
+    const ChartFitFailures failures(m_chart);
     QLabel* label = m_ui->m_chartFitMsgLabel;
-    label->setText(sentences.join(QStringLiteral("\n\n")));
-    label->setVisible(!sentences.isEmpty());
+    label->setText(failures.text());
+    label->setVisible(!failures.isEmpty());
     // With no curve fitted the chart would show empty axes: the sentences take its place.
-    const bool chartShown = sentences.isEmpty() || anyFitted;
+    const bool chartShown = !failures.replaceChart();
     label->setSizePolicy(QSizePolicy::Expanding, chartShown ? QSizePolicy::Maximum : QSizePolicy::Expanding);
     m_ui->m_chartView->setVisible(chartShown);
 }
@@ -582,9 +552,11 @@ void AnalyzeExperimentWidget::showResultsOrHelp()
     // Zooming works on the single chart only.
     m_ui->actionZoom_In->setEnabled(hasCurves && m_singleAnalyteMode);
     m_ui->actionZoom_Out->setEnabled(hasCurves && m_singleAnalyteMode);
-    for (QAction* exportAction : { m_ui->actionExport_to_CSV, m_ui->actionExport_to_Excel,
-             m_ui->actionExport_to_PDF, m_ui->actionExport_to_TXT })
-        exportAction->setEnabled(hasCurves);
+    const QList<ExperimentExports::Entry>& exports = ExperimentExports::entries();
+    for (int i = 0; i < exports.size(); ++i) {
+        if (exports.at(i).enabled == ExperimentExports::WithCurves)
+            m_ui->exportActions.at(i)->setEnabled(hasCurves);
+    }
     if (hasCurves)
         updateOutlierToggleButton();
     else
@@ -775,9 +747,7 @@ void AnalyzeExperimentWidget::on_actionHide_Right_Panel_triggered()
 std::unique_ptr<QMenu> AnalyzeExperimentWidget::chartContextMenu() const
 {
     auto menu = std::make_unique<QMenu>();
-    menu->addAction(m_ui->actionCopy_Curve_Plot);
-    menu->addAction(m_ui->actionSave_Curve_Plot);
-    menu->addAction(m_ui->actionSave_Curve_Plot_as_SVG);
+    menu->addActions(exportActionsAt(ExperimentExports::ChartMenu));
     return menu;
 }
 
@@ -909,11 +879,7 @@ void AnalyzeExperimentWidget::populateToolBar(QToolBar* toolBar)
     toolBar->addAction(m_ui->actionZoom_Out);
     toolBar->addAction(m_ui->actionFlag_Wells);
     toolBar->addSeparator();
-    toolBar->addAction(m_ui->actionExport_to_TXT);
-    toolBar->addAction(m_ui->actionExport_to_CSV);
-    toolBar->addAction(m_ui->actionExport_to_Excel);
-    if (quantitative)
-        toolBar->addAction(m_ui->actionExport_to_PDF);
+    toolBar->addActions(exportActionsAt(ExperimentExports::ToolBar));
     toolBar->addSeparator();
     toolBar->addAction(m_ui->actionShow_Curve);
     toolBar->addAction(m_ui->actionShow_Results);
@@ -953,13 +919,7 @@ void AnalyzeExperimentWidget::populateViewMenu(QMenu* menu)
 void AnalyzeExperimentWidget::populateExportMenu(QMenu* menu)
 {
     menu->setEnabled(true);
-    menu->addAction(m_ui->actionExport_to_TXT);
-    menu->addAction(m_ui->actionExport_to_CSV);
-    menu->addAction(m_ui->actionExport_to_Excel);
-    if (m_experimentType != CExperimentData::RelativePotency) {
-        menu->addAction(m_ui->actionExport_to_Plate_Formatted_File);
-        menu->addAction(m_ui->actionExport_to_PDF);
-    }
+    menu->addActions(exportActionsAt(ExperimentExports::ExportMenu));
 }
 
 void AnalyzeExperimentWidget::populateImportMenu(QMenu* menu)
@@ -985,67 +945,24 @@ AnalyzeExperimentWidget::ReportOptions AnalyzeExperimentWidget::askReportOptions
     return ReportChoices::ask(m_test, this, reportKind, m_singleAnalyteMode, &cancelled);
 }
 
-void AnalyzeExperimentWidget::on_actionCopy_Curve_Plot_triggered()
+QList<QAction*> AnalyzeExperimentWidget::exportActionsAt(int place) const
 {
-    ExperimentExports::copyCurvePlot(m_ui->m_chartView);
+    QList<QAction*> actions;
+    const QList<ExperimentExports::Entry>& exports = ExperimentExports::entries();
+    for (int i = 0; i < exports.size(); ++i) {
+        if ((exports.at(i).places & place) && exports.at(i).isOfferedFor(m_experimentType))
+            actions << m_ui->exportActions.at(i);
+    }
+    return actions;
 }
 
-void AnalyzeExperimentWidget::generatePdfReport()
+void AnalyzeExperimentWidget::runExport(const ExperimentExports::Entry& entry)
 {
-    ExperimentExports(id(), m_test, this).exportPdf();
-}
-
-void AnalyzeExperimentWidget::saveTextFile(AnalyzeExperimentWidget::ReportOptions options, QString extension,
-    QString filter, QChar separator, QLocale)
-{
-    ExperimentExports(id(), m_test, this)
-        .saveTextFile(options, extension, filter, separator, headerOnShow(), m_singleAnalyteMode);
-}
-
-void AnalyzeExperimentWidget::on_actionExport_to_CSV_triggered()
-{
-    bool cancelled = false;
-    const ReportOptions options = askReportOptions(QStringLiteral("Text"), cancelled);
-    if (cancelled)
-        return;
-    saveTextFile(options, QStringLiteral(".csv"), tr("CSV (Comma delimited) (*.csv)"),
-        CTestCsvReportWriter::csvSeparator(locale()), locale());
-}
-
-void AnalyzeExperimentWidget::on_actionExport_to_TXT_triggered()
-{
-    bool cancelled = false;
-    const ReportOptions options = askReportOptions(QStringLiteral("Text"), cancelled);
-    if (cancelled)
-        return;
-    saveTextFile(options, QStringLiteral(".txt"), tr("Text File (*.txt)"), QLatin1Char('\t'), QLocale::c());
-}
-
-void AnalyzeExperimentWidget::on_actionExport_to_PDF_triggered()
-{
-    generatePdfReport();
-}
-
-void AnalyzeExperimentWidget::on_actionExport_to_Excel_triggered()
-{
-    bool cancelled = false;
-    const ReportOptions options = askReportOptions(QStringLiteral("Excel"), cancelled);
-    if (cancelled)
-        return;
-    ExperimentExports(id(), m_test, this).exportExcel(options, headerOnShow(), m_singleAnalyteMode);
-}
-
-void AnalyzeExperimentWidget::on_actionSave_Curve_Plot_as_SVG_triggered()
-{
-    ExperimentExports(id(), m_test, this).saveCurvePlotSvg(m_ui->m_chartView, name());
-}
-
-void AnalyzeExperimentWidget::on_actionExport_to_Plate_Formatted_File_triggered()
-{
-    ExperimentExports(id(), m_test, this).exportPlateFormatted();
-}
-
-void AnalyzeExperimentWidget::on_actionSave_Curve_Plot_triggered()
-{
-    ExperimentExports(id(), m_test, this).saveCurvePlotPng(m_ui->m_chartView, name());
+    ExperimentExports::Request request;
+    request.singleAnalyte = m_singleAnalyteMode;
+    request.header = [this] { return headerOnShow(); };
+    request.chartView = m_ui->m_chartView;
+    request.pageName = name();
+    request.locale = locale();
+    ExperimentExports(id(), m_test, this).run(entry, request);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ExperimentExports.h"
 #include "GenericTestDataWidget.h"
 #include "ReportChoices.h"
 
-#include <QChar>
-#include <QLocale>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -119,18 +118,6 @@ private slots:
     void on_actionShow_Replicates_triggered();
     void on_actionHide_Right_Panel_triggered();
     void on_m_multiTable_customContextMenuRequested(QPoint pos);
-    void on_actionCopy_Curve_Plot_triggered();
-    void generatePdfReport();
-    // The locale is carried along; the writer formats numbers by the display rules.
-    void saveTextFile(AnalyzeExperimentWidget::ReportOptions options, QString extension, QString filter,
-        QChar separator, QLocale locale);
-    void on_actionExport_to_CSV_triggered();
-    void on_actionExport_to_TXT_triggered();
-    void on_actionExport_to_PDF_triggered();
-    void on_actionExport_to_Excel_triggered();
-    void on_actionSave_Curve_Plot_as_SVG_triggered();
-    void on_actionExport_to_Plate_Formatted_File_triggered();
-    void on_actionSave_Curve_Plot_triggered();
 
 private:
     struct Form;
@@ -148,6 +135,10 @@ private:
     QHeaderView* headerOnShow();
     void buildResultsTable(bool single);
     void finishResultsTable(bool single);
+    // The export actions shown at a place for this experiment's type, in the exports table's order.
+    QList<QAction*> exportActionsAt(int place) const;
+    // Runs an export of the table with the page's state of the moment.
+    void runExport(const ExperimentExports::Entry& entry);
     // The tool-box pages that take part in the toolbar contract.
     QList<ToolbarListener*> toolBoxListeners() const;
 

@@ -3,6 +3,7 @@
 #include "CExperiments.h"
 #include "CFinalReportWriter.h"
 #include "CTest.h"
+#include "CTestCsvReportWriter.h"
 #include "CUserConfigurationFile.h"
 #include "ChartImageRenderer.h"
 #include "CurvePlotPicture.h"
@@ -81,6 +82,101 @@ ExperimentExports::ExperimentExports(int experimentId, QSharedPointer<CTest> tes
 {
 }
 
+const QList<ExperimentExports::Entry>& ExperimentExports::entries()
+{
+    static const QList<Entry> table {
+        { "actionExport_to_TXT", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Export to TXT"), nullptr,
+            ":/resources/TXT-48.png", ".txt",
+            QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Text File (*.txt)"), "Text", ToolBar | ExportMenu,
+            AnyExperiment, WithCurves,
+            [](ExperimentExports& exports, const Entry& entry, const Request& request) {
+                exports.saveTextFile(entry, request, QLatin1Char('\t'));
+            } },
+        { "actionExport_to_CSV", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Export to CSV"), nullptr,
+            ":/resources/CSV-48.png", ".csv",
+            QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "CSV (Comma delimited) (*.csv)"), "Text",
+            ToolBar | ExportMenu, AnyExperiment, WithCurves,
+            [](ExperimentExports& exports, const Entry& entry, const Request& request) {
+                exports.saveTextFile(entry, request, CTestCsvReportWriter::csvSeparator(request.locale));
+            } },
+        { "actionExport_to_Excel", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Export to Excel"), nullptr,
+            ":/resources/icons8-microsoft-excel-48.png", ".xlsx",
+            QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Excel Workbook Files (*.xlsx)"), "Excel",
+            ToolBar | ExportMenu, AnyExperiment, WithCurves,
+            [](ExperimentExports& exports, const Entry& entry, const Request& request) {
+                exports.exportExcel(entry, request);
+            } },
+        { "actionExport_to_Plate_Formatted_File",
+            QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Export to Plate Formatted File"),
+            QT_TRANSLATE_NOOP(
+                "AnalyzeExperimentWidget", "Export as a plate formatted (96 or 384 well) Excel file"),
+            ":/resources/icons8-microsoft-excel-48.png", ".xlsx",
+            QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Excel Workbook Files (*.xlsx)"), nullptr,
+            ExportMenu, QuantitativeOnly, Always,
+            [](ExperimentExports& exports, const Entry& entry, const Request&) {
+                exports.exportPlateFormatted(entry);
+            } },
+        // The PDF report asks for its analytes itself.
+        { "actionExport_to_PDF", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Export to PDF"), nullptr,
+            ":/resources/PDF 2-48.png", ".pdf",
+            QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "PDF files (*.pdf)"), nullptr, ToolBar | ExportMenu,
+            QuantitativeOnly, WithCurves,
+            [](ExperimentExports& exports, const Entry&, const Request&) { exports.exportPdf(); } },
+        { "actionCopy_Curve_Plot", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Copy Curve Plot"), nullptr,
+            nullptr, nullptr, nullptr, nullptr, ChartMenu, AnyExperiment, Always,
+            [](ExperimentExports&, const Entry&, const Request& request) {
+                ExperimentExports::copyCurvePlot(request.chartView);
+            } },
+        { "actionSave_Curve_Plot", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Save Curve Plot as PNG..."),
+            QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Save the standard curve plot as a PNG file"),
+            nullptr, ".png", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "PNG files (*.png)"), nullptr,
+            ChartMenu, AnyExperiment, Always,
+            [](ExperimentExports& exports, const Entry&, const Request& request) {
+                exports.saveCurvePlotPng(request.chartView, request.pageName);
+            } },
+        { "actionSave_Curve_Plot_as_SVG",
+            QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Save Curve Plot as SVG..."), nullptr, nullptr,
+            ".svg", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "SVG files (*.svg)"), nullptr, ChartMenu,
+            AnyExperiment, Always,
+            [](ExperimentExports& exports, const Entry&, const Request& request) {
+                exports.saveCurvePlotSvg(request.chartView, request.pageName);
+            } },
+    };
+    return table;
+}
+
+QString ExperimentExports::Entry::label() const
+{
+    return tr(text);
+}
+
+QString ExperimentExports::Entry::toolTipText() const
+{
+    return toolTip ? tr(toolTip) : QString();
+}
+
+QString ExperimentExports::Entry::filterText() const
+{
+    return filter ? tr(filter) : QString();
+}
+
+bool ExperimentExports::Entry::isOfferedFor(int experimentType) const
+{
+    return offered == AnyExperiment || experimentType != CExperimentData::RelativePotency;
+}
+
+void ExperimentExports::run(const Entry& entry, Request request)
+{
+    if (entry.choicesKind) {
+        bool cancelled = false;
+        request.choices = ReportChoices::ask(
+            m_test, m_page, QString::fromLatin1(entry.choicesKind), request.singleAnalyte, &cancelled);
+        if (cancelled)
+            return;
+    }
+    entry.run(*this, entry, request);
+}
+
 QString ExperimentExports::experimentName() const
 {
     const CExperimentData* experiment = m_test->experiments()->byId(m_experimentId);
@@ -98,39 +194,51 @@ int ExperimentExports::defaultSortColumn() const
     return isRelativePotency() ? 0 : 3;
 }
 
-void ExperimentExports::saveTextFile(const ReportChoices& options, const QString& extension,
-    const QString& filter, QChar separator, QHeaderView* header, bool singleAnalyte)
+template <class MakeWriter>
+void ExperimentExports::saveDeviceReport(const Entry& entry, const Request& request, MakeWriter makeWriter)
 {
     ReportFileExport file(m_test, m_page);
-    const QUrl target = file.askSaveUrl(experimentName() + extension, filter, extension);
+    const QString extension = QString::fromLatin1(entry.extension);
+    const QUrl target = file.askSaveUrl(experimentName() + extension, entry.filterText(), extension);
     if (target.isEmpty())
         return;
-    const Layout layout = layoutOf(header, defaultSortColumn(), options.asDisplayed);
+    const Layout layout = layoutOf(request.header(), defaultSortColumn(), request.choices.asDisplayed);
     const BusyCursor busy;
-    ExperimentCsvReportWriter writer(m_experimentId, m_test, singleAnalyte, separator);
-    writer.setColumns(layout.columns);
-    writer.setSortColumn(layout.sortColumn);
-    writer.setSortOrder(layout.order);
+    const auto writer = makeWriter();
+    writer->setColumns(layout.columns);
+    writer->setSortColumn(layout.sortColumn);
+    writer->setSortOrder(layout.order);
     bool cancelled = false;
     const bool written = file.writeDevice(target, [&](QIODevice* device) {
         return writeWithProgress(
-            target, m_page, writer.progress(), &cancelled, [&] { return writer.write(device); });
+            target, m_page, writer->progress(), &cancelled, [&] { return writer->write(device); });
     });
     if (!cancelled)
         file.finish(target, written);
 }
 
-void ExperimentExports::exportExcel(const ReportChoices& options, QHeaderView* header, bool singleAnalyte)
+void ExperimentExports::saveTextFile(const Entry& entry, const Request& request, QChar separator)
 {
+    saveDeviceReport(entry, request, [&] {
+        return std::make_unique<ExperimentCsvReportWriter>(
+            m_experimentId, m_test, request.singleAnalyte, separator);
+    });
+}
+
+void ExperimentExports::exportExcel(const Entry& entry, const Request& request)
+{
+    const ReportChoices& options = request.choices;
+    const bool singleAnalyte = request.singleAnalyte;
     // Each analyte of a single-analyte workbook is a sheet: none chosen, nothing to write.
     if (singleAnalyte && options.analytes.isEmpty())
         return;
     ReportFileExport file(m_test, m_page);
-    const QString name = experimentName() + QStringLiteral(".xlsx");
-    const QUrl target = file.askSaveUrl(name, tr("Excel Workbook Files (*.xlsx)"), QStringLiteral(".xlsx"));
+    const QString extension = QString::fromLatin1(entry.extension);
+    const QString name = experimentName() + extension;
+    const QUrl target = file.askSaveUrl(name, entry.filterText(), extension);
     if (target.isEmpty())
         return;
-    const Layout layout = layoutOf(header, defaultSortColumn(), options.asDisplayed);
+    const Layout layout = layoutOf(request.header(), defaultSortColumn(), options.asDisplayed);
     const BusyCursor busy;
     std::unique_ptr<AbstractExcelReportWriter> writer;
     if (singleAnalyte && isRelativePotency()) {
@@ -156,11 +264,12 @@ void ExperimentExports::exportExcel(const ReportChoices& options, QHeaderView* h
         file.finish(target, written);
 }
 
-void ExperimentExports::exportPlateFormatted()
+void ExperimentExports::exportPlateFormatted(const Entry& entry)
 {
     ReportFileExport file(m_test, m_page);
-    const QString name = experimentName() + QStringLiteral(".xlsx");
-    const QUrl target = file.askSaveUrl(name, tr("Excel Workbook Files (*.xlsx)"), QStringLiteral(".xlsx"));
+    const QString extension = QString::fromLatin1(entry.extension);
+    const QString name = experimentName() + extension;
+    const QUrl target = file.askSaveUrl(name, entry.filterText(), extension);
     if (target.isEmpty())
         return;
     const BusyCursor busy;

@@ -549,6 +549,10 @@ bool MainWorkspace::openFile(const QUrl& url)
     if (test && m_test == test)
         settleUndrawn();
     workspace->setUpdatesEnabled(true);
+    // Over the loaded test, so that the user sees what the warning is about.
+    if (test && m_test == test && !reader->warning().isEmpty())
+        QMessageBox::warning(this, tr("File opened with a warning"),
+            fileName + QStringLiteral("\n\n") + reader->warning(), QMessageBox::Ok);
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "../../platform/CraftedWorkbooks.h"
 #include "CAnalytes.h"
 #include "CExperiments.h"
 #include "CPlates.h"
@@ -81,6 +82,10 @@ private slots:
     void refused();
     void factory_data();
     void factory();
+    void craftedWorkbooksRefused_data();
+    void craftedWorkbooksRefused();
+    void mostAnalytesOpen_data();
+    void mostAnalytesOpen();
 };
 
 void tst_GenericInputExcelReader::plates_data()
@@ -228,6 +233,86 @@ void tst_GenericInputExcelReader::factory()
     }
     factory.cancel();
     QVERIFY(!factory.isCancelled());
+}
+
+// Workbooks made to cost far more than their size are refused as the layer reads them, with no
+// text of the reader's own (the window shows its general one), and leave the test as it was.
+void tst_GenericInputExcelReader::craftedWorkbooksRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // the layer's, with the reader's limits
+    // More cells than 1000 analyte sheets of 384 wells hold.
+    QTest::newRow("cells of 1100 analytes") << crafted::xlsxManyCells(1100 * 384) << "too many cells";
+    QTest::newRow("ten million cells") << crafted::xlsxManyCells(10000000) << "too large";
+    QTest::newRow("sheets naming one part")
+        << crafted::xlsxSheetsSharingOnePart(1000, 384) << "more than one sheet";
+    QTest::newRow("sheets past the analytes")
+        << crafted::xlsxSheetsSharingOnePart(1003, 384) << "too many sheets";
+    QTest::newRow("a million shared strings")
+        << crafted::xlsxSharedStrings(1000000, 1) << "too many shared strings";
+    QTest::newRow("long shared strings") << crafted::xlsxSharedStrings(20, 32767) << "characters of text";
+    QTest::newRow("nesting") << crafted::xlsxNestedElements(1000000) << "nested deeper";
+    QTest::newRow("attributes") << crafted::xlsxManyAttributes(4000, 100) << "attributes";
+    QTest::newRow("blanks") << crafted::xlsxBlanks(qint64(160) << 20) << "too large";
+}
+
+void tst_GenericInputExcelReader::craftedWorkbooksRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QVERIFY(bytes.size() < (1 << 20));
+    XlWorkbook book;
+    QVERIFY(!book.loadRaw(bytes, GenericInputExcelReader::importLimits()));
+    QVERIFY2(book.errorMessage().contains(reason), qPrintable(book.errorMessage()));
+
+    auto test = newTest();
+    test->setExecutedBy(QStringLiteral("kept"));
+    GenericInputExcelReader reader(bytes);
+    QVERIFY(!reader.load(*test));
+    QVERIFY(reader.errorText().isEmpty());
+    QCOMPARE(test->plates()->count(), 0);
+    QCOMPARE(test->analytes()->count(), 0);
+    QVERIFY(test->metadata().isEmpty());
+    QCOMPARE(test->executedBy(), QStringLiteral("kept"));
+}
+
+// The most analyte sheets the reader takes open; one more is refused as the workbook is read.
+void tst_GenericInputExcelReader::mostAnalytesOpen_data()
+{
+    QTest::addColumn<int>("analytes");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("1000 analytes, 384 wells") << 1000 << 16 << 24 << true;
+    QTest::newRow("1001 analytes, 96 wells") << 1001 << 8 << 12 << false;
+}
+
+void tst_GenericInputExcelReader::mostAnalytesOpen()
+{
+    QFETCH(int, analytes);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(bool, loaded);
+    QList<AnalyteSheet> sheets;
+    for (int a = 0; a < analytes; ++a)
+        sheets.append({ QStringLiteral("A%1").arg(a + 1), rows, columns });
+    const QByteArray bytes = templateWorkbook(sheets);
+    QVERIFY(!bytes.isEmpty());
+    auto test = newTest();
+    GenericInputExcelReader reader(bytes);
+    QCOMPARE(reader.load(*test), loaded);
+    QVERIFY(reader.errorText().isEmpty());
+    if (!loaded) {
+        QCOMPARE(test->analytes()->count(), 0);
+        return;
+    }
+    QCOMPARE(test->analytes()->count(), analytes);
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), int(CPlateData::Plate384));
+    for (const auto& [s, row, column] :
+        QList<std::tuple<int, int, int>> { { 0, 0, 0 }, { 999, 15, 23 }, { 500, 7, 12 } })
+        QCOMPARE(plate->well(CWellLocation(row, column)).response(test->analytes()->idAt(s)),
+            valueAt(s, row, column));
 }
 
 QTEST_MAIN(tst_GenericInputExcelReader)

@@ -161,4 +161,25 @@ inline Export twoPlateExport(
     return e;
 }
 
+// The reader's warning for an export cut short, written out from where the file ends ("it ends
+// inside the section ...") and the sections every export holds that the file lacks.
+inline QString cutShortText(const QString& where, const QStringList& absent)
+{
+    QStringList lines { QStringLiteral("The file appears to be cut short: ") + where
+        + QStringLiteral(", and lacks the CRC lines that close every xPONENT export.") };
+    QStringList quoted;
+    for (const QString& name : absent)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    if (quoted.size() == 1)
+        lines << QStringLiteral("Section absent: ") + quoted.first() + QLatin1Char('.');
+    else if (!quoted.isEmpty())
+        lines << QStringLiteral("Sections absent: ")
+                + quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                + quoted.last() + QLatin1Char('.');
+    lines << QStringLiteral(
+        "The test holds only what the file holds: missing expected concentrations read 0 and "
+        "missing dilution factors 1, so results derived from them may be wrong.");
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace xponenttest

@@ -1,3 +1,4 @@
+#include "../../platform/CraftedWorkbooks.h"
 #include "BioPlexExcelReader.h"
 #include "CAnalytes.h"
 #include "CExperiments.h"
@@ -113,6 +114,10 @@ private slots:
     void wellGivenTwiceKeepsItsLastRow();
     void tableLongerThanAPlate_data();
     void tableLongerThanAPlate();
+    void repeatedHeadings();
+    void craftedWorkbooksRefused_data();
+    void craftedWorkbooksRefused();
+    void largestExportOpens();
 };
 
 void tst_BioPlexExcelReader::groupType_data()
@@ -376,6 +381,131 @@ void tst_BioPlexExcelReader::tableLongerThanAPlate()
         QCOMPARE(test->plates()->count(), 0);
         QCOMPARE(test->analytes()->count(), 0);
     }
+}
+
+// A row reads its values from the "FI" columns of the analytes there are, in order, and its type
+// from the last "Type" column; every "Well" column must name a well, the last one counts.
+void tst_BioPlexExcelReader::repeatedHeadings()
+{
+    auto test = newTest();
+    BioPlexExcelReader reader(exportXlsx([](XlWorksheet* s) {
+        s->writeStr(7, 7, "FI");
+        s->writeStr(7, 8, "Type");
+        s->writeStr(7, 9, "Well");
+        for (int i = 0; i < wellRows.size(); ++i) {
+            s->writeNum(8 + i, 7, -1.0);
+            s->writeStr(8 + i, 8, "C7");
+            s->writeStr(8 + i, 9, QStringLiteral("J%1").arg(i + 1));
+        }
+    }),
+        true);
+    QVERIFY2(reader.load(*test), qPrintable(reader.errorText()));
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), int(CPlateData::Plate384));
+    QCOMPARE(plate->groups().size(), 1);
+    for (int i = 0; i < wellRows.size(); ++i) {
+        const CWellData well = plate->well(CWellLocation(QStringLiteral("J%1").arg(i + 1)));
+        QCOMPARE(well.group().type(), int(CGroupData::Control));
+        QCOMPARE(well.replicateGroup(), 1);
+        for (int n = 0; n < analyteNames.size(); ++n)
+            QCOMPARE(well.response(test->analytes()->idAt(n)), wellRows.at(i).values.at(n));
+    }
+    QCOMPARE(plate->well(CWellLocation("A1")).runStatus(), 0);
+}
+
+// Workbooks made to cost far more than their size are refused as the layer reads them, with the
+// reader's text, and leave the test as it was.
+void tst_BioPlexExcelReader::craftedWorkbooksRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<QString>("reason"); // the layer's, with the reader's limits
+    // More cells than a well table of 384 rows and 1000 analytes with its headings holds.
+    QTest::newRow("cells of two largest tables")
+        << crafted::xlsxManyCells(2 * 384 * 1016) << true << "too many cells";
+    QTest::newRow("ten million cells") << crafted::xlsxManyCells(10000000) << true << "too large";
+    QTest::newRow("sheets naming one part")
+        << crafted::xlsxSheetsSharingOnePart(128, 100000) << true << "more than one sheet";
+    QTest::newRow("1024 sheets naming one part")
+        << crafted::xlsxSheetsSharingOnePart(1024, 100000) << true << "too many sheets";
+    QTest::newRow("a million shared strings")
+        << crafted::xlsxSharedStrings(1000000, 1) << true << "too many shared strings";
+    QTest::newRow("long shared strings")
+        << crafted::xlsxSharedStrings(20, 32767) << true << "characters of text";
+    QTest::newRow("many long shared strings")
+        << crafted::xlsxSharedStrings(1000, 32767) << true << "too large";
+    QTest::newRow("nesting") << crafted::xlsxNestedElements(1000000) << true << "nested deeper";
+    QTest::newRow("attributes") << crafted::xlsxManyAttributes(4000, 100) << true << "attributes";
+    QTest::newRow("blanks") << crafted::xlsxBlanks(qint64(160) << 20) << true << "too large";
+    QTest::newRow("legacy sheets at one place")
+        << crafted::xlsSheetsAtOneOffset(128, 50000) << false << "begin at one place";
+    QTest::newRow("legacy sheets inside each other")
+        << crafted::xlsNestedSheets(128, 200000) << false << "runs into the sheet after it";
+    QTest::newRow("1024 legacy sheets at one place")
+        << crafted::xlsSheetsAtOneOffset(1024, 50000) << false << "too many sheets";
+}
+
+void tst_BioPlexExcelReader::craftedWorkbooksRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, xlsx);
+    QFETCH(QString, reason);
+    QVERIFY(bytes.size() < (1 << 20));
+    XlWorkbook book(xlsx ? XlWorkbook::Kind::Xlsx : XlWorkbook::Kind::Xls);
+    QVERIFY(!book.loadRaw(bytes, BioPlexExcelReader::importLimits()));
+    QVERIFY2(book.errorMessage().contains(reason), qPrintable(book.errorMessage()));
+
+    auto test = newTest();
+    test->setInstrumentSerialNumber(QStringLiteral("kept"));
+    BioPlexExcelReader reader(bytes, xlsx);
+    QVERIFY(!reader.load(*test));
+    QCOMPARE(reader.errorText(), BioPlexExcelReader::refusedText());
+    QCOMPARE(test->plates()->count(), 0);
+    QCOMPARE(test->analytes()->count(), 0);
+    QVERIFY(test->metadata().isEmpty());
+    QCOMPARE(test->instrumentSerialNumber(), QStringLiteral("kept"));
+}
+
+// The widest export the reader takes: 1000 analytes over the 384 wells of a plate, with the header
+// lines and the columns beside the values; the limits handed to the layer let it through.
+void tst_BioPlexExcelReader::largestExportOpens()
+{
+    constexpr int analytes = 1000;
+    XlWorkbook book;
+    XlWorksheet* fi = book.addSheet("FI");
+    for (int row = 0; row < headerLines.size(); ++row)
+        fi->writeStr(row, 0, headerLines.at(row));
+    fi->writeStr(4, 0, "Type");
+    fi->writeStr(5, 0, "S1");
+    const QStringList headings = { "Type", "Well", "Description" };
+    for (int column = 0; column < headings.size(); ++column)
+        fi->writeStr(7, column, headings.at(column));
+    for (int a = 0; a < analytes; ++a) {
+        fi->writeStr(6, 3 + a, QStringLiteral("Analyte %1 (%2)").arg(a + 1).arg(a + 10));
+        fi->writeStr(7, 3 + a, "FI");
+    }
+    for (int w = 0; w < 384; ++w) {
+        const int row = 8 + w;
+        fi->writeStr(row, 0, w % 2 ? "X1" : "S1");
+        fi->writeStr(row, 1, QChar(char('A' + w / 24)) + QString::number(w % 24 + 1));
+        fi->writeStr(row, 2, QStringLiteral("sample %1").arg(w));
+        for (int a = 0; a < analytes; ++a)
+            fi->writeNum(row, 3 + a, 0.5 * w + 1000.0 * a);
+    }
+    QTemporaryDir dir;
+    QVERIFY(book.save(dir.filePath("largest.xlsx")));
+    QFile file(dir.filePath("largest.xlsx"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    auto test = newTest();
+    BioPlexExcelReader reader(file.readAll(), true);
+    QVERIFY2(reader.load(*test), qPrintable(reader.errorText()));
+    QCOMPARE(test->analytes()->count(), analytes);
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), int(CPlateData::Plate384));
+    for (const auto& [well, w, a] : QList<std::tuple<QString, int, int>> {
+             { "A1", 0, 0 }, { "P24", 383, 999 }, { "H13", 7 * 24 + 12, 500 } })
+        QCOMPARE(plate->well(CWellLocation(well)).response(test->analytes()->idAt(a)), 0.5 * w + 1000.0 * a);
 }
 
 QTEST_MAIN(tst_BioPlexExcelReader)

@@ -8,6 +8,7 @@
 #include "XPonentCsvReader.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -49,6 +50,8 @@ private slots:
     void realExports_data();
     void realExports();
     void savedCopyReadsTheSame();
+    void realExportsCut_data();
+    void realExportsCut();
     void generatedExportThroughPolicy();
     void refusedFiles_data();
     void refusedFiles();
@@ -92,6 +95,7 @@ void tst_LuminexFactory::realExports()
     LuminexFactory factory;
     const QSharedPointer<CTest> test = open(factory, path);
     QVERIFY2(test, qPrintable(factory.message()));
+    QCOMPARE(factory.warning(), QString());
     QCOMPARE(test->dataType(), QStringLiteral("Luminex"));
     QCOMPARE(test->responseLabel(), QStringLiteral("MFI"));
     QCOMPARE(test->sourceFileName(), path);
@@ -155,6 +159,8 @@ void tst_LuminexFactory::savedCopyReadsTheSame()
     const QSharedPointer<CTest> a = open(first, original);
     const QSharedPointer<CTest> b = open(second, saved);
     QVERIFY(a && b);
+    // Its quoting and trailing separators differ, its CRC lines with them: it is whole all the same.
+    QCOMPARE(second.warning(), QString());
 
     QCOMPARE(b->analytes()->names(), a->analytes()->names());
     for (int n = 0; n < a->analytes()->count(); ++n) {
@@ -189,6 +195,145 @@ void tst_LuminexFactory::savedCopyReadsTheSame()
     QCOMPARE(b->executedOn(), a->executedOn());
 }
 
+// The real exports cut inside the first data section, between sections, inside the last and at
+// 100 KB, as a copy interrupted on a network share leaves them: each opens with the wells it holds,
+// each of their values that of the whole export, and warns where it ends and what it lacks.
+void tst_LuminexFactory::realExportsCut_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("cut"); // "median row", "after Count", "last heading" or "bytes"
+    QTest::addColumn<int>("n"); // complete rows of the median table, or bytes kept
+    QTest::addColumn<int>("wellsRead");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("absent");
+
+    const QStringList afterCount { "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" };
+    const QStringList afterMedian = QStringList { "Count" } + afterCount;
+    const struct
+    {
+        const char* file;
+        int wells;
+        int cutRow;
+    } exports[] = {
+        { "CovidOISExPONTENT.csv", 96, 47 },
+        { "New_Batch_14_20140513_082522.csv", 75, 30 },
+        { "luminex_xPONENT_example02.csv", 4, 2 },
+        { "luminex_xPONENT_example02_saved.csv", 4, 2 },
+    };
+    for (const auto& x : exports) {
+        const QString file = QString::fromLatin1(x.file);
+        QTest::addRow("%s, inside the median table", x.file)
+            << file << "median row" << x.cutRow << x.cutRow
+            << QStringLiteral("it ends inside the section \"Median\", after %1 wells").arg(x.cutRow)
+            << afterMedian;
+        QTest::addRow("%s, after the count table", x.file)
+            << file << "after Count" << 0 << x.wells << "it ends after the section \"Count\"" << afterCount;
+        QTest::addRow("%s, inside the last section", x.file)
+            << file << "last heading" << 0 << x.wells << "it ends inside the section \"Warnings/Errors\""
+            << QStringList();
+    }
+    // Inside a table of wells that the reader does not read.
+    QTest::newRow("first 100 KB of a 30-analyte export")
+        << "CovidOISExPONTENT.csv"
+        << "bytes" << 100 * 1024 << 96 << "it ends inside the section \"Mean\", after 39 of 96 wells"
+        << QStringList { "Units", "Dilution Factor", "Warnings/Errors" };
+}
+
+void tst_LuminexFactory::realExportsCut()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, cut);
+    QFETCH(int, n);
+    QFETCH(int, wellsRead);
+    QFETCH(QString, where);
+    QFETCH(QStringList, absent);
+    QFile source(externalDir + file);
+    if (!source.open(QIODevice::ReadOnly))
+        QSKIP("The real exports are not present");
+    const QByteArray bytes = source.readAll();
+    const QList<QByteArray> lines = bytes.split('\n');
+
+    // Where the cut goes, found in the text: the start of a line, and bytes into it. These exports
+    // hold no line break inside a cell of their tables.
+    const auto lineStart = [&lines](qsizetype index) {
+        qsizetype offset = 0;
+        for (qsizetype i = 0; i < index; ++i)
+            offset += lines.at(i).size() + 1;
+        return offset;
+    };
+    const auto sectionLine = [&lines](const QByteArray& name, qsizetype from = 0) {
+        for (qsizetype i = from; i < lines.size(); ++i) {
+            const QByteArray unquoted = QByteArray(lines.at(i)).replace('"', "");
+            if (unquoted.startsWith("DataType:," + name + ',') || unquoted.trimmed() == "DataType:," + name)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype median = sectionLine("Median");
+    QVERIFY(median > 0);
+    qsizetype keep = n;
+    if (cut == QLatin1String("median row")) {
+        // Into the location of the next row: "48(1," of "48(1,D6)".
+        keep = lineStart(median + 2 + n) + 5;
+    } else if (cut == QLatin1String("after Count")) {
+        const qsizetype count = sectionLine("Count");
+        QVERIFY(count > 0);
+        qsizetype next = count + 1;
+        while (next < lines.size() && !QByteArray(lines.at(next)).replace('"', "").startsWith("DataType:,"))
+            ++next;
+        keep = lineStart(next);
+    } else if (cut == QLatin1String("last heading")) {
+        const qsizetype last = sectionLine("Warnings/Errors");
+        QVERIFY(last > 0);
+        keep = lineStart(last + 1) + 4;
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file);
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes.left(keep)), keep);
+    }
+    LuminexFactory wholeFactory;
+    const QSharedPointer<CTest> whole = open(wholeFactory, externalDir + file);
+    LuminexFactory factory;
+    const QSharedPointer<CTest> test = open(factory, path);
+    QVERIFY(whole && test);
+    QVERIFY(factory.message().isEmpty());
+    QCOMPARE(factory.warning(), xponenttest::cutShortText(where, absent));
+
+    // The wells of the first rows of the median table hold what the whole export gives them, but
+    // for the tables the cut took.
+    const CPlateData* plate = test->plates()->at(0);
+    const CPlateData* wholePlate = whole->plates()->at(0);
+    int measured = 0;
+    for (const CWellLocation& location : plate->wellLocations())
+        measured += plate->well(location).runStatus() == 1;
+    QCOMPARE(measured, wellsRead);
+    const QList<int> analytes = test->analytes()->ids();
+    QCOMPARE(test->analytes()->names(), whole->analytes()->names());
+    const bool countRead = !absent.contains("Count");
+    for (int row = 0; row < wellsRead; ++row) {
+        const QByteArray line = lines.at(median + 2 + row);
+        const QByteArray name = line.mid(line.indexOf(',') + 1, line.indexOf(')') - line.indexOf(',') - 1);
+        const CWellLocation location { QString::fromLatin1(name) };
+        QVERIFY2(location.isValid(), line.constData());
+        const CWellData well = plate->well(location);
+        const CWellData reference = wholePlate->well(location);
+        QCOMPARE(well.runStatus(), 1);
+        QCOMPARE(well.sampleId(), reference.sampleId());
+        for (const int id : analytes) {
+            QCOMPARE(well.response(id), reference.response(id));
+            QCOMPARE(well.rawSignalValues(id).value("Count", -1.0),
+                countRead ? reference.rawSignalValues(id).value("Count") : -1.0);
+        }
+        if (absent.isEmpty())
+            QCOMPARE(well, reference);
+    }
+}
+
 void tst_LuminexFactory::generatedExportThroughPolicy()
 {
     QTemporaryDir dir;
@@ -205,6 +350,7 @@ void tst_LuminexFactory::generatedExportThroughPolicy()
     QCOMPARE(test->plates()->count(), 2);
     QCOMPARE(test->sourceFileName(), path);
     QVERIFY(factory.message().isEmpty());
+    QVERIFY(factory.warning().isEmpty());
     QVERIFY(!factory.isCancelled());
     factory.cancel();
     QVERIFY(!factory.isCancelled());

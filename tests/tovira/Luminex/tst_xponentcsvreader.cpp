@@ -88,6 +88,14 @@ void compareTests(const CTest& test, const CTest& expected)
     }
 }
 
+// The two-plate export with a dilution factor of two digits, which a cut may shorten.
+Export cutExport()
+{
+    Export e = twoPlateExport();
+    e.wells[4].dilution = QStringLiteral("25");
+    return e;
+}
+
 } // namespace
 
 class tst_XPonentCsvReader : public QObject
@@ -128,6 +136,8 @@ private slots:
     void byteOrderMarksAndCarriageReturns();
     void unreadTablesLeaveTheTestAlone_data();
     void unreadTablesLeaveTheTestAlone();
+    void cutExportOpensWithWhatItHolds_data();
+    void cutExportOpensWithWhatItHolds();
 };
 
 void tst_XPonentCsvReader::location_data()
@@ -470,8 +480,6 @@ void tst_XPonentCsvReader::refused_data()
     QTest::newRow("median heading short") << e.bytes().replace(
         "\"Location\",\"Sample\",\"IL-6\",\"TNF-a\",\"IL, 10\",\"Total Events\"\r\n\"1(1,A1)",
         "\"Location\",\"Sample\"\r\n\"1(1,A1)");
-    e.header = { { "Program", "xPONENT" } };
-    QTest::newRow("truncated") << e.bytes().left(e.bytes().indexOf("(1,D1)"));
 }
 
 void tst_XPonentCsvReader::refused()
@@ -781,6 +789,7 @@ void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("cut"); // bytes of the file kept; 0: all
 
     const auto withUnreadTables = [](const QByteArray& lineEnd) {
         Export e = twoPlateExport();
@@ -798,9 +807,16 @@ void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone_data()
         bytes.insert(bytes.indexOf(median), unread);
         return bytes;
     };
-    QTest::newRow("between read tables") << withUnreadTables("\r\n") << QString();
-    QTest::newRow("line feeds") << withUnreadTables("\n") << QString();
-    QTest::newRow("carriage returns") << withUnreadTables("\r") << QString();
+    QTest::newRow("between read tables") << withUnreadTables("\r\n") << QString() << 0;
+    QTest::newRow("line feeds") << withUnreadTables("\n") << QString() << 0;
+    QTest::newRow("carriage returns") << withUnreadTables("\r") << QString() << 0;
+    // Cut short, in a table read and in one dropped: both readings tell the same.
+    const QByteArray unread = withUnreadTables("\r\n");
+    const int count = int(unread.indexOf("\"DataType:\",\"Count\""));
+    QTest::newRow("cut inside a table read")
+        << unread << QString() << int(unread.indexOf("\"7(2,B2)\"", count)) + 12;
+    QTest::newRow("cut inside a table dropped")
+        << unread << QString() << int(unread.lastIndexOf("\"2(1,B1)\",\"two", count)) + 14;
 
     // A "Results" row that a count section takes as its heading does not end the header: the
     // table after it is a header row yet.
@@ -811,27 +827,32 @@ void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone_data()
     for (const QStringList& row : tables)
         header.insert(header.size() - 2, row);
     early.header = header;
-    QTest::newRow("results row taken by a section") << early.bytes() << QString();
+    QTest::newRow("results row taken by a section") << early.bytes() << QString() << 0;
 
     Export noResults = twoPlateExport();
     noResults.resultsRow = false;
-    QTest::newRow("no results row") << noResults.bytes() << QString();
+    QTest::newRow("no results row") << noResults.bytes() << QString() << 0;
 
     for (const char* file : { "CovidOISExPONTENT.csv", "New_Batch_14_20140513_082522.csv",
              "luminex_xPONENT_example02.csv", "luminex_xPONENT_example02_saved.csv" })
-        QTest::newRow(file) << QByteArray() << QString::fromLatin1(file);
+        QTest::newRow(file) << QByteArray() << QString::fromLatin1(file) << 0;
+    QTest::newRow("first 100 KB of a 30-analyte export")
+        << QByteArray() << QStringLiteral("CovidOISExPONTENT.csv") << 100 * 1024;
 }
 
 void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, file);
+    QFETCH(int, cut);
     if (!file.isEmpty()) {
         QFile export_(QStringLiteral(TOVIRA_EXTERNAL_DIR "/xponent/") + file);
         if (!export_.open(QIODevice::ReadOnly))
             QSKIP("The real xPONENT exports are not beside the project (../shared/external/xponent)");
         bytes = export_.readAll();
     }
+    if (cut > 0)
+        bytes.truncate(cut);
     QVERIFY(!bytes.contains("\r\r\n"));
 
     auto whole = newTest();
@@ -841,6 +862,120 @@ void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone()
     XPonentCsvReader reader(QByteArray(bytes.constData(), bytes.size()));
     QVERIFY(reader.load(*test));
     compareTests(*test, *whole);
+    QCOMPARE(reader.warningText(), wholeReader.warningText());
+    QCOMPARE(reader.warningText().isEmpty(), cut == 0);
+}
+
+// A file cut short opens with what it holds, each value as the file gives it, and a warning that
+// names where the file ends and the sections every export holds that it lacks. A row the cut went
+// through gives nothing: its last value may have lost digits. A whole export gives no warning,
+// with its CRC lines or without.
+void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("wellsRead"); // of the builder's wells, in the order of the median table
+    QTest::addColumn<int>("countsRead");
+    QTest::addColumn<bool>("concentrationsRead");
+    QTest::addColumn<bool>("unitsRead");
+    QTest::addColumn<int>("dilutionsRead");
+    QTest::addColumn<QString>("where"); // empty: no warning
+    QTest::addColumn<QStringList>("absent");
+
+    const QByteArray full = cutExport().bytes();
+    // The file up to the text in the section, and extra bytes of it.
+    const auto upTo = [&full](const char* section, const char* text, int extra) {
+        const qsizetype start = full.indexOf(QByteArray("\"DataType:\",\"") + section + '"');
+        return full.left((text ? full.indexOf(text, start) : start) + extra);
+    };
+    const QStringList afterCount { "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" };
+    const QStringList afterMedian = QStringList { "Count" } + afterCount;
+
+    QTest::newRow("whole") << full << 8 << 8 << true << true << 8 << QString() << QStringList();
+    Export noCrc = cutExport();
+    noCrc.crc = false;
+    noCrc.quoted = false;
+    noCrc.lineEnd = "\n";
+    QTest::newRow("whole, without CRC lines, unquoted")
+        << noCrc.bytes() << 8 << 8 << true << true << 8 << QString() << QStringList();
+
+    QTest::newRow("inside a location of the median table")
+        << upTo("Median", "\"4(1,D1)\"", 2) << 3 << 0 << false << false << 0
+        << "it ends inside the section \"Median\", after 3 wells" << afterMedian;
+    QTest::newRow("at a line end in the median table")
+        << upTo("Median", "\"6(2,A1)\"", 0) << 5 << 0 << false << false << 0
+        << "it ends inside the section \"Median\", after 5 wells" << afterMedian;
+    QTest::newRow("inside a count") << upTo("Count", "\"7(2,B2)\"", 24) << 8 << 6 << false << false << 0
+                                    << "it ends inside the section \"Count\", after 6 of 8 wells"
+                                    << afterCount;
+    QTest::newRow("between sections") << upTo("Avg Net MFI", nullptr, 0) << 8 << 8 << false << false << 0
+                                      << "it ends after the section \"Count\"" << afterCount;
+    QTest::newRow("inside the expected concentrations")
+        << upTo("Standard Expected Concentration", "\"Background0\"", 0) << 8 << 8 << true << false << 0
+        << "it ends inside the section \"Standard Expected Concentration\""
+        << QStringList { "Units", "Dilution Factor", "Warnings/Errors" };
+    // The cut leaves "2" of the factor 25.
+    QTest::newRow("inside a dilution factor")
+        << upTo("Dilution Factor", "\"25\"", 2) << 8 << 8 << true << true << 4
+        << "it ends inside the section \"Dilution Factor\", after 4 of 8 wells"
+        << QStringList { "Warnings/Errors" };
+    QTest::newRow("inside the last section")
+        << upTo("Warnings/Errors", "Low bead", 5) << 8 << 8 << true << true << 8
+        << "it ends inside the section \"Warnings/Errors\"" << QStringList();
+    QTest::newRow("inside the CRC lines")
+        << full.left(full.indexOf("-- CRC --") + 4) << 8 << 8 << true << true << 8
+        << "it ends after the section \"Warnings/Errors\"" << QStringList();
+}
+
+void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, wellsRead);
+    QFETCH(int, countsRead);
+    QFETCH(bool, concentrationsRead);
+    QFETCH(bool, unitsRead);
+    QFETCH(int, dilutionsRead);
+    QFETCH(QString, where);
+    QFETCH(QStringList, absent);
+    const Export e = cutExport();
+
+    auto test = newTest();
+    XPonentCsvReader reader(bytes);
+    QVERIFY(reader.load(*test));
+    QCOMPARE(reader.warningText(), where.isEmpty() ? QString() : cutShortText(where, absent));
+
+    const QList<int> analytes = test->analytes()->ids();
+    QCOMPARE(test->analytes()->names(), e.analytes);
+    for (int n = 0; n < analytes.size(); ++n)
+        QCOMPARE(test->analytes()->byId(analytes.at(n))->beadId(),
+            unitsRead ? e.beadIds.at(n) : CAnalyteData().beadId());
+    int measured = 0;
+    for (int p = 0; p < test->plates()->count(); ++p) {
+        const CPlateData* plate = test->plates()->at(p);
+        for (const CWellLocation& location : plate->wellLocations())
+            measured += plate->well(location).runStatus() == 1;
+    }
+    QCOMPARE(measured, wellsRead);
+    for (int i = 0; i < wellsRead; ++i) {
+        const Well& w = e.wells.at(i);
+        const auto [plateNumber, wellName] = plateAndWell(w.location);
+        const CWellData well
+            = test->plates()->byId(plateIdOf(*test, e, plateNumber))->well(CWellLocation(wellName));
+        const double dilution = i < dilutionsRead && !w.dilution.isEmpty() ? w.dilution.toDouble() : 1.0;
+        double expected = 0.0;
+        for (const auto& [sample, values] : e.standards) {
+            if (concentrationsRead && sample == w.sample)
+                expected = values.at(1);
+        }
+        for (int n = 0; n < analytes.size(); ++n) {
+            QCOMPARE(well.response(analytes.at(n)), w.medians.at(n));
+            const QMap<QString, double> raw = well.rawSignalValues(analytes.at(n));
+            QCOMPARE(raw.contains(QStringLiteral("Count")), i < countsRead);
+            if (i < countsRead)
+                QCOMPARE(raw.value(QStringLiteral("Count")), double(w.counts.at(n)));
+            QCOMPARE(well.dilutionFactor(analytes.at(n)), dilution);
+        }
+        QCOMPARE(well.expectedConcentration(analytes.at(1)), expected);
+    }
 }
 
 QTEST_MAIN(tst_XPonentCsvReader)

@@ -1,13 +1,11 @@
 #include "../common/TestDocumentFixture.h"
 #include "CTestCsvReportWriter.h"
 #include "CsvStringData.h"
-#include "CustomDataRole.h"
 #include "IndependentReaders.h"
+#include "ReportCellItem.h"
 
 #include <QBuffer>
-#include <QIcon>
 #include <QLocale>
-#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,17 +42,6 @@ public:
 
     QList<Block> blocks;
 };
-
-QStandardItem* valueItem(const QVariant& value, const QString& column, int analyte = -2)
-{
-    auto* item = new QStandardItem;
-    item->setData(value, Qt::DisplayRole);
-    if (!column.isEmpty())
-        item->setData(column, ColumnNameRole);
-    if (analyte != -2)
-        item->setData(analyte, AnalyteIdRole);
-    return item;
-}
 
 } // namespace
 
@@ -127,15 +114,7 @@ void tst_CTestCsvReportWriter::cellText()
     QFETCH(QString, expected);
 
     QStandardItemModel model(1, 1);
-    QStandardItem* item = valueItem(display, columnName, analyte);
-    if (checkState >= 0)
-        item->setData(checkState, Qt::CheckStateRole);
-    if (icon) {
-        QPixmap pixmap(4, 4);
-        pixmap.fill(Qt::red);
-        item->setData(QIcon(pixmap), Qt::DecorationRole);
-    }
-    model.setItem(0, 0, item);
+    model.setItem(0, 0, reportCellItem(display, columnName, analyte, checkState, icon));
     const auto test = build();
     const BlocksWriter writer(test, true, QLatin1Char(','));
     QCOMPARE(writer.cellText(model.index(0, 0)), expected);
@@ -204,13 +183,13 @@ void tst_CTestCsvReportWriter::fileReadBack()
         { QStringLiteral("Messages:"), QStringLiteral("Description:"), QStringLiteral("Sample:") });
     info.setItem(0, 0, new QStandardItem(legend));
     info.setItem(1, 0, new QStandardItem(QStringLiteral("first line\nsecond, \"quoted\"\tline")));
-    info.setItem(2, 0, valueItem(QStringLiteral("=1+1"), QStringLiteral("Sample ID")));
+    info.setItem(2, 0, reportCellItem(QStringLiteral("=1+1"), QStringLiteral("Sample ID")));
     QStandardItemModel table(1, 3);
     table.setHorizontalHeaderLabels(
         { QStringLiteral("Sample ID"), QStringLiteral("Result"), QStringLiteral("µg") });
     table.setItem(0, 0, new QStandardItem(QStringLiteral("-2+3")));
-    table.setItem(0, 1, valueItem(1234.5678, QStringLiteral("Result")));
-    table.setItem(0, 2, valueItem(-0.125, QStringLiteral("Recovery")));
+    table.setItem(0, 1, reportCellItem(1234.5678, QStringLiteral("Result")));
+    table.setItem(0, 2, reportCellItem(-0.125, QStringLiteral("Recovery")));
     writer.blocks = { { QStringLiteral("Info"), &info, Qt::Vertical },
         { QStringLiteral("Table"), &table, Qt::Horizontal } };
 

@@ -13,6 +13,7 @@
 #include "Commands.h"
 #include "CurveFittingApi.h"
 #include "CustomDataRole.h"
+#include "ExperimentExports.h"
 #include "ImportStandardCurveDialog.h"
 #include "MultiAnalyteCurvePotencyModel.h"
 #include "MultiAnalyteCurveWidget.h"
@@ -47,6 +48,9 @@
 #include <QToolBox>
 #include <QTreeView>
 #include <QUndoStack>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace TestDocumentFixture;
 
@@ -169,6 +173,30 @@ QStringList entries(const QList<QAction*>& actions)
     return texts;
 }
 
+// The texts of the exports the table shows at a place for an experiment of that kind, in its order.
+QStringList exportsAt(ExperimentExports::Place place, bool potency)
+{
+    QStringList texts;
+    for (const ExperimentExports::Entry& entry : ExperimentExports::entries()) {
+        if ((entry.places & place)
+            && entry.isOfferedFor(potency ? CExperimentData::RelativePotency : CExperimentData::Quantitative))
+            texts << entry.label();
+    }
+    return texts;
+}
+
+// The page's own exports among texts, in their order; exports added later are left out.
+QStringList ownExports(const QStringList& texts)
+{
+    static const QStringList own { "Export to TXT", "Export to CSV", "Export to Excel",
+        "Export to Plate Formatted File", "Export to PDF", "Copy Curve Plot", "Save Curve Plot as PNG...",
+        "Save Curve Plot as SVG..." };
+    QStringList kept;
+    std::copy_if(texts.cbegin(), texts.cend(), std::back_inserter(kept),
+        [](const QString& text) { return own.contains(text); });
+    return kept;
+}
+
 QString pictureFolder()
 {
     const QString folder = QStringLiteral(TOVIRA_BIN_DIR "/../pictures");
@@ -230,10 +258,14 @@ void AnalyzeExperimentWidgetTest::emptyExperimentShowsMessages()
     QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_tableMsgPage"));
     QCOMPARE(fixture.page->findChild<QLabel*>("m_chartMsgLabel")->text(),
         QStringLiteral("Add a standard curve to this experiment to see the standard curve plot."));
-    for (const char* name : { "actionZoom_In", "actionZoom_Out", "actionFlag_Wells", "actionExport_to_CSV",
-             "actionExport_to_TXT", "actionExport_to_PDF", "actionExport_to_Excel" })
+    for (const char* name : { "actionZoom_In", "actionZoom_Out", "actionFlag_Wells" })
         QVERIFY2(!fixture.action(name)->isEnabled(), name);
-    QVERIFY(fixture.action("actionExport_to_Plate_Formatted_File")->isEnabled());
+    // The exports that need a curve wait for one; the others stay available.
+    for (const ExperimentExports::Entry& entry : ExperimentExports::entries()) {
+        QVERIFY2(
+            fixture.action(entry.objectName)->isEnabled() == (entry.enabled == ExperimentExports::Always),
+            entry.objectName);
+    }
     QVERIFY(fixture.action("actionImport_External_Curve")->isEnabled());
 
     // A curve dropped from elsewhere brings the chart.
@@ -243,6 +275,8 @@ void AnalyzeExperimentWidgetTest::emptyExperimentShowsMessages()
     QCOMPARE(fixture.tablePage()->objectName(), QStringLiteral("m_singlePage"));
     QVERIFY(fixture.action("actionZoom_In")->isEnabled());
     QVERIFY(!fixture.action("actionFlag_Wells")->isEnabled());
+    for (const ExperimentExports::Entry& entry : ExperimentExports::entries())
+        QVERIFY2(fixture.action(entry.objectName)->isEnabled(), entry.objectName);
 }
 
 void AnalyzeExperimentWidgetTest::curveWithoutGroups()
@@ -970,26 +1004,34 @@ void AnalyzeExperimentWidgetTest::toolbarContract_data()
     QTest::addColumn<QStringList>("filters");
     QTest::addColumn<QStringList>("toolBar");
     QTest::addColumn<QStringList>("viewMenu");
+    // The page's own exports at each place, in this order; the exports table gives the whole list.
+    QTest::addColumn<QStringList>("toolBarExports");
     QTest::addColumn<QStringList>("exportMenu");
+    QTest::addColumn<QStringList>("chartMenu");
+    const QStringList chartMenu { "Copy Curve Plot", "Save Curve Plot as PNG...",
+        "Save Curve Plot as SVG..." };
     QTest::newRow("quantitative") << false
                                   << QStringList { "Expected", "Response", "Response CV", "Response SD",
                                          "Result", "Recovery", "Result CV", "Result SD" }
                                   << QStringList { "|", "Zoom In", "Zoom Out", "Toggle Exclude", "|",
-                                         "Export to TXT", "Export to CSV", "Export to Excel", "Export to PDF",
-                                         "|", "Show Curve", "Show Table", "Split", "|", "Show Replicates",
-                                         "Hide Replicates", "Toggle Right Panel" }
+                                         "EXPORTS", "|", "Show Curve", "Show Table", "Split", "|",
+                                         "Show Replicates", "Hide Replicates", "Toggle Right Panel" }
                                   << QStringList { "|", "Zoom In", "Zoom Out", "|", "Show Curve",
                                          "Show Table", "Split", "|", "Show Replicates", "Hide Replicates",
                                          "|", "Toggle Right Panel" }
                                   << QStringList { "Export to TXT", "Export to CSV", "Export to Excel",
-                                         "Export to Plate Formatted File", "Export to PDF" };
+                                         "Export to PDF" }
+                                  << QStringList { "Export to TXT", "Export to CSV", "Export to Excel",
+                                         "Export to Plate Formatted File", "Export to PDF" }
+                                  << chartMenu;
     QTest::newRow("relative potency")
         << true << QStringList { "Parallelism", "Relative Potency", "CI Low", "CI High" }
-        << QStringList { "|", "Zoom In", "Zoom Out", "Toggle Exclude", "|", "Export to TXT", "Export to CSV",
-               "Export to Excel", "|", "Show Curve", "Show Table", "Split", "|", "Toggle Right Panel" }
+        << QStringList { "|", "Zoom In", "Zoom Out", "Toggle Exclude", "|", "EXPORTS", "|", "Show Curve",
+               "Show Table", "Split", "|", "Toggle Right Panel" }
         << QStringList { "|", "Zoom In", "Zoom Out", "|", "Show Curve", "Show Table", "Split", "|",
                "Toggle Right Panel" }
-        << QStringList { "Export to TXT", "Export to CSV", "Export to Excel" };
+        << QStringList { "Export to TXT", "Export to CSV", "Export to Excel" }
+        << QStringList { "Export to TXT", "Export to CSV", "Export to Excel" } << chartMenu;
 }
 
 void AnalyzeExperimentWidgetTest::toolbarContract()
@@ -998,13 +1040,29 @@ void AnalyzeExperimentWidgetTest::toolbarContract()
     QFETCH(QStringList, filters);
     QFETCH(QStringList, toolBar);
     QFETCH(QStringList, viewMenu);
+    QFETCH(QStringList, toolBarExports);
     QFETCH(QStringList, exportMenu);
+    QFETCH(QStringList, chartMenu);
     PageFixture fixture(
         potency ? buildWithPotency() : buildTwoPlate(), potency ? potencyExperiment : twoPlateExperiment);
     QCOMPARE(fixture.page->title(), QStringLiteral("Experiment"));
     QCOMPARE(fixture.page->filterValues(), filters);
+
+    // Each place shows the table's exports for the experiment's kind; the page's own among them are
+    // exactly those of the place, in their order.
+    const QStringList barExports = exportsAt(ExperimentExports::ToolBar, potency);
+    QCOMPARE(ownExports(barExports), toolBarExports);
+    const QStringList menuExports = exportsAt(ExperimentExports::ExportMenu, potency);
+    QCOMPARE(ownExports(menuExports), exportMenu);
+    const QStringList chartExports = exportsAt(ExperimentExports::ChartMenu, potency);
+    QCOMPARE(ownExports(chartExports), chartMenu);
+
     QToolBar bar;
     fixture.page->populateToolBar(&bar);
+    const int exportsPlace = int(toolBar.indexOf("EXPORTS"));
+    toolBar.removeAt(exportsPlace);
+    for (int i = 0; i < barExports.size(); ++i)
+        toolBar.insert(exportsPlace + i, barExports.at(i));
     QCOMPARE(entries(bar.actions()), toolBar);
     QMenu edit;
     fixture.page->populateEditMenu(&edit);
@@ -1016,14 +1074,13 @@ void AnalyzeExperimentWidgetTest::toolbarContract()
     exports.setEnabled(false);
     fixture.page->populateExportMenu(&exports);
     QVERIFY(exports.isEnabled());
-    QCOMPARE(entries(exports.actions()), exportMenu);
+    QCOMPARE(entries(exports.actions()), menuExports);
     QMenu imports;
     imports.setEnabled(false);
     fixture.page->populateImportMenu(&imports);
     QVERIFY(imports.isEnabled());
     QCOMPARE(entries(imports.actions()), QStringList { "Import External Curve..." });
-    QCOMPARE(entries(fixture.page->chartContextMenu()->actions()),
-        (QStringList { "Copy Curve Plot", "Save Curve Plot as PNG...", "Save Curve Plot as SVG..." }));
+    QCOMPARE(entries(fixture.page->chartContextMenu()->actions()), chartExports);
     QCOMPARE(entries(fixture.page->tableContextMenu()->actions()),
         (QStringList { "Show Replicates", "Hide Replicates" }));
     QCOMPARE(fixture.action("actionFlag_Wells")->shortcut(), QKeySequence(QStringLiteral("O")));

@@ -10,11 +10,13 @@
 #include "../common/ResultsFixture.h"
 #include "AnalyzeExperimentWidget.h"
 #include "CUserConfigurationFile.h"
+#include "ExperimentExports.h"
 #include "ExportProgress.h"
 #include "MultiAnalyteCurvePotencyModel.h"
 #include "MultiAnalyteExperimentResultsModel.h"
 #include "QStandardCurveChartView.h"
 #include "QStandardCurveTreeModel.h"
+#include "ResourceIcons.h"
 #include "SingleAnalyteCurvePotencyModel.h"
 #include "SingleAnalyteExperimentResultsModel.h"
 
@@ -62,6 +64,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
+    void table_data();
+    void table();
+    void actionsOfTheTable();
+    void everyFileAskedAsItsRowSays();
     void exports_data();
     void exports();
     void extensionAppended_data();
@@ -166,6 +172,176 @@ void tst_ExperimentExports::cleanup()
 {
     m_opened.urls.clear();
     ExportProgress::setDelay(std::numeric_limits<int>::max());
+}
+
+namespace {
+
+const ExperimentExports::Entry* entryNamed(const QString& objectName)
+{
+    const QList<ExperimentExports::Entry>& entries = ExperimentExports::entries();
+    const auto found = std::find_if(entries.cbegin(), entries.cend(),
+        [&](const ExperimentExports::Entry& entry) { return objectName == QLatin1String(entry.objectName); });
+    return found == entries.cend() ? nullptr : &*found;
+}
+
+int indexOf(const ExperimentExports::Entry* entry)
+{
+    return entry ? int(entry - ExperimentExports::entries().constData()) : -1;
+}
+
+QString textOf(const char* text)
+{
+    return text ? QString::fromLatin1(text) : QString();
+}
+
+} // namespace
+
+// The page's own exports: each row of the table as the page offers it, in this order.
+void tst_ExperimentExports::table_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("choices");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<bool>("quantitativeOnly");
+    QTest::addColumn<bool>("needsCurves");
+    QTest::addColumn<QString>("after"); // the export before it in the table
+
+    const int bar = ExperimentExports::ToolBar;
+    const int menu = ExperimentExports::ExportMenu;
+    const int chart = ExperimentExports::ChartMenu;
+    const QString excelIcon = QStringLiteral(":/resources/icons8-microsoft-excel-48.png");
+    const QString excelFilter = QStringLiteral("Excel Workbook Files (*.xlsx)");
+    QTest::newRow("TXT") << "actionExport_to_TXT"
+                         << "Export to TXT"
+                         << ""
+                         << ":/resources/TXT-48.png"
+                         << ".txt"
+                         << "Text File (*.txt)"
+                         << "Text" << (bar | menu) << false << true << "";
+    QTest::newRow("CSV") << "actionExport_to_CSV"
+                         << "Export to CSV"
+                         << ""
+                         << ":/resources/CSV-48.png"
+                         << ".csv"
+                         << "CSV (Comma delimited) (*.csv)"
+                         << "Text" << (bar | menu) << false << true << "actionExport_to_TXT";
+    QTest::newRow("Excel") << "actionExport_to_Excel"
+                           << "Export to Excel"
+                           << "" << excelIcon << ".xlsx" << excelFilter << "Excel" << (bar | menu) << false
+                           << true << "actionExport_to_CSV";
+    QTest::newRow("Plate Formatted") << "actionExport_to_Plate_Formatted_File"
+                                     << "Export to Plate Formatted File"
+                                     << "Export as a plate formatted (96 or 384 well) Excel file" << excelIcon
+                                     << ".xlsx" << excelFilter << "" << menu << true << false
+                                     << "actionExport_to_Excel";
+    QTest::newRow("PDF") << "actionExport_to_PDF"
+                         << "Export to PDF"
+                         << ""
+                         << ":/resources/PDF 2-48.png"
+                         << ".pdf"
+                         << "PDF files (*.pdf)"
+                         << "" << (bar | menu) << true << true << "actionExport_to_Plate_Formatted_File";
+    QTest::newRow("Copy Curve Plot") << "actionCopy_Curve_Plot"
+                                     << "Copy Curve Plot"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "" << chart << false << false << "actionExport_to_PDF";
+    QTest::newRow("PNG") << "actionSave_Curve_Plot"
+                         << "Save Curve Plot as PNG..."
+                         << "Save the standard curve plot as a PNG file"
+                         << ""
+                         << ".png"
+                         << "PNG files (*.png)"
+                         << "" << chart << false << false << "actionCopy_Curve_Plot";
+    QTest::newRow("SVG") << "actionSave_Curve_Plot_as_SVG"
+                         << "Save Curve Plot as SVG..."
+                         << ""
+                         << ""
+                         << ".svg"
+                         << "SVG files (*.svg)"
+                         << "" << chart << false << false << "actionSave_Curve_Plot";
+}
+
+void tst_ExperimentExports::table()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, icon);
+    QFETCH(QString, extension);
+    QFETCH(QString, filter);
+    QFETCH(QString, choices);
+    QFETCH(int, places);
+    QFETCH(bool, quantitativeOnly);
+    QFETCH(bool, needsCurves);
+    QFETCH(QString, after);
+    const ExperimentExports::Entry* entry = entryNamed(objectName);
+    QVERIFY(entry);
+    QCOMPARE(entry->label(), text);
+    QCOMPARE(entry->toolTipText(), toolTip);
+    QCOMPARE(textOf(entry->icon), icon);
+    QCOMPARE(textOf(entry->extension), extension);
+    QCOMPARE(entry->filterText(), filter);
+    QCOMPARE(textOf(entry->choicesKind), choices);
+    QCOMPARE(entry->places, places);
+    QCOMPARE(entry->offered == ExperimentExports::QuantitativeOnly, quantitativeOnly);
+    QVERIFY(entry->isOfferedFor(CExperimentData::Quantitative));
+    QCOMPARE(entry->isOfferedFor(CExperimentData::RelativePotency), !quantitativeOnly);
+    QCOMPARE(entry->enabled == ExperimentExports::WithCurves, needsCurves);
+    if (!after.isEmpty())
+        QVERIFY(indexOf(entryNamed(after)) < indexOf(entry));
+}
+
+// Each row is one action of the page, named, labelled and drawn as the row says.
+void tst_ExperimentExports::actionsOfTheTable()
+{
+    Page page(build(), experiment);
+    QSet<QString> names;
+    for (const ExperimentExports::Entry& entry : ExperimentExports::entries()) {
+        const QString name = QString::fromLatin1(entry.objectName);
+        QVERIFY2(!names.contains(name), entry.objectName);
+        names << name;
+        const QList<QAction*> actions = page.page->findChildren<QAction*>(name);
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions.first()->text(), entry.label());
+        if (entry.toolTip)
+            QCOMPARE(actions.first()->toolTip(), entry.toolTipText());
+        if (entry.icon)
+            QCOMPARE(actions.first()->icon().cacheKey(),
+                ResourceIcons::icon(QString::fromLatin1(entry.icon)).cacheKey());
+        else
+            QVERIFY(actions.first()->icon().isNull());
+    }
+}
+
+// Every export that writes a file asks for it with its row's filter and a default name with its
+// row's extension; a cancelled dialog writes nothing.
+void tst_ExperimentExports::everyFileAskedAsItsRowSays()
+{
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    policy->answerSaveDialog(QUrl());
+    Page page(build(policy), experiment);
+    for (const ExperimentExports::Entry& entry : ExperimentExports::entries()) {
+        if (!entry.extension)
+            continue;
+        const qsizetype asked = policy->dialogs().size();
+        page.trigger(QString::fromLatin1(entry.objectName));
+        QCOMPARE(policy->dialogs().size(), asked + 1);
+        QCOMPARE(policy->dialogs().last().filter, entry.filterText());
+        const QString defaultName = QFileInfo(policy->dialogs().last().directory.toLocalFile()).fileName();
+        QVERIFY2(defaultName.startsWith(QStringLiteral("Experiment 1"))
+                && defaultName.endsWith(QString::fromLatin1(entry.extension)),
+            qPrintable(defaultName));
+    }
+    QVERIFY(policy->writes().isEmpty());
+    QVERIFY(m_opened.urls.isEmpty());
 }
 
 void tst_ExperimentExports::exports_data()
@@ -298,10 +474,10 @@ void tst_ExperimentExports::extensionAppended()
 void tst_ExperimentExports::failedWrite_data()
 {
     QTest::addColumn<QString>("action");
-    for (const char* action : { "actionExport_to_CSV", "actionExport_to_TXT", "actionExport_to_Excel",
-             "actionExport_to_Plate_Formatted_File", "actionExport_to_PDF", "actionSave_Curve_Plot",
-             "actionSave_Curve_Plot_as_SVG" })
-        QTest::newRow(action) << QString::fromLatin1(action);
+    for (const ExperimentExports::Entry& entry : ExperimentExports::entries()) {
+        if (entry.extension)
+            QTest::newRow(entry.objectName) << QString::fromLatin1(entry.objectName);
+    }
 }
 
 void tst_ExperimentExports::failedWrite()

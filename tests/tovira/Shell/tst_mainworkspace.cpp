@@ -106,6 +106,8 @@ private slots:
     void excelFilesAskTheirKind();
     void cancelledDataTypeOpensNothing();
     void failingReaderKeepsTheOpenTest();
+    void readersWarningShownOverTheLoadedTest_data();
+    void readersWarningShownOverTheLoadedTest();
     void recentFilesCapAndOrder();
     void recentFileDeletedIsRemoved();
     void dragAndDrop_data();
@@ -167,6 +169,15 @@ void tst_MainWorkspace::initTestCase()
     QVERIFY(InstrumentFiles::writeFile(path(QStringLiteral("damaged.ozr")), QByteArray("not a document")));
     QVERIFY(InstrumentFiles::writeFile(
         path(QStringLiteral("plate1.csv")), xponenttest::twoPlateExport().bytes()));
+    // The export cut inside the count of well B2 of its second plate, as an interrupted copy leaves it.
+    const QByteArray whole = xponenttest::twoPlateExport().bytes();
+    QVERIFY(InstrumentFiles::writeFile(path(QStringLiteral("cut.csv")),
+        whole.left(whole.indexOf("\"7(2,B2)\"", whole.indexOf("\"DataType:\",\"Count\"")) + 20)));
+    // The first 100 KB of a real 30-analyte export, when the public exports are beside the project.
+    QFile covid(QStringLiteral(TOVIRA_EXTERNAL_DIR "/xponent/CovidOISExPONTENT.csv"));
+    if (covid.open(QIODevice::ReadOnly))
+        QVERIFY(InstrumentFiles::writeFile(
+            path(QStringLiteral("CovidOISExPONTENT.csv")), covid.read(100 * 1024)));
     QVERIFY(InstrumentFiles::writeFile(path(QStringLiteral("notes.txt")), QByteArray("text")));
     QVERIFY(QFile::copy(
         QStringLiteral(TOVIRA_TEST_DATA_DIR "/bioplex/bioplex.xls"), path(QStringLiteral("bioplex.xls"))));
@@ -538,6 +549,56 @@ void tst_MainWorkspace::failingReaderKeepsTheOpenTest()
     // A file that fails to read stays in the recent files.
     QCOMPARE(window->userConfiguration()->recentlyOpenedFiles().value(0),
         QUrl::fromLocalFile(path(QStringLiteral("damaged.ozr"))));
+}
+
+// A reader's warning on a file it read is shown once the test is on show, and the test stays open.
+void tst_MainWorkspace::readersWarningShownOverTheLoadedTest_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("warning"); // empty: none
+    QTest::newRow("export cut short")
+        << "cut.csv"
+        << xponenttest::cutShortText("it ends inside the section \"Count\", after 6 of 8 wells",
+               { "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" });
+    QTest::newRow("real export cut at 100 KB")
+        << "CovidOISExPONTENT.csv"
+        << xponenttest::cutShortText("it ends inside the section \"Mean\", after 39 of 96 wells",
+               { "Units", "Dilution Factor", "Warnings/Errors" });
+    QTest::newRow("whole export") << "plate1.csv" << QString();
+}
+
+void tst_MainWorkspace::readersWarningShownOverTheLoadedTest()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, warning);
+    if (!QFile::exists(path(file)))
+        QSKIP("The real exports are not present");
+    auto window = newWindow(path(QStringLiteral("run.ozr")));
+    QVERIFY(window);
+    const QSharedPointer<CTest> before = window->test();
+    ModalAnswerer answers;
+    QSharedPointer<CTest> onShow;
+    QString pageOnShow;
+    answers.then([&](QDialog* dialog) {
+        onShow = window->test();
+        pageOnShow = currentPageTitle(*window);
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QVERIFY(box);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        answers.seen << box->windowTitle() + QLatin1Char('|') + box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(window->openFile(QUrl::fromLocalFile(path(file))));
+    QVERIFY(window->test());
+    QVERIFY(window->test() != before);
+    QCOMPARE(window->test()->sourceFileName(), path(file));
+    if (warning.isEmpty()) {
+        QVERIFY(answers.seen.isEmpty());
+        return;
+    }
+    QCOMPARE(answers.seen, QStringList { "File opened with a warning|" + file + "\n\n" + warning });
+    QCOMPARE(onShow, window->test());
+    QCOMPARE(pageOnShow, QStringLiteral("Results"));
 }
 
 void tst_MainWorkspace::recentFilesCapAndOrder()

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+
+class XlZipReader;
+
+// One XML part of an archive as a device for QXmlStreamReader, inflated piece by piece as the
+// parser asks for it. Each piece is checked against the shape the format's parts keep (XlLimits:
+// nesting, attributes of one element, namespaces in scope, the length of one tag or text, no
+// document type) before the parser sees it, since the parser's cost grows faster than the bytes
+// for XML beyond that shape. A part that leaves the shape or passes the archive's bounds ends
+// early, and failure() says why.
+class XlXmlPart : public QIODevice
+{
+public:
+    explicit XlXmlPart(XlZipReader& zip);
+    ~XlXmlPart() override;
+
+    // Starts inflating the part; false with the reason in error when it cannot be read.
+    bool begin(const QString& name, QString* error);
+    // Why the part ended before its last byte; empty when it did not.
+    QString failure() const { return m_failure; }
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override;
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    class Shape;
+
+    XlZipReader& m_zip;
+    std::unique_ptr<Shape> m_shape;
+    QString m_name;
+    QString m_failure;
+    bool m_finished = true;
+};
