@@ -58,7 +58,7 @@ inline std::unique_ptr<ResultsFactory> factoryFor(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("tovira") || suffix == QLatin1String("template"))
         return std::make_unique<BinaryResultsFactory>();
-    if (suffix == QLatin1String("ozd")) {
+    if (suffix == QLatin1String("ozd") || suffix == QLatin1String("ozr") || suffix == QLatin1String("ozt")) {
         // The raw-data analysis reads the signed algorithm configuration beside the program.
         auto instrument = QSharedPointer<CInstrumentConfigurationFile>::create();
         instrument->setAlgorithmConfigFileLocation(

@@ -7,7 +7,9 @@
 
 #include "../tests/fuzz/ReaderShapes.h"
 #include "../tests/platform/CraftedWorkbooks.h"
+#include "../tests/tovira/RovurIri/CraftedInstrumentFiles.h"
 #include "../tests/tovira/RovurIri/OzdCraftedShapes.h"
+#include "../tests/tovira/Shell/AssayFiles.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -31,6 +33,14 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A shape whose file is the bytes a generator returns for the size.
+Shape instrumentShape(const char* name, const char* suffix, const QList<int>& sizes,
+    const std::function<QByteArray(int)>& bytesOf)
+{
+    return { name, suffix, sizes,
+        [bytesOf](const QString& path, int size) { return writeBytes(path, bytesOf(size)); } };
 }
 
 QList<Shape> shapes()
@@ -74,6 +84,37 @@ QList<Shape> shapes()
                 const qint64 bins = OzdCraftedShapes::maxRecordBins / 8;
                 return writeBytes(path, OzdCraftedShapes::expandingRecords(records, bins, bins));
             } },
+        // Instrument results: assay plates as the instrument writes them, then documents that expand.
+        instrumentShape("ozr_assay_384/plates", "ozr", { 1, 20 },
+            [](int plates) { return AssayFiles::instrumentDocument(plates, 384, true); }),
+        instrumentShape("ozr_fullest_plate/wells", "ozr", { 96, 384 },
+            [](int wells) { return qCompress(CraftedInstrumentFiles::fullestPlateXml(wells)); }),
+        instrumentShape("ozr_long_description/MB", "ozr", { 4, 250 },
+            [](int mb) { return CraftedInstrumentFiles::longDescription(qint64(mb) * 1000000); }),
+        instrumentShape("ozr_blanks_in_test/MB", "ozr", { 4, 250 },
+            [](int mb) { return CraftedInstrumentFiles::blanksInTest(qint64(mb) * 1000000); }),
+        instrumentShape("ozr_repeated_96_well_block/MB", "ozr", { 4, 128 },
+            [](int mb) {
+                return CraftedInstrumentFiles::repeatedWellBlock(
+                    qint64(mb) * 1000000 / CraftedInstrumentFiles::wellBlock96().size());
+            }),
+        instrumentShape("ozr_header_entries/entries", "ozr", { 80000, 8000000 },
+            CraftedInstrumentFiles::manyHeaderEntries),
+        instrumentShape("ozr_group_locations/locations", "ozr", { 100000, 10000000 },
+            CraftedInstrumentFiles::manyLocations),
+        instrumentShape("ozt_nested_unknown_elements/depth", "ozt", { 100000, 1000000 },
+            CraftedInstrumentFiles::nestedUnknownElements),
+        instrumentShape("ozr_entity_references/references", "ozr", { 1000, 10000 },
+            CraftedInstrumentFiles::entityReferences),
+        instrumentShape("ozr_attributes_of_one_tag/attributes", "ozr", { 10000, 30000 },
+            CraftedInstrumentFiles::manyAttributes),
+        // Instrument results as costly as the bounds let through.
+        instrumentShape("ozr_replicate_sets_of_96/plates", "ozr", { 1, 8 },
+            [](int plates) { return CraftedInstrumentFiles::replicateSetWells(plates, 96, 32); }),
+        instrumentShape(
+            "ozr_single_well_groups/plates", "ozr", { 2, 20 }, CraftedInstrumentFiles::singleWellGroups),
+        instrumentShape("ozr_unknown_elements/elements", "ozr", { 100000, 1000000 },
+            CraftedInstrumentFiles::unknownElements),
     };
 }
 

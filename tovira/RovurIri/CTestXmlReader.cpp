@@ -1,6 +1,7 @@
 #include "CTestXmlReader.h"
 
 #include "AuditTrailEntry.h"
+#include "BoundedInflate.h"
 #include "CAnalytes.h"
 #include "CCurveFit.h"
 #include "CExperimentData.h"
@@ -16,9 +17,11 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -28,14 +31,118 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcXml, "tovira.rovuriri.xml")
 
-constexpr int kMaxPlates = 64;
-constexpr int kMaxExperiments = 256;
-constexpr int kMaxStandards = 256;
-constexpr int kMaxNamedGroups = 1024;
-constexpr int kMaxAuditEntries = 100000;
-constexpr int kMaxRawSignalValues = 256;
-constexpr int kMaxHeaderEntries = 10000;
+using namespace RovurIriLimits;
+
 constexpr int kMaxReplicateGroup = 100000;
+
+QString documentTooLarge(qint64 bytes)
+{
+    return QStringLiteral("its document holds %1 bytes, more than the %2 the instrument writes for a plate")
+        .arg(bytes)
+        .arg(maxDocumentBytes);
+}
+
+// Whether a qCompress block's bytes after its declared size begin a zlib stream (RFC 1950): a
+// deflate method with a window of up to 32 KiB and a header that checks.
+bool startsZlibStream(const QByteArray& block)
+{
+    if (block.size() < 6)
+        return false;
+    const auto method = uchar(block.at(4));
+    const auto flags = uchar(block.at(5));
+    return (method & 0x0f) == 8 && (method >> 4) <= 7 && (method * 256 + flags) % 31 == 0;
+}
+
+// Follows the markup of a document as it passes, before the stream reader sees it: no tag longer
+// than maxTagBytes, and no document type declaration, whose entities would expand each reference to
+// more than the bytes hold. Comments, CDATA sections and processing instructions pass unbounded.
+class MarkupScanner
+{
+public:
+    template <typename Char> bool scan(const Char* data, qsizetype size)
+    {
+        for (qsizetype i = 0; i < size && m_refusal.isEmpty(); ++i)
+            step(char16_t(data[i]));
+        return m_refusal.isEmpty();
+    }
+    QString refusal() const { return m_refusal; }
+
+private:
+    enum State { Text, AfterLt, Tag, Quoted, Bang, BangDash, Comment, CData, Instruction };
+
+    void step(char16_t c)
+    {
+        const char16_t before = m_previous;
+        const char16_t beforeThat = m_beforePrevious;
+        m_beforePrevious = m_previous;
+        m_previous = c;
+        switch (m_state) {
+        case Text:
+            if (c == u'<') {
+                m_state = AfterLt;
+                m_tagBytes = 1;
+            }
+            return;
+        case AfterLt:
+            if (c == u'!') {
+                m_state = Bang;
+                return;
+            }
+            if (c == u'?') {
+                m_state = Instruction;
+                return;
+            }
+            m_state = Tag;
+            break;
+        case Bang:
+            if (c == u'-')
+                m_state = BangDash;
+            else if (c == u'[')
+                m_state = CData;
+            else
+                m_refusal = QStringLiteral("it declares a document type, which the instrument never writes");
+            return;
+        case BangDash:
+            m_state = c == u'-' ? Comment : Tag;
+            return;
+        case Comment:
+            if (c == u'>' && before == u'-' && beforeThat == u'-')
+                m_state = Text;
+            return;
+        case CData:
+            if (c == u'>' && before == u']' && beforeThat == u']')
+                m_state = Text;
+            return;
+        case Instruction:
+            if (c == u'>' && before == u'?')
+                m_state = Text;
+            return;
+        case Quoted:
+            if (c == m_quote)
+                m_state = Tag;
+            break;
+        case Tag:
+            if (c == u'>') {
+                m_state = Text;
+                return;
+            }
+            if (c == u'"' || c == u'\'') {
+                m_quote = c;
+                m_state = Quoted;
+            }
+            break;
+        }
+        if (++m_tagBytes > maxTagBytes)
+            m_refusal = QStringLiteral("a tag holds more than %1 bytes").arg(maxTagBytes);
+    }
+
+    State m_state = Text;
+    qsizetype m_tagBytes = 0;
+    char16_t m_quote = 0;
+    char16_t m_previous = 0;
+    char16_t m_beforePrevious = 0;
+    QString m_refusal;
+};
 
 QDateTime documentDateTime(const QString& text)
 {
@@ -79,8 +186,9 @@ public:
     {
     }
 
-    bool parseTest();
+    bool parseDocument();
     QString error() const { return m_error; }
+    QString refusal() const { return m_refusal; }
 
 private:
     bool fail(const QString& reason)
@@ -90,27 +198,160 @@ private:
         m_xml.raiseError(reason);
         return false;
     }
+    // A document past one of the format's bounds: refused, with the reason for the user.
+    bool refuse(const QString& reason)
+    {
+        if (m_error.isEmpty())
+            m_refusal = reason;
+        return fail(reason);
+    }
     bool ok() const { return m_error.isEmpty() && !m_xml.hasError(); }
-    QString text() { return m_xml.readElementText(QXmlStreamReader::SkipChildElements); }
     bool nameIs(const char* name) const { return m_xml.name() == QLatin1String(name); }
 
-    bool parseRecordField(CTestDataManager* manager, int id);
+    // Every token passes here, so nesting and document types are checked wherever the parser is.
+    QXmlStreamReader::TokenType next();
+    // The next child start element of the current element; false at its end or on failure.
+    bool nextChild();
+    void skip();
+    // The current element's text without its children's, refused past the given length.
+    QString text(int limit);
+    QString text() { return text(maxValueChars); }
+    QString name() { return text(maxNameChars); }
+    QString longText() { return text(maxTextChars); }
+    // A field the instrument writes once in its element; a repeat is refused.
+    bool once(QSet<QString>& seen);
+    bool counted(int* count, int limit, const QString& what);
+
+    bool parseTest();
+    bool parseRecordField(CTestDataManager* manager, int id, QSet<QString>& seen);
     void parseTestInfo();
     void parseExperiment();
-    void parseStandards(int experimentId);
-    QStringList parseNameList(const char* endTag, int limit);
+    void parseStandards(int experimentId, QList<int>& curveSampleGroups);
+    QStringList parseNameList(int limit);
+    bool countSampleGroups(QList<int>& curveSampleGroups, int curve, qsizetype names);
+    // What a plate's elements have added so far, against the plate's bounds.
+    struct PlateCounts
+    {
+        int groups = 0;
+        int locations = 0;
+        int wells = 0;
+        QHash<int, int> replicateWells;
+    };
     void parsePlate();
-    void parseGroups(int plateId);
-    void parseWells(int plateId);
-    void parseWell(int plateId);
-    void parseRawSignalValues(int plateId, const CWellLocation& location);
+    void parseGroups(int plateId, PlateCounts& counts);
+    void parseWells(int plateId, PlateCounts& counts);
+    void parseWell(int plateId, PlateCounts& counts);
+    void parseRawSignalValues(int plateId, const CWellLocation& location, int* values);
     void parseAuditTrail();
     bool location(int plateId, const QString& name, CWellLocation* location);
 
     QXmlStreamReader& m_xml;
     CTest& m_test;
     QString m_error;
+    QString m_refusal;
+    int m_depth = 0;
+    int m_plates = 0;
+    int m_experiments = 0;
+    int m_headerEntries = 0;
+    int m_auditEntries = 0;
+    int m_sampleGroupPairs = 0;
 };
+
+QXmlStreamReader::TokenType DocumentParser::next()
+{
+    const QXmlStreamReader::TokenType type = m_xml.readNext();
+    if (type == QXmlStreamReader::StartElement) {
+        if (++m_depth > maxDocumentDepth)
+            refuse(QStringLiteral("its elements nest deeper than %1 levels").arg(maxDocumentDepth));
+    } else if (type == QXmlStreamReader::EndElement) {
+        --m_depth;
+    } else if (type == QXmlStreamReader::DTD) {
+        // Entities declared there would expand each reference beyond what the bytes hold.
+        refuse(QStringLiteral("it declares a document type, which the instrument never writes"));
+    }
+    return ok() ? type : QXmlStreamReader::Invalid;
+}
+
+bool DocumentParser::nextChild()
+{
+    while (true) {
+        switch (next()) {
+        case QXmlStreamReader::StartElement:
+            return true;
+        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Invalid:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+void DocumentParser::skip()
+{
+    int open = 1;
+    while (open > 0) {
+        switch (next()) {
+        case QXmlStreamReader::StartElement:
+            ++open;
+            break;
+        case QXmlStreamReader::EndElement:
+            --open;
+            break;
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Invalid:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+QString DocumentParser::text(int limit)
+{
+    const QString field = m_xml.name().toString();
+    QString result;
+    while (true) {
+        switch (next()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (result.size() + m_xml.text().size() > limit) {
+                refuse(
+                    QStringLiteral("its element \"%1\" holds more than %2 characters").arg(field).arg(limit));
+                return QString();
+            }
+            result += m_xml.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            skip();
+            break;
+        case QXmlStreamReader::EndElement:
+            return result;
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Invalid:
+            return QString();
+        default:
+            break;
+        }
+    }
+}
+
+bool DocumentParser::once(QSet<QString>& seen)
+{
+    const QString field = m_xml.name().toString();
+    if (seen.contains(field))
+        return refuse(QStringLiteral("its element \"%1\" is repeated within one element").arg(field));
+    seen.insert(field);
+    return true;
+}
+
+bool DocumentParser::counted(int* count, int limit, const QString& what)
+{
+    if (++*count > limit)
+        return refuse(what.arg(limit));
+    return true;
+}
 
 bool DocumentParser::location(int plateId, const QString& name, CWellLocation* location)
 {
@@ -120,41 +361,47 @@ bool DocumentParser::location(int plateId, const QString& name, CWellLocation* l
     return true;
 }
 
+bool DocumentParser::parseDocument()
+{
+    if (nextChild() && nameIs("test"))
+        return parseTest();
+    if (m_xml.hasError())
+        return fail(m_xml.errorString());
+    return fail(QStringLiteral("No test element"));
+}
+
 bool DocumentParser::parseTest()
 {
-    int plates = 0;
-    int experiments = 0;
-    while (ok() && m_xml.readNextStartElement()) {
+    QSet<QString> seen;
+    while (nextChild()) {
         if (nameIs("description")) {
-            m_test.setDescription(text());
+            if (once(seen))
+                m_test.setDescription(longText());
         } else if (nameIs("secure")) {
-            m_test.setSecure(text() == QLatin1String("true"));
+            if (once(seen))
+                m_test.setSecure(text() == QLatin1String("true"));
         } else if (nameIs("testInfo")) {
             parseTestInfo();
         } else if (nameIs("experiments")) {
-            while (ok() && m_xml.readNextStartElement()) {
-                if (!nameIs("experiment")) {
-                    m_xml.skipCurrentElement();
-                } else if (++experiments > kMaxExperiments) {
-                    fail(QStringLiteral("Too many experiments"));
-                } else {
+            while (nextChild()) {
+                if (!nameIs("experiment"))
+                    skip();
+                else if (counted(&m_experiments, maxExperiments,
+                             QStringLiteral("it holds more than %1 experiments")))
                     parseExperiment();
-                }
             }
         } else if (nameIs("plates")) {
-            while (ok() && m_xml.readNextStartElement()) {
-                if (!nameIs("plate")) {
-                    m_xml.skipCurrentElement();
-                } else if (++plates > kMaxPlates) {
-                    fail(QStringLiteral("Too many plates"));
-                } else {
+            while (nextChild()) {
+                if (!nameIs("plate"))
+                    skip();
+                else if (counted(
+                             &m_plates, maxDocumentPlates, QStringLiteral("it holds more than %1 plates")))
                     parsePlate();
-                }
             }
         } else if (nameIs("auditTrail")) {
             parseAuditTrail();
         } else {
-            m_xml.skipCurrentElement();
+            skip();
         }
     }
     if (m_xml.hasError())
@@ -165,32 +412,32 @@ bool DocumentParser::parseTest()
 void DocumentParser::parseTestInfo()
 {
     QStringList lines;
-    while (ok() && m_xml.readNextStartElement()) {
-        if (!nameIs("headerEntry")) {
-            m_xml.skipCurrentElement();
-        } else if (lines.size() >= kMaxHeaderEntries) {
-            fail(QStringLiteral("Too many header entries"));
-        } else {
-            lines.append(text());
-        }
+    while (nextChild()) {
+        if (!nameIs("headerEntry"))
+            skip();
+        else if (counted(&m_headerEntries, maxHeaderEntries,
+                     QStringLiteral("its test information holds more than %1 header entries")))
+            lines.append(longText());
     }
     if (ok())
         CTestXmlReader::applyHeaderLines(lines, m_test);
 }
 
 // Name, description, creator and creation time, shared by experiments and plates.
-bool DocumentParser::parseRecordField(CTestDataManager* manager, int id)
+bool DocumentParser::parseRecordField(CTestDataManager* manager, int id, QSet<QString>& seen)
 {
-    if (nameIs("name"))
-        manager->rename(id, text(), false);
-    else if (nameIs("description"))
-        manager->setDescription(id, text());
-    else if (nameIs("createdBy"))
-        manager->setCreatedBy(id, text());
-    else if (nameIs("createdOn"))
-        manager->setCreatedOn(id, documentDateTime(text()));
-    else
+    if (!nameIs("name") && !nameIs("description") && !nameIs("createdBy") && !nameIs("createdOn"))
         return false;
+    if (!once(seen))
+        return true;
+    if (nameIs("name"))
+        manager->rename(id, name(), false);
+    else if (nameIs("description"))
+        manager->setDescription(id, longText());
+    else if (nameIs("createdBy"))
+        manager->setCreatedBy(id, name());
+    else
+        manager->setCreatedOn(id, documentDateTime(text()));
     return true;
 }
 
@@ -198,42 +445,56 @@ void DocumentParser::parseExperiment()
 {
     CExperiments* experiments = m_test.experiments();
     const int id = experiments->addDefault();
-    while (ok() && m_xml.readNextStartElement()) {
-        if (parseRecordField(experiments, id))
+    QSet<QString> seen;
+    // Sample groups named for each curve of the experiment so far.
+    QList<int> curveSampleGroups;
+    while (nextChild()) {
+        if (parseRecordField(experiments, id, seen))
             continue;
         if (nameIs("units")) {
-            const QString units = text();
+            if (!once(seen))
+                break;
+            const QString units = name();
             if (m_test.analytes()->count() > 0)
                 m_test.analytes()->setUnits(m_test.analytes()->idAt(0), units);
         } else if (nameIs("standards")) {
-            parseStandards(id);
+            parseStandards(id, curveSampleGroups);
         } else if (nameIs("sampleGroups")) {
-            const QStringList names = parseNameList("sampleGroups", kMaxNamedGroups);
+            const QStringList names = parseNameList(maxCurveSampleGroups);
+            for (int curve = 0; curve < curveSampleGroups.size(); ++curve) {
+                if (!countSampleGroups(curveSampleGroups, curve, names.size()))
+                    break;
+            }
+            if (!ok())
+                break;
             for (const QString& name : names)
                 experiments->addSampleGroupToAllCurves(id, name, QColor());
         } else {
-            m_xml.skipCurrentElement();
+            skip();
         }
     }
 }
 
-void DocumentParser::parseStandards(int experimentId)
+void DocumentParser::parseStandards(int experimentId, QList<int>& curveSampleGroups)
 {
     CExperiments* experiments = m_test.experiments();
     int fitOption = CCurveFit::FourPL;
-    int standards = 0;
-    while (ok() && m_xml.readNextStartElement()) {
-        if (++standards > kMaxStandards) {
-            fail(QStringLiteral("Too many standards"));
+    while (nextChild()) {
+        if (curveSampleGroups.size() >= maxExperimentCurves) {
+            refuse(QStringLiteral("an experiment holds more than %1 curves").arg(maxExperimentCurves));
             return;
         }
         QString groupName;
         QColor color;
         QStringList sampleGroups;
-        while (ok() && m_xml.readNextStartElement()) {
+        QSet<QString> seen;
+        while (nextChild()) {
             if (nameIs("groupName")) {
-                groupName = text();
+                if (once(seen))
+                    groupName = name();
             } else if (nameIs("curveFit")) {
+                if (!once(seen))
+                    return;
                 const int value = toInt(text());
                 if (value < CCurveFit::FourPL || value > CCurveFit::CubicSpline) {
                     fail(QStringLiteral("Fit option out of range: %1").arg(value));
@@ -241,14 +502,18 @@ void DocumentParser::parseStandards(int experimentId)
                 }
                 fitOption = value;
             } else if (nameIs("color")) {
-                color = QColor(text().trimmed());
+                if (once(seen))
+                    color = QColor(text().trimmed());
             } else if (nameIs("sampleGroups")) {
-                sampleGroups = parseNameList("sampleGroups", kMaxNamedGroups);
+                if (once(seen))
+                    sampleGroups = parseNameList(maxCurveSampleGroups);
             } else {
-                m_xml.skipCurrentElement();
+                skip();
             }
         }
-        if (!ok())
+        curveSampleGroups.append(0);
+        if (!ok()
+            || !countSampleGroups(curveSampleGroups, int(curveSampleGroups.size()) - 1, sampleGroups.size()))
             return;
         CCurveFitMap fit;
         for (int analyteId : m_test.analytes()->ids())
@@ -260,15 +525,29 @@ void DocumentParser::parseStandards(int experimentId)
     }
 }
 
-QStringList DocumentParser::parseNameList(const char* /*endTag*/, int limit)
+// Names are counted as read, repeats too: each costs the curve a look through its groups.
+bool DocumentParser::countSampleGroups(QList<int>& curveSampleGroups, int curve, qsizetype names)
+{
+    curveSampleGroups[curve] += int(names);
+    m_sampleGroupPairs += int(names);
+    if (curveSampleGroups.at(curve) > maxCurveSampleGroups)
+        return refuse(
+            QStringLiteral("a curve is paired with more than %1 sample groups").arg(maxCurveSampleGroups));
+    if (m_sampleGroupPairs > maxSampleGroupPairs)
+        return refuse(QStringLiteral("its curves are paired with more than %1 sample groups in all")
+                          .arg(maxSampleGroupPairs));
+    return true;
+}
+
+QStringList DocumentParser::parseNameList(int limit)
 {
     QStringList names;
-    while (ok() && m_xml.readNextStartElement()) {
+    while (nextChild()) {
         if (names.size() >= limit) {
-            fail(QStringLiteral("Too many names in a list"));
+            refuse(QStringLiteral("a list names more than %1 sample groups").arg(limit));
             break;
         }
-        names.append(text());
+        names.append(name());
     }
     return names;
 }
@@ -277,57 +556,68 @@ void DocumentParser::parsePlate()
 {
     CPlates* plates = m_test.plates();
     const int id = plates->addDefault();
-    while (ok() && m_xml.readNextStartElement()) {
-        if (parseRecordField(plates, id))
+    QSet<QString> seen;
+    PlateCounts counts;
+    while (nextChild()) {
+        if (parseRecordField(plates, id, seen))
             continue;
-        if (nameIs("size")) {
+        if (nameIs("groups")) {
+            parseGroups(id, counts);
+            continue;
+        }
+        if (nameIs("wells")) {
+            parseWells(id, counts);
+            continue;
+        }
+        const bool field = nameIs("size") || nameIs("quad1Name") || nameIs("quad2Name") || nameIs("quad3Name")
+            || nameIs("quad4Name") || nameIs("type");
+        if (!field) {
+            skip();
+        } else if (!once(seen)) {
+            break;
+        } else if (nameIs("size")) {
             plates->setPlateSize(
                 id, text() == QLatin1String("384") ? CPlateData::Plate384 : CPlateData::Plate96);
-        } else if (nameIs("groups")) {
-            parseGroups(id);
-        } else if (nameIs("wells")) {
-            parseWells(id);
         } else if (nameIs("quad1Name")) {
-            plates->setQuad1Name(id, text());
+            plates->setQuad1Name(id, name());
         } else if (nameIs("quad2Name")) {
-            plates->setQuad2Name(id, text());
+            plates->setQuad2Name(id, name());
         } else if (nameIs("quad3Name")) {
-            plates->setQuad3Name(id, text());
+            plates->setQuad3Name(id, name());
         } else if (nameIs("quad4Name")) {
-            plates->setQuad4Name(id, text());
-        } else if (nameIs("type")) {
-            plates->setPlateType(id, text());
+            plates->setQuad4Name(id, name());
         } else {
-            m_xml.skipCurrentElement();
+            plates->setPlateType(id, name());
         }
     }
 }
 
-void DocumentParser::parseGroups(int plateId)
+void DocumentParser::parseGroups(int plateId, PlateCounts& counts)
 {
     CPlates* plates = m_test.plates();
-    while (ok() && m_xml.readNextStartElement()) {
+    while (nextChild()) {
+        if (!counted(&counts.groups, maxPlateWells, QStringLiteral("a plate holds more than %1 groups")))
+            return;
         // Children by position: name, type, then the container of locations.
         QString name;
         int type = CGroupData::Blank;
         QList<CWellLocation> locations;
         int position = 0;
-        while (ok() && m_xml.readNextStartElement()) {
+        while (nextChild()) {
             if (position == 0) {
-                name = text();
+                name = this->name();
             } else if (position == 1) {
                 type = groupTypeOf(text());
             } else if (position == 2) {
-                const int limit = plates->byId(plateId)->wellCount();
-                while (ok() && m_xml.readNextStartElement()) {
+                while (nextChild()) {
                     CWellLocation well;
-                    if (locations.size() >= limit)
-                        fail(QStringLiteral("Too many group locations"));
-                    else if (location(plateId, text(), &well))
+                    if (counted(&counts.locations, maxPlateWells,
+                            QStringLiteral("the groups of a plate list more than %1 wells"))
+                        && location(plateId, text(), &well))
                         locations.append(well);
                 }
             } else {
-                m_xml.skipCurrentElement();
+                skip();
             }
             ++position;
         }
@@ -340,34 +630,51 @@ void DocumentParser::parseGroups(int plateId)
     }
 }
 
-void DocumentParser::parseWells(int plateId)
+void DocumentParser::parseWells(int plateId, PlateCounts& counts)
 {
-    while (ok() && m_xml.readNextStartElement()) {
-        if (nameIs("well"))
-            parseWell(plateId);
-        else
-            m_xml.skipCurrentElement();
+    while (nextChild()) {
+        if (!nameIs("well"))
+            skip();
+        else if (counted(&counts.wells, maxPlateWells, QStringLiteral("a plate lists more than %1 wells")))
+            parseWell(plateId, counts);
     }
 }
 
-void DocumentParser::parseWell(int plateId)
+void DocumentParser::parseWell(int plateId, PlateCounts& counts)
 {
     CPlates* plates = m_test.plates();
-    if (!m_xml.readNextStartElement())
+    if (!nextChild())
         return;
     CWellLocation well;
     if (!location(plateId, text(), &well))
         return;
-    while (ok() && m_xml.readNextStartElement()) {
-        if (nameIs("sampleID")) {
-            plates->setSampleId(plateId, well, text());
+    QSet<QString> seen;
+    int rawValues = 0;
+    while (nextChild()) {
+        if (nameIs("rawSignalValues")) {
+            parseRawSignalValues(plateId, well, &rawValues);
+            continue;
+        }
+        const bool field = nameIs("sampleID") || nameIs("replicateGroup") || nameIs("concentration")
+            || nameIs("dilution") || nameIs("detectedEvents") || nameIs("noise") || nameIs("defectsPerDe")
+            || nameIs("scanTimeSeconds") || nameIs("signalToNoise") || nameIs("scanMode")
+            || nameIs("runStatus") || nameIs("outlier") || nameIs("outlierReason");
+        if (!field) {
+            skip();
+        } else if (!once(seen)) {
+            return;
+        } else if (nameIs("sampleID")) {
+            plates->setSampleId(plateId, well, name());
         } else if (nameIs("replicateGroup")) {
             const int group = toInt(text());
             if (group > kMaxReplicateGroup) {
                 fail(QStringLiteral("Replicate group out of range"));
                 return;
             }
-            if (group > 0)
+            // Each value set on a well reaches every well of its replicate set.
+            if (group > 0
+                && counted(&counts.replicateWells[group], maxReplicateWells,
+                    QStringLiteral("a replicate set holds more than %1 wells")))
                 plates->setReplicateGroup(plateId, well, group);
         } else if (nameIs("concentration")) {
             plates->setExpectedConcentration(plateId, well, toDouble(text()), -1);
@@ -387,8 +694,6 @@ void DocumentParser::parseWell(int plateId)
             plates->setRawSignalValue(plateId, well, QStringLiteral("SNR"), toDouble(text()), -1);
         } else if (nameIs("scanMode")) {
             plates->setRawSignalValue(plateId, well, QStringLiteral("Scan Mode"), double(toInt(text())), -1);
-        } else if (nameIs("rawSignalValues")) {
-            parseRawSignalValues(plateId, well);
         } else if (nameIs("runStatus")) {
             const int status = toInt(text());
             if (status < 0 || status > 2) {
@@ -398,33 +703,29 @@ void DocumentParser::parseWell(int plateId)
             plates->setRunStatus(plateId, well, status);
         } else if (nameIs("outlier")) {
             plates->setOutlier(plateId, well, text() == QLatin1String("true"), -1);
-        } else if (nameIs("outlierReason")) {
-            plates->setOutlierReason(plateId, well, text(), -1);
         } else {
-            m_xml.skipCurrentElement();
+            plates->setOutlierReason(plateId, well, longText(), -1);
         }
     }
 }
 
-void DocumentParser::parseRawSignalValues(int plateId, const CWellLocation& well)
+void DocumentParser::parseRawSignalValues(int plateId, const CWellLocation& well, int* count)
 {
     QMap<QString, double> values;
-    int count = 0;
-    while (ok() && m_xml.readNextStartElement()) {
-        if (++count > kMaxRawSignalValues) {
-            fail(QStringLiteral("Too many raw signal values"));
+    while (nextChild()) {
+        if (!counted(
+                count, maxRawSignalValues, QStringLiteral("a well holds more than %1 raw signal values")))
             return;
-        }
         QString name;
         double value = 0.0;
         int position = 0;
-        while (ok() && m_xml.readNextStartElement()) {
+        while (nextChild()) {
             if (position == 0)
-                name = text();
+                name = this->name();
             else if (position == 1)
                 value = toDouble(text());
             else
-                m_xml.skipCurrentElement();
+                skip();
             ++position;
         }
         values.insert(name, value);
@@ -437,36 +738,39 @@ void DocumentParser::parseRawSignalValues(int plateId, const CWellLocation& well
 
 void DocumentParser::parseAuditTrail()
 {
-    int count = 0;
-    while (ok() && m_xml.readNextStartElement()) {
+    while (nextChild()) {
         if (!nameIs("auditTrailEntry")) {
-            m_xml.skipCurrentElement();
+            skip();
             continue;
         }
-        if (++count > kMaxAuditEntries) {
-            fail(QStringLiteral("Too many audit trail entries"));
+        if (!counted(&m_auditEntries, maxAuditEntries,
+                QStringLiteral("its audit trail holds more than %1 entries")))
             return;
-        }
         AuditTrailEntry entry;
-        while (ok() && m_xml.readNextStartElement()) {
-            if (nameIs("time"))
+        QSet<QString> seen;
+        while (nextChild()) {
+            const bool field = nameIs("time") || nameIs("user") || nameIs("hostname") || nameIs("signature")
+                || nameIs("description") || nameIs("entity") || nameIs("before") || nameIs("after");
+            if (!field)
+                skip();
+            else if (!once(seen))
+                return;
+            else if (nameIs("time"))
                 entry.setTime(QDateTime::fromString(text(), Qt::ISODate));
             else if (nameIs("user"))
-                entry.setUser(text());
+                entry.setUser(name());
             else if (nameIs("hostname"))
-                entry.setComputer(text());
+                entry.setComputer(name());
             else if (nameIs("signature"))
                 entry.setSigned(text() == QLatin1String("true"));
             else if (nameIs("description"))
-                entry.setDescription(text());
+                entry.setDescription(longText());
             else if (nameIs("entity"))
-                entry.setEntity(text());
+                entry.setEntity(name());
             else if (nameIs("before"))
-                entry.setBefore(QVariant(text()));
-            else if (nameIs("after"))
-                entry.setAfter(QVariant(text()));
+                entry.setBefore(QVariant(longText()));
             else
-                m_xml.skipCurrentElement();
+                entry.setAfter(QVariant(longText()));
         }
         if (ok())
             m_test.addAuditTrailEntry(entry);
@@ -515,20 +819,26 @@ QStringList novraxTable(const QString& value)
 bool CTestXmlReader::read(CTest& test)
 {
     m_errorText.clear();
+    m_refusalText.clear();
     bool result = false;
-    {
-        const std::unique_ptr<QXmlStreamReader> xml = createReader();
-        if (xml && xml->readNextStartElement() && xml->name() == QLatin1String("test")) {
-            DocumentParser parser(*xml, test);
-            result = parser.parseTest();
-            m_errorText = parser.error();
-        } else {
-            m_errorText = xml && xml->hasError() ? xml->errorString() : QStringLiteral("No test element");
-        }
+    if (!m_documentRefusal.isEmpty()) {
+        m_errorText = m_refusalText = m_documentRefusal;
+    } else if (const std::unique_ptr<QXmlStreamReader> xml = createReader()) {
+        DocumentParser parser(*xml, test);
+        result = parser.parseDocument();
+        m_errorText = parser.error();
+        m_refusalText = parser.refusal();
+    } else {
+        m_errorText = QStringLiteral("No document");
     }
     colourUncolouredSampleGroups(test);
     test.setModified(false);
     return result;
+}
+
+void CTestXmlReader::refuse(const QString& reason)
+{
+    m_documentRefusal = reason;
 }
 
 void CTestXmlReader::applyHeaderLines(const QStringList& lines, CTest& test)
@@ -571,6 +881,18 @@ void CTestXmlReader::applyHeaderLines(const QStringList& lines, CTest& test)
     test.setHeaderEntries(lines);
 }
 
+CTestXmlStringReader::CTestXmlStringReader(const QString& document)
+{
+    MarkupScanner markup;
+    // Its text in UTF-8 takes at least a byte a character.
+    if (document.size() > maxDocumentBytes)
+        refuse(documentTooLarge(document.size()));
+    else if (!markup.scan(document.utf16(), document.size()))
+        refuse(markup.refusal());
+    else
+        m_document = document;
+}
+
 std::unique_ptr<QXmlStreamReader> CTestXmlStringReader::createReader()
 {
     return std::make_unique<QXmlStreamReader>(m_document);
@@ -579,10 +901,28 @@ std::unique_ptr<QXmlStreamReader> CTestXmlStringReader::createReader()
 CTestXmlByteArrayReader::CTestXmlByteArrayReader(const QByteArray& bytes, bool plainXml)
 {
     if (plainXml) {
-        if (bytes.size() <= RovurIriLimits::maxDocumentBytes)
-            m_document = bytes;
-    } else if (!RovurIriLimits::boundedUncompress(bytes, RovurIriLimits::maxDocumentBytes, &m_document)) {
-        qCWarning(lcXml) << "Test document does not expand";
+        if (bytes.size() > maxDocumentBytes) {
+            refuse(documentTooLarge(bytes.size()));
+            return;
+        }
+        m_document = bytes;
+    } else {
+        // A stream that says it holds more is refused before any of it expands; one that expands
+        // to more than it says stops within a piece past that.
+        const qint64 declared = BoundedInflate::declaredSize(bytes);
+        if (declared > maxDocumentBytes && startsZlibStream(bytes)) {
+            refuse(documentTooLarge(declared));
+            return;
+        }
+        if (!RovurIriLimits::boundedUncompress(bytes, maxDocumentBytes, &m_document)) {
+            qCWarning(lcXml) << "Test document does not expand";
+            return;
+        }
+    }
+    MarkupScanner markup;
+    if (!markup.scan(m_document.constData(), m_document.size())) {
+        refuse(markup.refusal());
+        m_document.clear();
     }
 }
 

@@ -15,6 +15,18 @@
 namespace {
 Q_LOGGING_CATEGORY(lcRovurIri, "tovira.rovuriri")
 
+QString refusedText(const QString& reason)
+{
+    return QStringLiteral("This file was not opened: %1.").arg(reason);
+}
+
+QString fileTooLargeText(qint64 bytes)
+{
+    return refusedText(QStringLiteral("it holds %1 bytes, more than the %2 of an instrument file")
+                           .arg(bytes)
+                           .arg(RovurIriLimits::maxDocumentFileBytes));
+}
+
 void addDefaultAnalyte(CTest& test)
 {
     const int id = test.analytes()->add(QStringLiteral("Analyte 1"));
@@ -40,6 +52,7 @@ void RovurIriFactory::extractResults(const QUrl& url)
 {
     m_cancelled.store(false);
     m_test.reset();
+    m_message.clear();
     if (url.isEmpty())
         return;
     const QString suffix = QFileInfo(url.fileName()).suffix().toLower();
@@ -62,13 +75,16 @@ QSharedPointer<CTest> RovurIriFactory::readResultOrTemplateFile(
         return {};
     qCInfo(lcRovurIri) << "Opening file " << url;
     // Refuse an oversized local file before the policy reads it whole.
-    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).size() > RovurIriLimits::maxDocumentFileBytes) {
-        qCCritical(lcRovurIri) << "Could not load test from file " << url;
+    const qint64 localSize = url.isLocalFile() ? QFileInfo(url.toLocalFile()).size() : 0;
+    if (localSize > RovurIriLimits::maxDocumentFileBytes) {
+        m_message = fileTooLargeText(localSize);
+        qCCritical(lcRovurIri) << "Could not load test from file " << url << m_message;
         return {};
     }
     const QByteArray bytes = m_securityPolicy->readFile(url);
     if (bytes.size() > RovurIriLimits::maxDocumentFileBytes) {
-        qCCritical(lcRovurIri) << "Could not load test from file " << url;
+        m_message = fileTooLargeText(bytes.size());
+        qCCritical(lcRovurIri) << "Could not load test from file " << url << m_message;
         return {};
     }
     CTestXmlByteArrayReader reader(bytes, plainXml);
@@ -76,6 +92,9 @@ QSharedPointer<CTest> RovurIriFactory::readResultOrTemplateFile(
         m_securityPolicy, m_instrumentConfiguration, m_userConfiguration, isTemplate);
     addDefaultAnalyte(*test);
     if (!reader.read(*test)) {
+        // A document past one of the format's bounds says which; a damaged one gets the usual text.
+        if (!reader.refusalText().isEmpty())
+            m_message = refusedText(reader.refusalText());
         qCCritical(lcRovurIri) << "Could not load test from file " << url << reader.errorText();
         return {};
     }
@@ -101,6 +120,8 @@ void RovurIriFactory::readRawDataFile(const QUrl& url)
     addDefaultAnalyte(*m_test);
     // A template that does not parse whole is refused rather than analysed half-built.
     if (!reader.read(*m_test)) {
+        if (!reader.refusalText().isEmpty())
+            m_message = refusedText(reader.refusalText());
         qCCritical(lcRovurIri) << "Could not load test from file " << url << reader.errorText();
         m_test.reset();
         file.close();

@@ -157,46 +157,53 @@ void tst_RovurIriFactory::templateFile()
 void tst_RovurIriFactory::refusedDocuments_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // empty: the main window's own text for a damaged file
     const QByteArray good = documentXml({ standardPlate(QStringLiteral("G"), 96, true) }, {});
-    QTest::newRow("root template") << qCompress("<template><description>x</description></template>");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("not compressed") << good;
+    QTest::newRow("root template") << qCompress("<template><description>x</description></template>")
+                                   << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("not compressed") << good << QString();
     QTest::newRow("XML error in the middle")
-        << qCompress(good.left(good.size() / 2) + "<<<" + good.mid(good.size() / 2));
-    QTest::newRow("cut short") << qCompress(good.left(good.size() - 40));
+        << qCompress(good.left(good.size() / 2) + "<<<" + good.mid(good.size() / 2)) << QString();
+    QTest::newRow("cut short") << qCompress(good.left(good.size() - 40)) << QString();
     QByteArray z99 = good;
     z99.replace("<location>H1</location>", "<location>Z99</location>");
-    QTest::newRow("well Z99") << qCompress(z99);
+    QTest::newRow("well Z99") << qCompress(z99) << QString();
     QByteArray a0 = good;
     a0.replace("<location>A1</location>", "<location>A0</location>");
-    QTest::newRow("well A0") << qCompress(a0);
+    QTest::newRow("well A0") << qCompress(a0) << QString();
     QByteArray offPlate = good;
     offPlate.replace("<location>H1</location>", "<location>P24</location>");
-    QTest::newRow("384-well name on a 96-well plate") << qCompress(offPlate);
-    QTest::newRow("fit option 8") << qCompress(
-        documentXml({ standardPlate(QStringLiteral("G"), 96, true) }, {}, 8));
-    QTest::newRow("fit option -1") << qCompress(
-        documentXml({ standardPlate(QStringLiteral("G"), 96, true) }, {}, -1));
+    QTest::newRow("384-well name on a 96-well plate") << qCompress(offPlate) << QString();
+    QTest::newRow("fit option 8") << qCompress(documentXml({ standardPlate(QStringLiteral("G"), 96, true) },
+        {}, 8)) << QString();
+    QTest::newRow("fit option -1") << qCompress(documentXml({ standardPlate(QStringLiteral("G"), 96, true) },
+        {}, -1)) << QString();
     QByteArray status = good;
     status.replace("<sampleID>S1</sampleID>", "<runStatus>-4</runStatus>");
-    QTest::newRow("run status") << qCompress(status);
+    QTest::newRow("run status") << qCompress(status) << QString();
     // A declared expanded size of 4 GiB - 1 must be refused before anything is allocated.
     QByteArray huge = qCompress(good);
     huge[0] = char(0xff), huge[1] = char(0xff), huge[2] = char(0xff), huge[3] = char(0xff);
-    QTest::newRow("declared size too large") << huge;
+    QTest::newRow("declared size too large")
+        << huge << QStringLiteral("This file was not opened: its document holds 4294967295 bytes");
     QByteArray wrongSize = qCompress(good);
     wrongSize[3] = char(wrongSize[3] + 1);
-    QTest::newRow("declared size differs") << wrongSize;
+    QTest::newRow("declared size differs") << wrongSize << QString();
 }
 
 void tst_RovurIriFactory::refusedDocuments()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
     QVERIFY(writeFile(path("bad.ozr"), bytes));
     RovurIriFactory factory;
     factory.extractResults(QUrl::fromLocalFile(path("bad.ozr")));
     QVERIFY(!factory.test());
-    QVERIFY(factory.message().isEmpty());
+    if (message.isEmpty())
+        QVERIFY(factory.message().isEmpty());
+    else
+        QVERIFY2(factory.message().startsWith(message), qPrintable(factory.message()));
     QVERIFY(!factory.isCancelled());
 }
 
