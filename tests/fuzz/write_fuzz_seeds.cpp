@@ -15,6 +15,7 @@
 #include "WellClipboard.h"
 
 #include "../platform/CraftedWorkbooks.h"
+#include "../tovira/RovurIri/CraftedInstrumentFiles.h"
 #include "../tovira/RovurIri/OzdCraftedShapes.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,23 @@ QList<Seed> seeds()
         { "xls", "crafted-nested-sheets", [] { return crafted::xlsNestedSheets(128, 20000); } },
         { "compoundfile", "crafted-sheets-at-one-offset",
             [] { return crafted::xlsSheetsAtOneOffset(16, 1000); } },
+        { "testxml", "ozr-long-description",
+            [] { return CraftedInstrumentFiles::longDescription(4000000); } },
+        { "testxml", "ozr-blanks-in-test", [] { return CraftedInstrumentFiles::blanksInTest(4000000); } },
+        { "testxml", "ozr-repeated-96-well-block",
+            [] { return CraftedInstrumentFiles::repeatedWellBlock(100); } },
+        { "testxml", "ozr-header-entries", [] { return CraftedInstrumentFiles::manyHeaderEntries(80000); } },
+        { "testxml", "ozr-group-locations", [] { return CraftedInstrumentFiles::manyLocations(100000); } },
+        { "testxml", "ozr-nested-unknown-elements",
+            [] { return CraftedInstrumentFiles::nestedUnknownElements(100000); } },
+        { "testxml", "ozr-entity-references", [] { return CraftedInstrumentFiles::entityReferences(1000); } },
+        { "testxml", "ozr-attributes-of-one-tag",
+            [] { return CraftedInstrumentFiles::manyAttributes(10000); } },
+        { "testxml", "ozr-fullest-plate-384",
+            [] { return qCompress(CraftedInstrumentFiles::fullestPlateXml(384)); } },
+        { "testxml", "ozr-replicate-sets-of-96",
+            [] { return CraftedInstrumentFiles::replicateSetWells(1, 96, 32); } },
+        { "testxml", "ozr-unknown-elements", [] { return CraftedInstrumentFiles::unknownElements(100000); } },
         { "rawdatafile", "ozd-expanding-records",
             [] { return OzdCraftedShapes::expandingRecords(7, 1 << 20, 1 << 20); } },
         { "rawdatafile", "ozd-dense-events",
