@@ -20,7 +20,7 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 bool readDirectly(int scType)
 {
-    return scType == SCLinear || scType == SCCubicSpline;
+    return !curveTypeTraits(scType).isLogistic();
 }
 
 // Both estimates of a response in the top part of the curve and the one kept.
@@ -137,7 +137,7 @@ int CurveFit::ConcentrationByFittedCurve(const QList<double>& DEs, const QList<d
 
     double top = 0.0, bottom = 0.0, mConc = 0.0, mDEP = 0.0, mRatio = 0.0;
     GetFitStatistics(&top, &bottom, &mConc, &mDEP, &mRatio);
-    const bool twoComponent = m_scType == SCTwoComp4PL || m_scType == SCTwoComp5PL;
+    const bool twoComponent = curveTypeTraits(m_scType).form == CurveForm::TwoComponentLogistic;
 
     const qsizetype n = DEs.size();
     const qsizetype firstBlended = blendedDEPs.size();
