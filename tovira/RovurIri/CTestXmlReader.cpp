@@ -235,7 +235,7 @@ void DocumentParser::parseStandards(int experimentId)
                 groupName = text();
             } else if (nameIs("curveFit")) {
                 const int value = toInt(text());
-                if (value < CCurveFit::FourPL || value > CCurveFit::CubicSpline) {
+                if (!CCurveFit::isFitOption(value)) {
                     fail(QStringLiteral("Fit option out of range: %1").arg(value));
                     return;
                 }
