@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <iterator>
 #include <limits>
 
 // Settings handed to QuantitativeAnalysis::initialize. The caller owns the record; every
@@ -104,13 +105,43 @@ inline constexpr CurveTypeTraits curveTypeTable[] = {
 inline constexpr CurveTypeTraits unknownCurveType
     = { SCTypes(0), SCTypes(0), CurveForm::Logistic, 0, 4, false, 2, 1.0 };
 
+// The row of each type value, -1 for none, so that a lookup costs one index.
+inline constexpr int curveTypeValues = 32;
+constexpr bool curveTypesIndexable()
+{
+    for (int k = 0; k < int(std::size(curveTypeTable)); ++k) {
+        const int type = curveTypeTable[k].type;
+        if (type < 0 || type >= curveTypeValues)
+            return false;
+        for (int j = 0; j < k; ++j) {
+            if (curveTypeTable[j].type == type)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(
+    curveTypesIndexable(), "every curve type needs exactly one row and a value below curveTypeValues");
+struct CurveTypeIndex
+{
+    signed char row[curveTypeValues];
+};
+constexpr CurveTypeIndex indexCurveTypes()
+{
+    CurveTypeIndex index {};
+    for (signed char& row : index.row)
+        row = -1;
+    for (int k = 0; k < int(std::size(curveTypeTable)); ++k)
+        index.row[curveTypeTable[k].type] = static_cast<signed char>(k);
+    return index;
+}
+inline constexpr CurveTypeIndex curveTypeIndex = indexCurveTypes();
+
 constexpr const CurveTypeTraits& curveTypeTraits(int type)
 {
-    for (const CurveTypeTraits& row : curveTypeTable) {
-        if (row.type == type)
-            return row;
-    }
-    return unknownCurveType;
+    if (type < 0 || type >= curveTypeValues || curveTypeIndex.row[type] < 0)
+        return unknownCurveType;
+    return curveTypeTable[curveTypeIndex.row[type]];
 }
 
 // The type a competitive curve of this type is fitted as: the competitive fit's form of it, or the
