@@ -156,8 +156,11 @@ void TestCurveTypes::noSuchType()
     QCOMPARE(row.toleranceDivisor, 1.0);
     QCOMPARE(row.parameters, 4);
     QVERIFY(!row.ec50Asymmetry);
-    QCOMPARE(int(competitiveCurveType(SCTypes(type))), type);
-    QVERIFY(!createCurveModel(SCTypes(type)));
+    // Only the values the enumeration can hold may become an SCTypes.
+    if (type >= 0 && type < curveTypeValues) {
+        QCOMPARE(int(competitiveCurveType(SCTypes(type))), type);
+        QVERIFY(!createCurveModel(SCTypes(type)));
+    }
 }
 
 void TestCurveTypes::servedTypes_data()
