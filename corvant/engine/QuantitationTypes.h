@@ -1,5 +1,6 @@
 #pragma once
-// Records and enumerations of the quantitation interface, shared by the engine and the curve models.
+// Records and enumerations of the quantitation interface, and the table of curve types, shared by the
+// engine, the curve models and the program.
 
 #include "CorvantExport.h"
 
@@ -7,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <iterator>
 #include <limits>
 
 // Settings handed to QuantitativeAnalysis::initialize. The caller owns the record; every
@@ -37,6 +39,121 @@ enum SCTypes {
     SCCIARobustLogistic4PL = 18,
     SCCIARobustLogistic5PL = 19
 };
+
+// How a curve type's model draws its curve.
+enum class CurveForm {
+    Line,
+    Spline,
+    Logistic,
+    TwoComponentLogistic // the DE half below the crossover concentration, the EP half from it on
+};
+
+// The fits that create a type's model.
+enum CurveFits : unsigned {
+    SingleFit = 1, // QuantitativeAnalysis::fitStandardCurve
+    CompetitiveFit = 2 // QuantitativeAnalysis::fitStandardCurveCIA
+};
+
+// What the engine and the program know of one curve type. Every choice that depends on the type
+// and is not the model's own reads its row here.
+struct CurveTypeTraits
+{
+    SCTypes type;
+    // The type whose curve this one is another form of: the standard and competitive forms name the
+    // EC50-form type of the same fit option, every other type names itself.
+    SCTypes baseType;
+    CurveForm form;
+    unsigned fits; // CurveFits
+    // Parameters the residual standard deviation allows for: 5 for the five-parameter logistics,
+    // 4 for the others, the line, the spline and the two-component 4PL included.
+    int parameters;
+    // The fifth parameter is the asymmetry of the EC50 form, which corrects the curve's slope at the EC50.
+    bool ec50Asymmetry;
+    int weightingPower; // a point's weight is 1 / (base + 1e-10)^weightingPower
+    double toleranceDivisor; // of the simplex tolerance handed to the model
+
+    constexpr bool isFiveParameter() const { return parameters == 5; }
+    // A logistic curve has ends, read through end lines; a line or a spline gives every concentration.
+    constexpr bool isLogistic() const
+    {
+        return form == CurveForm::Logistic || form == CurveForm::TwoComponentLogistic;
+    }
+    constexpr bool isFittedBy(CurveFits fit) const { return (fits & fit) != 0; }
+};
+
+// One row per curve type. A new type needs its enumerator above, its row here and its model in
+// createCurveModel.
+inline constexpr CurveTypeTraits curveTypeTable[] = {
+    // type, base type, form, fits, parameters, EC50-form asymmetry, weighting power, tolerance divisor
+    { SCLinear, SCLinear, CurveForm::Line, SingleFit | CompetitiveFit, 4, false, 2, 1.0 },
+    { SCCubicSpline, SCCubicSpline, CurveForm::Spline, SingleFit | CompetitiveFit, 4, false, 2, 1.0 },
+    { SCUni4PL, SCUni4PL, CurveForm::Logistic, SingleFit, 4, false, 2, 1.0 },
+    { SCUni5PL, SCUni5PL, CurveForm::Logistic, SingleFit, 5, true, 2, 100.0 },
+    { SCTwoComp4PL, SCTwoComp4PL, CurveForm::TwoComponentLogistic, SingleFit, 4, false, 2, 1.0 },
+    { SCTwoComp5PL, SCTwoComp5PL, CurveForm::TwoComponentLogistic, SingleFit, 5, true, 2, 1.0 },
+    { SCRobust4PL, SCRobust4PL, CurveForm::Logistic, SingleFit, 4, false, 1, 1.0 },
+    { SCRobust5PL, SCRobust5PL, CurveForm::Logistic, SingleFit, 5, true, 1, 100.0 },
+    { SCStdFormula4PL, SCUni4PL, CurveForm::Logistic, SingleFit, 4, false, 2, 1.0 },
+    { SCStdFormula5PL, SCUni5PL, CurveForm::Logistic, SingleFit, 5, false, 2, 100.0 },
+    { SCCIALogistic4PL, SCUni4PL, CurveForm::Logistic, CompetitiveFit, 4, false, 2, 1.0 },
+    { SCCIALogistic5PL, SCUni5PL, CurveForm::Logistic, CompetitiveFit, 5, false, 2, 1.0 },
+    { SCCIARobustLogistic4PL, SCRobust4PL, CurveForm::Logistic, CompetitiveFit, 4, false, 1, 1.0 },
+    { SCCIARobustLogistic5PL, SCRobust5PL, CurveForm::Logistic, CompetitiveFit, 5, false, 1, 1.0 },
+};
+
+// What a value that is no curve type gets: no fit serves it, and its choices are the common ones.
+inline constexpr CurveTypeTraits unknownCurveType
+    = { SCTypes(0), SCTypes(0), CurveForm::Logistic, 0, 4, false, 2, 1.0 };
+
+// The row of each type value, -1 for none, so that a lookup costs one index.
+inline constexpr int curveTypeValues = 32;
+constexpr bool curveTypesIndexable()
+{
+    for (int k = 0; k < int(std::size(curveTypeTable)); ++k) {
+        const int type = curveTypeTable[k].type;
+        if (type < 0 || type >= curveTypeValues)
+            return false;
+        for (int j = 0; j < k; ++j) {
+            if (curveTypeTable[j].type == type)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(
+    curveTypesIndexable(), "every curve type needs exactly one row and a value below curveTypeValues");
+struct CurveTypeIndex
+{
+    signed char row[curveTypeValues];
+};
+constexpr CurveTypeIndex indexCurveTypes()
+{
+    CurveTypeIndex index {};
+    for (signed char& row : index.row)
+        row = -1;
+    for (int k = 0; k < int(std::size(curveTypeTable)); ++k)
+        index.row[curveTypeTable[k].type] = static_cast<signed char>(k);
+    return index;
+}
+inline constexpr CurveTypeIndex curveTypeIndex = indexCurveTypes();
+
+constexpr const CurveTypeTraits& curveTypeTraits(int type)
+{
+    if (type < 0 || type >= curveTypeValues || curveTypeIndex.row[type] < 0)
+        return unknownCurveType;
+    return curveTypeTable[curveTypeIndex.row[type]];
+}
+
+// The type a competitive curve of this type is fitted as: the competitive fit's form of it, or the
+// type itself when it has none (the competitive fit then serves it only when it serves the type).
+constexpr SCTypes competitiveCurveType(SCTypes type)
+{
+    for (const CurveTypeTraits& row : curveTypeTable) {
+        if (row.baseType == type && row.fits == CompetitiveFit)
+            return row.type;
+    }
+    return type;
+}
 
 // One per estimated concentration.
 enum FittedConcFlag {

@@ -4,10 +4,8 @@
 
 #include "AlgConfig.h"
 #include "AlgLogger.h"
-#include "CurveFitCIALogistic.h"
-#include "CurveFitCIARobustLogistic.h"
-#include "CurveFitCubicSpline.h"
-#include "CurveFitLinear.h"
+#include "CurveFit.h"
+#include "CurveModelFactory.h"
 #include "StandardsRefusal.h"
 #include "Utils.h"
 
@@ -33,24 +31,6 @@ void logFailure(const QString& text, const char* fallback = nullptr)
         logger->log(text, AlgLogger::Fatal);
     else if (fallback)
         std::fputs(fallback, stderr);
-}
-
-std::unique_ptr<CurveFit> createCompetitiveModel(SCTypes type)
-{
-    switch (type) {
-    case SCLinear:
-        return std::make_unique<CurveFitLinear>();
-    case SCCubicSpline:
-        return std::make_unique<CurveFitCubicSpline>();
-    case SCCIALogistic4PL:
-    case SCCIALogistic5PL:
-        return std::make_unique<CurveFitCIALogistic>();
-    case SCCIARobustLogistic4PL:
-    case SCCIARobustLogistic5PL:
-        return std::make_unique<CurveFitCIARobustLogistic>();
-    default:
-        return nullptr;
-    }
 }
 
 // First and last entries for the diagnostic line; an empty list shows as not a number.
@@ -130,7 +110,10 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
     const QString typeText = QString::number(int(type));
     const QString forId = QStringLiteral(" for scID=") + scID;
     slope = 0.0;
-    std::unique_ptr<CurveFit> curve = createCompetitiveModel(type);
+    const CurveTypeTraits& traits = curveTypeTraits(type);
+    std::unique_ptr<CurveFit> curve;
+    if (traits.isFittedBy(CompetitiveFit))
+        curve = createCurveModel(type);
     if (!curve) {
         logFailure(
             QStringLiteral("fitStandardCurveCIA: Not supported standard curve type ") + typeText + forId);
@@ -145,8 +128,7 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
     // Every failure from here on is the model's.
     m_lastFitFailure = FitFailureModel;
 
-    const bool robust = type == SCCIARobustLogistic4PL || type == SCCIARobustLogistic5PL;
-    if (curve->init(robust ? 1 : 2, type, maxIters, tol) != 0) {
+    if (curve->init(traits.weightingPower, type, maxIters, tol / traits.toleranceDivisor) != 0) {
         logFailure(QStringLiteral("fitStandardCurveCIA: Fail to initialize curve fitting instance") + forId);
         return -1;
     }
@@ -202,7 +184,7 @@ int QuantitativeAnalysis::fitStandardCurveCIA(QString scID, const QList<double>&
     const double lo = concentrations[lowIndex];
     const double hi = concentrations.last();
     QList<double> xs(curvePointCount);
-    if (type == SCLinear)
+    if (traits.form == CurveForm::Line)
         Utils().linspace(lo, 1.15 * hi, curvePointCount, xs);
     else
         Utils().logspace(std::floor(std::log10(lo)), std::ceil(std::log10(hi)), curvePointCount, xs);

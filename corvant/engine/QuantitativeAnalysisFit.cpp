@@ -60,7 +60,7 @@ void curveAbscissae(
     const double start = above != sortCs.cend() ? *above : sortCs.last();
     const double last = sortCs.last();
     Utils utils;
-    if (type == SCLinear)
+    if (curveTypeTraits(type).form == CurveForm::Line)
         utils.linspace(start, 1.15 * last, nPoints, xs);
     else
         utils.logspace(std::floor(std::log10(start)), std::ceil(std::log10(last)), nPoints, xs);
@@ -82,6 +82,7 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
     double& LOD, QList<double>& cv, QList<double>& recovery)
 {
     const QString type = QString::number(int(scType));
+    const CurveTypeTraits& traits = curveTypeTraits(scType);
     sortedDEs.clear();
     sortedEPs.clear();
     sortCs.clear();
@@ -105,7 +106,7 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
         int blended = -1;
         if (standardsConsistent(DEs, EPs, concentrations, reps)) {
             DEPsC blender;
-            if (scType == SCTwoComp4PL || scType == SCTwoComp5PL)
+            if (traits.form == CurveForm::TwoComponentLogistic)
                 blended = blender.blendTwoComponent(DEs, EPs, concentrations, reps, sortedDEs, sortedEPs,
                     DEPs, sortCs, sortedReps, mConc, mRatio, mDEP);
             else if (config && (config->OndarSignalDetection || config->FixedDeEpBlend))
@@ -149,7 +150,8 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
             lloqDirection = config->LLOQCalculationDir;
         }
 
-        curve = createCurveModel(scType);
+        if (traits.isFittedBy(SingleFit))
+            curve = createCurveModel(scType);
         if (!curve) {
             logFailure(QStringLiteral("Not supported standard curve type: ") + type
                 + QStringLiteral(" for scID=") + scID);
@@ -158,11 +160,7 @@ int QuantitativeAnalysis::fitStandardCurve(QString scID, const QList<double>& DE
             m_lastFitFailure = FitFailureCurveType;
             return;
         }
-        if (scType == SCUni5PL || scType == SCRobust5PL || scType == SCStdFormula5PL)
-            tol /= 100.0;
-        const int weightingPower = scType == SCRobust4PL || scType == SCRobust5PL ? 1 : 2;
-
-        if (curve->init(weightingPower, scType, maxIters, tol) != 0) {
+        if (curve->init(traits.weightingPower, scType, maxIters, tol / traits.toleranceDivisor) != 0) {
             logFailure(QStringLiteral("Fail to initialize curve fitting instance for scID=") + scID);
             slope = 0.0;
             result = -1;

@@ -28,7 +28,7 @@ QString lineText(const char* head, double estimate, double response, double m, d
 
 bool isLineOnly(int scType)
 {
-    return scType == SCLinear || scType == SCCubicSpline;
+    return !curveTypeTraits(scType).isLogistic();
 }
 
 // Concentration of one response against the curve's range: read off the curve inside, from the

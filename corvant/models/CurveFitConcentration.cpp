@@ -18,11 +18,6 @@ constexpr double SameConcentration = 1.1920928955078125e-07; // 2^-23
 constexpr double SameResponse = 1e-4;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-bool readDirectly(int scType)
-{
-    return scType == SCLinear || scType == SCCubicSpline;
-}
-
 // Both estimates of a response in the top part of the curve and the one kept.
 struct TopEstimate
 {
@@ -131,13 +126,14 @@ int CurveFit::ConcentrationByFittedCurve(const QList<double>& DEs, const QList<d
     // rather than read past their end.
     if (EPs.size() < DEs.size() || expectedConcs.size() < DEs.size())
         return -1;
-    if (readDirectly(m_scType))
+    const CurveTypeTraits& traits = curveTypeTraits(m_scType);
+    if (!traits.isLogistic())
         return ConcentrationByFittedCurveDirect(
             DEs, EPs, expectedConcs, significance, blendedDEPs, xCEs, concIntervals, FCFlags, BCFlags);
 
     double top = 0.0, bottom = 0.0, mConc = 0.0, mDEP = 0.0, mRatio = 0.0;
     GetFitStatistics(&top, &bottom, &mConc, &mDEP, &mRatio);
-    const bool twoComponent = m_scType == SCTwoComp4PL || m_scType == SCTwoComp5PL;
+    const bool twoComponent = traits.form == CurveForm::TwoComponentLogistic;
 
     const qsizetype n = DEs.size();
     const qsizetype firstBlended = blendedDEPs.size();
@@ -217,7 +213,7 @@ int CurveFit::ConcentrationByFittedCurve(const QList<double>& DEPs, QList<double
         if (ConcentrationByFittedCurve(v, conc) != 0)
             result = -1;
     };
-    if (readDirectly(m_scType)) {
+    if (!curveTypeTraits(m_scType).isLogistic()) {
         for (qsizetype i = 0; i < n; ++i)
             inverse(DEPs[i], xCEs[i]);
         return result;

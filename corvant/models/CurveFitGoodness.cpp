@@ -32,11 +32,12 @@ Acceptance acceptanceOf(const QuantitativeAnalysisParams* params)
     return { 100.0 - tolerance, 100.0 + tolerance, double(cvLimit) };
 }
 
-bool isFiveParameter(int scType, bool competitive)
+// Parameters the residual standard deviation allows for. Each kind of goodness counts those of the
+// types its fit creates; a type of the other kind counts four.
+int residualParameters(int scType, bool competitive)
 {
-    if (competitive)
-        return scType == SCCIALogistic5PL || scType == SCCIARobustLogistic5PL;
-    return scType == SCUni5PL || scType == SCTwoComp5PL || scType == SCRobust5PL || scType == SCStdFormula5PL;
+    const CurveTypeTraits& traits = curveTypeTraits(scType);
+    return traits.isFittedBy(competitive ? CompetitiveFit : SingleFit) ? traits.parameters : 4;
 }
 
 } // namespace
@@ -65,7 +66,7 @@ static int standardsGoodness(CurveFit& curve, int scType, double fitMinValue, do
     rSquared = 1.0 - sse / (sst + 1e-10);
 
     if (n > 5)
-        residualSD = std::sqrt(fitMinValue / double(n - (isFiveParameter(scType, competitive) ? 5 : 4)));
+        residualSD = std::sqrt(fitMinValue / double(n - residualParameters(scType, competitive)));
     else
         residualSD = std::sqrt(fitMinValue);
 

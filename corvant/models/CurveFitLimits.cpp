@@ -248,8 +248,7 @@ int CurveFit::CalculateCurveSlope(double& slope)
     double top = 0.0, bottom = 0.0, ec50 = 0.0, hill = 0.0, asymmetry = 0.0;
     GetModelParameters(&top, &bottom, &ec50, &hill, &asymmetry);
     slope = (top - bottom) * hill / (4.0 * ec50);
-    const bool fiveParameter = m_scType == SCUni5PL || m_scType == SCTwoComp5PL || m_scType == SCRobust5PL;
-    if (asymmetry == 1.0 || !fiveParameter)
+    if (asymmetry == 1.0 || !curveTypeTraits(m_scType).ec50Asymmetry)
         return 0;
     const double g = 1.0 / (asymmetry + 1e-7);
     const double base = std::pow(2.0, g);

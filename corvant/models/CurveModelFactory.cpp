@@ -3,6 +3,8 @@
 #include "CurveFit4PL.h"
 #include "CurveFit5PL.h"
 #include "CurveFit5PLStdFormula.h"
+#include "CurveFitCIALogistic.h"
+#include "CurveFitCIARobustLogistic.h"
 #include "CurveFitCubicSpline.h"
 #include "CurveFitLinear.h"
 #include "CurveFitRobust4PL.h"
@@ -32,6 +34,12 @@ std::unique_ptr<CurveFit> createCurveModel(SCTypes type)
     case SCStdFormula4PL:
     case SCStdFormula5PL:
         return std::make_unique<CurveFit5PLStdFormula>();
+    case SCCIALogistic4PL:
+    case SCCIALogistic5PL:
+        return std::make_unique<CurveFitCIALogistic>();
+    case SCCIARobustLogistic4PL:
+    case SCCIARobustLogistic5PL:
+        return std::make_unique<CurveFitCIARobustLogistic>();
     default:
         return nullptr;
     }

@@ -5,5 +5,6 @@
 
 #include <memory>
 
-// The model of a non-competitive curve type, or null for a type the single-curve fit does not serve.
+// The model of a curve type, or null for a value that is no curve type. Which fit may use it is the
+// type's row of curveTypeTable.
 std::unique_ptr<CurveFit> createCurveModel(SCTypes type);

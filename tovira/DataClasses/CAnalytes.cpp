@@ -74,7 +74,7 @@ QList<int> CAnalytes::beadIds() const
 CCurveFitMap CAnalytes::defaultFitMap() const
 {
     CCurveFitMap fits;
-    const int option = CCurveFit::availableFitOptions().first();
+    const int option = CCurveFit::defaultFitOption();
     const QList<int> analyteIds = ids();
     for (int id : analyteIds)
         fits.insert(id, option);

@@ -24,12 +24,6 @@ QMutex& engineMutex()
 constexpr int curvePointCount = 50;
 constexpr double significance = 0.05;
 
-bool isFivePLOption(CCurveFit::FitOption option)
-{
-    return option == CCurveFit::FivePL || option == CCurveFit::TwoComponent5PL
-        || option == CCurveFit::Robust5PL;
-}
-
 bool isUnknownWell(const CWellData& well)
 {
     return well.group().type() == CGroupData::Unknown;
@@ -56,6 +50,20 @@ QList<double> responsesOf(const QList<CWellData>& wells, int analyteId)
     return responses;
 }
 
+// Every curve type the engine knows, with the option it reports as: that of the type it is a form of.
+QMap<int, int> typeToFitOption()
+{
+    QMap<int, int> map;
+    const QList<CCurveFit::FitOption> options = CCurveFit::fitOptions();
+    for (const CurveTypeTraits& row : curveTypeTable) {
+        for (CCurveFit::FitOption option : options) {
+            if (CCurveFit::engineType(option) == row.baseType)
+                map.insert(row.type, option);
+        }
+    }
+    return map;
+}
+
 CurveFitFailure failureOf(FitFailure engineFailure)
 {
     switch (engineFailure) {
@@ -79,13 +87,7 @@ CurveFittingApi::CurveFittingApi(QSharedPointer<CInstrumentConfigurationFile> in
     QSharedPointer<CUserConfigurationFile> userConfiguration)
     : m_instrumentConfiguration(std::move(instrumentConfiguration))
     , m_userConfiguration(std::move(userConfiguration))
-    , m_scTypeToFitOption { { SCLinear, CCurveFit::Linear }, { SCCubicSpline, CCurveFit::CubicSpline },
-        { SCUni4PL, CCurveFit::FourPL }, { SCUni5PL, CCurveFit::FivePL },
-        { SCTwoComp4PL, CCurveFit::TwoComponent4PL }, { SCTwoComp5PL, CCurveFit::TwoComponent5PL },
-        { SCRobust4PL, CCurveFit::Robust4PL }, { SCRobust5PL, CCurveFit::Robust5PL },
-        { SCStdFormula4PL, CCurveFit::FourPL }, { SCStdFormula5PL, CCurveFit::FivePL },
-        { SCCIALogistic4PL, CCurveFit::FourPL }, { SCCIALogistic5PL, CCurveFit::FivePL },
-        { SCCIARobustLogistic4PL, CCurveFit::Robust4PL }, { SCCIARobustLogistic5PL, CCurveFit::Robust5PL } }
+    , m_scTypeToFitOption(typeToFitOption())
 {
     m_algorithmParams.reserved = 0;
     m_algorithmParams.mddCoeff = 2.5;
@@ -182,28 +184,8 @@ bool CurveFittingApi::isCompetitiveAssay(
 
 SCTypes CurveFittingApi::scTypeFor(const CCurveFit::FitOption& fitOption, bool competitive) const
 {
-    int type = SCUni4PL;
-    for (auto it = m_scTypeToFitOption.cbegin(); it != m_scTypeToFitOption.cend(); ++it) {
-        if (it.value() == fitOption) {
-            type = it.key();
-            break;
-        }
-    }
-    if (competitive) {
-        switch (type) {
-        case SCUni4PL:
-            return SCCIALogistic4PL;
-        case SCUni5PL:
-            return SCCIALogistic5PL;
-        case SCRobust4PL:
-            return SCCIARobustLogistic4PL;
-        case SCRobust5PL:
-            return SCCIARobustLogistic5PL;
-        default:
-            break;
-        }
-    }
-    return SCTypes(type);
+    const SCTypes type = CCurveFit::engineType(fitOption);
+    return competitive ? competitiveCurveType(type) : type;
 }
 
 CCurveFit::FitOption CurveFittingApi::fitOptionFor(SCTypes type) const
@@ -224,7 +206,7 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
     competitive = isCompetitiveAssay(responses, replicateCounts);
     const SCTypes type = scTypeFor(fitOption, competitive);
 
-    if (type == SCCubicSpline && replicateCounts.size() < 6) {
+    if (curveTypeTraits(type).form == CurveForm::Spline && replicateCounts.size() < 6) {
         why = responses.isEmpty() ? CurveFitFailure::NoPoints : CurveFitFailure::TooFewSplineLevels;
         return;
     }
@@ -269,7 +251,8 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
         }
         const CurveSummary& summary = m_engine->m_summary;
         fitMdd = summary.MDC;
-        if (fitOption == CCurveFit::CubicSpline) {
+        const CCurveFit::EquationForm form = CCurveFit::equationForm(fitOption);
+        if (form == CCurveFit::EquationForm::SplineKnots) {
             int segments = 0;
             QList<QList<double>> knots;
             if (m_engine->getFittedCurveParameters(id, segments, knots) != 0 || segments < 0
@@ -285,7 +268,7 @@ void CurveFittingApi::fitStandardCurve(const QList<double>& responses, const QLi
             }
         } else {
             fitParameters << summary.bottom << summary.slope << summary.EC50 << summary.top;
-            if (isFivePLOption(fitOption))
+            if (form == CCurveFit::EquationForm::FiveParameterLogistic)
                 fitParameters << summary.asymmetry;
         }
         if (competitive)

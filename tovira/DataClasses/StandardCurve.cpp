@@ -134,32 +134,30 @@ QString StandardCurve::equation() const
 {
     const QList<double>& p = m_parameters;
     const qsizetype n = p.size();
-    switch (m_fitOption) {
-    case CCurveFit::FourPL:
-    case CCurveFit::TwoComponent4PL:
-    case CCurveFit::Robust4PL:
+    switch (CCurveFit::equationForm(m_fitOption)) {
+    case CCurveFit::EquationForm::FourParameterLogistic:
         if (n >= 4) {
             return (m_isCompetitive ? fourPLCompetitiveText : fourPLText)
                 .arg(fixed(p[0], 2), fixed(p[1], 6), fixed(p[2], 2), fixed(p[3], 2));
         }
         break;
-    case CCurveFit::FivePL:
-    case CCurveFit::TwoComponent5PL:
-    case CCurveFit::Robust5PL:
+    case CCurveFit::EquationForm::FiveParameterLogistic:
         if (n >= 5) {
             return (m_isCompetitive ? fivePLCompetitiveText : fivePLText)
                 .arg(fixed(p[0], 2), fixed(p[1], 6), fixed(p[2], 2), fixed(p[3], 2), fixed(p[4], 6));
         }
         break;
-    case CCurveFit::Linear:
+    case CCurveFit::EquationForm::Line:
         if (n >= 2)
             return linearText.arg(fixed(p.last(), 2), fixed(p[0], 2));
         break;
-    case CCurveFit::CubicSpline:
+    case CCurveFit::EquationForm::SplineKnots:
         if (n > 12 && p[0] == 3.0) {
             return knotText(knotXText, p, 1) + QLatin1Char(' ') + knotText(knotYText, p, 5) + QLatin1Char(' ')
                 + knotText(knotSlopeText, p, 9);
         }
+        break;
+    case CCurveFit::EquationForm::None:
         break;
     }
     QStringList values;

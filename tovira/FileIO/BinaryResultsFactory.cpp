@@ -328,7 +328,7 @@ bool TestLoader::curve(const QVariantList& list, bool external)
     CCurveFitMap fit;
     for (int j = 0; j < analyteCount; ++j) {
         const int option = values.integer(4 + j);
-        if (option < CCurveFit::FourPL || option > CCurveFit::CubicSpline)
+        if (!CCurveFit::isFitOption(option))
             values.fail();
         fit.insert(m_analytes->idAt(j), option);
     }

@@ -496,7 +496,7 @@ void DocumentParser::parseStandards(int experimentId, QList<int>& curveSampleGro
                 if (!once(seen))
                     return;
                 const int value = toInt(text());
-                if (value < CCurveFit::FourPL || value > CCurveFit::CubicSpline) {
+                if (!CCurveFit::isFitOption(value)) {
                     fail(QStringLiteral("Fit option out of range: %1").arg(value));
                     return;
                 }

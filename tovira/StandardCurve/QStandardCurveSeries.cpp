@@ -475,17 +475,16 @@ QString QStandardCurveSeries::figuresText(const QString& displayName, int fitOpt
 
 QStringList QStandardCurveSeries::parameterLines(int fitOption, const QList<double>& p)
 {
+    const CCurveFit::EquationForm form = CCurveFit::equationForm(CCurveFit::FitOption(fitOption));
     QStringList names;
-    switch (fitOption) {
-    case CCurveFit::Linear:
+    switch (form) {
+    case CCurveFit::EquationForm::Line:
         names = QStringList { QStringLiteral("m"), QStringLiteral("b") };
         break;
-    case CCurveFit::CubicSpline:
+    case CCurveFit::EquationForm::SplineKnots:
         names = QStringList { QStringLiteral("kx"), QStringLiteral("ky"), QStringLiteral("kyp") };
         break;
-    case CCurveFit::FivePL:
-    case CCurveFit::TwoComponent5PL:
-    case CCurveFit::Robust5PL:
+    case CCurveFit::EquationForm::FiveParameterLogistic:
         names = QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
             QStringLiteral("D"), QStringLiteral("G") };
         break;
@@ -498,9 +497,9 @@ QStringList QStandardCurveSeries::parameterLines(int fitOption, const QList<doub
     const qsizetype n = p.size();
     const auto number = [](double value) { return QString::number(value, 'f', 2); };
     QStringList values;
-    if (fitOption == CCurveFit::Linear && n >= 2) {
+    if (form == CCurveFit::EquationForm::Line && n >= 2) {
         values = QStringList { number(p.at(n - 1)), number(p.at(0)) };
-    } else if (fitOption == CCurveFit::CubicSpline && n > 12) {
+    } else if (form == CCurveFit::EquationForm::SplineKnots && n > 12) {
         for (int first : { 1, 5, 9 }) {
             values.append(QStringLiteral("(%1 %2 %3 %4)")
                               .arg(p.at(first), 0, 'f', 2)
@@ -511,9 +510,7 @@ QStringList QStandardCurveSeries::parameterLines(int fitOption, const QList<doub
     } else if (n > 3) {
         for (int i = 0; i < 4; ++i)
             values.append(number(p.at(i)));
-        const bool fivePL = fitOption == CCurveFit::FivePL || fitOption == CCurveFit::TwoComponent5PL
-            || fitOption == CCurveFit::Robust5PL;
-        if (fivePL && n > 4)
+        if (form == CCurveFit::EquationForm::FiveParameterLogistic && n > 4)
             values.append(number(p.at(4)));
     }
 

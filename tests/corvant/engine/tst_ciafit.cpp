@@ -332,6 +332,10 @@ void tst_CiaFit::failedFitChangesNothing_data()
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("expected");
     QTest::newRow("non-competitive type") << int(SCUni4PL) << false << 50 << -2;
+    for (int type :
+        { SCUni5PL, SCTwoComp4PL, SCTwoComp5PL, SCRobust4PL, SCRobust5PL, SCStdFormula4PL, SCStdFormula5PL })
+        QTest::newRow(qPrintable(QStringLiteral("non-competitive type %1").arg(type)))
+            << type << false << 50 << -2;
     QTest::newRow("no such type") << 7 << false << 50 << -2;
     QTest::newRow("nothing to draw") << int(SCCIALogistic4PL) << true << 50 << -1;
     QTest::newRow("one curve point") << int(SCCIALogistic4PL) << false << 1 << -1;

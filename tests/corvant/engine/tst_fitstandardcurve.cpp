@@ -248,6 +248,8 @@ void TestFitStandardCurve::unsupportedTypes_data()
     QTest::addColumn<int>("type");
     QTest::newRow("7") << 7;
     QTest::newRow("competitive 16") << 16;
+    QTest::newRow("competitive 17") << 17;
+    QTest::newRow("competitive 18") << 18;
     QTest::newRow("competitive 19") << 19;
     QTest::newRow("0") << 0;
 }

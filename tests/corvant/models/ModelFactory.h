@@ -19,13 +19,12 @@ inline std::unique_ptr<CurveFit> makeCurveModel(int type)
     return createCurveModel(static_cast<SCTypes>(type));
 }
 
-// The engine's settings for a type: weighting power 1 for the robust types, tolerance divided
-// by 100 for the five-parameter EC50, robust and standard forms.
+// The engine's settings for a type, from its row of the curve-type table.
 inline int weightingPowerOf(int type)
 {
-    return type == SCRobust4PL || type == SCRobust5PL ? 1 : 2;
+    return curveTypeTraits(type).weightingPower;
 }
 inline double toleranceOf(int type, double tol)
 {
-    return type == SCUni5PL || type == SCRobust5PL || type == SCStdFormula5PL ? tol / 100 : tol;
+    return tol / curveTypeTraits(type).toleranceDivisor;
 }

@@ -233,6 +233,12 @@ void TestGoodness::residualSd_data()
     QTest::newRow("competitive robust 5PL, 8 wells") << int(SCCIARobustLogistic5PL) << true << 8 << 3.0;
     QTest::newRow("competitive 4PL, 8 wells") << int(SCCIALogistic4PL) << true << 8 << 4.0;
     QTest::newRow("competitive rule for a non-competitive 5PL") << int(SCUni5PL) << true << 8 << 4.0;
+    QTest::newRow("non-competitive rule for a competitive 5PL") << int(SCCIALogistic5PL) << false << 8 << 4.0;
+    QTest::newRow("linear, 8 wells") << int(SCLinear) << false << 8 << 4.0;
+    QTest::newRow("competitive linear, 8 wells") << int(SCLinear) << true << 8 << 4.0;
+    QTest::newRow("cubic spline, 8 wells") << int(SCCubicSpline) << false << 8 << 4.0;
+    QTest::newRow("two-component 4PL, 8 wells") << int(SCTwoComp4PL) << false << 8 << 4.0;
+    QTest::newRow("no such type, 8 wells") << 7 << false << 8 << 4.0;
 }
 
 void TestGoodness::residualSd()

@@ -342,6 +342,9 @@ void TestLimits::curveSlope_data()
     QTest::newRow("two-component 5PL") << int(SCTwoComp5PL) << 0.8 << 1.7 << true;
     QTest::newRow("robust 5PL") << int(SCRobust5PL) << 2.0 << 3.0 << true;
     QTest::newRow("standard-formula 5PL") << int(SCStdFormula5PL) << 1.2 << 0.5 << false;
+    QTest::newRow("competitive 5PL") << int(SCCIALogistic5PL) << 1.2 << 0.5 << false;
+    QTest::newRow("competitive robust 5PL") << int(SCCIARobustLogistic5PL) << 1.2 << 0.5 << false;
+    QTest::newRow("no such type") << 7 << 1.2 << 0.5 << false;
     QTest::newRow("negative asymmetry: power of a negative number") << int(SCUni5PL) << 1.2 << -0.5 << false;
 }
 

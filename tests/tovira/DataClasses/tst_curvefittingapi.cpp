@@ -121,7 +121,10 @@ private slots:
         QTest::newRow("competitive Robust 5PL") << 4 << true << 19;
         QTest::newRow("competitive Linear") << 6 << true << 2;
         QTest::newRow("competitive 2C 4PL") << 2 << true << 6;
+        QTest::newRow("competitive 2C 5PL") << 3 << true << 8;
+        QTest::newRow("competitive Cubic Spline") << 7 << true << 3;
         QTest::newRow("unknown option") << 42 << false << 4;
+        QTest::newRow("competitive unknown option") << 42 << true << 16;
     }
 
     void curveTypeOfOption()
@@ -138,6 +141,62 @@ private slots:
         QCOMPARE(m_api->fitOptionFor(SCCIARobustLogistic4PL), CCurveFit::Robust4PL);
         QCOMPARE(m_api->fitOptionFor(SCStdFormula5PL), CCurveFit::FivePL);
         QCOMPARE(m_api->fitOptionFor(SCTypes(11)), CCurveFit::FourPL);
+    }
+
+    // The option the engine's answer stands for, for every curve type it knows and a few it does not.
+    void optionOfEveryCurveType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("option");
+        const QList<std::pair<int, int>> map { { 2, 6 }, { 3, 7 }, { 4, 0 }, { 5, 1 }, { 6, 2 }, { 8, 3 },
+            { 9, 5 }, { 10, 4 }, { 14, 0 }, { 15, 1 }, { 16, 0 }, { 17, 1 }, { 18, 5 }, { 19, 4 } };
+        for (const auto& [type, option] : map)
+            QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type << option;
+        for (int type : { 0, 1, 7, 11, 12, 13, 20 })
+            QTest::newRow(qPrintable(QStringLiteral("no type %1").arg(type))) << type << 0;
+    }
+
+    void optionOfEveryCurveType()
+    {
+        QFETCH(int, type);
+        QFETCH(int, option);
+        QCOMPARE(int(m_api->fitOptionFor(SCTypes(type))), option);
+    }
+
+    void parameterLayout_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("falling");
+        QTest::addColumn<int>("count");
+        QTest::newRow("4PL") << 0 << false << 4;
+        QTest::newRow("5PL") << 1 << false << 5;
+        QTest::newRow("2C 4PL") << 2 << false << 4;
+        QTest::newRow("2C 5PL") << 3 << false << 5;
+        QTest::newRow("Robust 5PL") << 4 << false << 5;
+        QTest::newRow("Robust 4PL") << 5 << false << 4;
+        QTest::newRow("Linear") << 6 << false << 4;
+        QTest::newRow("competitive 4PL") << 0 << true << 4;
+        QTest::newRow("competitive 5PL") << 1 << true << 5;
+        QTest::newRow("competitive Robust 5PL") << 4 << true << 5;
+        QTest::newRow("competitive Robust 4PL") << 5 << true << 4;
+        QTest::newRow("competitive Linear") << 6 << true << 4;
+    }
+
+    // Bottom, slope, EC50 and top, and the asymmetry for the five-parameter options only.
+    void parameterLayout()
+    {
+        QFETCH(int, option);
+        QFETCH(bool, falling);
+        QFETCH(int, count);
+        const Fit f = fit(*m_api, standardPoints(8, falling ? CurveFixture::falling : rising),
+            CCurveFit::FitOption(option));
+        QCOMPARE(f.competitive, falling);
+        QVERIFY(!f.id.isEmpty());
+        QCOMPARE(f.parameters.size(), count);
+        if (option == CCurveFit::Linear) {
+            QCOMPARE(f.parameters[1], 0.0);
+            QCOMPARE(f.parameters[2], 0.0);
+        }
     }
 
     void competitiveDecision_data()

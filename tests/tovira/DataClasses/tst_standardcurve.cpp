@@ -205,6 +205,44 @@ private slots:
         }
     }
 
+    void equationOfEveryOption_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("falling");
+        QTest::addColumn<QString>("format"); // %1 bottom, %2 slope, %3 EC50, %4 top, %5 asymmetry
+        const QString four = QStringLiteral("y = %1 + (%4 - %1)/(1 + (%3/x)^%2)");
+        const QString fourDown = QStringLiteral("y = %4 + (%1 - %4)/(1 + (x/%3)^%2)");
+        const QString five = QStringLiteral("y = %1 + (%4 - %1)/((1 + (%3/x)^%2))^%5");
+        const QString fiveDown = QStringLiteral("y = %4 + (%1 - %4)/((1 + (x/%3)^%2))^%5");
+        QTest::newRow("4PL") << 0 << false << four;
+        QTest::newRow("5PL") << 1 << false << five;
+        QTest::newRow("2C 4PL") << 2 << false << four;
+        QTest::newRow("2C 5PL") << 3 << false << five;
+        QTest::newRow("Robust 5PL") << 4 << false << five;
+        QTest::newRow("Robust 4PL") << 5 << false << four;
+        QTest::newRow("competitive 5PL") << 1 << true << fiveDown;
+        QTest::newRow("competitive Robust 5PL") << 4 << true << fiveDown;
+        QTest::newRow("competitive Robust 4PL") << 5 << true << fourDown;
+    }
+
+    // The logistic options with the text of their parameter count, filled as documented.
+    void equationOfEveryOption()
+    {
+        QFETCH(int, option);
+        QFETCH(bool, falling);
+        QFETCH(QString, format);
+        const StandardCurve curve
+            = fitted(seriesPlate(falling ? CurveFixture::falling : rising), CCurveFit::FitOption(option));
+        QCOMPARE(curve.isCompetitive(), falling);
+        const QList<double> p = curve.parameters();
+        const bool fiveParameters = format.contains(QStringLiteral("%5"));
+        QCOMPARE(p.size(), fiveParameters ? 5 : 4);
+        QString expected = format.arg(fixed(p[0], 2), fixed(p[1], 6), fixed(p[2], 2), fixed(p[3], 2));
+        if (fiveParameters)
+            expected = expected.arg(fixed(p[4], 6));
+        QCOMPARE(curve.equation(), expected);
+    }
+
     void slopeValidity()
     {
         QVERIFY(!StandardCurve().hasValidSlope());
