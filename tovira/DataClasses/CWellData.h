@@ -2,11 +2,56 @@
 
 #include "CGroupData.h"
 
+#include <QList>
 #include <QMap>
 #include <QMetaType>
 #include <QString>
 
 class QDataStream;
+
+// The per-analyte values of a well (CWellData). A well holds hundreds of analytes when a panel is
+// large, so they are kept as one small record per analyte in a sorted array rather than as maps;
+// a field reads as its default until its bit is set.
+namespace WellValues {
+
+enum Field : quint8 {
+    ExpectedConcentration = 0x01,
+    Response = 0x02,
+    DilutionFactor = 0x04,
+    Outlier = 0x08,
+    RawSignals = 0x10, // the analyte has raw-signal values, possibly none by name
+};
+
+// A field that is not set holds its default, so records compare field by field.
+struct Analyte
+{
+    int analyte = 0;
+    quint8 fields = 0;
+    bool outlier = false;
+    double expectedConcentration = 0.0;
+    double response = 0.0;
+    double dilutionFactor = 1.0;
+};
+
+// One named raw-signal value; names repeat from analyte to analyte and share their text.
+struct RawSignal
+{
+    int analyte = 0;
+    QString name;
+    double value = 0.0;
+};
+
+struct Reason
+{
+    int analyte = 0;
+    QString text;
+};
+
+} // namespace WellValues
+
+Q_DECLARE_TYPEINFO(WellValues::Analyte, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(WellValues::RawSignal, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(WellValues::Reason, Q_RELOCATABLE_TYPE);
 
 // Content of one well: sample id, group, replicate set, run status and the per-analyte values.
 // An analyte without an entry reads as the field's default.
@@ -17,16 +62,16 @@ public:
     // The activity flag and the three auxiliary values are fixed at construction.
     CWellData(bool isActive, double auxValue1, double auxValue2, double auxValue3);
 
-    double expectedConcentration(int analyte) const { return m_expectedConcentrations.value(analyte, 0.0); }
-    double response(int analyte) const { return m_responses.value(analyte, 0.0); }
-    double dilutionFactor(int analyte) const { return m_dilutionFactors.value(analyte, 1.0); }
-    QMap<QString, double> rawSignalValues(int analyte) const { return m_rawSignalValues.value(analyte); }
-    bool isOutlier(int analyte) const { return m_outliers.value(analyte, false); }
-    QString outlierReason(int analyte) const { return m_outlierReasons.value(analyte); }
+    double expectedConcentration(int analyte) const;
+    double response(int analyte) const;
+    double dilutionFactor(int analyte) const;
+    QMap<QString, double> rawSignalValues(int analyte) const;
+    bool isOutlier(int analyte) const;
+    QString outlierReason(int analyte) const;
 
     QString sampleId() const { return m_sampleId; }
-    QMap<int, double> expectedConcentrations() const { return m_expectedConcentrations; }
-    QMap<int, double> dilutionFactors() const { return m_dilutionFactors; }
+    QMap<int, double> expectedConcentrations() const;
+    QMap<int, double> dilutionFactors() const;
     CGroupData group() const { return m_group; }
     int replicateGroup() const { return m_replicateGroup; }
     int runStatus() const { return m_runStatus; }
@@ -58,15 +103,22 @@ public:
 private:
     friend QDataStream& operator>>(QDataStream& stream, CWellData& well);
 
+    using AnalyteValues = WellValues::Analyte;
+    using RawSignal = WellValues::RawSignal;
+    using Reason = WellValues::Reason;
+
+    const AnalyteValues* find(int analyte) const;
+    AnalyteValues& entry(int analyte);
+    QMap<int, double> fieldMap(WellValues::Field field, double AnalyteValues::*value) const;
+    void setRawSignal(int analyte, const QString& name, double value);
+    void removeRawSignals(int analyte);
     template <typename Apply> void forAnalytes(int analyte, Apply apply);
 
     QString m_sampleId = QStringLiteral("");
-    QMap<int, double> m_expectedConcentrations;
-    QMap<int, double> m_responses;
-    QMap<int, double> m_dilutionFactors;
-    QMap<int, QMap<QString, double>> m_rawSignalValues;
-    QMap<int, bool> m_outliers;
-    QMap<int, QString> m_outlierReasons;
+    QList<AnalyteValues> m_analytes; // sorted by analyte; each with at least one field set
+    QList<RawSignal> m_rawSignals; // sorted by analyte, then by name
+    QList<Reason> m_reasons; // sorted by analyte
+    qsizetype m_lastEntry = -1; // the record the last setter changed, where the next one often is
     CGroupData m_group { CGroupData::Blank };
     bool m_isActive = true;
     int m_replicateGroup = 0;
