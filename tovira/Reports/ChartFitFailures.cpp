@@ -29,13 +29,17 @@ ChartFitFailures::ChartFitFailures(const QStandardCurveChart* chart)
     for (int row = 0; row < model->rowCount(); ++row) {
         if (!model->isCurveVisible(row))
             continue;
-        const StandardCurve curve = plates->standardCurve(
-            model->curveName(row), CCurveFit::FitOption(model->fitOption(row)), model->analyteId());
-        if (curve.hasFit())
-            m_anyFitted = true;
-        else
-            m_sentences.append(CurveFitFailureText::sentence(curve));
+        add(plates->standardCurve(
+            model->curveName(row), CCurveFit::FitOption(model->fitOption(row)), model->analyteId()));
     }
+}
+
+void ChartFitFailures::add(const StandardCurve& curve)
+{
+    if (curve.hasFit())
+        m_anyFitted = true;
+    else
+        m_sentences.append(CurveFitFailureText::sentence(curve));
 }
 
 ChartFitFailures ChartFitFailures::ofView(const QGraphicsView* view)
@@ -72,8 +76,8 @@ qreal ChartFitFailures::bandHeight(qreal width) const
 void ChartFitFailures::paint(QPainter& painter, const QRectF& area) const
 {
     painter.save();
-    painter.fillRect(area, QColor(240, 240, 240));
-    painter.setPen(QColor(128, 128, 128));
+    painter.fillRect(area, CurveFitFailureText::messageGround());
+    painter.setPen(CurveFitFailureText::messageColour());
     painter.setFont(font());
     painter.drawText(area.adjusted(margin, margin, -margin, -margin), textFlags, text());
     painter.restore();

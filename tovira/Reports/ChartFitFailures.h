@@ -8,6 +8,7 @@ class QFont;
 class QGraphicsView;
 class QPainter;
 class QStandardCurveChart;
+class StandardCurve;
 
 // Why the curves a standard-curve chart shows have no fit, told as the experiment page tells it:
 // the sentence of CurveFitFailureText for each visible curve without a fit, in curve order. A
@@ -21,6 +22,9 @@ public:
     explicit ChartFitFailures(const QStandardCurveChart* chart);
     // Those of the standard-curve chart a view shows; nothing to tell for another view.
     static ChartFitFailures ofView(const QGraphicsView* view);
+
+    // Counts a curve the chart shows: its sentence when it has no fit.
+    void add(const StandardCurve& curve);
 
     bool isEmpty() const { return m_sentences.isEmpty(); }
     QStringList sentences() const { return m_sentences; }

@@ -1,5 +1,6 @@
 #include "PdfReportSection.h"
 
+#include "CurveFitFailureText.h"
 #include "CustomDataRole.h"
 
 #include <QAbstractItemModel>
@@ -56,13 +57,14 @@ void PdfReportSection::addTextBox(const QString& text, int width, int height)
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines)
         line = line.toHtmlEscaped();
-    m_html += QStringLiteral("<table cellpadding='24' bgcolor='#f0f0f0'");
+    m_html += QStringLiteral("<table cellpadding='24' bgcolor='%1'")
+                  .arg(CurveFitFailureText::messageGround().name());
     if (width >= 0)
         m_html += QStringLiteral(" width='%1'").arg(width);
     if (height >= 0)
         m_html += QStringLiteral(" height='%1'").arg(height);
-    m_html
-        += QStringLiteral("><tr><td align='center' valign='middle' style='color:#808080; font-size:12px;'>")
+    m_html += QStringLiteral("><tr><td align='center' valign='middle' style='color:%1; font-size:12px;'>")
+                  .arg(CurveFitFailureText::messageColour().name())
         + lines.join(QStringLiteral("<br/>")) + QStringLiteral("</td></tr></table><br/>");
 }
 

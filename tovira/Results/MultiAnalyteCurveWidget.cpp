@@ -281,17 +281,14 @@ void MultiAnalyteCurveWidget::drawPendingChart(int analyteId, const PendingChart
             chart->removeAllSeries();
         m_fitMessages.remove(analyteId);
     }
-    FitMessage& message = m_fitMessages[analyteId];
+    ChartFitFailures& failures = m_fitMessages[analyteId];
     for (const CurveLine& line : pending.lines) {
         const StandardCurve curve
             = m_test->plates()->standardCurve(line.standardName, line.fit, line.analyteId);
         drawCurve(line, curve, pending.labels);
-        if (curve.hasFit())
-            message.anyFitted = true;
-        else
-            message.sentences.append(CurveFitFailureText::sentence(curve));
+        failures.add(curve);
     }
-    showFitMessage(analyteId, message, pending.labels);
+    showFitMessage(analyteId, failures, pending.labels);
     // Lines placed one by one match no signature: the next showCurves draws the analyte anew.
     if (pending.shown)
         m_drawn.insert(analyteId, std::move(signature));
@@ -300,13 +297,13 @@ void MultiAnalyteCurveWidget::drawPendingChart(int analyteId, const PendingChart
 }
 
 void MultiAnalyteCurveWidget::showFitMessage(
-    int analyteId, const FitMessage& message, const ChartLabels& labels)
+    int analyteId, const ChartFitFailures& failures, const ChartLabels& labels)
 {
     QChartView* view = m_views.value(analyteId);
     if (!view)
         return;
     QLabel* label = m_messageLabels.value(analyteId);
-    if (message.sentences.isEmpty()) {
+    if (failures.isEmpty()) {
         if (label)
             label->hide();
         if (view->isHidden())
@@ -330,8 +327,8 @@ void MultiAnalyteCurveWidget::showFitMessage(
     }
     // With no curve fitted the chart would show empty axes: the sentences take its place, under the
     // analyte's name, which its title showed.
-    const bool chartShown = message.anyFitted;
-    QString text = message.sentences.join(QStringLiteral("\n\n"));
+    const bool chartShown = !failures.replaceChart();
+    QString text = failures.text();
     if (!chartShown && !labels.name.isEmpty())
         text = labels.name + QStringLiteral("\n\n") + text;
     label->setText(text);

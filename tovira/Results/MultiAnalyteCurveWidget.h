@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCurveFit.h"
+#include "ChartFitFailures.h"
 
 #include <QColor>
 #include <QHash>
@@ -80,12 +81,6 @@ private:
         QString units;
         QString response;
     };
-    // The fits of the lines on an analyte's chart.
-    struct FitMessage
-    {
-        QStringList sentences;
-        bool anyFitted = false;
-    };
     // What is still to be drawn on an analyte's chart.
     struct PendingChart
     {
@@ -106,7 +101,7 @@ private:
     bool drawnAsShown(int analyteId) const;
     ChartLabels labelsOf(int analyteId) const;
     void drawCurve(const CurveLine& line, const StandardCurve& curve, const ChartLabels& labels);
-    void showFitMessage(int analyteId, const FitMessage& message, const ChartLabels& labels);
+    void showFitMessage(int analyteId, const ChartFitFailures& failures, const ChartLabels& labels);
     // Gives a new analyte the next free place. Its chart view is made at once while the rows made so
     // far may still change the grid's size hint, otherwise when the grid is shown or asked.
     void placeChart(int analyteId);
@@ -131,7 +126,8 @@ private:
     QHash<int, QPointer<QChartView>> m_views;
     QHash<int, QVBoxLayout*> m_boxes;
     QHash<int, QLabel*> m_messageLabels;
-    QHash<int, FitMessage> m_fitMessages;
+    // The fits of the lines on each analyte's chart.
+    QHash<int, ChartFitFailures> m_fitMessages;
     // Analytes with a place but no chart view yet, in the order of their places.
     QList<int> m_waitingViews;
     QHash<int, QStringList> m_drawn;

@@ -76,11 +76,22 @@ QString sentence(const StandardCurve& curve)
     return text;
 }
 
+QColor messageColour()
+{
+    return QColor(128, 128, 128);
+}
+
+QColor messageGround()
+{
+    return QColor(240, 240, 240);
+}
+
 void styleMessageLabel(QLabel* label)
 {
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("QLabel { color: gray; background-color: rgb(240, 240, 240); }"));
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; }")
+                             .arg(messageColour().name(), messageGround().name()));
     QFont font = label->font();
     font.setPointSize(12);
     label->setFont(font);

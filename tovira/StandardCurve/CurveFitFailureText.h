@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class QLabel;
@@ -11,6 +12,10 @@ namespace CurveFitFailureText {
 // One sentence naming the curve and why it has no fit, then what the user can do about it; empty
 // for a fitted curve.
 QString sentence(const StandardCurve& curve);
+
+// The colours of the chart area's messages, wherever they are drawn: grey words on light grey.
+QColor messageColour();
+QColor messageGround();
 
 // Gives a label the look of the chart area's messages: grey words, centred and wrapped, at 12 points
 // on a light grey ground.
