@@ -121,7 +121,9 @@ const QList<ExperimentExports::Entry>& ExperimentExports::entries()
             ":/resources/PDF 2-48.png", ".pdf",
             QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "PDF files (*.pdf)"), nullptr, ToolBar | ExportMenu,
             QuantitativeOnly, WithCurves,
-            [](ExperimentExports& exports, const Entry&, const Request&) { exports.exportPdf(); } },
+            [](ExperimentExports& exports, const Entry& entry, const Request&) {
+                exports.exportPdf(entry);
+            } },
         { "actionCopy_Curve_Plot", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Copy Curve Plot"), nullptr,
             nullptr, nullptr, nullptr, nullptr, ChartMenu, AnyExperiment, Always,
             [](ExperimentExports&, const Entry&, const Request& request) {
@@ -131,15 +133,15 @@ const QList<ExperimentExports::Entry>& ExperimentExports::entries()
             QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Save the standard curve plot as a PNG file"),
             nullptr, ".png", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "PNG files (*.png)"), nullptr,
             ChartMenu, AnyExperiment, Always,
-            [](ExperimentExports& exports, const Entry&, const Request& request) {
-                exports.saveCurvePlotPng(request.chartView, request.pageName);
+            [](ExperimentExports& exports, const Entry& entry, const Request& request) {
+                exports.saveCurvePlotPng(entry, request.chartView, request.pageName);
             } },
         { "actionSave_Curve_Plot_as_SVG",
             QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "Save Curve Plot as SVG..."), nullptr, nullptr,
             ".svg", QT_TRANSLATE_NOOP("AnalyzeExperimentWidget", "SVG files (*.svg)"), nullptr, ChartMenu,
             AnyExperiment, Always,
-            [](ExperimentExports& exports, const Entry&, const Request& request) {
-                exports.saveCurvePlotSvg(request.chartView, request.pageName);
+            [](ExperimentExports& exports, const Entry& entry, const Request& request) {
+                exports.saveCurvePlotSvg(entry, request.chartView, request.pageName);
             } },
     };
     return table;
@@ -177,6 +179,16 @@ void ExperimentExports::run(const Entry& entry, Request request)
     entry.run(*this, entry, request);
 }
 
+QString ExperimentExports::fileName(const Entry& entry, const QString& stem)
+{
+    return stem + QString::fromLatin1(entry.extension);
+}
+
+QUrl ExperimentExports::askSaveUrl(ReportFileExport& file, const Entry& entry, const QString& name)
+{
+    return file.askSaveUrl(name, entry.filterText(), QString::fromLatin1(entry.extension));
+}
+
 QString ExperimentExports::experimentName() const
 {
     const CExperimentData* experiment = m_test->experiments()->byId(m_experimentId);
@@ -198,8 +210,7 @@ template <class MakeWriter>
 void ExperimentExports::saveDeviceReport(const Entry& entry, const Request& request, MakeWriter makeWriter)
 {
     ReportFileExport file(m_test, m_page);
-    const QString extension = QString::fromLatin1(entry.extension);
-    const QUrl target = file.askSaveUrl(experimentName() + extension, entry.filterText(), extension);
+    const QUrl target = askSaveUrl(file, entry, fileName(entry, experimentName()));
     if (target.isEmpty())
         return;
     const Layout layout = layoutOf(request.header(), defaultSortColumn(), request.choices.asDisplayed);
@@ -233,9 +244,8 @@ void ExperimentExports::exportExcel(const Entry& entry, const Request& request)
     if (singleAnalyte && options.analytes.isEmpty())
         return;
     ReportFileExport file(m_test, m_page);
-    const QString extension = QString::fromLatin1(entry.extension);
-    const QString name = experimentName() + extension;
-    const QUrl target = file.askSaveUrl(name, entry.filterText(), extension);
+    const QString name = fileName(entry, experimentName());
+    const QUrl target = askSaveUrl(file, entry, name);
     if (target.isEmpty())
         return;
     const Layout layout = layoutOf(request.header(), defaultSortColumn(), options.asDisplayed);
@@ -267,9 +277,8 @@ void ExperimentExports::exportExcel(const Entry& entry, const Request& request)
 void ExperimentExports::exportPlateFormatted(const Entry& entry)
 {
     ReportFileExport file(m_test, m_page);
-    const QString extension = QString::fromLatin1(entry.extension);
-    const QString name = experimentName() + extension;
-    const QUrl target = file.askSaveUrl(name, entry.filterText(), extension);
+    const QString name = fileName(entry, experimentName());
+    const QUrl target = askSaveUrl(file, entry, name);
     if (target.isEmpty())
         return;
     const BusyCursor busy;
@@ -284,14 +293,14 @@ void ExperimentExports::exportPlateFormatted(const Entry& entry)
         file.finish(target, written);
 }
 
-void ExperimentExports::exportPdf()
+void ExperimentExports::exportPdf(const Entry& entry)
 {
     const QStringList analytes = ReportChoices::askPdfAnalytes(m_test, m_page);
     if (analytes.isEmpty())
         return;
     ReportFileExport file(m_test, m_page);
-    const QString name = experimentName() + QStringLiteral(".pdf");
-    const QUrl target = file.askSaveUrl(name, tr("PDF files (*.pdf)"), QStringLiteral(".pdf"));
+    const QString name = fileName(entry, experimentName());
+    const QUrl target = askSaveUrl(file, entry, name);
     if (target.isEmpty())
         return;
     const QSharedPointer<CUserConfigurationFile> user = m_test->userConfiguration();
@@ -314,11 +323,10 @@ void ExperimentExports::copyCurvePlot(QGraphicsView* view)
     QApplication::clipboard()->setPixmap(CurvePlotPicture(view).pixmap(), QClipboard::Clipboard);
 }
 
-void ExperimentExports::saveCurvePlotPng(QGraphicsView* view, const QString& pageName)
+void ExperimentExports::saveCurvePlotPng(const Entry& entry, QGraphicsView* view, const QString& pageName)
 {
     ReportFileExport file(m_test, m_page);
-    const QUrl target = file.askSaveUrl(
-        pageName + QStringLiteral(" Curve Plot.png"), tr("PNG files (*.png)"), QStringLiteral(".png"));
+    const QUrl target = askSaveUrl(file, entry, fileName(entry, pageName + QStringLiteral(" Curve Plot")));
     if (target.isEmpty())
         return;
     ChartImageRenderer renderer;
@@ -331,11 +339,10 @@ void ExperimentExports::saveCurvePlotPng(QGraphicsView* view, const QString& pag
         ReportFileExport::showProblem(m_page);
 }
 
-void ExperimentExports::saveCurvePlotSvg(QGraphicsView* view, const QString& pageName)
+void ExperimentExports::saveCurvePlotSvg(const Entry& entry, QGraphicsView* view, const QString& pageName)
 {
     ReportFileExport file(m_test, m_page);
-    const QUrl target = file.askSaveUrl(
-        pageName + QStringLiteral(" Curve Plot.svg"), tr("SVG files (*.svg)"), QStringLiteral(".svg"));
+    const QUrl target = askSaveUrl(file, entry, fileName(entry, pageName + QStringLiteral(" Curve Plot")));
     if (target.isEmpty())
         return;
     const CurvePlotPicture picture(view);
@@ -349,10 +356,7 @@ void ExperimentExports::saveCurvePlotSvg(QGraphicsView* view, const QString& pag
         QPainter painter;
         if (!painter.begin(&generator))
             return false;
-        if (picture.hasFailures())
-            picture.paint(painter);
-        else
-            view->render(&painter);
+        picture.paint(painter);
         return painter.end();
     });
     if (!written)

@@ -14,6 +14,8 @@ class CTest;
 class QGraphicsView;
 class QHeaderView;
 class QUrl;
+class ReportFileExport;
+class QUrl;
 class QWidget;
 
 // The exports of an experiment analysis page: its results as CSV or text files, Excel workbooks,
@@ -81,12 +83,7 @@ public:
     // Asks the entry's choices, when it has any, then runs it; a cancelled choice runs nothing.
     void run(const Entry& entry, Request request);
 
-    void exportPdf();
-
     static void copyCurvePlot(QGraphicsView* view);
-    // The default names start with the name the page keeps.
-    void saveCurvePlotPng(QGraphicsView* view, const QString& pageName);
-    void saveCurvePlotSvg(QGraphicsView* view, const QString& pageName);
 
     // The sort column of a report of all columns: the first for relative potency, "Well ID" otherwise.
     int defaultSortColumn() const;
@@ -98,6 +95,16 @@ private:
     void saveTextFile(const Entry& entry, const Request& request, QChar separator);
     void exportExcel(const Entry& entry, const Request& request);
     void exportPlateFormatted(const Entry& entry);
+    void exportPdf(const Entry& entry);
+    // The default names start with the name the page keeps.
+    void saveCurvePlotPng(const Entry& entry, QGraphicsView* view, const QString& pageName);
+    void saveCurvePlotSvg(const Entry& entry, QGraphicsView* view, const QString& pageName);
+
+    // The stem with the entry's extension, the name a save offers.
+    static QString fileName(const Entry& entry, const QString& stem);
+    // Asks where to save the entry's file, offering the name and the entry's filter; empty when
+    // cancelled.
+    static QUrl askSaveUrl(ReportFileExport& file, const Entry& entry, const QString& name);
 
     QString experimentName() const;
     bool isRelativePotency() const;
