@@ -50,7 +50,8 @@ public:
     static QString curveFitEnumToString(const FitOption& option);
     // Unknown texts log a warning and yield TwoComponent4PL.
     static FitOption curveFitStringToEnum(const QString& text);
-    // True, with the option, only when text is the name of an option.
+    // True, with the option, only when text is the name of an option: what editors and tables
+    // read, where an unknown or empty text is refused rather than read as "2C 4PL".
     static bool fitOptionNamed(const QString& text, FitOption* option);
     // The options offered in choice lists, in the order offered.
     static QList<FitOption> availableFitOptions();

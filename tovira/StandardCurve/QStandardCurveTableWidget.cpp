@@ -1,13 +1,13 @@
 #include "QStandardCurveTableWidget.h"
 
 #include "CAnalytes.h"
+#include "CCurveFit.h"
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
 #include "CheckBoxDelegate.h"
 #include "ColorPickerDelegate.h"
 #include "Commands.h"
-#include "CurveFitNames.h"
 #include "CurveFitPickerDelegate.h"
 #include "DecimalNumberDelegate.h"
 #include "DisplayFormatProxyModel.h"
@@ -199,7 +199,7 @@ bool QStandardCurveTableWidget::chosenFit(int* fit) const
         text = current.isValid() ? current.siblingAtColumn(1).data(Qt::DisplayRole).toString() : QString();
     }
     CCurveFit::FitOption option = CCurveFit::FourPL;
-    if (!CurveFitNames::parse(text, &option)) {
+    if (!CCurveFit::fitOptionNamed(text, &option)) {
         qWarning().noquote() << QStringLiteral("No fit to copy: ") + text;
         return false;
     }

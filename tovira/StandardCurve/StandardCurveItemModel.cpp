@@ -1,11 +1,11 @@
 #include "StandardCurveItemModel.h"
 
 #include "CAnalytes.h"
+#include "CCurveFit.h"
 #include "CExperiments.h"
 #include "CPlates.h"
 #include "CTest.h"
 #include "Commands.h"
-#include "CurveFitNames.h"
 #include "SecurityPolicy.h"
 
 void StandardCurveItemModel::listenToTest()
@@ -59,7 +59,7 @@ bool StandardCurveItemModel::isCurveIndex(int curveIndex) const
 bool StandardCurveItemModel::setFit(int curveIndex, int analyteId, const QString& fitText)
 {
     CCurveFit::FitOption fit = CCurveFit::FourPL;
-    if (!CurveFitNames::parse(fitText, &fit) || !isCurveIndex(curveIndex)
+    if (!CCurveFit::fitOptionNamed(fitText, &fit) || !isCurveIndex(curveIndex)
         || !test()->analytes()->byId(analyteId))
         return false;
     const CExperimentData* experiment = experimentData();
