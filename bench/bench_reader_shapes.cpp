@@ -148,16 +148,14 @@ QList<Shape> craftedWorkbookShapes()
     for (const char* route : { "bioplex_", "generic_" }) {
         for (const Xlsx& x : xlsx) {
             const QByteArray name = QByteArray(route) + x.name;
-            shapes.append({ qstrdup(name.constData()), route[0] == 'b' ? "xlsx" : "generic.xlsx", x.sizes,
-                [make = x.make](const QString& path, int n) { return writeBytes(path, make(n)); } });
+            shapes.append(instrumentShape(
+                qstrdup(name.constData()), route[0] == 'b' ? "xlsx" : "generic.xlsx", x.sizes, x.make));
         }
     }
-    shapes.append(
-        { "bioplex_xls_sheets_at_one_offset/sheets", "xls", { 128, 1024 }, [](const QString& path, int n) {
-             return writeBytes(path, crafted::xlsSheetsAtOneOffset(n, 50000));
-         } });
-    shapes.append({ "bioplex_xls_nested_sheets/sheets", "xls", { 128, 1024 },
-        [](const QString& path, int n) { return writeBytes(path, crafted::xlsNestedSheets(n, 200000)); } });
+    shapes.append(instrumentShape("bioplex_xls_sheets_at_one_offset/sheets", "xls", { 128, 1024 },
+        [](int n) { return crafted::xlsSheetsAtOneOffset(n, 50000); }));
+    shapes.append(instrumentShape("bioplex_xls_nested_sheets/sheets", "xls", { 128, 1024 },
+        [](int n) { return crafted::xlsNestedSheets(n, 200000); }));
     return shapes;
 }
 

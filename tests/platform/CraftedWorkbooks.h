@@ -18,8 +18,7 @@ namespace crafted {
 // A zip entry holding data deflated at the strongest level, as a bomb is made.
 inline xltest::ZipEntry deflatedEntry(const QString& name, const QByteArray& data)
 {
-    const QByteArray z = qCompress(data, 9);
-    xltest::ZipEntry entry { name, z.mid(6, z.size() - 10) };
+    xltest::ZipEntry entry { name, xltest::rawDeflate(data, 9) };
     entry.precompressed = true;
     entry.crc = xltest::crc32(data);
     entry.declaredSize = data.size();

@@ -30,11 +30,11 @@ inline quint32 crc32(const QByteArray& data)
     return crc ^ 0xFFFFFFFFu;
 }
 
-// A raw deflate stream: qCompress gives a length prefix and a zlib wrapper.
-inline QByteArray rawDeflate(const QByteArray& data)
+// A raw deflate stream: qCompress gives a length prefix and a zlib wrapper. By default fast
+// compression for large inputs (test bombs), strong for small ones.
+inline QByteArray rawDeflate(const QByteArray& data, int level = -1)
 {
-    // Fast compression for large inputs (test bombs), strong for small ones.
-    const QByteArray z = qCompress(data, data.size() > (1 << 20) ? 1 : 9);
+    const QByteArray z = qCompress(data, level >= 0 ? level : data.size() > (1 << 20) ? 1 : 9);
     return z.mid(6, z.size() - 10);
 }
 
