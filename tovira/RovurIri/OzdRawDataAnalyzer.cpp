@@ -320,30 +320,24 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
                 item.process();
                 m_countsInFlight.release(bytes);
             });
-            bool cancelled = false;
             while (!future.isFinished()) {
-                if (!m_cancelled.load()) {
+                if (!m_cancelled.load())
                     emit progress(processed + future.progressValue(), count);
-                } else if (!cancelled) {
+                else if (!future.isCanceled())
                     future.cancel();
-                    cancelled = true;
-                    m_statusText = QStringLiteral("Cancelled");
-                    result = false;
-                }
                 QCoreApplication::processEvents();
                 // Sleep in short slices so a finished batch is taken up at once, not a whole poll later.
                 for (int slept = 0; slept < kPollMilliseconds && !future.isFinished(); ++slept)
                     QThread::msleep(1);
             }
             future.waitForFinished();
-            // A cancel that came after the last poll may still have kept a waiting well from running.
-            if (!cancelled && m_cancelled.load()) {
-                cancelled = true;
+            // Looked at once the batch is done: a cancel that came after the last poll may still have
+            // kept a waiting well from running.
+            if (m_cancelled.load()) {
                 m_statusText = QStringLiteral("Cancelled");
                 result = false;
-            }
-            if (cancelled)
                 break;
+            }
             const bool damaged = std::any_of(batch.cbegin(), batch.cend(),
                 [](const OzdResultProcessor& item) { return item.fileError(); });
             if (damaged) {
