@@ -178,29 +178,29 @@ protected:
 private:
     // What the two variants of the pipeline share: the preparation under the caller's name, and
     // one sample up to its statistics bins (the cleaned bins summed to 40 us) and group count.
-    // A sample given as consumable too (the same list) is worked on in its own storage, which it
-    // gives up; without, the sample is left as it is.
-    int prepareSample(const char* caller, const QList<unsigned short>& sampleBins,
-        QList<unsigned short>* consumable, int acqBinTime, QList<int>& scales,
-        QList<unsigned short>& cleanedBins, unsigned short& baseScale, DetectedDefects& defects,
-        RawSignalCharateristics& stats) const;
-    int extractSample(bool threadSafe, const QList<unsigned short>& sampleBins,
-        QList<unsigned short>* consumable, QList<unsigned short>& cleanedBins, double& noiseLevel,
-        double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
-        double& detectedEventPhotons, QList<int>& eventPositions, DetectedDefects& defects,
-        RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins, int& groupCount) const;
-    int processSampleTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
-        QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
-        double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+    // The sample is taken by value: bins handed over (moved in) are worked on in their own storage;
+    // bins still shared with the caller are copied when they are first written, and the caller's
+    // stay as they are.
+    int prepareSample(const char* caller, QList<unsigned short> sampleBins, int acqBinTime,
+        QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
         DetectedDefects& defects, RawSignalCharateristics& stats) const;
-    int processWindowsTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
-        QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
-        double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+    int extractSample(bool threadSafe, QList<unsigned short> sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+        double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+        DetectedDefects& defects, RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins,
+        int& groupCount) const;
+    int processSampleTS(QList<unsigned short> sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+        double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+        DetectedDefects& defects, RawSignalCharateristics& stats) const;
+    int processWindowsTS(QList<unsigned short> sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+        double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
         QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
         RawSignalCharateristics& stats) const;
-    int extractWellTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
-        QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
-        double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
+    int extractWellTS(QList<unsigned short> sampleBins, QList<unsigned short>& cleanedBins,
+        double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+        QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
         RawSignalCharateristics& stats) const;
     // The multiscale defect detector alone: the mask and list in defects, no bins removed.
     int detectMultiscaleDefectMask(const QList<unsigned short>& sampleBins, int sampleBintime,

@@ -101,12 +101,12 @@ void reportMultiscalePath(QuillonExtractedDEEPs& deeps, double signal, double ph
 
 } // namespace
 
-int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampleBins,
-    QList<unsigned short>* consumable, int acqBinTime, QList<int>& scales, QList<unsigned short>& cleanedBins,
-    unsigned short& baseScale, DetectedDefects& defects, RawSignalCharateristics& stats) const
+int Nimbro::prepareSample(const char* caller, QList<unsigned short> sampleBins, int acqBinTime,
+    QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
+    DetectedDefects& defects, RawSignalCharateristics& stats) const
 {
     const AlgConfig* config = AlgConfig::instance();
-    // Taken before a consumable sample (the same list) gives up its bins.
+    // Taken before the sample's storage becomes the cleaned bins.
     const qsizetype sampleSize = sampleBins.size();
     if (acqBinTime < 1) {
         AlgLogger::write(AlgLogger::Critical,
@@ -134,8 +134,8 @@ int Nimbro::prepareSample(const char* caller, const QList<unsigned short>& sampl
     }
 
     // The input is shared, not copied, unless the dead time rewrites it; the correction and the
-    // removal of the defect bins then work in one copy, or in the consumable sample's own storage.
-    QList<unsigned short> working = consumable ? std::move(*consumable) : sampleBins;
+    // removal of the defect bins then work in one copy, or in the storage of bins handed over.
+    QList<unsigned short> working = std::move(sampleBins);
     if (m_analysisParams && m_analysisParams->DeadTimeInNanoSec > 0)
         CorrectDeadtime(working, working);
 
@@ -170,7 +170,7 @@ int Nimbro::prepareSampleBinForMultiscaleExtractionTS(const QList<unsigned short
     QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
     DetectedDefects& defects, RawSignalCharateristics& stats) const
 {
-    return prepareSample("prepareSampleBinForMultiscaleExtractionTS", sampleBins, nullptr, acqBinTime, scales,
+    return prepareSample("prepareSampleBinForMultiscaleExtractionTS", sampleBins, acqBinTime, scales,
         cleanedBins, baseScale, defects, stats);
 }
 
@@ -178,16 +178,16 @@ int Nimbro::prepareSampleBinForMultiscaleExtraction(const QList<unsigned short>&
     QList<int>& scales, QList<unsigned short>& cleanedBins, unsigned short& baseScale,
     DetectedDefects& defects)
 {
-    return prepareSample("prepareSampleBinForMultiscaleExtraction", sampleBins, nullptr, acqBinTime, scales,
+    return prepareSample("prepareSampleBinForMultiscaleExtraction", sampleBins, acqBinTime, scales,
         cleanedBins, baseScale, defects, m_rawSignalStats);
 }
 
 // Returns 1 (not an error) when the single-caller twin estimated the noise on one scale only.
-int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBins,
-    QList<unsigned short>* consumable, QList<unsigned short>& cleanedBins, double& noiseLevel,
-    double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
-    double& detectedEventPhotons, QList<int>& eventPositions, DetectedDefects& defects,
-    RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins, int& groupCount) const
+int Nimbro::extractSample(bool threadSafe, QList<unsigned short> sampleBins,
+    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
+    double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
+    DetectedDefects& defects, RawSignalCharateristics& stats, QList<unsigned short>& statisticsBins,
+    int& groupCount) const
 {
     const qsizetype sampleSize = sampleBins.size();
     const QString name
@@ -215,7 +215,7 @@ int Nimbro::extractSample(bool threadSafe, const QList<unsigned short>& sampleBi
     cleanedBins.clear();
     const int prepared = prepareSample(
         threadSafe ? "prepareSampleBinForMultiscaleExtractionTS" : "prepareSampleBinForMultiscaleExtraction",
-        sampleBins, consumable, acq, scales, cleanedBins, baseScale, defects, stats);
+        std::move(sampleBins), acq, scales, cleanedBins, baseScale, defects, stats);
     analysisBinTime = m_analysisParams->AnalysisBinTime;
     if (prepared != 0)
         return prepared;
@@ -268,19 +268,19 @@ int Nimbro::processRovurIriRawBinsTS(const QList<unsigned short>& sampleBins,
 {
     Q_UNUSED(extraListA);
     Q_UNUSED(extraListB);
-    return processSampleTS(sampleBins, nullptr, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
-        signal, eventThreshold, detectedEventPhotons, eventPositions, defects, stats);
+    return processSampleTS(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime, signal,
+        eventThreshold, detectedEventPhotons, eventPositions, defects, stats);
 }
 
-int Nimbro::processSampleTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
-    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
-    double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
-    DetectedDefects& defects, RawSignalCharateristics& stats) const
+int Nimbro::processSampleTS(QList<unsigned short> sampleBins, QList<unsigned short>& cleanedBins,
+    double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
+    double& detectedEventPhotons, QList<int>& eventPositions, DetectedDefects& defects,
+    RawSignalCharateristics& stats) const
 {
     QList<unsigned short> bins40;
     int groupCount = 0;
     const int result
-        = extractSample(true, sampleBins, consumable, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
+        = extractSample(true, std::move(sampleBins), cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
             signal, eventThreshold, detectedEventPhotons, eventPositions, defects, stats, bins40, groupCount);
     if (result != 0)
         return result;
@@ -298,7 +298,7 @@ int Nimbro::processRovurIriRawBins(const QList<unsigned short>& sampleBins,
     Q_UNUSED(extraListB);
     QList<unsigned short> unused;
     int groupCount = 0;
-    const int result = extractSample(false, sampleBins, nullptr, cleanedBins, noiseLevel, stdNoiseLevel,
+    const int result = extractSample(false, sampleBins, cleanedBins, noiseLevel, stdNoiseLevel,
         analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, defects,
         m_rawSignalStats, unused, groupCount);
     if (result < 0)
@@ -313,21 +313,20 @@ int Nimbro::processRovurIriRawBinsWorkerTS(const QList<unsigned short>& sampleBi
     QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
     RawSignalCharateristics& stats) const
 {
-    return processWindowsTS(sampleBins, nullptr, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
-        signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB, defects, stats);
+    return processWindowsTS(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime, signal,
+        eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB, defects, stats);
 }
 
-int Nimbro::processWindowsTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
-    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
-    double& signal, double& eventThreshold, double& detectedEventPhotons, QList<int>& eventPositions,
-    QList<int>& extraListA, QList<int>& extraListB, DetectedDefects& defects,
-    RawSignalCharateristics& stats) const
+int Nimbro::processWindowsTS(QList<unsigned short> sampleBins, QList<unsigned short>& cleanedBins,
+    double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal, double& eventThreshold,
+    double& detectedEventPhotons, QList<int>& eventPositions, QList<int>& extraListA, QList<int>& extraListB,
+    DetectedDefects& defects, RawSignalCharateristics& stats) const
 {
     const AlgConfig* config = AlgConfig::instance();
     const int temporal = config ? config->TemporalAnalysisResolution : 0;
     if (temporal < 1) {
-        // One sample: a consumable scan is worked on in its own storage. Windows are copies anyway.
-        const int result = processSampleTS(sampleBins, consumable, cleanedBins, noiseLevel, stdNoiseLevel,
+        // One sample: a scan handed over is worked on in its own storage. Windows are copies anyway.
+        const int result = processSampleTS(std::move(sampleBins), cleanedBins, noiseLevel, stdNoiseLevel,
             analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, defects, stats);
         if (result != 0)
             signal = kNoResponse;
@@ -405,7 +404,7 @@ int Nimbro::extractSignalRovurIriWellTS(const QList<unsigned short>& sampleBins,
     double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
     RawSignalCharateristics& stats) const
 {
-    return extractWellTS(sampleBins, nullptr, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime, signal,
+    return extractWellTS(sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime, signal,
         eventPositions, defects, deeps, stats);
 }
 
@@ -414,13 +413,13 @@ int Nimbro::extractSignalRovurIriWellTS(QList<unsigned short>&& sampleBins,
     double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
     RawSignalCharateristics& stats) const
 {
-    return extractWellTS(sampleBins, &sampleBins, cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
+    return extractWellTS(std::move(sampleBins), cleanedBins, noiseLevel, stdNoiseLevel, analysisBinTime,
         signal, eventPositions, defects, deeps, stats);
 }
 
-int Nimbro::extractWellTS(const QList<unsigned short>& sampleBins, QList<unsigned short>* consumable,
-    QList<unsigned short>& cleanedBins, double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime,
-    double& signal, QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
+int Nimbro::extractWellTS(QList<unsigned short> sampleBins, QList<unsigned short>& cleanedBins,
+    double& noiseLevel, double& stdNoiseLevel, int& analysisBinTime, double& signal,
+    QList<int>& eventPositions, DetectedDefects& defects, QuillonExtractedDEEPs& deeps,
     RawSignalCharateristics& stats) const
 {
     if (sampleBins.isEmpty() || !m_initialized || !m_analysisParams
@@ -453,7 +452,7 @@ int Nimbro::extractWellTS(const QList<unsigned short>& sampleBins, QList<unsigne
     double detectedEventPhotons = 0.0;
     QList<int> extraListA;
     QList<int> extraListB;
-    const int result = processWindowsTS(sampleBins, consumable, cleanedBins, noiseLevel, stdNoiseLevel,
+    const int result = processWindowsTS(std::move(sampleBins), cleanedBins, noiseLevel, stdNoiseLevel,
         analysisBinTime, signal, eventThreshold, detectedEventPhotons, eventPositions, extraListA, extraListB,
         defects, stats);
     reportMultiscalePath(deeps, signal, detectedEventPhotons, eventThreshold, eventPositions);

@@ -255,16 +255,6 @@ int NoiseEst::estimatePoissonTrimmedNoiseLevel(
     // a prefix of the ascending order, known by its length alone. No pass copies the sample.
     const CountOrder order(bins.constData(), bins.size());
     qint64 kept = order.count();
-    const auto meanOfKept = [&order, &kept] {
-        qint64 sum = 0;
-        qint64 left = kept;
-        order.forEachValue([&](int v, qint64 c) {
-            sum += qint64(v) * std::min(c, std::max<qint64>(left, 0));
-            left -= c;
-        });
-        // Whole counts add up exactly in a double too, so this is the mean of the kept bins.
-        return double(sum) / double(kept);
-    };
     double prevRatio = 1e10;
     double prevMean = 1e10;
     int pass = 0;
@@ -274,7 +264,7 @@ int NoiseEst::estimatePoissonTrimmedNoiseLevel(
     int lastThreshold = -1;
     while (pass < 100) {
         if (!unchanged)
-            x = meanOfKept();
+            x = orderedPrefixMean(order, kept);
         int k = 0;
         calculateInvPoissonCDF(x, 0.88, k);
         const double r = std::sqrt(x) / x;

@@ -38,6 +38,17 @@ template <typename T> void meanAndStdDev(const T* values, int n, double& mean, d
     sd = std::sqrt((partial[0] + partial[1] + partial[2] + partial[3]) / double(n - 1));
 }
 
+// Calls f(value, count) for the distinct counts of the n smallest values, ascending.
+template <typename F> void forEachPrefixValue(const CountOrder& order, qint64 n, F f)
+{
+    qint64 left = n;
+    order.forEachValue([&](int v, qint64 c) {
+        if (left > 0)
+            f(v, std::min(c, left));
+        left -= c;
+    });
+}
+
 } // namespace
 
 void sampleMeanAndStdDev(const unsigned short* values, int n, double& mean, double& sd)
@@ -58,28 +69,26 @@ void sampleDescriptiveStats(const unsigned short* values, int n, DescriptiveStat
     orderedPrefixStats(CountOrder(values, n), n, out);
 }
 
+double orderedPrefixMean(const CountOrder& order, qint64 n)
+{
+    n = std::min(n, order.count());
+    qint64 sum = 0;
+    forEachPrefixValue(order, n, [&sum](int v, qint64 c) { sum += qint64(v) * c; });
+    // Whole counts add up exactly in a double too, so this is the mean of those values.
+    return double(sum) / double(n);
+}
+
 void orderedPrefixStats(const CountOrder& order, qint64 n, DescriptiveStats& out)
 {
     out = DescriptiveStats();
     n = std::min(n, order.count());
     if (n <= 0)
         return;
-    // The distinct counts of the prefix and how often each occurs, ascending.
-    const auto forEachValue = [&order, n](auto f) {
-        qint64 left = n;
-        order.forEachValue([&](int v, qint64 c) {
-            if (left > 0)
-                f(v, std::min(c, left));
-            left -= c;
-        });
-    };
     // Mean and deviation from the distinct counts and how often each occurs.
-    qint64 sum = 0;
-    forEachValue([&](int v, qint64 c) { sum += qint64(v) * c; });
-    out.mean = double(sum) / double(n);
+    out.mean = orderedPrefixMean(order, n);
     if (n > 1) {
         double squares = 0.0;
-        forEachValue([&](int v, qint64 c) {
+        forEachPrefixValue(order, n, [&](int v, qint64 c) {
             const double d = double(v) - out.mean;
             squares += double(c) * d * d;
         });
@@ -95,7 +104,7 @@ void orderedPrefixStats(const CountOrder& order, qint64 n, DescriptiveStats& out
 
     // The truncated deviations take one value per distinct count, so order those pairs.
     std::vector<std::pair<double, qint64>> deviations;
-    forEachValue(
+    forEachPrefixValue(order, n,
         [&](int v, qint64 c) { deviations.emplace_back(std::trunc(std::fabs(double(v) - out.median)), c); });
     std::sort(deviations.begin(), deviations.end());
     out.mad

@@ -15,6 +15,8 @@ NIMBRO_EXPORT void sampleMeanAndStdDev(const int* values, int n, double& mean, d
 NIMBRO_EXPORT void sampleDescriptiveStats(const unsigned short* values, int n, DescriptiveStats& out);
 
 class CountOrder;
+// The mean of the `count` smallest values of an ordered sample, without a copy of them.
+double orderedPrefixMean(const CountOrder& order, qint64 count);
 // The same record over the `count` smallest values of an ordered sample, as if they were the
 // sample: what sampleDescriptiveStats gives for a copy of those values, without the copy.
 void orderedPrefixStats(const CountOrder& order, qint64 count, DescriptiveStats& out);

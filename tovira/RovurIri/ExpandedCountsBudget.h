@@ -21,7 +21,6 @@ public:
     bool acquire(qint64 bytes, const std::atomic_bool* cancelled = nullptr);
     void release(qint64 bytes);
 
-    qint64 limitBytes() const { return m_limit; }
     // The most held at once so far.
     qint64 peakBytes() const;
 

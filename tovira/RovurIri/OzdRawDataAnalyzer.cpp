@@ -74,13 +74,7 @@ OzdResultProcessor::OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFil
 }
 
 ResponseCalculation OzdResultProcessor::computeResponseFromBins(
-    const QList<unsigned short>& bins, int binWidthMicroSeconds) const
-{
-    return extract(bins, binWidthMicroSeconds);
-}
-
-template <typename Bins>
-ResponseCalculation OzdResultProcessor::extract(Bins&& bins, int binWidthMicroSeconds) const
+    QList<unsigned short> bins, int binWidthMicroSeconds) const
 {
     ResponseCalculation calc = emptyCalculation();
     if (bins.isEmpty())
@@ -95,8 +89,8 @@ ResponseCalculation OzdResultProcessor::extract(Bins&& bins, int binWidthMicroSe
     int analysisBinTime = 0;
     double signal = 0.0;
     QList<int> positions;
-    const int result = m_nimbro->extractSignalRovurIriWellTS(std::forward<Bins>(bins), cleaned, calc.noise,
-        stdNoise, analysisBinTime, signal, positions, calc.defects, deeps, stats);
+    const int result = m_nimbro->extractSignalRovurIriWellTS(std::move(bins), cleaned, calc.noise, stdNoise,
+        analysisBinTime, signal, positions, calc.defects, deeps, stats);
     calc.hadBins = true;
     if (result != 0) {
         // After an error the outputs hold whatever the stages had written: none of it is the well's value.
@@ -143,8 +137,7 @@ void OzdResultProcessor::process()
     }
     // The bins go to the extraction, which works in their storage; a batch keeps only its results.
     const ResponseCalculation calc
-        = extract(std::move(m_record.m_wellScanBins), m_record.m_wellScanBinSizeMicroSeconds);
-    m_record.m_wellScanBins = QList<unsigned short>();
+        = computeResponseFromBins(std::move(m_record.m_wellScanBins), m_record.m_wellScanBinSizeMicroSeconds);
     m_response = calc.response;
     m_failed = !calc.hadBins || calc.failed;
     m_rawSignalValues = calc.statistics;
@@ -327,30 +320,24 @@ bool OzdRawDataAnalyzer::recordLoop(QSharedPointer<CTest> test, CRawDataBinaryFi
                 item.process();
                 m_countsInFlight.release(bytes);
             });
-            bool cancelled = false;
             while (!future.isFinished()) {
-                if (!m_cancelled.load()) {
+                if (!m_cancelled.load())
                     emit progress(processed + future.progressValue(), count);
-                } else if (!cancelled) {
+                else if (!future.isCanceled())
                     future.cancel();
-                    cancelled = true;
-                    m_statusText = QStringLiteral("Cancelled");
-                    result = false;
-                }
                 QCoreApplication::processEvents();
                 // Sleep in short slices so a finished batch is taken up at once, not a whole poll later.
                 for (int slept = 0; slept < kPollMilliseconds && !future.isFinished(); ++slept)
                     QThread::msleep(1);
             }
             future.waitForFinished();
-            // A cancel that came after the last poll may still have kept a waiting well from running.
-            if (!cancelled && m_cancelled.load()) {
-                cancelled = true;
+            // Looked at once the batch is done: a cancel that came after the last poll may still have
+            // kept a waiting well from running.
+            if (m_cancelled.load()) {
                 m_statusText = QStringLiteral("Cancelled");
                 result = false;
-            }
-            if (cancelled)
                 break;
+            }
             const bool damaged = std::any_of(batch.cbegin(), batch.cend(),
                 [](const OzdResultProcessor& item) { return item.fileError(); });
             if (damaged) {

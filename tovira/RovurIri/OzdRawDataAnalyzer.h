@@ -42,8 +42,9 @@ public:
     OzdResultProcessor(QSharedPointer<Nimbro> nimbro, const CFileWellResult& record,
         const CRawDataBinaryFile::StoredArrays& arrays, const QString& plateTypeName);
 
-    ResponseCalculation computeResponseFromBins(
-        const QList<unsigned short>& bins, int binWidthMicroSeconds) const;
+    // One well's extraction: bins moved in are worked on in their own storage, bins still shared
+    // with the caller are copied when first written.
+    ResponseCalculation computeResponseFromBins(QList<unsigned short> bins, int binWidthMicroSeconds) const;
     void process();
     void updateTestWithResult(QSharedPointer<CTest> test) const;
 
@@ -57,9 +58,6 @@ public:
     bool fileError() const { return m_fileError; }
 
 private:
-    // One well's extraction over bins that are copied (a const list) or handed over (a moved one).
-    template <typename Bins> ResponseCalculation extract(Bins&& bins, int binWidthMicroSeconds) const;
-
     double m_response = 0.0;
     bool m_failed = false;
     bool m_fileError = false;
