@@ -13,6 +13,7 @@
 
 #include <QChart>
 #include <QDataStream>
+#include <QGraphicsItem>
 #include <QGuiApplication>
 #include <QLegend>
 #include <QLegendMarker>
@@ -42,6 +43,23 @@ void hideLegendMarkers(QChart* chart, QAbstractSeries* series)
     const QList<QLegendMarker*> markers = chart->legend()->markers(series);
     for (QLegendMarker* marker : markers)
         marker->setVisible(false);
+}
+
+// Adding a series makes the graphics items that draw it, as children of the chart, stacked in the
+// order of adding; a line's item would take the presses and the hover of the markers under it. Qt
+// gives no handle on them, so the new children are the line's: they let every button through, and
+// the hover too unless the line shows a box of its own.
+void addLineOverMarkers(QChart* chart, QLineSeries* line, bool hoverable)
+{
+    const QList<QGraphicsItem*> before = chart->childItems();
+    chart->addSeries(line);
+    const QList<QGraphicsItem*> after = chart->childItems();
+    for (QGraphicsItem* item : after) {
+        if (before.contains(item))
+            continue;
+        item->setAcceptedMouseButtons(Qt::NoButton);
+        item->setAcceptHoverEvents(hoverable);
+    }
 }
 
 void takeOffChart(QChart* chart, QAbstractSeries* series)
@@ -260,7 +278,7 @@ void QStandardCurveSeries::addToChart(QChart* chart)
         chart->addSeries(group->excludedSeries());
         hideLegendMarkers(chart, group->excludedSeries());
     }
-    chart->addSeries(m_fittedLine);
+    addLineOverMarkers(chart, m_fittedLine, true);
     connect(m_fittedLine, &QXYSeries::hovered, this, &QStandardCurveSeries::onHover, Qt::QueuedConnection);
     for (SampleGroupSeries* group : std::as_const(m_sampleGroupSeries)) {
         WellSeries* included = group->includedSeries();
@@ -328,7 +346,7 @@ void QStandardCurveSeries::drawLloqLineOnChart(QChart* chart)
     if (m_lloqLine->pen() != pen)
         m_lloqLine->setPen(pen);
     if (!chart->series().contains(m_lloqLine)) {
-        chart->addSeries(m_lloqLine);
+        addLineOverMarkers(chart, m_lloqLine, false);
         hideLegendMarkers(chart, m_lloqLine);
         // A series added after the axes were made is drawn in its own domain until it has them.
         for (QAbstractAxis* chartAxis : chart->axes())

@@ -1,6 +1,6 @@
 // The chart view under real mouse, wheel and key input on the shared test document with two
-// curves: drag selection, Control clicks, Alt zoom, the wheel, panning, the hover boxes, and a
-// picture of the whole under the build folder.
+// curves: drag selection, Control clicks, Alt zoom, the wheel, panning, the hover boxes, markers
+// under the LLoQ and fitted lines, and a picture of the whole under the build folder.
 
 #include "../common/TestDocumentFixture.h"
 #include "CalloutHolder.h"
@@ -14,13 +14,16 @@
 #include "WellSeries.h"
 
 #include <QDir>
+#include <QLineSeries>
 #include <QLogValueAxis>
 #include <QRubberBand>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace TestDocumentFixture;
 
@@ -31,6 +34,12 @@ char* toString(const CWellLocation& location)
 }
 
 namespace {
+
+QList<CWellLocation> sorted(QList<CWellLocation> wells)
+{
+    std::sort(wells.begin(), wells.end());
+    return wells;
+}
 
 // Counts the keys that reach it, to show which ones the view passes on.
 class KeyCountingParent : public QWidget
@@ -64,6 +73,9 @@ private slots:
     void nothingToZoomWithoutMarkers();
     void hoverBoxOfAMarker();
     void hoverBoxOfALineAndPicture();
+    void markerOnItsLloqLine_data();
+    void markerOnItsLloqLine();
+    void clickThroughAnotherCurvesFittedLine();
 
 private:
     // The marker's place in the viewport, where the mouse events go.
@@ -72,6 +84,11 @@ private:
     // Synthetic events leave their modifiers as the application's state: end on a plain one.
     void releaseModifiers() { QTest::mouseMove(viewport(), QPoint(5, 5)); }
     void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers);
+    QList<CWellLocation> selectedWells() const;
+    // The wells of every marker whose rounded position in view pixels lies in the last band, sorted.
+    QList<CWellLocation> wellsInBand() const;
+    // Whether any hover box of the chart is shown.
+    bool anyBoxShown() const;
     void hideSecondCurve()
     {
         QVERIFY(m_model->setData(m_model->index(1, 2), int(Qt::Unchecked), Qt::CheckStateRole));
@@ -127,6 +144,47 @@ void tst_QStandardCurveChartView::drag(const QPoint& from, const QPoint& to, Qt:
     QTest::mouseRelease(viewport(), Qt::LeftButton, modifiers, to);
 }
 
+QList<CWellLocation> tst_QStandardCurveChartView::selectedWells() const
+{
+    QList<CWellLocation> wells;
+    for (const QStandardCurveChart::Curve& curve : m_chart->curves())
+        wells += curve->selectedWells();
+    return wells;
+}
+
+QList<CWellLocation> tst_QStandardCurveChartView::wellsInBand() const
+{
+    QList<CWellLocation> wells;
+    for (const QStandardCurveChart::Curve& curve : m_chart->curves()) {
+        for (SampleGroupSeries* group : curve->sampleGroupSeries()) {
+            for (WellSeries* series : group->seriesList()) {
+                for (int i = 0; i < series->count(); ++i) {
+                    const QPointF p = m_chart->mapToPosition(series->at(i), series);
+                    const QPoint pixel(int(std::lround(p.x())), int(std::lround(p.y())));
+                    if (m_view->rubberBand()->geometry().contains(pixel))
+                        wells.append(series->wellLocations().at(i));
+                }
+            }
+        }
+    }
+    return sorted(wells);
+}
+
+bool tst_QStandardCurveChartView::anyBoxShown() const
+{
+    const auto shown
+        = [](const CalloutHolder& holder) { return holder.callout() && holder.callout()->isVisible(); };
+    for (const QStandardCurveChart::Curve& curve : m_chart->curves()) {
+        if (shown(curve->callout()))
+            return true;
+        for (const SampleGroupSeries* group : curve->sampleGroupSeries()) {
+            if (shown(group->callout()))
+                return true;
+        }
+    }
+    return false;
+}
+
 void tst_QStandardCurveChartView::dragSelectsTheMarkersInsideTheBand()
 {
     // A band around the unknowns of the first plate, rows A and B (250 and 80 pg/mL).
@@ -137,26 +195,8 @@ void tst_QStandardCurveChartView::dragSelectsTheMarkersInsideTheBand()
     const QRect band = QRect(a, b).normalized().adjusted(-4, -4, 4, 4);
     drag(band.topLeft(), band.bottomRight(), Qt::NoModifier);
 
-    // What the band holds, by the rule: each marker's rounded position in view pixels.
-    QList<CWellLocation> expected;
-    for (const QStandardCurveChart::Curve& curve : m_chart->curves()) {
-        for (SampleGroupSeries* group : curve->sampleGroupSeries()) {
-            for (WellSeries* series : group->seriesList()) {
-                for (int i = 0; i < series->count(); ++i) {
-                    const QPointF p = m_chart->mapToPosition(series->at(i), series);
-                    const QPoint pixel(int(std::lround(p.x())), int(std::lround(p.y())));
-                    if (m_view->rubberBand()->geometry().contains(pixel))
-                        expected.append(series->wellLocations().at(i));
-                }
-            }
-        }
-    }
-    QList<CWellLocation> selected;
-    for (const QStandardCurveChart::Curve& curve : m_chart->curves())
-        selected += curve->selectedWells();
-    std::sort(expected.begin(), expected.end());
-    std::sort(selected.begin(), selected.end());
-    QCOMPARE(selected, expected);
+    const QList<CWellLocation> selected = sorted(selectedWells());
+    QCOMPARE(selected, wellsInBand());
     QVERIFY(selected.contains(CWellLocation(QStringLiteral("A5"))));
     QVERIFY(selected.contains(CWellLocation(QStringLiteral("B6"))));
     QVERIFY(!m_view->rubberBand()->isVisible());
@@ -183,9 +223,6 @@ void tst_QStandardCurveChartView::controlDragAddsAndPlainPressClears()
 
 void tst_QStandardCurveChartView::controlClickTogglesOneMarker()
 {
-    // The second curve's fitted line runs over the first curve's markers (both standards follow one
-    // 4PL) and, drawn later, would take the clicks: show the first curve alone.
-    hideSecondCurve();
     // C5 and C6 (unknown, 20 pg/mL) share a place; D5 (5 pg/mL) is elsewhere.
     SampleGroupSeries* unknowns = m_chart->curves().at(0)->sampleGroupSeries().at(2);
     const QPointF c = unknowns->includedSeries()->at(4);
@@ -361,6 +398,125 @@ void tst_QStandardCurveChartView::hoverBoxOfALineAndPicture()
     const QString path = QDir(folder).absoluteFilePath("standard_curve_chart.png");
     QVERIFY(image.save(path));
     qInfo().noquote() << "wrote" << path;
+}
+
+void tst_QStandardCurveChartView::markerOnItsLloqLine_data()
+{
+    QTest::addColumn<bool>("bothCurves");
+    QTest::addColumn<int>("curveIndex");
+    QTest::newRow("one curve") << false << 0;
+    // Both LLoQ lines are drawn after every marker of both curves.
+    QTest::newRow("second of two curves") << true << 1;
+}
+
+void tst_QStandardCurveChartView::markerOnItsLloqLine()
+{
+    QFETCH(bool, bothCurves);
+    QFETCH(int, curveIndex);
+    if (!bothCurves)
+        hideSecondCurve();
+    QStandardCurveSeries* curve = m_chart->curves().at(curveIndex).data();
+    QVERIFY(m_chart->series().contains(curve->lloqLine()));
+    // The limit is one of the standards' concentrations: the markers of that level lie on the line.
+    const double lloq = curve->standardCurve().lloq();
+    SampleGroupSeries* standards = curve->sampleGroupSeries().at(0);
+    WellSeries* included = standards->includedSeries();
+    QPointF marker;
+    for (const QPointF& point : included->points()) {
+        if (qFuzzyCompare(point.x(), lloq)) {
+            marker = point;
+            break;
+        }
+    }
+    QVERIFY2(!marker.isNull(), qPrintable(QStringLiteral("no standard at the LLoQ %1").arg(lloq)));
+    const QPoint centre = viewportPoint(marker, included);
+    const QPoint onLine = viewportPoint(QPointF(lloq, marker.y()), curve->lloqLine());
+    QCOMPARE(onLine, centre);
+    const CWellLocation well = standards->wellLocation(marker);
+
+    // Hovering its centre shows the marker's box.
+    QTest::mouseMove(viewport(), centre);
+    QTRY_VERIFY(standards->callout().callout() && standards->callout().callout()->isVisible());
+    QVERIFY(standards->callout().callout()->text().startsWith(
+        standards->name() + QLatin1Char('\n') + well.toString() + QLatin1Char('\n')));
+
+    // A click selects it (the first well at that place: its replicate shares the point).
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_COMPARE(selectedWells(), QList<CWellLocation> { well });
+
+    // A band pressed beside the marker selects it together with everything else inside.
+    drag(centre - QPoint(8, 8), centre + QPoint(8, 8), Qt::NoModifier);
+    const QList<CWellLocation> inBand = wellsInBand();
+    QVERIFY(inBand.contains(well));
+    QCOMPARE(sorted(selectedWells()), inBand);
+
+    // The line itself, away from every marker, neither shows a box nor changes the selection.
+    const QPoint lineTop
+        = viewportPoint(QPointF(lloq, curve->lloqLine()->at(1).y()), curve->lloqLine()) + QPoint(0, 3);
+    m_chart->hideCallouts();
+    QTest::mouseMove(viewport(), lineTop);
+    QCoreApplication::processEvents();
+    QCOMPARE(anyBoxShown(), false);
+    const QList<CWellLocation> before = selectedWells();
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier, lineTop);
+    QCoreApplication::processEvents();
+    releaseModifiers();
+    QCOMPARE(selectedWells(), before);
+}
+
+namespace {
+
+// The distance in pixels from a chart position to a line series as drawn, straight segments
+// between its points.
+qreal distanceToLine(QChart* chart, QLineSeries* line, const QPointF& position)
+{
+    qreal nearest = std::numeric_limits<qreal>::max();
+    for (int i = 1; i < line->count(); ++i) {
+        const QPointF a = chart->mapToPosition(line->at(i - 1), line);
+        const QPointF ab = chart->mapToPosition(line->at(i), line) - a;
+        const qreal length = QPointF::dotProduct(ab, ab);
+        const qreal t
+            = length > 0 ? std::clamp(QPointF::dotProduct(position - a, ab) / length, 0.0, 1.0) : 0.0;
+        const QPointF d = position - (a + t * ab);
+        nearest = std::min(nearest, std::hypot(d.x(), d.y()));
+    }
+    return nearest;
+}
+
+} // namespace
+
+void tst_QStandardCurveChartView::clickThroughAnotherCurvesFittedLine()
+{
+    // Both standards follow one 4PL, so the second curve's fitted line, drawn after the first
+    // curve's markers, runs over them. Take one of them that no marker of the second curve covers.
+    QStandardCurveSeries* second = m_chart->curves().at(1).data();
+    const auto coveredBySecond = [&](const QPointF& position) {
+        for (SampleGroupSeries* group : second->sampleGroupSeries()) {
+            for (const QPointF& point : group->allPoints()) {
+                const QPointF other = m_chart->mapToPosition(point, group->includedSeries());
+                if (qAbs(other.x() - position.x()) < 14 && qAbs(other.y() - position.y()) < 14)
+                    return true;
+            }
+        }
+        return false;
+    };
+    SampleGroupSeries* owner = nullptr;
+    QPointF marker;
+    for (SampleGroupSeries* group : m_chart->curves().at(0)->sampleGroupSeries()) {
+        for (const QPointF& point : group->includedSeries()->points()) {
+            const QPointF position = m_chart->mapToPosition(point, group->includedSeries());
+            if (!owner && distanceToLine(m_chart, second->fittedLine(), position) < 0.5
+                && !coveredBySecond(position)) {
+                owner = group;
+                marker = point;
+            }
+        }
+    }
+    QVERIFY(owner);
+    const CWellLocation well = owner->wellLocation(marker);
+    QTest::mouseClick(
+        viewport(), Qt::LeftButton, Qt::NoModifier, viewportPoint(marker, owner->includedSeries()));
+    QTRY_COMPARE(selectedWells(), QList<CWellLocation> { well });
 }
 
 QTEST_MAIN(tst_QStandardCurveChartView)
