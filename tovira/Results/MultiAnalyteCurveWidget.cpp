@@ -10,6 +10,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLegend>
@@ -17,6 +18,8 @@
 #include <QLogValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -29,6 +32,47 @@ QLogValueAxis* newLogAxis(int base)
     axis->setBase(base);
     axis->setLabelFormat(QStringLiteral("%g"));
     return axis;
+}
+
+// The labels of a logarithmic axis as Qt Charts makes them: each power of the base from the one at or
+// above the minimum, up to the one below the power at or above the maximum.
+QStringList logLabels(const QLogValueAxis* axis)
+{
+    QStringList labels;
+    if (!(axis->min() > 0.0) || !(axis->max() > axis->min()) || !(axis->base() > 1.0))
+        return labels;
+    const double logBase = std::log10(axis->base());
+    const int first = int(std::ceil(std::log10(axis->min()) / logBase));
+    const int last = int(std::ceil(std::log10(axis->max()) / logBase));
+    const QByteArray format = axis->labelFormat().toLatin1();
+    for (int power = first; power < last; ++power)
+        labels << QString::asprintf(format.constData(), std::pow(axis->base(), power));
+    return labels;
+}
+
+// Qt Charts cuts short ("1000...") the labels of a horizontal axis that do not fit side by side; a
+// small chart over many decades has no room for them. Labels turned upright need only their height.
+void keepLabelsWhole(QChart* chart)
+{
+    const double width = chart->plotArea().width();
+    if (!(width > 0.0))
+        return;
+    const QList<QAbstractAxis*> axes = chart->axes(Qt::Horizontal);
+    for (QAbstractAxis* axis : axes) {
+        const auto* log = qobject_cast<QLogValueAxis*>(axis);
+        const QStringList labels = log ? logLabels(log) : QStringList();
+        if (labels.isEmpty())
+            continue;
+        const QFontMetricsF metrics(axis->labelsFont());
+        double widest = 0.0;
+        for (const QString& label : labels)
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        // A label's room is its share of the axis, less a gap of a line height to its neighbours.
+        const bool fits = widest + metrics.height() <= width / labels.size();
+        const int angle = fits ? 0 : -90;
+        if (axis->labelsAngle() != angle)
+            axis->setLabelsAngle(angle);
+    }
 }
 
 void removeNonPositivePoints(QXYSeries* series)
@@ -50,6 +94,9 @@ MultiAnalyteCurveWidget::MultiAnalyteCurveWidget(
     , m_experimentId(experimentId)
 {
     m_ui->setupUi(this);
+    // The two columns share the width evenly, whatever their boxes hold.
+    m_ui->gridLayout->setColumnStretch(0, 1);
+    m_ui->gridLayout->setColumnStretch(1, 1);
 }
 
 MultiAnalyteCurveWidget::~MultiAnalyteCurveWidget() = default;
@@ -116,9 +163,13 @@ void MultiAnalyteCurveWidget::makeChartView(int analyteId, QPoint place)
     const QSharedPointer<CUserConfigurationFile> configuration = m_test->userConfiguration();
     if (configuration && configuration->darkMode())
         chart->setTheme(QChart::ChartThemeDark);
+    connect(chart, &QChart::plotAreaChanged, chart, [chart] { keepLabelsWhole(chart); });
     auto* view = new QChartView(chart, m_ui->m_gridLayout);
     view->setRenderHint(QPainter::Antialiasing);
     view->setRenderHint(QPainter::SmoothPixmapTransform);
+    // A chart view asks for the size it was last given: followed, one column would keep the width it
+    // once had and squeeze the other's axes.
+    view->setSizePolicy(QSizePolicy::Ignored, view->sizePolicy().verticalPolicy());
     // A layout, not a widget, holds the view: a fit message joins it only when one is needed.
     auto* box = new QVBoxLayout();
     box->setContentsMargins(0, 0, 0, 0);
@@ -205,6 +256,7 @@ void MultiAnalyteCurveWidget::replaceAxes(QChart* chart, CCurveFit::FitOption fi
         }
         horizontal->setRange(minX, maxX);
         vertical->setRange(minY, maxY);
+        keepLabelsWhole(chart);
     }
     const QList<QAbstractAxis*> vertical = chart->axes(Qt::Vertical);
     if (!vertical.isEmpty())
@@ -303,11 +355,12 @@ void MultiAnalyteCurveWidget::showFitMessage(
     if (!view)
         return;
     QLabel* label = m_messageLabels.value(analyteId);
+    // Shown or hidden explicitly, whatever the view's state now: a view added to a grid on show is
+    // hidden until the layout shows it, later, unless it was hidden on purpose.
     if (failures.isEmpty()) {
         if (label)
             label->hide();
-        if (view->isHidden())
-            view->show();
+        view->show();
         return;
     }
     if (!label) {
@@ -320,10 +373,6 @@ void MultiAnalyteCurveWidget::showFitMessage(
         label->setMargin(8);
         m_boxes.value(analyteId)->insertWidget(0, label);
         m_messageLabels.insert(analyteId, label);
-        // A column of messages alone asks for no width: the two columns share the width evenly, as
-        // two columns of charts do.
-        m_ui->gridLayout->setColumnStretch(0, 1);
-        m_ui->gridLayout->setColumnStretch(1, 1);
     }
     // With no curve fitted the chart would show empty axes: the sentences take its place, under the
     // analyte's name, which its title showed.
@@ -335,8 +384,7 @@ void MultiAnalyteCurveWidget::showFitMessage(
     // The sentences wrap to the width of the box: they never widen the grid.
     label->setSizePolicy(QSizePolicy::Ignored, chartShown ? QSizePolicy::Maximum : QSizePolicy::Expanding);
     label->show();
-    if (view->isHidden() == chartShown)
-        view->setVisible(chartShown);
+    view->setVisible(chartShown);
 }
 
 QStringList MultiAnalyteCurveWidget::signatureOf(

@@ -31,7 +31,8 @@ class MultiAnalyteCurveWidget;
 // scrolling grid two charts wide. A chart keeps its place once made; refreshes only clear and redraw
 // lines. The fitted points come from the plates manager's curve cache.
 // An analyte with a curve that has no fit says why in its box, as the single chart does: above its
-// chart, or in its place when none of its curves has a fit.
+// chart, or in its place when none of its curves has a fit. Labels of a concentration axis too many
+// to stand side by side in a box are turned upright, so that each is drawn whole.
 // The places are given at once, and the charts of as many rows as the grid's size hint depends on,
 // so the grid's size stays that of a drawn grid; while the grid is hidden the other charts and all
 // lines, axes and titles wait: they are made and drawn, as the analytes and curves are then, when the

@@ -194,6 +194,20 @@ QString textOf(const char* text)
     return text ? QString::fromLatin1(text) : QString();
 }
 
+// Whether the icon draws anything at toolbar size: an icon of a missing picture is not null, but
+// draws nothing.
+bool hasPixels(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // The page's own exports: each row of the table as the page offers it, in this order.
@@ -313,10 +327,11 @@ void tst_ExperimentExports::actionsOfTheTable()
         QCOMPARE(actions.first()->text(), entry.label());
         if (entry.toolTip)
             QCOMPARE(actions.first()->toolTip(), entry.toolTipText());
-        if (entry.icon)
+        if (entry.icon) {
             QCOMPARE(actions.first()->icon().cacheKey(),
                 ResourceIcons::icon(QString::fromLatin1(entry.icon)).cacheKey());
-        else
+            QVERIFY2(hasPixels(actions.first()->icon()), entry.icon);
+        } else
             QVERIFY(actions.first()->icon().isNull());
     }
 }

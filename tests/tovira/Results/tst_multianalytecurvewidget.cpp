@@ -17,17 +17,23 @@
 #include <QChart>
 #include <QChartView>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QLogValueAxis>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QUndoStack>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 using namespace TestDocumentFixture;
 using Line = MultiAnalyteCurveWidget::CurveLine;
@@ -159,6 +165,111 @@ QList<QLineSeries*> linesIn(QChart* chart)
     return lines;
 }
 
+// The two-plate document with analytes up to the count, as an export whose standards carry no
+// expected concentration gives them: responses on every standard of plate 1, no concentration. The
+// last one has IL-6's concentrations and four times its responses, up to 120000: the last row holds a
+// fitted box, whose vertical axis reaches past 100000.
+QSharedPointer<CTest> buildManyAnalytes(int count)
+{
+    const auto test = buildTwoPlate();
+    CPlates* plates = test->plates();
+    const QList<CWellLocation> wells = standardWells(standard96());
+    int analyteId = -1;
+    for (int n = test->analytes()->count(); n < count; ++n) {
+        analyteId = test->analytes()->add(QStringLiteral("Analyte %1").arg(n + 1));
+        for (const CWellLocation& well : wells) {
+            const double expected = plates->byId(plate96)->well(well).expectedConcentration(il6);
+            plates->setResponse(plate96, well, fourPL(il6, expected), analyteId);
+        }
+    }
+    for (const CWellLocation& well : wells) {
+        const double expected = plates->byId(plate96)->well(well).expectedConcentration(il6);
+        plates->setExpectedConcentration(plate96, well, expected, analyteId);
+        plates->setResponse(plate96, well, 4.0 * fourPL(il6, expected), analyteId);
+    }
+    return test;
+}
+
+// What the box of an analyte shows once the layout has shown what it will: its words (empty when none
+// are on show) and whether its chart is on show.
+QString wordsOnShow(MultiAnalyteCurveWidget& grid, int analyteId)
+{
+    const QLabel* label = widgetAt<QLabel>(grid, grid.placeOf(analyteId));
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+bool chartOnShow(MultiAnalyteCurveWidget& grid, int analyteId)
+{
+    const QChartView* view = widgetAt<QChartView>(grid, grid.placeOf(analyteId));
+    return view && view->isVisible();
+}
+
+// The labels of a chart's axes as drawn: the texts of its scene that are not the title or an axis title.
+QStringList axisLabelsDrawn(QChart* chart)
+{
+    QStringList words { chart->title() };
+    for (QAbstractAxis* axis : chart->axes())
+        words << axis->titleText();
+    QStringList labels;
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        const auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && !words.contains(text->toPlainText()))
+            labels << text->toPlainText();
+    }
+    return labels;
+}
+
+// TNF-a's standards on plate 1 from the top concentration down by the factor (rows A to G, row H the
+// blank), responding on a logistic centred on the middle level, so a fit spans six factors.
+void spreadStandards(CTest& test, double top, double factor)
+{
+    CPlates* plates = test.plates();
+    const double middle = top / std::pow(factor, 3);
+    const double slope = 0.5 / std::log10(factor);
+    for (const CWellLocation& well : standardWells(standard96())) {
+        const double x = well.row() < 7 ? top / std::pow(factor, well.row()) : 0.0;
+        plates->setExpectedConcentration(plate96, well, x, tnf);
+        const double response = x > 0.0 ? 20.0 + 59980.0 / (1.0 + std::pow(middle / x, slope)) : 20.0;
+        plates->setResponse(plate96, well, response, tnf);
+    }
+}
+
+// The axis labels drawn on a chart, each with its place in the scene: the number texts beside or
+// under the plot area.
+QList<QPair<QString, QRectF>> numberLabels(QChart* chart)
+{
+    QStringList titles { chart->title() };
+    for (const QAbstractAxis* axis : chart->axes())
+        titles << axis->titleText();
+    QList<QPair<QString, QRectF>> labels;
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        const auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && !titles.contains(text->toPlainText()))
+            labels.append({ text->toPlainText(), text->sceneBoundingRect() });
+    }
+    return labels;
+}
+
+// The analysis page of the two-plate experiment as the analysis area makes it, 1400 by 900, not yet
+// shown.
+std::unique_ptr<AnalyzeExperimentWidget> pageOf(const QSharedPointer<CTest>& test)
+{
+    auto* curveModel = new QStandardCurveTreeModel(twoPlateExperiment, test);
+    auto page = std::make_unique<AnalyzeExperimentWidget>(twoPlateExperiment, test, curveModel,
+        resultsChain<SingleAnalyteExperimentResultsModel>(twoPlateExperiment, test),
+        resultsChain<MultiAnalyteExperimentResultsModel>(twoPlateExperiment, test));
+    page->resize(1400, 900);
+    return page;
+}
+
+// Keeps a picture of the widget under the build folder, to be looked at.
+bool savePicture(QWidget& widget, const QString& name)
+{
+    const QDir folder(
+        QDir(QStringLiteral(TOVIRA_BIN_DIR)).absoluteFilePath(QStringLiteral("../screenshots")));
+    return QDir().mkpath(folder.path()) && widget.grab().save(folder.absoluteFilePath(name + ".png"));
+}
+
 } // namespace
 
 class MultiAnalyteCurveWidgetTest : public QObject
@@ -182,6 +293,9 @@ private slots:
     void unfittedCurveSaysWhy();
     void fitMessageFollowsTheFits();
     void pageGridSaysWhatTheSingleChartSays();
+    void everyBoxOfEveryRow();
+    void axisLabelsWhole_data();
+    void axisLabelsWhole();
 };
 
 // Three analytes and two curves: charts at (0, 0), (1, 0) and (0, 1), each with two lines (the third
@@ -597,11 +711,8 @@ void MultiAnalyteCurveWidgetTest::pageGridSaysWhatTheSingleChartSays()
 {
     const auto test = buildTwoPlate();
     QVERIFY(test->executeCommand(clearConcentrations(*test, standard96(), tnf)));
-    auto* curveModel = new QStandardCurveTreeModel(twoPlateExperiment, test);
-    AnalyzeExperimentWidget page(twoPlateExperiment, test, curveModel,
-        resultsChain<SingleAnalyteExperimentResultsModel>(twoPlateExperiment, test),
-        resultsChain<MultiAnalyteExperimentResultsModel>(twoPlateExperiment, test));
-    page.resize(1400, 900);
+    const std::unique_ptr<AnalyzeExperimentWidget> shown = pageOf(test);
+    AnalyzeExperimentWidget& page = *shown;
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.applyFilterValue(tnfName());
@@ -627,10 +738,169 @@ void MultiAnalyteCurveWidgetTest::pageGridSaysWhatTheSingleChartSays()
     QCOMPARE(label->wordWrap(), single->wordWrap());
     QCOMPARE(label->palette().color(QPalette::WindowText), single->palette().color(QPalette::WindowText));
 
-    const QString folder
-        = QDir(QStringLiteral(TOVIRA_BIN_DIR)).absoluteFilePath(QStringLiteral("../screenshots"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(grid->grab().save(QDir(folder).absoluteFilePath(QStringLiteral("analyte_grid_unfitted.png"))));
+    QVERIFY(savePicture(*grid, QStringLiteral("analyte_grid_unfitted")));
+}
+
+// A page of more analytes than one screen holds makes its grid as it makes it for a file: hidden, its
+// rows past the first made when Multi-Analyte mode first shows it. Scrolled to the end, every box shows
+// the sentence alone for an analyte without a fit and its chart alone for a fitted one; so it stays
+// after a switch to single mode and back, and a later change of fit turns a box of the last row over.
+// Every axis label of a chart on show is drawn whole.
+void MultiAnalyteCurveWidgetTest::everyBoxOfEveryRow()
+{
+    const int count = 62;
+    const auto test = buildManyAnalytes(count);
+    const QList<int> ids = test->analytes()->ids();
+    QCOMPARE(ids.size(), count);
+    const int last = ids.last();
+    QVERIFY(test->plates()->standardCurve(standard96(), CCurveFit::FourPL, last).hasFit());
+    QCOMPARE(test->plates()->standardCurve(standard96(), CCurveFit::FourPL, ids.at(count - 2)).fitFailure(),
+        CurveFitFailure::NoConcentration);
+    const std::unique_ptr<AnalyzeExperimentWidget> shown = pageOf(test);
+    AnalyzeExperimentWidget& page = *shown;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    MultiAnalyteCurveWidget* grid = page.analyteGrid();
+    auto* area = grid->findChild<QScrollArea*>();
+
+    const QSet<int> fitted { il6, tnf, last };
+    auto checkEveryBox = [&](const char* when) {
+        page.switchToMultiAnalyteMode();
+        QTest::qWait(0);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTest::qWait(0);
+        QVERIFY2(area->verticalScrollBar()->maximum() > 0, when);
+        QCOMPARE(grid->placeOf(last), QPoint(1, (count - 1) / 2));
+        for (int id : ids) {
+            const QString name = test->analytes()->byId(id)->name();
+            const QString where = QStringLiteral("%1, %2").arg(QString::fromLatin1(when), name);
+            QVERIFY2(chartOnShow(*grid, id) == fitted.contains(id), qPrintable(where));
+            if (fitted.contains(id)) {
+                QVERIFY2(wordsOnShow(*grid, id).isEmpty(), qPrintable(where));
+                QCOMPARE(linesIn(grid->chartOf(id)).size(), 1);
+            } else {
+                QCOMPARE(
+                    wordsOnShow(*grid, id), name + QStringLiteral("\n\n") + noConcentration(standard96()));
+            }
+        }
+        // The last row is in sight: the sentence beside the chart, both the height of the row.
+        const QWidget* sentence = widgetAt<QLabel>(*grid, grid->placeOf(ids.at(count - 2)));
+        const QWidget* chart = widgetAt<QChartView>(*grid, grid->placeOf(last));
+        for (const QWidget* box : { sentence, chart }) {
+            const QRect inViewport(box->mapTo(area->viewport(), QPoint()), box->size());
+            QVERIFY2(area->viewport()->rect().contains(inViewport), when);
+        }
+        QCOMPARE(sentence->geometry().top(), chart->geometry().top());
+        QCOMPARE(sentence->height(), chart->height());
+    };
+    checkEveryBox("first shown");
+    page.switchToSingleAnalyteMode();
+    QTest::qWait(0);
+    QVERIFY(!grid->isVisible());
+    checkEveryBox("shown again");
+
+    // The axes of the last chart show each power of ten in its range, every label whole.
+    QChart* lastChart = grid->chartOf(last);
+    for (QAbstractAxis* axis : lastChart->axes()) {
+        const auto* log = qobject_cast<QLogValueAxis*>(axis);
+        QVERIFY(log);
+        QVERIFY2(!axis->labelsTruncated(), qPrintable(axis->titleText()));
+    }
+    const QStringList labels = axisLabelsDrawn(lastChart);
+    QVERIFY(!labels.isEmpty());
+    for (const QString& label : labels) {
+        bool number = false;
+        const double value = label.toDouble(&number);
+        QVERIFY2(number, qPrintable(label));
+        QCOMPARE(label, QString::asprintf("%g", value));
+    }
+    // The horizontal axis runs to the top standard, 3000, the vertical one past 100000.
+    for (const QString& label : { QStringLiteral("1000"), QStringLiteral("100000") })
+        QVERIFY2(labels.contains(label), qPrintable(labels.join(QLatin1Char(' '))));
+
+    // The last analyte's standards lose their concentrations: its box says why, in place of its chart;
+    // they get them back: the chart again.
+    QVERIFY(test->executeCommand(clearConcentrations(*test, standard96(), last)));
+    QTest::qWait(0);
+    QVERIFY(!chartOnShow(*grid, last));
+    QCOMPARE(wordsOnShow(*grid, last),
+        test->analytes()->byId(last)->name() + QStringLiteral("\n\n") + noConcentration(standard96()));
+    test->undoStack()->undo();
+    QTest::qWait(0);
+    QVERIFY(chartOnShow(*grid, last));
+    QVERIFY(wordsOnShow(*grid, last).isEmpty());
+
+    QVERIFY(savePicture(*grid, QStringLiteral("analyte_grid_last_row")));
+}
+
+void MultiAnalyteCurveWidgetTest::axisLabelsWhole_data()
+{
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("width");
+    QTest::newRow("3 decades, wide grid") << 3000.0 << 3.0 << 1100;
+    QTest::newRow("6 decades, wide grid") << 1e6 << 10.0 << 1100;
+    QTest::newRow("6 decades, narrow grid") << 1e6 << 10.0 << 700;
+    QTest::newRow("9 decades, wide grid") << 1e6 << 30.0 << 1100;
+    QTest::newRow("9 decades, narrow grid") << 1e6 << 30.0 << 700;
+}
+
+// Every label of a chart's axes is drawn whole, each power of ten within the range once, and no two
+// labels of an axis overlap, however many decades the fit spans in a box of the grid.
+void MultiAnalyteCurveWidgetTest::axisLabelsWhole()
+{
+    QFETCH(double, top);
+    QFETCH(double, factor);
+    QFETCH(int, width);
+    const auto test = buildTwoPlate();
+    spreadStandards(*test, top, factor);
+    QVERIFY(test->plates()->standardCurve(standard96(), CCurveFit::FourPL, tnf).hasFit());
+    MultiAnalyteCurveWidget grid(twoPlateExperiment, test);
+    grid.resize(width, 700);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.showCurves(linesOf({ il6, tnf }, { { standard96(), blue } }));
+    QTest::qWait(0);
+    for (int analyte : { il6, tnf }) {
+        QChart* chart = grid.chartOf(analyte);
+        QStringList expected;
+        for (QAbstractAxis* axis : chart->axes()) {
+            QVERIFY2(!axis->labelsTruncated(), qPrintable(axis->titleText()));
+            const auto* log = qobject_cast<QLogValueAxis*>(axis);
+            QVERIFY(log);
+            // The powers of ten strictly inside the range are labelled; one at an end may be.
+            for (int power = int(std::floor(std::log10(log->min())));
+                 power <= int(std::ceil(std::log10(log->max()))); ++power) {
+                const double value = std::pow(10.0, power);
+                if (value > log->min() && value < log->max())
+                    expected << QString::asprintf("%g", value);
+            }
+        }
+        const QList<QPair<QString, QRectF>> labels = numberLabels(chart);
+        QStringList drawn;
+        for (const auto& label : labels)
+            drawn << label.first;
+        for (const QString& label : std::as_const(drawn)) {
+            bool isNumber = false;
+            const double value = label.toDouble(&isNumber);
+            QVERIFY2(isNumber, qPrintable(label));
+            QCOMPARE(label, QString::asprintf("%g", value));
+        }
+        for (const QString& label : std::as_const(expected))
+            QVERIFY2(drawn.contains(label),
+                qPrintable(label + QLatin1String(" of ") + drawn.join(QLatin1Char(' '))));
+        if (analyte == tnf)
+            QVERIFY2(drawn.contains(QStringLiteral("100000")), qPrintable(drawn.join(QLatin1Char(' '))));
+        for (int i = 0; i < labels.size(); ++i) {
+            for (int j = i + 1; j < labels.size(); ++j) {
+                QVERIFY2(!labels.at(i).second.intersects(labels.at(j).second),
+                    qPrintable(labels.at(i).first + QLatin1Char(' ') + labels.at(j).first));
+            }
+        }
+    }
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(savePicture(grid,
+        QStringLiteral("analyte_grid_axes_") + QString(tag).replace(QRegularExpression("[^a-z0-9]+"), "_")));
 }
 
 QTEST_MAIN(MultiAnalyteCurveWidgetTest)
