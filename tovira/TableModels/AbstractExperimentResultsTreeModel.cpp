@@ -306,6 +306,7 @@ AbstractExperimentResultsTreeModel::RowInputs AbstractExperimentResultsTreeModel
                 plate->well(static_cast<const CustomTreeItem*>(top->child(child))->wellLocation));
     }
     inputs.curveIds = curveIdsOf(top);
+    inputs.fitOption = shownFitOf(top);
     return inputs;
 }
 
@@ -336,7 +337,7 @@ bool AbstractExperimentResultsTreeModel::inputsChanged(const TopTreeItem* top) c
     if (plates->indexOfId(top->plateId) < 0)
         return !(old == RowInputs());
     const CPlateData* plate = plates->byId(top->plateId);
-    if (plate->name() != old.plateName || curveIdsOf(top) != old.curveIds)
+    if (plate->name() != old.plateName || shownFitOf(top) != old.fitOption || curveIdsOf(top) != old.curveIds)
         return true;
     if (top->childCount() == 0)
         return old.wells.size() != 1 || !(plate->well(top->wellLocation) == old.wells.first());

@@ -77,9 +77,13 @@ public:
         QString plateName;
         QList<CWellData> wells;
         QStringList curveIds;
+        // The fit a single-analyte row names (-1 on a multi-analyte row): the curve ids alone miss a
+        // change of fit on a curve that cannot be fitted, whose id is empty whatever its fit.
+        int fitOption = -1;
         bool operator==(const RowInputs& other) const
         {
-            return plateName == other.plateName && curveIds == other.curveIds && wells == other.wells;
+            return plateName == other.plateName && curveIds == other.curveIds && fitOption == other.fitOption
+                && wells == other.wells;
         }
     };
     // A top-level row: filled on first read, and again after a change of what it was filled from.
@@ -272,6 +276,7 @@ private:
     // The ids of the curves a row's values come from, taken once per curve, analyte and fit while
     // the cached curves stay: every row of a curve has the curve's fit map.
     QStringList curveIdsOf(const CustomTreeItem* row) const;
+    static int shownFitOf(const CustomTreeItem* row) { return row->analyteId >= 0 ? row->fitOption : -1; }
     // Whether the row would be filled from other inputs than it was.
     bool inputsChanged(const TopTreeItem* top) const;
     // Announces every row of the listed top-level rows (in row order) and their children.

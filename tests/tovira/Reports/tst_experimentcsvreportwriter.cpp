@@ -1,12 +1,16 @@
 // The text report of an experiment read back with Python's csv module: the order of its blocks for
 // each form and experiment type, the separators and quoting, neutralised text fields and the
-// signatures of a secure policy.
+// signatures of a secure policy. A report written at once after a change of fit names the fit the
+// results table on show names.
 
 #include "../common/ExportPolicy.h"
 #include "../common/PotencyFixture.h"
+#include "../common/ResultsFixture.h"
 #include "AuditTrailEntry.h"
 #include "CPlates.h"
+#include "Commands.h"
 #include "ExperimentCsvReportWriter.h"
+#include "FitFailureChecks.h"
 #include "IndependentReaders.h"
 #include "MultiAnalyteExperimentResultsModel.h"
 #include "SingleAnalyteExperimentResultsModel.h"
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 using namespace TestDocumentFixture;
 
@@ -65,6 +70,25 @@ int rowOf(const QList<QStringList>& rows, const QStringList& row, int from = 0)
     return -1;
 }
 
+using Fits = QMap<QString, QSet<QString>>;
+
+// The fits named in the table under a block's title, by analyte: its header two rows below the
+// title, its rows up to the next blank row.
+Fits fitsOfBlock(const QList<QStringList>& rows, const QString& title)
+{
+    Fits fits;
+    const int header = rowOf(rows, { title }) + 2;
+    if (header < 2 || header >= rows.size())
+        return fits;
+    const int analyte = int(rows.at(header).indexOf(QStringLiteral("Analyte")));
+    const int fit = int(rows.at(header).indexOf(QStringLiteral("Fit")));
+    if (analyte < 0 || fit < 0)
+        return fits;
+    for (int r = header + 1; r < rows.size() && !rows.at(r).isEmpty(); ++r)
+        fits[rows.at(r).value(analyte)].insert(rows.at(r).value(fit));
+    return fits;
+}
+
 } // namespace
 
 class tst_ExperimentCsvReportWriter : public QObject
@@ -80,6 +104,8 @@ private slots:
     void signatures_data();
     void signatures();
     void failingDevice();
+    void fitsAsShown_data();
+    void fitsAsShown();
 
 private:
     // The report written to a file and read back by the csv module.
@@ -285,6 +311,46 @@ void tst_ExperimentCsvReportWriter::failingDevice()
     writer.setColumns(singleColumns());
     QBuffer closed;
     QVERIFY(!writer.write(&closed));
+}
+
+void tst_ExperimentCsvReportWriter::fitsAsShown_data()
+{
+    QTest::addColumn<bool>("fitted");
+    QTest::newRow("fitted curve") << true;
+    QTest::newRow("curve without expected concentrations") << false;
+}
+
+// The IL-6 curve is set to 5PL as the curve editor sets it, with a results table on show, and undone;
+// after each step a text report names in its curves and in each group's results what the table names.
+void tst_ExperimentCsvReportWriter::fitsAsShown()
+{
+    QFETCH(bool, fitted);
+    const auto test = build();
+    if (!fitted)
+        FitFailureChecks::removeStandardConcentrations(*test);
+    QCOMPARE(test->plates()->standardCurve(standard96(), CCurveFit::FivePL, il6).hasFit(), fitted);
+    SingleAnalyteExperimentResultsModel shown(experiment, test);
+    const auto checkReport = [&](const Fits& expected) {
+        QCOMPARE(fitsByAnalyte(shown), expected);
+        const QList<QStringList> rows = written(test, experiment, true, QLatin1Char('\t'), singleColumns());
+        QVERIFY(!rows.isEmpty());
+        for (const QString& block : QStringList { "Curves", "Standards", "Controls", "Unknowns" })
+            QCOMPARE(fitsOfBlock(rows, block), expected);
+    };
+    checkReport({ { il6Name(), { "4PL" } }, { tnfName(), { "4PL" } } });
+    if (QTest::currentTestFailed())
+        return;
+
+    const CExperimentData* record = test->experiments()->byId(experiment);
+    QVERIFY(
+        test->executeCommand(Commands::replaceStandardCurve(experiment, test->experiments(), 0, standard96(),
+            { { il6, CCurveFit::FivePL }, { tnf, CCurveFit::FourPL } }, record->curveColor(0), true)));
+    checkReport({ { il6Name(), { "5PL" } }, { tnfName(), { "4PL" } } });
+    if (QTest::currentTestFailed())
+        return;
+
+    test->undoStack()->undo();
+    checkReport({ { il6Name(), { "4PL" } }, { tnfName(), { "4PL" } } });
 }
 
 QTEST_MAIN(tst_ExperimentCsvReportWriter)

@@ -23,6 +23,7 @@
 #include "QStandardCurveSeries.h"
 #include "QStandardCurveTreeModel.h"
 #include "SampleGroupSeries.h"
+#include "SingleAnalyteCurveDataModel.h"
 #include "SingleAnalyteCurvePotencyModel.h"
 #include "SingleAnalyteExperimentResultsModel.h"
 #include "WellSeries.h"
@@ -226,6 +227,7 @@ private slots:
     void unfittedCurveSaysWhy_data();
     void unfittedCurveSaysWhy();
     void unfittedCurveBesideAFittedOne();
+    void unfittedCurveFollowsTheChosenFit();
     void potencyWaitsForASecondCurve();
     void modes();
     void hiddenTreeCatchesUpWhenShown_data();
@@ -476,6 +478,40 @@ void AnalyzeExperimentWidgetTest::unfittedCurveBesideAFittedOne()
     QVERIFY(!label->isVisible());
     QVERIFY(label->text().isEmpty());
     QVERIFY(fixture.view()->isVisible());
+}
+
+// A fit chosen in the curve editor for a curve that cannot be fitted: the message and every Fit cell
+// of the table on show name it, the other analyte's rows keep theirs, and undo brings the old one back.
+void AnalyzeExperimentWidgetTest::unfittedCurveFollowsTheChosenFit()
+{
+    PageFixture fixture(build(), experiment);
+    unfit(*fixture.test, Unfit::NoConcentration);
+    QLabel* label = fitMessage(*fixture.page);
+    const QAbstractItemModel& table = *fixture.page->singleAnalyteView()->model();
+    using Fits = QMap<QString, QSet<QString>>;
+    const auto says = [label](const QString& fit) {
+        return label->isVisible()
+            && label->text().startsWith(
+                QStringLiteral("The standard curve Standard 1 (%1) could not be fitted: ").arg(fit));
+    };
+    QVERIFY(says(QStringLiteral("4PL")));
+    QCOMPARE(fitsByAnalyte(table), Fits({ { il6Name(), { "4PL" } } }));
+
+    SingleAnalyteCurveDataModel editor(experiment, fixture.test);
+    editor.setCurveIndex(0);
+    editor.setAnalyteId(il6);
+    QVERIFY(editor.setData(
+        editor.index(SingleAnalyteCurveDataModel::FitRow, 1), QStringLiteral("5PL"), Qt::EditRole));
+    QVERIFY(says(QStringLiteral("5PL")));
+    QCOMPARE(fitsByAnalyte(table), Fits({ { il6Name(), { "5PL" } } }));
+    fixture.page->applyFilterValue(tnfName());
+    QCOMPARE(fitsByAnalyte(table), Fits({ { tnfName(), { "4PL" } } }));
+    fixture.page->applyFilterValue(il6Name());
+    QCOMPARE(fitsByAnalyte(table), Fits({ { il6Name(), { "5PL" } } }));
+
+    fixture.test->undoStack()->undo();
+    QVERIFY(says(QStringLiteral("4PL")));
+    QCOMPARE(fitsByAnalyte(table), Fits({ { il6Name(), { "4PL" } } }));
 }
 
 void AnalyzeExperimentWidgetTest::potencyWaitsForASecondCurve()

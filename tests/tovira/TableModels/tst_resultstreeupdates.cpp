@@ -1,7 +1,9 @@
 // Both results trees follow an edit by updating their rows in place: after each edit, and after its
 // undo, a tree that was on show reads exactly as a tree built afresh from the test, without a reset.
-// Rows the proxies only filter and sort by read the same before and after they are filled.
+// Rows the proxies only filter and sort by read the same before and after they are filled. A change
+// of fit reaches every row that names it, whether or not the curve can be fitted.
 
+#include "../Reports/FitFailureChecks.h"
 #include "../common/ResultsFixture.h"
 #include "CExperiments.h"
 #include "Commands.h"
@@ -87,6 +89,8 @@ private slots:
     void editAndUndoMatchAFreshTree();
     void sortKeysReadAsFilled_data();
     void sortKeysReadAsFilled();
+    void fitChangeReachesItsRows_data();
+    void fitChangeReachesItsRows();
 };
 
 void ResultsTreeUpdatesTest::editAndUndoMatchAFreshTree_data()
@@ -190,18 +194,13 @@ void ResultsTreeUpdatesTest::sortKeysReadAsFilled()
     const auto test = buildTwoPlate();
     const auto read = [&](const QAbstractItemModel& model, bool fillFirst) {
         QStringList lines;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            const QModelIndex summary = model.index(row, 0);
-            QList<QModelIndex> rows { summary };
-            for (int child = 0; child < model.rowCount(summary); ++child)
-                rows << model.index(child, 0, summary);
-            for (const QModelIndex& index : std::as_const(rows)) {
-                if (fillFirst)
-                    index.data(Qt::FontRole);
-                for (int column : columns) {
-                    for (int role : roles)
-                        lines << text(index.siblingAtColumn(column).data(role), role);
-                }
+        const QList<QModelIndex> rows = rowsAndChildren(model);
+        for (const QModelIndex& index : rows) {
+            if (fillFirst)
+                index.data(Qt::FontRole);
+            for (int column : columns) {
+                for (int role : roles)
+                    lines << text(index.siblingAtColumn(column).data(role), role);
             }
         }
         return lines;
@@ -209,6 +208,91 @@ void ResultsTreeUpdatesTest::sortKeysReadAsFilled()
     const QStringList beforeFilling = read(*resultsTree(multi, test), false);
     QVERIFY(!beforeFilling.isEmpty());
     QCOMPARE(beforeFilling, read(*resultsTree(multi, test), true));
+}
+
+void ResultsTreeUpdatesTest::fitChangeReachesItsRows_data()
+{
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<bool>("fitted");
+    for (bool multi : { false, true }) {
+        for (bool fitted : { true, false }) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2 curve")
+                                         .arg(multi ? QStringLiteral("multi") : QStringLiteral("single"),
+                                             fitted ? QStringLiteral("fitted") : QStringLiteral("unfitted"))))
+                << multi << fitted;
+        }
+    }
+}
+
+// The IL-6 curve of "Standard 1" is set to 5PL as the curve editor sets it, then undone. A tree on
+// show names the chosen fit in every IL-6 row (through the page host's sorted proxies), reads as a
+// tree built afresh, and announces exactly the rows whose cells changed: a fit that cannot be fitted
+// changes nothing but the single-analyte tree's Fit cells.
+void ResultsTreeUpdatesTest::fitChangeReachesItsRows()
+{
+    QFETCH(bool, multi);
+    QFETCH(bool, fitted);
+    const auto test = buildTwoPlate();
+    if (!fitted)
+        FitFailureChecks::removeStandardConcentrations(*test);
+    for (CCurveFit::FitOption fit : { CCurveFit::FourPL, CCurveFit::FivePL })
+        QCOMPARE(test->plates()->standardCurve(standard96(), fit, il6).hasFit(), fitted);
+
+    const std::unique_ptr<QAbstractItemModel> chain(multi
+            ? static_cast<QAbstractItemModel*>(
+                resultsChain<MultiAnalyteExperimentResultsModel>(twoPlateExperiment, test))
+            : resultsChain<SingleAnalyteExperimentResultsModel>(twoPlateExperiment, test));
+    auto* proxy = static_cast<QAbstractProxyModel*>(chain.get());
+    QAbstractItemModel* shown = static_cast<QAbstractProxyModel*>(proxy->sourceModel())->sourceModel();
+    QAbstractItemModelTester tester(shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester chainTester(chain.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QStringList before = cells(*shown);
+
+    // The top-level rows a dataChanged covered; their children are announced with them.
+    QSignalSpy changes(shown, &QAbstractItemModel::dataChanged);
+    const auto announcedRows = [&changes]() {
+        QSet<int> rows;
+        for (const QList<QVariant>& change : std::as_const(changes)) {
+            const auto first = change.at(0).value<QModelIndex>();
+            const auto last = change.at(1).value<QModelIndex>();
+            if (!first.parent().isValid()) {
+                for (int row = first.row(); row <= last.row(); ++row)
+                    rows.insert(row);
+            }
+        }
+        changes.clear();
+        return rows;
+    };
+    // Rows whose values come from the IL-6 curve: every row of the multi-analyte tree, the IL-6 rows
+    // of the other.
+    QSet<int> il6Rows;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        if (multi || shown->index(row, 0).data(AnalyteNameRole).toString() == il6Name())
+            il6Rows.insert(row);
+    }
+    QVERIFY(!il6Rows.isEmpty());
+    const QSet<int> changedRows = multi && !fitted ? QSet<int>() : il6Rows;
+
+    // Every Fit cell the view shows, by the analyte of its row.
+    using Fits = QMap<QString, QSet<QString>>;
+    const auto fitsShown = [&]() { return multi ? Fits() : fitsByAnalyte(*chain); };
+    const Fits fourPL = multi ? Fits() : Fits { { il6Name(), { "4PL" } }, { tnfName(), { "4PL" } } };
+    const Fits fivePL = multi ? Fits() : Fits { { il6Name(), { "5PL" } }, { tnfName(), { "4PL" } } };
+    QCOMPARE(fitsShown(), fourPL);
+
+    const CExperimentData* experiment = test->experiments()->byId(twoPlateExperiment);
+    QVERIFY(test->executeCommand(
+        Commands::replaceStandardCurve(twoPlateExperiment, test->experiments(), 0, standard96(),
+            { { il6, CCurveFit::FivePL }, { tnf, CCurveFit::FourPL } }, experiment->curveColor(0), true)));
+    QCOMPARE(announcedRows(), changedRows);
+    QCOMPARE(fitsShown(), fivePL);
+    QCOMPARE(cells(*shown), cells(*resultsTree(multi, test)));
+
+    test->undoStack()->undo();
+    QCOMPARE(announcedRows(), changedRows);
+    QCOMPARE(fitsShown(), fourPL);
+    QCOMPARE(cells(*shown), before);
+    QCOMPARE(cells(*shown), cells(*resultsTree(multi, test)));
 }
 
 QTEST_MAIN(ResultsTreeUpdatesTest)

@@ -12,7 +12,12 @@
 
 #include "AnalyteFilterProxyModel.h"
 #include "DisplayFormatProxyModel.h"
+#include "SingleAnalyteExperimentResultsModel.h"
 #include "TestDocumentFixture.h"
+
+#include <QAbstractItemModel>
+#include <QMap>
+#include <QSet>
 
 #include <memory>
 
@@ -86,6 +91,35 @@ AnalyteFilterProxyModel* resultsChain(int experimentId, const QSharedPointer<CTe
             filter->sort(column, Qt::AscendingOrder);
     }
     return filter;
+}
+
+// Column 0 of every row of a results tree: each top-level row followed by its children.
+inline QList<QModelIndex> rowsAndChildren(const QAbstractItemModel& model)
+{
+    QList<QModelIndex> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex summary = model.index(row, 0);
+        rows << summary;
+        for (int child = 0; child < model.rowCount(summary); ++child)
+            rows << model.index(child, 0, summary);
+    }
+    return rows;
+}
+
+// The fits a single-analyte results table (or a proxy over it) names, by the analyte of each row.
+// The Analyte cell is read first: like a view's painting it fills the row, whose Fit cell alone the
+// tree would answer from its sort key.
+inline QMap<QString, QSet<QString>> fitsByAnalyte(const QAbstractItemModel& table)
+{
+    QMap<QString, QSet<QString>> fits;
+    const QList<QModelIndex> rows = rowsAndChildren(table);
+    for (const QModelIndex& row : rows) {
+        const QString analyte
+            = row.siblingAtColumn(SingleAnalyteExperimentResultsModel::AnalyteColumn).data().toString();
+        fits[analyte].insert(
+            row.siblingAtColumn(SingleAnalyteExperimentResultsModel::FitColumn).data().toString());
+    }
+    return fits;
 }
 
 } // namespace TestDocumentFixture
