@@ -540,12 +540,14 @@ void CFinalReportWriter::writeHtml(
             section.setNumberFormatter(m_test->numberFormatter());
             std::unique_ptr<QStandardCurveChart> chart(
                 reporter.curveChart(curve.standardName(), curve.sampleGroups(), analyteId));
-            // The curve without a fit: the sentence that says why, as text, takes the chart's place.
+            setChartFonts(chart.get());
+            // The curve without a fit: the sentence that says why, as text under the chart's title,
+            // takes the chart's place.
             const ChartFitFailures failures(chart.get());
             if (failures.replaceChart()) {
-                section.addTextBox(failures.text(), size.width(), -1);
+                section.addTextBox(failures.text(), size.width(), -1, failures.title(), failures.titleFont(),
+                    failures.titleColour());
             } else if (pictures) {
-                setChartFonts(chart.get());
                 const QUrl url(QStringLiteral("resource://chart%1.png").arg(++chartNumber));
                 const QImage image = pictures->render(chart.release());
                 images.append({ url, image });

@@ -9,7 +9,10 @@
 
 #include <QChartView>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QLegend>
 #include <QPainter>
 
 namespace {
@@ -25,6 +28,23 @@ ChartFitFailures::ChartFitFailures(const QStandardCurveChart* chart)
     const QStandardCurveTreeModel* model = chart ? chart->model() : nullptr;
     if (!model || !model->hasAnalyte())
         return;
+    m_title.text = chart->title();
+    m_title.font = chart->titleFont();
+    m_title.brush = chart->titleBrush();
+    m_title.theme = chart->theme();
+    m_title.background = chart->backgroundBrush();
+    m_title.backgroundPen = chart->backgroundPen();
+    m_title.backgroundVisible = chart->isBackgroundVisible();
+    m_title.roundness = chart->backgroundRoundness();
+    m_title.margins = chart->margins();
+    if (const QGraphicsLayout* layout = chart->layout()) {
+        qreal left = 0;
+        qreal top = 0;
+        qreal right = 0;
+        qreal bottom = 0;
+        layout->getContentsMargins(&left, &top, &right, &bottom);
+        m_title.layoutMargins = QMarginsF(left, top, right, bottom);
+    }
     CPlates* plates = model->test()->plates();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (!model->isCurveVisible(row))
@@ -74,6 +94,46 @@ qreal ChartFitFailures::bandHeight(qreal width) const
 }
 
 void ChartFitFailures::paint(QPainter& painter, const QRectF& area) const
+{
+    if (!replaceChart() || m_title.text.isEmpty()) {
+        paintSentences(painter, area);
+        return;
+    }
+    const qreal title = paintTitle(painter, area);
+    paintSentences(painter, area.adjusted(0, title, 0, 0));
+}
+
+qreal ChartFitFailures::paintTitle(QPainter& painter, const QRectF& area) const
+{
+    // A chart of its own without series, axes or legend lays the title out and draws it, so that it
+    // comes out as the chart's own: font, eliding, place and ground.
+    QGraphicsScene scene;
+    auto* chart = new QChart();
+    scene.addItem(chart);
+    chart->setTheme(m_title.theme);
+    chart->legend()->hide();
+    chart->setBackgroundBrush(m_title.background);
+    chart->setBackgroundPen(m_title.backgroundPen);
+    chart->setBackgroundVisible(m_title.backgroundVisible);
+    chart->setBackgroundRoundness(m_title.roundness);
+    chart->setMargins(m_title.margins);
+    chart->layout()->setContentsMargins(m_title.layoutMargins.left(), m_title.layoutMargins.top(),
+        m_title.layoutMargins.right(), m_title.layoutMargins.bottom());
+    chart->setTitleFont(m_title.font);
+    chart->setTitleBrush(m_title.brush);
+    chart->setTitle(m_title.text);
+    chart->setGeometry(QRectF(QPointF(0, 0), area.size()));
+    // Laid out now rather than on the layout request the event loop would deliver.
+    chart->layout()->invalidate();
+    chart->layout()->activate();
+    // Without axes the plot area starts where the title ends.
+    const qreal height = qBound<qreal>(0, chart->plotArea().top(), area.height());
+    scene.render(&painter, QRectF(area.topLeft(), QSizeF(area.width(), height)),
+        QRectF(0, 0, area.width(), height), Qt::IgnoreAspectRatio);
+    return height;
+}
+
+void ChartFitFailures::paintSentences(QPainter& painter, const QRectF& area) const
 {
     painter.save();
     painter.fillRect(area, CurveFitFailureText::messageGround());

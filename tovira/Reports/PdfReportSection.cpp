@@ -4,7 +4,9 @@
 #include "CustomDataRole.h"
 
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QFont>
+#include <QFontInfo>
 #include <QStringList>
 
 namespace {
@@ -52,19 +54,43 @@ void PdfReportSection::addImage(const QUrl& source, int width, int height, const
     m_html += QStringLiteral("/></div><br/>");
 }
 
-void PdfReportSection::addTextBox(const QString& text, int width, int height)
+void PdfReportSection::addTextBox(const QString& text, int width, int height, const QString& title,
+    const QFont& titleFont, const QColor& titleColour)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines)
         line = line.toHtmlEscaped();
-    m_html += QStringLiteral("<table cellpadding='24' bgcolor='%1'")
-                  .arg(CurveFitFailureText::messageGround().name());
+    // The text is set at 12 pixels for the page's message of 12 points; the title keeps its size
+    // beside it as a chart's title does beside that message.
+    constexpr double textPixels = 12;
+    constexpr double messagePoints = 12;
+    const QString ground = CurveFitFailureText::messageGround().name();
+    m_html += QStringLiteral("<table cellpadding='24'");
+    m_html
+        += title.isEmpty() ? QStringLiteral(" bgcolor='%1'").arg(ground) : QStringLiteral(" cellspacing='0'");
     if (width >= 0)
         m_html += QStringLiteral(" width='%1'").arg(width);
     if (height >= 0)
         m_html += QStringLiteral(" height='%1'").arg(height);
-    m_html += QStringLiteral("><tr><td align='center' valign='middle' style='color:%1; font-size:12px;'>")
-                  .arg(CurveFitFailureText::messageColour().name())
+    m_html += QLatin1Char('>');
+    if (!title.isEmpty()) {
+        // The family asked for, matched by the document as by the chart; the size as matched, in
+        // whole pixels, the only ones the document's style sheets read.
+        const QFontInfo font(titleFont);
+        m_html += QStringLiteral("<tr><td align='center' style=\"font-family:'%1'; font-size:%2px; "
+                                 "font-weight:%3; font-style:%4; color:%5;\">")
+                      .arg(titleFont.family().toHtmlEscaped(),
+                          QString::number(qRound(textPixels * font.pointSizeF() / messagePoints)),
+                          QString::number(font.weight()),
+                          font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"),
+                          titleColour.name())
+            + title.toHtmlEscaped() + QStringLiteral("</td></tr>");
+    }
+    m_html += QStringLiteral("<tr><td align='center' valign='middle'");
+    if (!title.isEmpty())
+        m_html += QStringLiteral(" bgcolor='%1'").arg(ground);
+    m_html += QStringLiteral(" style='color:%1; font-size:%2px;'>")
+                  .arg(CurveFitFailureText::messageColour().name(), QString::number(textPixels))
         + lines.join(QStringLiteral("<br/>")) + QStringLiteral("</td></tr></table><br/>");
 }
 

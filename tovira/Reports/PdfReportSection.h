@@ -2,6 +2,8 @@
 
 #include "NumberFormatter.h"
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QUrl>
 #include <Qt>
@@ -26,8 +28,10 @@ public:
     void addImage(const QUrl& source, int width, int height, const QString& cssClass = QString());
     // Text in a box of the given size in place of an image, as the pages show a message: grey and
     // centred on a light grey ground; lines of the text break the box's lines. width and height
-    // below 0 are left out.
-    void addTextBox(const QString& text, int width, int height);
+    // below 0 are left out. A title stands above the text, centred on a white ground, in its font
+    // and colour, as a chart's title stands above the chart.
+    void addTextBox(const QString& text, int width, int height, const QString& title = QString(),
+        const QFont& titleFont = QFont(), const QColor& titleColour = Qt::black);
     // Horizontal: a header row of column titles; vertical: a title in front of each row. The
     // footnote is HTML of the caller's and is inserted as it is.
     void addTable(QAbstractItemModel* model, Qt::Orientation headerOrientation,

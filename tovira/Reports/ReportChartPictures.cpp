@@ -31,8 +31,9 @@ void ReportChartPictures::layOutView(const QSize& size)
 
 QImage ReportChartPictures::render(QChart* chart)
 {
-    const ChartFitFailures failures(qobject_cast<QStandardCurveChart*>(chart));
     ChartImageRenderer::squareChart(chart);
+    // Taken from the chart as it is drawn: the title keeps the margins of the chart's picture.
+    const ChartFitFailures failures(qobject_cast<QStandardCurveChart*>(chart));
     m_view->replaceChart(chart);
     if (!failures.isEmpty())
         return renderWithFailures(failures);

@@ -167,6 +167,7 @@ struct AnalyzeExperimentWidget::Form
         // Above the chart: why a curve of the analyte on show has no fit.
         m_chartFitMsgLabel = messageLabel(QStringLiteral("m_chartFitMsgLabel"), QString(), m_chartPage);
         m_chartFitMsgLabel->setVisible(false);
+        m_chartFitMsgLabel->setContextMenuPolicy(Qt::CustomContextMenu);
         QVBoxLayout* chartLayout = bareLayout(m_chartPage, QStringLiteral("verticalLayout"));
         chartLayout->setSpacing(0);
         chartLayout->addWidget(m_chartFitMsgLabel);
@@ -502,6 +503,11 @@ void AnalyzeExperimentWidget::setupCurveChart()
     // After the chart's own connection, so that the chart has its new curves when this runs.
     connect(m_curveModel, &QStandardCurveTreeModel::curvesChanged, this,
         &AnalyzeExperimentWidget::showFitFailures);
+    // The sentences stand for the chart, in its place when no curve is fitted: the curve plot's
+    // pictures are made from them as from the chart.
+    QLabel* sentences = m_ui->m_chartFitMsgLabel;
+    connect(sentences, &QWidget::customContextMenuRequested, this,
+        [this, sentences](QPoint pos) { chartContextMenu()->exec(sentences->mapToGlobal(pos)); });
     showFitFailures();
     updateOutlierToggleButton();
 }

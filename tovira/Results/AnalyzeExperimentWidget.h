@@ -62,7 +62,8 @@ public:
     // The form's action of that object name ("actionZoom_In", "actionFlag_Wells", ...).
     QAction* action(const QString& objectName) const;
 
-    // The menus of the chart view and of the results tables as their context menus show them.
+    // The menus of the chart view (and of the sentences that tell why its curves have no fit) and
+    // of the results tables as their context menus show them.
     std::unique_ptr<QMenu> chartContextMenu() const;
     std::unique_ptr<QMenu> tableContextMenu() const;
 

@@ -7,6 +7,7 @@
 #include "ReportFileExport.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPrinter>
@@ -39,6 +40,8 @@ private slots:
     void failedPrint();
     void chartImagesAtPrintedResolution();
     void unfittedCurveSaysWhy();
+    void unfittedCurveNamesItsAnalyte_data();
+    void unfittedCurveNamesItsAnalyte();
     void tableHeadings();
 
 private:
@@ -526,6 +529,85 @@ void tst_CFinalReportWriter::unfittedCurveSaysWhy()
     }
     QCOMPARE(saying, QStringList { il6Name() });
     QCOMPARE(chartImages(pdf).size(), 1);
+}
+
+void tst_CFinalReportWriter::unfittedCurveNamesItsAnalyte_data()
+{
+    QTest::addColumn<QString>("il6Named");
+    QTest::newRow("the fixture's names") << il6Name();
+    QTest::newRow("a name of markup characters") << QStringLiteral("IL-6 & <h>");
+}
+
+// Two analytes whose curves fail alike have the same sentence: the text in each chart's place names
+// its analyte above the sentence, as the chart's title would, in the chart title's font.
+void tst_CFinalReportWriter::unfittedCurveNamesItsAnalyte()
+{
+    QFETCH(QString, il6Named);
+    const auto test = build();
+    if (il6Named != il6Name())
+        QVERIFY(test->analytes()->rename(il6, il6Named));
+    FitFailureChecks::removeStandardConcentrations(*test, il6);
+    FitFailureChecks::removeStandardConcentrations(*test, tnf);
+    const QStringList names { il6Named, tnfName() };
+    CFinalReportWriter writer(experiment, test);
+    QTextDocument document;
+    const QString html = writer.reportHtml(names, true, &document);
+    const QString sentence = FitFailureChecks::noConcentrationSentence().toHtmlEscaped();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString part = html.section(QStringLiteral("<h2 class='breakBefore'>"), i + 1, i + 1);
+        // The chart's title font is the report's, Arial.
+        const QRegularExpression box(
+            QStringLiteral("<td align='center' style=\"font-family:'Arial';[^\"]*\">([^<]*)</td></tr>"
+                           "<tr><td align='center' valign='middle'[^>]*>([^<]*)</td>"));
+        const QRegularExpressionMatch match = box.match(part);
+        QVERIFY2(match.hasMatch(), qPrintable(part));
+        QCOMPARE(match.captured(1), names.at(i).toHtmlEscaped());
+        QCOMPARE(match.captured(2), sentence);
+    }
+
+    if (IndependentReaders::pdftotext().isEmpty())
+        QSKIP("poppler-utils is not installed: the PDF is not read back");
+    const QString pdf = QDir(m_dir).filePath(QStringLiteral("named.pdf"));
+    QVERIFY(writeReport(test, names, true, pdf));
+    QStringList titles;
+    for (const QString& page : IndependentReaders::pdfText(pdf).split(QLatin1Char('\f'))) {
+        const QStringList lines = page.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).contains(QStringLiteral("The standard curve Standard 1 (4PL)")))
+                continue;
+            int above = i - 1;
+            while (above >= 0 && lines.at(above).trimmed().isEmpty())
+                --above;
+            titles.append(above >= 0 ? lines.at(above).trimmed() : QString());
+        }
+    }
+    QCOMPARE(titles, names);
+
+    // The title is set as large as the sentence, as the chart's title is beside the page's message:
+    // the words' boxes, as high as their fonts' ascent and descent, are as high as the two fonts'
+    // are at one size.
+    const auto lineHeight = [](const QString& family) {
+        QFont font(family);
+        font.setPixelSize(100);
+        const QFontMetricsF metrics(font);
+        return metrics.ascent() + metrics.descent();
+    };
+    const double sameSize = lineHeight(QStringLiteral("Arial")) / lineHeight(QStringLiteral("Lato"));
+    const QList<Word> words = boxedWords(pdf);
+    int sentences = 0;
+    for (int i = 0; i + 1 < words.size(); ++i) {
+        if (words.at(i).text != QLatin1String("The") || words.at(i + 1).text != QLatin1String("standard"))
+            continue;
+        const QStringList title = names.at(sentences++).split(QLatin1Char(' '));
+        QVERIFY(i >= title.size());
+        for (int w = 0; w < title.size(); ++w) {
+            const Word& word = words.at(i - title.size() + w);
+            QCOMPARE(word.text, title.at(w).toHtmlEscaped());
+            const double ratio = word.box.height() / words.at(i + 1).box.height() / sameSize;
+            QVERIFY2(std::abs(ratio - 1) < 0.1, qPrintable(QString::number(ratio)));
+        }
+    }
+    QCOMPARE(sentences, int(names.size()));
 }
 
 // "Standards" and "Unknowns" are set in the face the style sheet asks for, Lato's own black italic,

@@ -2,12 +2,16 @@
 // order, the summary's columns, the blocks of each statistic sheet and the chart grid of the curves.
 
 #include "../common/TestDocumentFixture.h"
+#include "ExperimentReporter.h"
 #include "FitFailureChecks.h"
 #include "IndependentReaders.h"
 #include "MultiAnalyteExcelReportWriter.h"
+#include "QStandardCurveChart.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,9 +28,12 @@ private slots:
     void statisticSheets();
     void curveData();
     void unfittedCurvePictureSaysWhy();
+    void unfittedPicturesNameTheirAnalytes();
 
 private:
     IndependentReaders::Workbook written(const QSharedPointer<CTest>& test, const QStringList& columns);
+    // The pictures of the test's workbook, their bytes written into the folder.
+    QList<QJsonObject> writtenPictures(const QSharedPointer<CTest>& test, const QString& folder);
 
     QString m_python;
     QTemporaryDir m_dir;
@@ -156,19 +163,26 @@ void tst_MultiAnalyteExcelReportWriter::curveData()
             QPoint(pictures.at(i).value("col").toInt(), pictures.at(i).value("row").toInt()), cells.at(i));
 }
 
+QList<QJsonObject> tst_MultiAnalyteExcelReportWriter::writtenPictures(
+    const QSharedPointer<CTest>& test, const QString& folder)
+{
+    MultiAnalyteExcelReportWriter writer(experiment, test);
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("pictures.xlsx"));
+    if (!writer.write(
+            QUrl::fromLocalFile(path), multiColumns(), QStringLiteral("Well ID"), Qt::AscendingOrder))
+        return {};
+    return IndependentReaders::pictures(m_python, path, folder);
+}
+
 // The chart picture of a curve that cannot be fitted keeps its place and size in the grid and shows
 // the sentence that says why instead of an empty plot; the other analyte's picture is its chart.
 void tst_MultiAnalyteExcelReportWriter::unfittedCurvePictureSaysWhy()
 {
     const auto test = build();
     FitFailureChecks::removeStandardConcentrations(*test);
-    MultiAnalyteExcelReportWriter writer(experiment, test);
-    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("unfitted.xlsx"));
-    QVERIFY(writer.write(
-        QUrl::fromLocalFile(path), multiColumns(), QStringLiteral("Well ID"), Qt::AscendingOrder));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QList<QJsonObject> pictures = IndependentReaders::pictures(m_python, path, folder.path());
+    const QList<QJsonObject> pictures = writtenPictures(test, folder.path());
     // IL-6 then TNF-a, side by side, each placed at 400 x 225 pixels (9525 EMU a pixel) and drawn
     // at 72 dpi from a layout of 1.5 times that: 1134 x 638 pixels.
     QCOMPARE(pictures.size(), 2);
@@ -182,9 +196,40 @@ void tst_MultiAnalyteExcelReportWriter::unfittedCurvePictureSaysWhy()
         const QImage image(QDir(folder.path()).filePath(picture.value("file").toString()));
         QCOMPARE(image.size(), QSize(1134, 638));
         const FitFailureChecks::Look look = FitFailureChecks::lookOf(image);
-        QVERIFY2(i == 0 ? FitFailureChecks::isMessage(look) : FitFailureChecks::isChart(look),
+        QVERIFY2(i == 0 ? FitFailureChecks::isTitledMessage(image) : FitFailureChecks::isChart(look),
             qPrintable(QString::number(i)));
     }
+}
+
+// Analytes whose curves fail alike have the same sentence: each picture names its analyte above it
+// as the chart's title would, so that no two pictures of the workbook are the same.
+void tst_MultiAnalyteExcelReportWriter::unfittedPicturesNameTheirAnalytes()
+{
+    const auto test = build();
+    FitFailureChecks::removeStandardConcentrations(*test, il6);
+    FitFailureChecks::removeStandardConcentrations(*test, tnf);
+    const std::unique_ptr<QStandardCurveChart> chart(
+        ExperimentReporter(experiment, test).allCurvesChart(il6));
+    const QFont titleFont = chart->titleFont();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QList<QJsonObject> pictures = writtenPictures(test, folder.path());
+    QCOMPARE(pictures.size(), 2);
+    const QStringList names { il6Name(), tnfName() };
+    QSet<QByteArray> digests;
+    for (int i = 0; i < pictures.size(); ++i) {
+        QFile file(QDir(folder.path()).filePath(pictures.at(i).value("file").toString()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        digests.insert(QCryptographicHash::hash(bytes, QCryptographicHash::Md5));
+        const QImage image = QImage::fromData(bytes, "PNG");
+        QVERIFY2(FitFailureChecks::isTitledMessage(image), qPrintable(names.at(i)));
+        // Laid out at 1.5 times the 400 pixels the picture is placed at.
+        const QString problem
+            = FitFailureChecks::titleProblem(image, names.at(i), titleFont, image.width() / 600.0);
+        QVERIFY2(problem.isEmpty(), qPrintable(names.at(i) + QStringLiteral(": ") + problem));
+    }
+    QCOMPARE(digests.size(), 2);
 }
 
 QTEST_MAIN(tst_MultiAnalyteExcelReportWriter)

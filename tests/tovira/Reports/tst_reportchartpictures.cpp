@@ -26,6 +26,8 @@ private slots:
     void pngReadsBack();
     void unfittedCurvesSayWhy_data();
     void unfittedCurvesSayWhy();
+    void unfittedPictureNamesItsAnalyte_data();
+    void unfittedPictureNamesItsAnalyte();
 };
 
 namespace {
@@ -179,7 +181,7 @@ void tst_ReportChartPictures::unfittedCurvesSayWhy()
         QVERIFY(isChart(lookOf(image)));
         break;
     case 1:
-        QVERIFY(isMessage(lookOf(image)));
+        QVERIFY(isTitledMessage(image));
         break;
     default:
         QVERIFY(isMessage(lookOf(image, top)));
@@ -191,6 +193,52 @@ void tst_ReportChartPictures::unfittedCurvesSayWhy()
     const QImage next = pictures.render(requestedChart(reporter, fitted));
     QChartView view(requestedChart(reporter, fitted));
     QCOMPARE(differentPixels(next, renderer.renderChartView(&view, size)), 0);
+}
+
+void tst_ReportChartPictures::unfittedPictureNamesItsAnalyte_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QString>("curve");
+    QTest::newRow("workbook, the curve") << QSize(400, 225) << 72 << standard96();
+    QTest::newRow("workbook, every curve") << QSize(400, 225) << 72 << QString();
+    QTest::newRow("pdf, the curve") << QSize(451, 254) << 100 << standard96();
+}
+
+// Two analytes whose curves fail alike say the same sentence: each picture names its analyte above
+// it, as the chart's title would, so that the pictures differ by that name alone.
+void tst_ReportChartPictures::unfittedPictureNamesItsAnalyte()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, dpi);
+    QFETCH(QString, curve);
+    const auto test = build();
+    using namespace FitFailureChecks;
+    removeStandardConcentrations(*test, il6);
+    removeStandardConcentrations(*test, tnf);
+    ExperimentReporter reporter(experiment, test);
+    ChartImageRenderer renderer;
+    renderer.setDpi(dpi);
+    ReportChartPictures pictures(renderer, size);
+    QList<QImage> images;
+    for (const auto& [analyteId, name] : { std::pair { il6, il6Name() }, std::pair { tnf, tnfName() } }) {
+        const ChartRequest request { curve, curve.isEmpty() ? QStringList() : QStringList { curve },
+            analyteId };
+        QStandardCurveChart* chart = requestedChart(reporter, request);
+        QCOMPARE(chart->title(), name);
+        const QFont font = chart->titleFont();
+        const QImage image = pictures.render(chart).copy();
+        QVERIFY2(isTitledMessage(image), qPrintable(name));
+        const double scale = double(image.width()) / renderer.layoutSize(size).width();
+        const QString problem = titleProblem(image, name, font, scale);
+        QVERIFY2(problem.isEmpty(), qPrintable(name + QStringLiteral(": ") + problem));
+        images.append(image);
+    }
+    QVERIFY(images.at(0) != images.at(1));
+    const int top = messageTop(images.at(0));
+    QCOMPARE(messageTop(images.at(1)), top);
+    const QRect below(0, top, images.at(0).width(), images.at(0).height() - top);
+    QCOMPARE(images.at(0).copy(below), images.at(1).copy(below));
 }
 
 QTEST_MAIN(tst_ReportChartPictures)

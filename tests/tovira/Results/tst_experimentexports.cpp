@@ -14,6 +14,7 @@
 #include "ExportProgress.h"
 #include "MultiAnalyteCurvePotencyModel.h"
 #include "MultiAnalyteExperimentResultsModel.h"
+#include "QStandardCurveChart.h"
 #include "QStandardCurveChartView.h"
 #include "QStandardCurveTreeModel.h"
 #include "ResourceIcons.h"
@@ -24,11 +25,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -80,6 +84,8 @@ private slots:
     void curvePlot();
     void curvePlotSaysWhy_data();
     void curvePlotSaysWhy();
+    void curvePlotMenuOnTheSentence_data();
+    void curvePlotMenuOnTheSentence();
     void progressFollowsTheAnalytes_data();
     void progressFollowsTheAnalytes();
     void progressBlocksInputAndCancels_data();
@@ -681,7 +687,7 @@ void tst_ExperimentExports::curvePlotSaysWhy()
     using namespace FitFailureChecks;
     const auto checkLook = [secondCurve](const QImage& image) {
         if (!secondCurve) {
-            QVERIFY(isMessage(lookOf(image)));
+            QVERIFY(isTitledMessage(image));
             return;
         }
         QVERIFY(isMessage(lookOf(image, QRect(0, 0, image.width(), image.height() / 20))));
@@ -721,6 +727,108 @@ void tst_ExperimentExports::curvePlotSaysWhy()
     if (!secondCurve)
         QCOMPARE(copied.size() / copied.devicePixelRatio(), area);
     checkLook(copied.toImage());
+}
+
+void tst_ExperimentExports::curvePlotMenuOnTheSentence_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("PNG") << QStringLiteral("actionSave_Curve_Plot");
+    QTest::newRow("SVG") << QStringLiteral("actionSave_Curve_Plot_as_SVG");
+    QTest::newRow("copy") << QStringLiteral("actionCopy_Curve_Plot");
+}
+
+// Where no curve of the analyte on show is fitted, the sentence that says why takes the chart's
+// place, and the chart's menu opens on it: the same actions, as enabled, which make the curve
+// plot's pictures from there. Two analytes that fail alike give pictures that differ by the name of
+// each, set above the sentence in the chart's title font.
+void tst_ExperimentExports::curvePlotMenuOnTheSentence()
+{
+    QFETCH(QString, action);
+    auto policy = QSharedPointer<ExportPolicy>::create();
+    const auto test = build(policy);
+    FitFailureChecks::removeStandardConcentrations(*test, il6);
+    FitFailureChecks::removeStandardConcentrations(*test, tnf);
+    Page page(test, experiment);
+    QStandardCurveChartView* view = page.page->chartView();
+    auto* sentence = view->parentWidget()->findChild<QLabel*>(
+        QStringLiteral("m_chartFitMsgLabel"), Qt::FindDirectChildrenOnly);
+    QVERIFY(sentence);
+    QList<QImage> images;
+    QStringList svgWords;
+    for (const QString& name : { il6Name(), tnfName() }) {
+        page.page->applyFilterValue(name);
+        QVERIFY(sentence->isVisible());
+        QVERIFY(!view->isVisible());
+        const QString path = m_dir.filePath(name + (action.endsWith(QLatin1String("SVG")) ? ".svg" : ".png"));
+        QFile::remove(path);
+        if (action != QLatin1String("actionCopy_Curve_Plot"))
+            policy->answerSaveDialog(QUrl::fromLocalFile(path));
+        QApplication::clipboard()->clear();
+
+        QList<QAction*> offered;
+        QList<bool> enabled;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            offered = menu->actions();
+            for (const QAction* item : std::as_const(offered))
+                enabled.append(item->isEnabled());
+            menu->setActiveAction(page.page->action(action));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        // A right click on the sentence.
+        const QPoint at = sentence->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, sentence->mapToGlobal(at));
+        QApplication::sendEvent(sentence, &click);
+        QCoreApplication::processEvents();
+
+        const std::unique_ptr<QMenu> chartMenu = page.page->chartContextMenu();
+        QCOMPARE(offered, chartMenu->actions());
+        QList<bool> chartEnabled;
+        for (const QAction* item : chartMenu->actions())
+            chartEnabled.append(item->isEnabled());
+        QCOMPARE(enabled, chartEnabled);
+        QVERIFY(offered.contains(page.page->action(action)));
+
+        if (action.endsWith(QLatin1String("SVG"))) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QStringList texts;
+            for (const QRegularExpressionMatch& match :
+                QRegularExpression(QStringLiteral("<text[^>]*>([^<]*)</text>"))
+                    .globalMatch(QString::fromUtf8(file.readAll())))
+                texts.append(match.captured(1));
+            QString words = texts.join(QLatin1Char(' ')).simplified();
+            words.replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+                .replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+            // The name, then the sentence under it.
+            QVERIFY2(words.startsWith(name + QLatin1Char(' ') + FitFailureChecks::noConcentrationSentence()),
+                qPrintable(words));
+            svgWords.append(words);
+            continue;
+        }
+        QImage image;
+        double scale = 1;
+        if (action == QLatin1String("actionCopy_Curve_Plot")) {
+            const QPixmap copied = QApplication::clipboard()->pixmap(QClipboard::Clipboard);
+            image = copied.toImage();
+            scale = copied.devicePixelRatio();
+        } else {
+            image = QImage(path);
+            scale = double(image.width()) / view->parentWidget()->width();
+        }
+        QVERIFY(!image.isNull());
+        QVERIFY2(FitFailureChecks::isTitledMessage(image), qPrintable(name));
+        const QString problem
+            = FitFailureChecks::titleProblem(image, name, page.page->chart()->titleFont(), scale);
+        QVERIFY2(problem.isEmpty(), qPrintable(name + QStringLiteral(": ") + problem));
+        images.append(image);
+    }
+    if (images.size() == 2)
+        QVERIFY(images.at(0) != images.at(1));
+    if (svgWords.size() == 2)
+        QVERIFY(svgWords.at(0) != svgWords.at(1));
 }
 
 namespace {
