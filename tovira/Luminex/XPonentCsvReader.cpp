@@ -43,6 +43,7 @@ void dropUnreadSections(QByteArray& bytes, qsizetype offset, XPonentCompleteness
 {
     char* const out = bytes.data() + offset;
     QtCSV::RowReader reader(QByteArrayView(bytes).sliced(offset));
+    XPonentCsvReader::Trailer trailer;
     bool inHeader = true;
     // Whether the current section's rows are taken by a parser of the header pass, and whether a
     // pass reads them at all.
@@ -56,7 +57,7 @@ void dropUnreadSections(QByteArray& bytes, qsizetype offset, XPonentCompleteness
         completeness.addRow(row, reader.lastRowEnded());
         const qsizetype end = reader.position();
         bool keep = inHeader || read;
-        if (!row.isEmpty() && !XPonentCsvReader::isCrcRow(row)) {
+        if (!row.isEmpty() && !trailer.takes(row)) {
             if (XPonentCsvReader::isSectionStart(row)) {
                 taken = isTakenByHeaderPass(row.at(1));
                 read = taken || row.at(1) == QLatin1String("Median");
@@ -187,7 +188,7 @@ void XPonentCsvReader::Rows::fetch()
             blankSeen = true;
             continue;
         }
-        if (isCrcRow(row))
+        if (m_trailer.takes(row))
             continue;
         m_next = std::move(row);
         m_nextAfterBlank = blankSeen;
@@ -209,6 +210,7 @@ void XPonentCsvReader::Rows::rewind()
 {
     m_completeness = nullptr;
     m_reader.rewind();
+    m_trailer = Trailer();
     m_lastAfterBlank = false;
     fetch();
 }
@@ -273,10 +275,16 @@ bool XPonentCsvReader::isSectionStart(const QStringList& row)
     return row.size() >= 2 && row.at(0) == dataTypeKey;
 }
 
-bool XPonentCsvReader::isCrcRow(const QStringList& row)
+bool XPonentCsvReader::Trailer::takes(const QStringList& row)
 {
-    const QString first = row.value(0);
-    return first == QLatin1String("-- CRC --") || first.startsWith(QLatin1String("CRC32"));
+    if (isSectionStart(row)) {
+        m_open = false;
+        return false;
+    }
+    const QString& first = row.constFirst();
+    if (first == QLatin1String("-- CRC --") || first.startsWith(QLatin1String("CRC32")))
+        m_open = true;
+    return m_open;
 }
 
 bool XPonentCsvReader::locateRow(const QStringList& row, int* plateNumber, CWellLocation* well)

@@ -41,15 +41,31 @@ public:
     // Why such a file is refused.
     static QString tooLargeText();
 
-    // The export's rows as they come: right-trimmed, blank and CRC rows dropped, one row of
+    // Follows the trailer that closes an export: it opens at a "-- CRC --" row, or at a "CRC32" row
+    // wherever one stands, and holds every row after it up to the next section start, whatever those
+    // rows say (a program that edits an export may leave "CRC1: 1234" there). Its rows belong to no
+    // section.
+    class Trailer
+    {
+    public:
+        // Whether the row, which is not blank, belongs to the trailer; rows come in file order.
+        bool takes(const QStringList& row);
+        // Whether the rows so far end inside the trailer.
+        bool isOpen() const { return m_open; }
+
+    private:
+        bool m_open = false;
+    };
+
+    // The export's rows as they come: right-trimmed, blank and trailer rows dropped, one row of
     // look-ahead and nothing else kept. Each row knows whether a blank line stood before it. A last
     // row that no line end closes was cut inside, so none of its cells can be trusted: it is
     // dropped too.
     class Rows
     {
     public:
-        // Until the first rewind, every row read, blank, CRC and cut ones included, is also shown to
-        // the completeness check when there is one.
+        // Until the first rewind, every row read, blank, trailer and cut ones included, is also shown
+        // to the completeness check when there is one.
         explicit Rows(QByteArrayView bytes, XPonentCompleteness* completeness = nullptr);
         bool hasNext() const { return m_hasNext; }
         const QStringList& peekNext() const { return m_next; }
@@ -63,6 +79,7 @@ public:
 
         QtCSV::RowReader m_reader;
         XPonentCompleteness* m_completeness = nullptr;
+        Trailer m_trailer;
         QStringList m_next;
         bool m_hasNext = false;
         bool m_nextAfterBlank = false;
@@ -92,8 +109,6 @@ public:
     static bool locateRow(const QStringList& row, int* plateNumber, CWellLocation* well);
     // A "DataType:" row, which opens the section its second cell names.
     static bool isSectionStart(const QStringList& row);
-    // A row of the "-- CRC --" and "CRC32: ..." lines that close an export.
-    static bool isCrcRow(const QStringList& row);
 
 private:
     struct PlateRecord

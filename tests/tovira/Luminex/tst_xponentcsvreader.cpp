@@ -867,11 +867,12 @@ void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone()
 }
 
 // A file cut short opens with what it holds, each value as the file gives it, and a warning that
-// names where the file ends and the sections every export holds that it lacks. A row the cut went
+// names where the file ends and the sections its flavour writes that it lacks. A row the cut went
 // through gives nothing: its last value may have lost digits. A whole export gives no warning,
 // with its CRC lines or without.
 void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds_data()
 {
+    QTest::addColumn<bool>("sixtyTwoPlex"); // the export: sixtyTwoPlexExport(), else cutExport()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("wellsRead"); // of the builder's wells, in the order of the median table
     QTest::addColumn<int>("countsRead");
@@ -890,44 +891,87 @@ void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds_data()
     const QStringList afterCount { "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" };
     const QStringList afterMedian = QStringList { "Count" } + afterCount;
 
-    QTest::newRow("whole") << full << 8 << 8 << true << true << 8 << QString() << QStringList();
+    QTest::newRow("whole") << false << full << 8 << 8 << true << true << 8 << QString() << QStringList();
     Export noCrc = cutExport();
     noCrc.crc = false;
     noCrc.quoted = false;
     noCrc.lineEnd = "\n";
     QTest::newRow("whole, without CRC lines, unquoted")
-        << noCrc.bytes() << 8 << 8 << true << true << 8 << QString() << QStringList();
+        << false << noCrc.bytes() << 8 << 8 << true << true << 8 << QString() << QStringList();
 
     QTest::newRow("inside a location of the median table")
-        << upTo("Median", "\"4(1,D1)\"", 2) << 3 << 0 << false << false << 0
+        << false << upTo("Median", "\"4(1,D1)\"", 2) << 3 << 0 << false << false << 0
         << "it ends inside the section \"Median\", after 3 wells" << afterMedian;
     QTest::newRow("at a line end in the median table")
-        << upTo("Median", "\"6(2,A1)\"", 0) << 5 << 0 << false << false << 0
+        << false << upTo("Median", "\"6(2,A1)\"", 0) << 5 << 0 << false << false << 0
         << "it ends inside the section \"Median\", after 5 wells" << afterMedian;
-    QTest::newRow("inside a count") << upTo("Count", "\"7(2,B2)\"", 24) << 8 << 6 << false << false << 0
-                                    << "it ends inside the section \"Count\", after 6 of 8 wells"
+    QTest::newRow("inside a count") << false << upTo("Count", "\"7(2,B2)\"", 24) << 8 << 6 << false << false
+                                    << 0 << "it ends inside the section \"Count\", after 6 of 8 wells"
                                     << afterCount;
-    QTest::newRow("between sections") << upTo("Avg Net MFI", nullptr, 0) << 8 << 8 << false << false << 0
-                                      << "it ends after the section \"Count\"" << afterCount;
+    QTest::newRow("between sections") << false << upTo("Avg Net MFI", nullptr, 0) << 8 << 8 << false << false
+                                      << 0 << "it ends after the section \"Count\"" << afterCount;
     QTest::newRow("inside the expected concentrations")
-        << upTo("Standard Expected Concentration", "\"Background0\"", 0) << 8 << 8 << true << false << 0
-        << "it ends inside the section \"Standard Expected Concentration\""
+        << false << upTo("Standard Expected Concentration", "\"Background0\"", 0) << 8 << 8 << true << false
+        << 0 << "it ends inside the section \"Standard Expected Concentration\""
         << QStringList { "Units", "Dilution Factor", "Warnings/Errors" };
     // The cut leaves "2" of the factor 25.
     QTest::newRow("inside a dilution factor")
-        << upTo("Dilution Factor", "\"25\"", 2) << 8 << 8 << true << true << 4
+        << false << upTo("Dilution Factor", "\"25\"", 2) << 8 << 8 << true << true << 4
         << "it ends inside the section \"Dilution Factor\", after 4 of 8 wells"
         << QStringList { "Warnings/Errors" };
     QTest::newRow("inside the last section")
-        << upTo("Warnings/Errors", "Low bead", 5) << 8 << 8 << true << true << 8
+        << false << upTo("Warnings/Errors", "Low bead", 5) << 8 << 8 << true << true << 8
         << "it ends inside the section \"Warnings/Errors\"" << QStringList();
     QTest::newRow("inside the CRC lines")
-        << full.left(full.indexOf("-- CRC --") + 4) << 8 << 8 << true << true << 8
+        << false << full.left(full.indexOf("-- CRC --") + 4) << 8 << 8 << true << true << 8
         << "it ends after the section \"Warnings/Errors\"" << QStringList();
+    // The 62-plex exports of the newer software write neither "Avg Net MFI" nor "Warnings/Errors" and
+    // end with the dilution factors: whole, they give no warning, whatever their CRC lines say;
+    // cut, they name only the sections they write, once the file shows its flavour.
+    const QByteArray plex = sixtyTwoPlexExport().bytes();
+    QVERIFY(!plex.contains("Avg Net MFI") && !plex.contains("Warnings/Errors"));
+    const auto variant = [](auto change) {
+        Export e = sixtyTwoPlexExport();
+        change(e);
+        return e.bytes();
+    };
+    QTest::newRow("62-plex, whole") << true << plex << 96 << 96 << true << true << 96 << QString()
+                                    << QStringList();
+    QTest::newRow("62-plex, without CRC lines") << true << variant([](Export& e) { e.crc = false; }) << 96
+                                                << 96 << true << true << 96 << QString() << QStringList();
+    QTest::newRow("62-plex, checksum line of another program")
+        << true << variant([](Export& e) { e.checksumLine = "CRC1: 1234"; }) << 96 << 96 << true << true << 96
+        << QString() << QStringList();
+    QTest::newRow("62-plex, unquoted, line feeds, checksum line of another program")
+        << true << variant([](Export& e) {
+               e.quoted = false;
+               e.lineEnd = "\n";
+               e.checksumLine = "CRC1: 1234";
+           })
+        << 96 << 96 << true << true << 96 << QString() << QStringList();
+    QTest::newRow("62-plex, CRC line alone") << true << plex.left(plex.indexOf("CRC32")) << 96 << 96 << true
+                                             << true << 96 << QString() << QStringList();
+    const qsizetype plexMedian = plex.indexOf("\"DataType:\",\"Median\"");
+    const qsizetype plexDilutions = plex.indexOf("\"DataType:\",\"Dilution Factor\"");
+    // Before the place of "Avg Net MFI" a file shows no flavour: it is taken for the one that
+    // writes both.
+    QTest::newRow("62-plex, inside the median table")
+        << true << plex.left(plex.indexOf("\"41(1,", plexMedian) + 4) << 40 << 0 << false << false << 0
+        << "it ends inside the section \"Median\", after 40 wells" << afterMedian;
+    QTest::newRow("62-plex, between the units and the dilution factors")
+        << true << plex.left(plexDilutions) << 96 << 96 << true << true << 0
+        << "it ends after the section \"Units\"" << QStringList { "Dilution Factor" };
+    QTest::newRow("62-plex, inside the dilution factors")
+        << true << plex.left(plex.indexOf("\"51(1,", plexDilutions) + 4) << 96 << 96 << true << true << 50
+        << "it ends inside the section \"Dilution Factor\", after 50 of 96 wells" << QStringList();
+    QTest::newRow("62-plex, inside the CRC line")
+        << true << plex.left(plex.indexOf("-- CRC --") + 4) << 96 << 96 << true << true << 96
+        << "it ends after the section \"Dilution Factor\"" << QStringList();
 }
 
 void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds()
 {
+    QFETCH(bool, sixtyTwoPlex);
     QFETCH(QByteArray, bytes);
     QFETCH(int, wellsRead);
     QFETCH(int, countsRead);
@@ -936,7 +980,7 @@ void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds()
     QFETCH(int, dilutionsRead);
     QFETCH(QString, where);
     QFETCH(QStringList, absent);
-    const Export e = cutExport();
+    const Export e = sixtyTwoPlex ? sixtyTwoPlexExport() : cutExport();
 
     auto test = newTest();
     XPonentCsvReader reader(bytes);
@@ -978,5 +1022,9 @@ void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds()
     }
 }
 
+// The 62-plex exports of the newer software write neither "Avg Net MFI" nor "Warnings/Errors", and
+// end with the dilution factors: whole, they open without a warning, whatever their CRC lines say or
+// when another program removed them; cut, they warn and name only the sections they write, once the
+// file shows its flavour.
 QTEST_MAIN(tst_XPonentCsvReader)
 #include "tst_xponentcsvreader.moc"
