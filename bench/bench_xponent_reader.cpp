@@ -207,7 +207,9 @@ bool writeInstrumentExport(const QString& path, int plates, int analytes)
 // only, over the wells of as many plates as allowed; "empty": its rows with every cell, each
 // empty; "repeated": that table naming one well again and again; "counts": a count table of such
 // rows; "names": sample names of 4,000 characters, repeated row after row in the median, count,
-// expected-concentration and dilution tables.
+// expected-concentration and dilution tables; "samples": expected concentrations of distinct
+// samples that no well carries; "dates": a header of "Date" rows in none of the forms read;
+// "headers": a header of one-cell rows.
 QByteArray craftedExport(const QByteArray& shape, qint64 bytes)
 {
     const bool wide = shape != "names";
@@ -236,6 +238,20 @@ QByteArray craftedExport(const QByteArray& shape, qint64 bytes)
         for (int i = 0; i < rows; ++i)
             out += longName + ",10\r\n";
         return out;
+    }
+    if (shape == "samples" || shape == "dates" || shape == "headers") {
+        QByteArray start = "Program,xPONENT\r\n";
+        QByteArray table = "Results\r\n\r\nDataType:,Median\r\nLocation,Sample,A0,Total Events\r\n"
+                           "\"1(1,A1)\",s,1,5\r\n";
+        if (shape == "samples")
+            table += "\r\nDataType:,Standard Expected Concentration\r\nSample,A0\r\n";
+        QByteArray rows;
+        for (int i = 0; start.size() + table.size() + rows.size() < bytes; ++i) {
+            rows += shape == "samples" ? "s" + QByteArray::number(i) + ",1\r\n"
+                : shape == "dates"     ? QByteArray("Date,x\r\n")
+                                       : QByteArray("a\r\n");
+        }
+        return shape == "samples" ? start + table + rows : start + rows + table;
     }
     if (shape == "counts")
         out += "\"1(1,A1)\",s\r\n\r\nDataType:,Count\r\nLocation,Sample\r\n";
@@ -290,7 +306,8 @@ int main(int argc, char** argv)
         ReadInChild::registerOpening(
             QStringLiteral("peakOverSize/plates:%1/analytes:%2").arg(plates).arg(analytes), path);
     }
-    for (const char* shape : { "sparse", "empty", "repeated", "counts", "names" }) {
+    for (const char* shape :
+        { "sparse", "empty", "repeated", "counts", "names", "samples", "dates", "headers" }) {
         for (const int kilobytes : { 100, 1000 }) {
             const QString path = dir.filePath(QStringLiteral("crafted_%1_%2.csv").arg(shape).arg(kilobytes));
             QFile file(path);

@@ -127,6 +127,8 @@ private slots:
     void acquisitionDate();
     void missingMedianIsNoValue();
     void manyEqualAnalyteNames();
+    void rowsLackingValuesBoundedByTheFile_data();
+    void rowsLackingValuesBoundedByTheFile();
     void oversizedDataRefused();
     void oneSampleOnEveryWell_data();
     void oneSampleOnEveryWell();
@@ -576,26 +578,36 @@ void tst_XPonentCsvReader::acquisitionDate_data()
 {
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<QDateTime>("expected");
-    QTest::newRow("M/d/yyyy h:mm AP")
-        << QStringList { "10/17/2019", "12:34 PM" } << QDateTime(QDate(2019, 10, 17), QTime(12, 34));
-    QTest::newRow("dd/MM/yyyy hh:mm")
-        << QStringList { "25/03/2024", "08:18" } << QDateTime(QDate(2024, 3, 25), QTime(8, 18));
+    QTest::addColumn<QStringList>("earlier"); // the cells of a date row before, if any
+    QTest::newRow("M/d/yyyy h:mm AP") << QStringList { "10/17/2019", "12:34 PM" }
+                                      << QDateTime(QDate(2019, 10, 17), QTime(12, 34)) << QStringList();
+    QTest::newRow("dd/MM/yyyy hh:mm") << QStringList { "25/03/2024", "08:18" }
+                                      << QDateTime(QDate(2024, 3, 25), QTime(8, 18)) << QStringList();
     QTest::newRow("two-digit year") << QStringList { "3/25/24", "8:18 AM" }
-                                    << QDateTime(QDate(2024, 3, 25), QTime(8, 18));
+                                    << QDateTime(QDate(2024, 3, 25), QTime(8, 18)) << QStringList();
     QTest::newRow("ISO") << QStringList { "2023-04-06", "18:06" }
-                         << QDateTime(QDate(2023, 4, 6), QTime(18, 6));
-    QTest::newRow("ISO with seconds")
-        << QStringList { "2023-04-06 18:06:09" } << QDateTime(QDate(2023, 4, 6), QTime(18, 6, 9));
-    QTest::newRow("none of the forms") << QStringList { "yesterday" } << QDateTime();
+                         << QDateTime(QDate(2023, 4, 6), QTime(18, 6)) << QStringList();
+    QTest::newRow("ISO with seconds") << QStringList { "2023-04-06 18:06:09" }
+                                      << QDateTime(QDate(2023, 4, 6), QTime(18, 6, 9)) << QStringList();
+    QTest::newRow("none of the forms") << QStringList { "yesterday" } << QDateTime() << QStringList();
+    // The last date row is the test's.
+    QTest::newRow("the last of two") << QStringList { "10/17/2019", "12:34 PM" }
+                                     << QDateTime(QDate(2019, 10, 17), QTime(12, 34))
+                                     << QStringList { "1/2/2000", "1:00 AM" };
+    QTest::newRow("the last of two, of none of the forms")
+        << QStringList { "yesterday" } << QDateTime() << QStringList { "1/2/2000", "1:00 AM" };
 }
 
 void tst_XPonentCsvReader::acquisitionDate()
 {
     QFETCH(QStringList, cells);
     QFETCH(QDateTime, expected);
+    QFETCH(QStringList, earlier);
     Export e = twoPlateExport();
     e.header = Export::defaultHeader();
     e.header[2] = QStringList { "Date" } + cells;
+    if (!earlier.isEmpty())
+        e.header.insert(2, QStringList { "Date" } + earlier);
     auto test = newTest();
     XPonentCsvReader reader(e.bytes());
     QVERIFY(reader.load(*test));
@@ -647,6 +659,54 @@ void tst_XPonentCsvReader::manyEqualAnalyteNames()
     QVERIFY(!second.load(*refused));
 }
 
+// A row that lacks the cells of its analytes reads them as no values, and costs the file a few bytes
+// but the test a value for each analyte: the tables of wells store no more values than the file
+// has bytes. A file at that bound opens, with every value it lacks read as none; one row more is
+// refused with the reason.
+void tst_XPonentCsvReader::rowsLackingValuesBoundedByTheFile_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QString>("row"); // %1: the row's number from 1
+    QTest::addColumn<int>("valuesBefore"); // stored by the start
+
+    QByteArray median = "Program,xPONENT\r\nResults\r\n\r\nDataType:,Median\r\nLocation,Sample";
+    for (int n = 0; n < XPonentCsvReader::maxAnalytes; ++n)
+        median += ",A" + QByteArray::number(n);
+    median += ",Total Events\r\n";
+    QTest::newRow("median rows, one well") << median << "\"1(1,A1)\",s" << 0;
+    QTest::newRow("median rows, a plate each") << median << "\"%1(%1,A1)\",s" << 0;
+    QTest::newRow("count rows") << median + "\"1(1,A1)\",s\r\n\r\nDataType:,Count\r\nLocation,Sample\r\n"
+                                << "\"1(1,A1)\"" << XPonentCsvReader::maxAnalytes;
+}
+
+void tst_XPonentCsvReader::rowsLackingValuesBoundedByTheFile()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QString, row);
+    QFETCH(int, valuesBefore);
+    const int analytes = XPonentCsvReader::maxAnalytes;
+    const auto rowText = [&row](int number) { return row.arg(number).toLatin1() + "\r\n"; };
+    QByteArray atBound = start;
+    int rows = 0;
+    while (qint64(valuesBefore) + qint64(rows + 1) * analytes <= atBound.size() + rowText(rows + 1).size())
+        atBound += rowText(++rows);
+    QVERIFY(rows > 0);
+
+    auto test = newTest();
+    XPonentCsvReader reader(atBound);
+    QVERIFY(reader.load(*test));
+    QVERIFY(reader.errorText().isEmpty());
+    const QList<int> ids = test->analytes()->ids();
+    QCOMPARE(ids.size(), analytes);
+    const CWellData a1 = test->plates()->at(0)->well(CWellLocation("A1"));
+    QVERIFY(std::isnan(a1.response(ids.first())) && std::isnan(a1.response(ids.last())));
+
+    auto beyond = newTest();
+    XPonentCsvReader refused(atBound + rowText(rows + 1));
+    QVERIFY(!refused.load(*beyond));
+    QCOMPARE(refused.errorText(), XPonentCsvReader::lackingCellsText());
+}
+
 void tst_XPonentCsvReader::oversizedDataRefused()
 {
     // A readable export padded past the limit is refused before it is parsed; the test stays empty.
@@ -689,8 +749,10 @@ void tst_XPonentCsvReader::oneSampleOnEveryWell()
         e.wells << Well { QStringLiteral("%1(1,%2)").arg(w + 1).arg(name), "Standard1",
             { 100.0 + w, 200.0 + w, 300.0 + w }, { 50, 51, 52 }, QString::number(1 + w % 7) };
     }
-    // A second, shorter row for the sample overrides the first for the first analyte only.
-    e.standards = { { "Standard1", { 10.0, 20.0, 30.0 } }, { "Standard1", { 15.0 } } };
+    // A second, shorter row for the sample overrides the first for the first analyte only; a value
+    // beyond the analytes and a sample no well carries go nowhere.
+    e.standards = { { "Standard1", { 10.0, 20.0, 30.0, 40.0 } }, { "Nobody", { 1.0, 2.0, 3.0 } },
+        { "Standard1", { 15.0 } } };
 
     auto test = newTest();
     QSignalSpy notices(test->plates(), &CTestDataManager::dataChanged);
