@@ -4,7 +4,8 @@
 // their size (a 300 MB export of 100 analytes, and 1,000 analytes x 200 plates x 96 wells), read
 // through the factory from a file written once into a temporary folder. peakOverSize opens exports
 // laid out as the instrument writes them (thirteen per-well tables) of about 2, 30 and 200 MB, each
-// in a child process, and reports its peak memory over the file's size.
+// in a child process, and reports its peak memory over the file's size. crafted opens files of
+// about 100 KB and 1 MB shaped to cost more than their size (see craftedExport), likewise.
 #include "CTest.h"
 #include "LuminexFactory.h"
 #include "ReadInChild.h"
@@ -19,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -199,6 +202,72 @@ bool writeInstrumentExport(const QString& path, int plates, int analytes)
     return file.error() == QFileDevice::NoError;
 }
 
+// Crafted exports of about the bytes given, each of a shape whose cost need not follow its size:
+// "sparse": a median table of maxAnalytes analytes whose rows give a location and a sample name
+// only, over the wells of as many plates as allowed; "empty": its rows with every cell, each
+// empty; "repeated": that table naming one well again and again; "counts": a count table of such
+// rows; "names": sample names of 4,000 characters, repeated row after row in the median, count,
+// expected-concentration and dilution tables; "samples": expected concentrations of distinct
+// samples that no well carries; "dates": a header of "Date" rows in none of the forms read;
+// "headers": a header of one-cell rows.
+QByteArray craftedExport(const QByteArray& shape, qint64 bytes)
+{
+    const bool wide = shape != "names";
+    QByteArray out = "Program,xPONENT\r\nResults\r\n\r\nDataType:,Median\r\nLocation,Sample";
+    const int analytes = wide ? XPonentCsvReader::maxAnalytes : 1;
+    for (int a = 0; a < analytes; ++a)
+        out += ",A" + QByteArray::number(a);
+    out += ",Total Events\r\n";
+    const QByteArray longName(4000, 'n');
+    const auto location = [](int index) {
+        const int plate = index / 384 % XPonentCsvReader::maxPlates + 1;
+        const int well = index % 384;
+        return '"' + QByteArray::number(index + 1) + '(' + QByteArray::number(plate) + ','
+            + char('A' + well / 24) + QByteArray::number(well % 24 + 1) + ")\"";
+    };
+    if (shape == "names") {
+        // A quarter of the bytes for each table.
+        const qint64 rows = std::max<qint64>(1, bytes / 4 / (longName.size() + 20));
+        for (const char* table : { "Median", "Count", "Dilution Factor" }) {
+            if (qstrcmp(table, "Median") != 0)
+                out += "\r\nDataType:," + QByteArray(table) + "\r\nLocation,Sample,A0\r\n";
+            for (int i = 0; i < rows; ++i)
+                out += location(i) + ',' + longName + ",2\r\n";
+        }
+        out += "\r\nDataType:,Standard Expected Concentration\r\nSample,A0\r\n";
+        for (int i = 0; i < rows; ++i)
+            out += longName + ",10\r\n";
+        return out;
+    }
+    if (shape == "samples" || shape == "dates" || shape == "headers") {
+        QByteArray start = "Program,xPONENT\r\n";
+        QByteArray table = "Results\r\n\r\nDataType:,Median\r\nLocation,Sample,A0,Total Events\r\n"
+                           "\"1(1,A1)\",s,1,5\r\n";
+        if (shape == "samples")
+            table += "\r\nDataType:,Standard Expected Concentration\r\nSample,A0\r\n";
+        QByteArray rows;
+        for (int i = 0; start.size() + table.size() + rows.size() < bytes; ++i) {
+            rows += shape == "samples" ? "s" + QByteArray::number(i) + ",1\r\n"
+                : shape == "dates"     ? QByteArray("Date,x\r\n")
+                                       : QByteArray("a\r\n");
+        }
+        return shape == "samples" ? start + table + rows : start + rows + table;
+    }
+    if (shape == "counts")
+        out += "\"1(1,A1)\",s\r\n\r\nDataType:,Count\r\nLocation,Sample\r\n";
+    for (int i = 0; out.size() < bytes; ++i) {
+        if (shape == "sparse")
+            out += location(i) + ",s\r\n";
+        else if (shape == "empty")
+            out += location(i) + ",s" + QByteArray(analytes, ',') + "\r\n";
+        else if (shape == "repeated")
+            out += "\"1(1,A1)\",s\r\n";
+        else
+            out += "\"1(1,A1)\"\r\n";
+    }
+    return out;
+}
+
 } // namespace
 
 BENCHMARK(readInMemory)
@@ -236,6 +305,17 @@ int main(int argc, char** argv)
             return 1;
         ReadInChild::registerOpening(
             QStringLiteral("peakOverSize/plates:%1/analytes:%2").arg(plates).arg(analytes), path);
+    }
+    for (const char* shape :
+        { "sparse", "empty", "repeated", "counts", "names", "samples", "dates", "headers" }) {
+        for (const int kilobytes : { 100, 1000 }) {
+            const QString path = dir.filePath(QStringLiteral("crafted_%1_%2.csv").arg(shape).arg(kilobytes));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(craftedExport(shape, kilobytes * 1000)) < 0)
+                return 1;
+            file.close();
+            ReadInChild::registerOpening(QStringLiteral("crafted/%1/KB:%2").arg(shape).arg(kilobytes), path);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,5 @@
 #include "XPonentCompleteness.h"
 
-#include "XPonentCsvReader.h"
-
 namespace {
 
 // A name of the file's own, in double quotes; a name longer than any the instrument writes is
@@ -25,9 +23,21 @@ QString quotedList(const QStringList& names)
     return quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
+// Places in sectionsChecked().
+enum Checked { median, count, avgNetMfi, units, dilutionFactor, warningsErrors };
+
+constexpr quint32 bit(int checked)
+{
+    return 1u << checked;
+}
+
+// The two sections that some flavours leave out: the 62-plex exports of the newer software write
+// neither.
+constexpr quint32 eitherBoth = bit(avgNetMfi) | bit(warningsErrors);
+
 } // namespace
 
-const QStringList& XPonentCompleteness::sectionsOfEveryExport()
+const QStringList& XPonentCompleteness::sectionsChecked()
 {
     static const QStringList names { QStringLiteral("Median"), QStringLiteral("Count"),
         QStringLiteral("Avg Net MFI"), QStringLiteral("Units"), QStringLiteral("Dilution Factor"),
@@ -37,27 +47,25 @@ const QStringList& XPonentCompleteness::sectionsOfEveryExport()
 
 void XPonentCompleteness::addRow(const QStringList& row, bool ended)
 {
-    if (XPonentCsvReader::isCrcRow(row)) {
-        m_trailer = true;
-        return;
-    }
-    if (!ended) {
-        m_lastRowCut = true;
-        return;
-    }
+    // A blank row closes the section before it, with or without a line end of its own.
     if (row.isEmpty()) {
         m_closed = true;
         return;
     }
-    m_trailer = false;
+    if (m_trailer.takes(row))
+        return;
+    if (!ended) {
+        m_lastRowCut = true;
+        return;
+    }
     if (XPonentCsvReader::isSectionStart(row)) {
         if (m_perWell && m_wells < 0)
             m_wells = m_rows;
         ++m_sections;
         m_name = row.at(1);
-        const qsizetype known = sectionsOfEveryExport().indexOf(m_name);
-        if (known >= 0)
-            m_everyExportSeen |= 1u << known;
+        const qsizetype checked = sectionsChecked().indexOf(m_name);
+        if (checked >= 0)
+            m_checkedSeen |= bit(int(checked));
         m_headingPending = true;
         m_perWell = false;
         m_rows = 0;
@@ -73,6 +81,28 @@ void XPonentCompleteness::addRow(const QStringList& row, bool ended)
     ++m_rows;
 }
 
+// A cut takes the end of a file, so a checked section is absent only when the file holds none of
+// the checked sections after it; one passed over in between is one this flavour does not write.
+// "Avg Net MFI" and "Warnings/Errors" come and go together: a file that holds a section after
+// "Avg Net MFI" but not that one writes neither. A file that ends before it shows no flavour and is
+// taken for the flavour of all other exports, which write both.
+QStringList XPonentCompleteness::absentSections() const
+{
+    const QStringList& names = sectionsChecked();
+    int last = -1;
+    for (int i = 0; i < names.size(); ++i) {
+        if (m_checkedSeen & bit(i))
+            last = i;
+    }
+    const bool writesBoth = (m_checkedSeen & eitherBoth) || last < units;
+    QStringList absent;
+    for (int i = last + 1; i < names.size(); ++i) {
+        if (writesBoth || !(eitherBoth & bit(i)))
+            absent.append(names.at(i));
+    }
+    return absent;
+}
+
 bool XPonentCompleteness::endsInsideSection() const
 {
     if (m_sections == 0)
@@ -82,8 +112,7 @@ bool XPonentCompleteness::endsInsideSection() const
 
 bool XPonentCompleteness::isCutShort() const
 {
-    const quint32 every = (1u << sectionsOfEveryExport().size()) - 1;
-    return !m_trailer && (m_lastRowCut || endsInsideSection() || m_everyExportSeen != every);
+    return !m_trailer.isOpen() && (m_lastRowCut || endsInsideSection() || !absentSections().isEmpty());
 }
 
 QString XPonentCompleteness::cutShortText() const
@@ -107,11 +136,7 @@ QString XPonentCompleteness::cutShortText() const
     QString text = QStringLiteral("The file appears to be cut short: ") + where
         + QStringLiteral(", and lacks the CRC lines that close every xPONENT export.");
 
-    QStringList absent;
-    for (qsizetype i = 0; i < sectionsOfEveryExport().size(); ++i) {
-        if (!(m_everyExportSeen & (1u << i)))
-            absent.append(sectionsOfEveryExport().at(i));
-    }
+    const QStringList absent = absentSections();
     if (!absent.isEmpty())
         text += (absent.size() == 1 ? QStringLiteral("\nSection absent: ")
                                     : QStringLiteral("\nSections absent: "))

@@ -1,39 +1,44 @@
 #pragma once
 
+#include "XPonentCsvReader.h"
+
 #include <QString>
 #include <QStringList>
 
 // Tells from the rows of an xPONENT export whether the file was cut short, as a copy interrupted on
 // a network share leaves it, and which sections that leaves incomplete or absent. The instrument
-// closes every export with the "-- CRC --" and "CRC32: ..." lines. A file without them was cut when
-// its last row has no line end, when no blank line closed its last section, when that section lists
-// fewer wells than the first section of wells (the median table), or when a section that every
-// export holds is absent. Costs a few comparisons per row and keeps no row.
+// closes every export with its CRC lines: a file that ends in them is whole, whatever they say. A
+// file without them was cut when its last row has no line end, when no blank line closed its last
+// section, when a section of wells lists fewer wells than the first one (the median table), or when
+// it lacks a checked section that its flavour writes (see absentSections()). Costs a few
+// comparisons per row and keeps no row.
 class XPonentCompleteness
 {
 public:
-    // The data sections every export holds, in the order the instrument writes them.
-    static const QStringList& sectionsOfEveryExport();
+    // The sections checked, in the order every export writes them.
+    static const QStringList& sectionsChecked();
 
     // Each row of the file in order, blank ones included, right-trimmed, and whether a line end
     // closed it. A last row without one was cut inside and counts for no section.
     void addRow(const QStringList& row, bool ended);
 
-    // Both answer for the rows added so far.
+    // All three answer for the rows added so far.
     bool isCutShort() const;
     // Why the test read from a cut file is not the whole export, for the user; empty when the file
     // is whole.
     QString cutShortText() const;
+    // The checked sections that the file lacks and that its flavour writes, in their order.
+    QStringList absentSections() const;
 
 private:
     // Whether the last section, the one the file ends in, is shown incomplete.
     bool endsInsideSection() const;
 
-    bool m_trailer = false;
+    XPonentCsvReader::Trailer m_trailer;
     bool m_lastRowCut = false;
     int m_sections = 0;
-    // Bit i: the file holds section i of sectionsOfEveryExport().
-    quint32 m_everyExportSeen = 0;
+    // Bit i: the file holds section i of sectionsChecked().
+    quint32 m_checkedSeen = 0;
     // The data rows of the first section of wells (the median table) once a later section has
     // started: the wells of the export. -1 before.
     qint64 m_wells = -1;

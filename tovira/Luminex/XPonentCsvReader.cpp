@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -43,6 +45,7 @@ void dropUnreadSections(QByteArray& bytes, qsizetype offset, XPonentCompleteness
 {
     char* const out = bytes.data() + offset;
     QtCSV::RowReader reader(QByteArrayView(bytes).sliced(offset));
+    XPonentCsvReader::Trailer trailer;
     bool inHeader = true;
     // Whether the current section's rows are taken by a parser of the header pass, and whether a
     // pass reads them at all.
@@ -56,7 +59,7 @@ void dropUnreadSections(QByteArray& bytes, qsizetype offset, XPonentCompleteness
         completeness.addRow(row, reader.lastRowEnded());
         const qsizetype end = reader.position();
         bool keep = inHeader || read;
-        if (!row.isEmpty() && !XPonentCsvReader::isCrcRow(row)) {
+        if (!row.isEmpty() && !trailer.takes(row)) {
             if (XPonentCsvReader::isSectionStart(row)) {
                 taken = isTakenByHeaderPass(row.at(1));
                 read = taken || row.at(1) == QLatin1String("Median");
@@ -165,6 +168,12 @@ QString XPonentCsvReader::tooLargeText()
         .arg(maxFileSize / (1024 * 1024));
 }
 
+QString XPonentCsvReader::lackingCellsText()
+{
+    return QStringLiteral(
+        "The file's tables of wells lack most of their values, as no xPONENT export does; it was not read.");
+}
+
 XPonentCsvReader::Rows::Rows(QByteArrayView bytes, XPonentCompleteness* completeness)
     : m_reader(bytes)
     , m_completeness(completeness)
@@ -187,7 +196,7 @@ void XPonentCsvReader::Rows::fetch()
             blankSeen = true;
             continue;
         }
-        if (isCrcRow(row))
+        if (m_trailer.takes(row))
             continue;
         m_next = std::move(row);
         m_nextAfterBlank = blankSeen;
@@ -209,6 +218,7 @@ void XPonentCsvReader::Rows::rewind()
 {
     m_completeness = nullptr;
     m_reader.rewind();
+    m_trailer = Trailer();
     m_lastAfterBlank = false;
     fetch();
 }
@@ -273,10 +283,16 @@ bool XPonentCsvReader::isSectionStart(const QStringList& row)
     return row.size() >= 2 && row.at(0) == dataTypeKey;
 }
 
-bool XPonentCsvReader::isCrcRow(const QStringList& row)
+bool XPonentCsvReader::Trailer::takes(const QStringList& row)
 {
-    const QString first = row.value(0);
-    return first == QLatin1String("-- CRC --") || first.startsWith(QLatin1String("CRC32"));
+    if (isSectionStart(row)) {
+        m_open = false;
+        return false;
+    }
+    const QString& first = row.constFirst();
+    if (first == QLatin1String("-- CRC --") || first.startsWith(QLatin1String("CRC32")))
+        m_open = true;
+    return m_open;
 }
 
 bool XPonentCsvReader::locateRow(const QStringList& row, int* plateNumber, CWellLocation* well)
@@ -285,6 +301,16 @@ bool XPonentCsvReader::locateRow(const QStringList& row, int* plateNumber, CWell
     if (*plateNumber >= 1 && well->isValid())
         return true;
     qWarning() << "Invalid well location" << row.at(0);
+    return false;
+}
+
+bool XPonentCsvReader::takeValues(qsizetype count)
+{
+    m_valuesLeft -= count;
+    if (m_valuesLeft >= 0)
+        return true;
+    m_errorText = lackingCellsText();
+    qWarning() << qPrintable(m_errorText);
     return false;
 }
 
@@ -303,6 +329,7 @@ bool XPonentCsvReader::load(CTest& test)
         qWarning() << qPrintable(m_errorText);
         return false;
     }
+    m_valuesLeft = m_data.size();
     // A decoder over the whole file would drop one byte order mark before the rows drop another.
     const qsizetype mark = m_data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     // Bytes the caller keeps as well stay as they are: a copy would only add to them. Whichever
@@ -343,7 +370,7 @@ bool XPonentCsvReader::load(CTest& test)
             }
             if (name == QLatin1String("Standard Expected Concentration")
                 || name == QLatin1String("Control Expected Concentration")) {
-                processExpectedConcentrations(rows, sampleValues);
+                processExpectedConcentrations(rows, sampleValues, test.analytes()->count());
                 continue;
             }
             if (name == QLatin1String("Units")) {
@@ -368,7 +395,7 @@ bool XPonentCsvReader::load(CTest& test)
 
     if (header.isEmpty() || header.constFirst().cells.at(0) != QLatin1String("Program"))
         return false;
-    processHeader(header, test);
+    processHeader(std::move(header), test);
     if (test.analytes()->count() == 0 || test.plates()->count() == 0)
         return false;
     m_warningText = completeness.cutShortText();
@@ -407,7 +434,7 @@ bool XPonentCsvReader::processMedian(Rows& rows, CTest& test)
             return false;
         int plateNumber = -1;
         CWellLocation well;
-        if (!locateRow(row, &plateNumber, &well))
+        if (!locateRow(row, &plateNumber, &well) || !takeValues(analyteIds.size()))
             return false;
         auto record = m_plateRecords.find(plateNumber);
         if (record == m_plateRecords.end()) {
@@ -427,8 +454,10 @@ bool XPonentCsvReader::processMedian(Rows& rows, CTest& test)
             plates->setPlateSize(record->plateId, CPlateData::Plate384);
 
         const QString& sampleName = row.at(1);
-        if (!record->wellsBySample.contains(sampleName))
+        if (!record->wellsBySample.contains(sampleName)) {
             record->sampleNames.append(sampleName);
+            m_sampleNames.insert(sampleName);
+        }
         record->wellsBySample[sampleName].append(well);
         record->wellsByType[groupTypeOfSample(sampleName)].append(well);
 
@@ -489,7 +518,7 @@ bool XPonentCsvReader::finishPlates(CTest& test)
     return true;
 }
 
-bool XPonentCsvReader::processRawData(Rows& rows, CTest& test, const QString& name) const
+bool XPonentCsvReader::processRawData(Rows& rows, CTest& test, const QString& name)
 {
     skipHeading(rows);
     const QList<int> analyteIds = test.analytes()->ids();
@@ -502,6 +531,8 @@ bool XPonentCsvReader::processRawData(Rows& rows, CTest& test, const QString& na
         const auto record = m_plateRecords.constFind(plateNumber);
         if (record == m_plateRecords.cend() || !record->plate)
             continue;
+        if (!takeValues(analyteIds.size()))
+            return false;
         // A well off a 96-well plate is kept as a hidden well, as the median section keeps it; a
         // cell the row lacks reads as 0.
         for (int n = 0; n < analyteIds.size(); ++n)
@@ -510,15 +541,21 @@ bool XPonentCsvReader::processRawData(Rows& rows, CTest& test, const QString& na
     return true;
 }
 
-void XPonentCsvReader::processExpectedConcentrations(Rows& rows, SampleValues& values) const
+void XPonentCsvReader::processExpectedConcentrations(
+    Rows& rows, SampleValues& values, qsizetype analytes) const
 {
     skipHeading(rows);
     while (rows.hasNext() && !isSectionStart(rows.peekNext())) {
         const QStringList row = rows.next();
+        if (!m_sampleNames.contains(row.at(0)))
+            continue;
         const qint64 order = ++values.rowsGiven;
-        QHash<int, Given>& ofSample = values.expected[row.at(0)];
-        for (int j = 1; j < row.size(); ++j)
-            ofSample.insert(j - 1, { order, row.at(j).toDouble() });
+        QList<Given>& ofSample = values.expected[row.at(0)];
+        const qsizetype given = std::min(row.size() - 1, analytes);
+        if (ofSample.size() < given)
+            ofSample.resize(given);
+        for (qsizetype j = 1; j <= given; ++j)
+            ofSample[j - 1] = { order, row.at(j).toDouble() };
     }
 }
 
@@ -558,7 +595,7 @@ bool XPonentCsvReader::processDilutionFactors(Rows& rows, SampleValues& values) 
         parseLocation(row.at(0), &plateNumber, &well);
         const int plateId = plateIdOf(plateNumber);
         const QString factor = row.value(2);
-        if (plateId < 0 || factor.isEmpty())
+        if (plateId < 0 || factor.isEmpty() || !m_sampleNames.contains(row.at(1)))
             continue;
         values.dilutions.insert({ plateId, row.at(1) }, { ++values.rowsGiven, factor.toDouble() });
     }
@@ -598,11 +635,12 @@ void XPonentCsvReader::applySampleValues(const SampleValues& values, CTest& test
         for (auto sample = samples.cbegin(); sample != samples.cend(); ++sample) {
             const auto given = values.expected.constFind(sample.key());
             if (given != values.expected.cend()) {
-                for (auto analyte = given->cbegin(); analyte != given->cend(); ++analyte) {
-                    if (analyte.key() >= analyteIds.size())
+                for (qsizetype n = 0; n < given->size(); ++n) {
+                    const Given& value = given->at(n);
+                    if (value.order == 0)
                         continue;
                     for (const CWellLocation& well : sample.value())
-                        expected[analyte.key()].append({ analyte->order, well, analyte->value });
+                        expected[n].append({ value.order, well, value.value });
                 }
             }
             const auto factor = values.dilutions.constFind({ plateId, sample.key() });
@@ -624,16 +662,21 @@ void XPonentCsvReader::applySampleValues(const SampleValues& values, CTest& test
     }
 }
 
-void XPonentCsvReader::processHeader(const QList<HeaderRow>& header, CTest& test) const
+void XPonentCsvReader::processHeader(QList<HeaderRow> header, CTest& test) const
 {
     const QString lineBreak = QStringLiteral("\n");
     QList<MetadataField> fields;
     const int count = int(header.size());
+    fields.reserve(count);
+    // Each row's cells leave the header as they are read, so that the header's rows and the fields
+    // made of them are not held twice.
+    const auto take = [&header](int index) { return std::exchange(header[index].cells, QStringList()); };
     // Header tables run to the blank line the export ends them with.
     const auto inTable = [&](int index) { return index < count && !header.at(index).afterBlank; };
 
+    std::optional<QString> date;
     for (int i = 0; i < count; ++i) {
-        const QStringList& row = header.at(i).cells;
+        const QStringList row = take(i);
         const QString& key = row.at(0);
         const bool twoCells = row.size() >= 2;
 
@@ -649,9 +692,8 @@ void XPonentCsvReader::processHeader(const QList<HeaderRow>& header, CTest& test
             fields.append(MetadataField(key, row.at(1)));
             test.setInstrumentSerialNumber(row.at(1));
         } else if (key == QLatin1String("Date") && twoCells) {
-            const QString text = row.mid(1).join(QLatin1Char(' '));
-            test.setExecutedOn(acquisitionTime(text));
-            fields.append(MetadataField(key, text));
+            date = row.mid(1).join(QLatin1Char(' '));
+            fields.append(MetadataField(key, *date));
         } else if (key == QLatin1String("ProtocolPlate") || key == QLatin1String("ProtocolMicrosphere")
             || ((key == QLatin1String("ProtocolAnalysys") || key == QLatin1String("ProtocolAnalysis"))
                 && row.value(1) != QLatin1String("Off"))) {
@@ -662,7 +704,7 @@ void XPonentCsvReader::processHeader(const QList<HeaderRow>& header, CTest& test
             || key == QLatin1String("Most Recent Calibration and Control Results:")) {
             QStringList values { QStringLiteral("Event"), QStringLiteral("Result"), lineBreak };
             while (inTable(i + 1)) {
-                values.append(header.at(++i).cells);
+                values.append(take(++i));
                 values.append(lineBreak);
             }
             fields.append(MetadataField(key, values, 1));
@@ -670,21 +712,21 @@ void XPonentCsvReader::processHeader(const QList<HeaderRow>& header, CTest& test
             QStringList values { QStringLiteral("1") };
             for (int taken = 0; taken < maxTableRows && inTable(i + 1); ++taken) {
                 values.append(lineBreak);
-                values.append(header.at(++i).cells);
+                values.append(take(++i));
             }
             fields.append(MetadataField(key, values, 1));
         } else if (key == QLatin1String("AssayLotInfo:")) {
             QStringList values;
             if (inTable(i + 1))
-                values.append(header.at(++i).cells);
+                values.append(take(++i));
             values.append(lineBreak);
             if (values.size() > 1 && inTable(i + 1))
-                values.append(header.at(++i).cells);
+                values.append(take(++i));
             fields.append(MetadataField(key, values, 1));
             QStringList lots;
             for (int taken = 0; taken < maxTableRows && inTable(i + 1); ++taken) {
                 lots.append(lineBreak);
-                lots.append(header.at(++i).cells);
+                lots.append(take(++i));
             }
             fields.append(MetadataField(QString(), lots, 1));
         } else if (key == QLatin1String("Samples")) {
@@ -694,5 +736,8 @@ void XPonentCsvReader::processHeader(const QList<HeaderRow>& header, CTest& test
             fields.append(MetadataField(key, twoCells ? QStringList { row.at(1) } : QStringList(), 0));
         }
     }
+    // The last date is the test's; the others, read as dates, would cost a parse each for nothing.
+    if (date)
+        test.setExecutedOn(acquisitionTime(*date));
     test.setMetadata(fields);
 }

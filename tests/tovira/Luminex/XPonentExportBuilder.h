@@ -31,6 +31,11 @@ struct Export
     bool quoted = true;
     QByteArray lineEnd = "\r\n";
     bool crc = true;
+    // The second of the CRC lines.
+    QByteArray checksumLine = "CRC32: 40B50595";
+    // The flavour of the 62-plex exports of the newer software: neither "Avg Net MFI" nor
+    // "Warnings/Errors".
+    bool newerFlavour = false;
     bool resultsRow = true;
     QList<QStringList> header; // replaces the default header block when not empty
 
@@ -105,8 +110,10 @@ struct Export
             cells.append(QStringLiteral("500"));
             out += line(cells);
         }
-        out += lineEnd + line({ "DataType:", "Avg Net MFI" }) + line(QStringList { "Sample" } + analytes);
-        out += line({ "Standard1", "1", "2", "3" });
+        if (!newerFlavour) {
+            out += lineEnd + line({ "DataType:", "Avg Net MFI" }) + line(QStringList { "Sample" } + analytes);
+            out += line({ "Standard1", "1", "2", "3" });
+        }
         if (!standards.isEmpty()) {
             out += lineEnd + line({ "DataType:", "Standard Expected Concentration" })
                 + line(QStringList { "Sample" } + analytes);
@@ -126,10 +133,13 @@ struct Export
             + line({ "Location", "Sample", "Dilution Factor" });
         for (const Well& well : wells)
             out += line({ well.location, well.sample, well.dilution });
-        out += lineEnd + line({ "DataType:", "Warnings/Errors" }) + line({ "Location", "Status", "Message" });
-        out += line({ "1,A1", "Warning", "Low bead count, see (0x4FF010AB)" }) + lineEnd;
+        out += lineEnd;
+        if (!newerFlavour) {
+            out += line({ "DataType:", "Warnings/Errors" }) + line({ "Location", "Status", "Message" });
+            out += line({ "1,A1", "Warning", "Low bead count, see (0x4FF010AB)" }) + lineEnd;
+        }
         if (crc)
-            out += "-- CRC --" + lineEnd + "CRC32: 40B50595" + lineEnd;
+            out += "-- CRC --" + lineEnd + checksumLine + lineEnd;
         return out;
     }
 };
@@ -158,6 +168,36 @@ inline Export twoPlateExport(
         { at(p2, 8, "H12"), "Unknown9", { 9.5, 19.5, 29.5 }, { 77, 78, 79 }, "" },
     };
     e.standards = { { "Standard1", { 100, 200, 300 } }, { "Background0", { 0, 0, 0 } } };
+    return e;
+}
+
+// A 62-plex export of the newer software's flavour: one 96-well plate with eight standards in
+// duplicate, two controls and unknowns; values follow from the well and analyte indexes.
+inline Export sixtyTwoPlexExport()
+{
+    Export e;
+    e.newerFlavour = true;
+    for (int a = 0; a < 62; ++a) {
+        e.analytes << QStringLiteral("Analyte %1").arg(a + 1);
+        e.beadIds << 12 + a;
+        e.units << QStringLiteral("pg/mL");
+    }
+    for (int w = 0; w < 96; ++w) {
+        Well well;
+        well.location = QStringLiteral("%1(1,%2%3)").arg(w + 1).arg(QChar('A' + w % 8)).arg(w / 8 + 1);
+        well.sample = w < 16 ? QStringLiteral("Standard%1").arg(w / 2 + 1)
+            : w < 20         ? QStringLiteral("Control%1").arg((w - 16) / 2 + 1)
+                             : QStringLiteral("Unknown%1").arg(w - 19);
+        for (int a = 0; a < 62; ++a) {
+            well.medians << 10.5 + (w * 31 + a * 7) % 5000;
+            well.counts << 50 + (w + a) % 40;
+        }
+        well.dilution = w < 20 ? QStringLiteral("1") : QStringLiteral("2");
+        e.wells << well;
+    }
+    for (int s = 1; s <= 8; ++s)
+        e.standards.append(
+            { QStringLiteral("Standard%1").arg(s), QList<double>(62, 10000.0 / (1 << (2 * s))) });
     return e;
 }
 

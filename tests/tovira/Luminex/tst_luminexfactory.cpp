@@ -39,6 +39,60 @@ QSharedPointer<CTest> open(LuminexFactory& factory, const QString& path)
     return factory.test();
 }
 
+// A line of a real export without its quotes, to find its first cells by.
+QByteArray plain(const QByteArray& line)
+{
+    return QByteArray(line).replace('"', "");
+}
+
+bool opensSection(const QByteArray& plainLine, const QByteArray& name)
+{
+    const QByteArray start = "DataType:," + name;
+    return plainLine.startsWith(start)
+        && (plainLine.size() == start.size() || QByteArray(",\r\n").contains(plainLine.at(start.size())));
+}
+
+// A real export as other programs or flavours leave it: its CRC lines removed, its checksum line
+// rewritten as another program writes one, and the sections that the newer software's flavour
+// does not write ("Avg Net MFI" and "Warnings/Errors") removed, each when asked.
+QByteArray edited(const QByteArray& bytes, bool removeCrc, bool rewriteChecksum, bool newerFlavour)
+{
+    QByteArray out;
+    bool dropping = false;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', from);
+        QByteArray line = bytes.mid(from, end < 0 ? -1 : end + 1 - from);
+        from += line.size();
+        const QByteArray cells = plain(line);
+        if (cells.startsWith("DataType:,"))
+            dropping = newerFlavour
+                && (opensSection(cells, "Avg Net MFI") || opensSection(cells, "Warnings/Errors"));
+        const bool crc = cells.startsWith("-- CRC --") || cells.startsWith("CRC32");
+        if (crc)
+            dropping = false;
+        if (dropping || (crc && removeCrc))
+            continue;
+        if (rewriteChecksum && cells.startsWith("CRC32")) {
+            qsizetype cellEnd = 0;
+            while (cellEnd < line.size() && !QByteArray(",\r\n").contains(line.at(cellEnd)))
+                ++cellEnd;
+            line.replace(0, cellEnd, "CRC1: 1234");
+        }
+        out += line;
+    }
+    return out;
+}
+
+QString writeTemporary(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
 } // namespace
 
 class tst_LuminexFactory : public QObject
@@ -50,6 +104,8 @@ private slots:
     void realExports_data();
     void realExports();
     void savedCopyReadsTheSame();
+    void realExportsWholeAsOthersLeaveThem_data();
+    void realExportsWholeAsOthersLeaveThem();
     void realExportsCut_data();
     void realExportsCut();
     void generatedExportThroughPolicy();
@@ -195,14 +251,81 @@ void tst_LuminexFactory::savedCopyReadsTheSame()
     QCOMPARE(b->executedOn(), a->executedOn());
 }
 
-// The real exports cut inside the first data section, between sections, inside the last and at
-// 100 KB, as a copy interrupted on a network share leaves them: each opens with the wells it holds,
-// each of their values that of the whole export, and warns where it ends and what it lacks.
+// Every real export whole, as written, with its CRC lines removed, with a checksum line another
+// program wrote, and with only the sections of the newer software's flavour: none warns, and each
+// reads as the export as written.
+void tst_LuminexFactory::realExportsWholeAsOthersLeaveThem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("removeCrc");
+    QTest::addColumn<bool>("rewriteChecksum");
+    QTest::addColumn<bool>("newerFlavour");
+
+    for (const char* file : { "CovidOISExPONTENT.csv", "New_Batch_14_20140513_082522.csv",
+             "luminex_xPONENT_example02.csv", "luminex_xPONENT_example02_saved.csv" }) {
+        QTest::addRow("%s, as written", file) << file << false << false << false;
+        QTest::addRow("%s, without CRC lines", file) << file << true << false << false;
+        QTest::addRow("%s, checksum line of another program", file) << file << false << true << false;
+        QTest::addRow("%s, newer flavour", file) << file << false << false << true;
+        QTest::addRow("%s, newer flavour without CRC lines", file) << file << true << false << true;
+        QTest::addRow("%s, newer flavour, checksum line of another program", file)
+            << file << false << true << true;
+    }
+}
+
+void tst_LuminexFactory::realExportsWholeAsOthersLeaveThem()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, removeCrc);
+    QFETCH(bool, rewriteChecksum);
+    QFETCH(bool, newerFlavour);
+    QFile source(externalDir + file);
+    if (!source.open(QIODevice::ReadOnly))
+        QSKIP("The real exports are not present");
+    const QByteArray bytes = source.readAll();
+    const QByteArray changed = edited(bytes, removeCrc, rewriteChecksum, newerFlavour);
+    QCOMPARE(changed.contains("-- CRC --"), !removeCrc);
+    QCOMPARE(changed.contains("CRC1: 1234"), rewriteChecksum);
+    QCOMPARE(changed.contains("Warnings/Errors"), !newerFlavour);
+
+    QTemporaryDir dir;
+    const QString path = writeTemporary(dir, file, changed);
+    QVERIFY(!path.isEmpty());
+    LuminexFactory asWritten;
+    LuminexFactory factory;
+    const QSharedPointer<CTest> reference = open(asWritten, externalDir + file);
+    const QSharedPointer<CTest> test = open(factory, path);
+    QVERIFY(reference && test);
+    QCOMPARE(factory.warning(), QString());
+
+    QCOMPARE(test->analytes()->names(), reference->analytes()->names());
+    for (int n = 0; n < reference->analytes()->count(); ++n) {
+        const CAnalyteData* analyte = test->analytes()->byId(test->analytes()->idAt(n));
+        const CAnalyteData* expected = reference->analytes()->byId(reference->analytes()->idAt(n));
+        QCOMPARE(analyte->beadId(), expected->beadId());
+        QCOMPARE(analyte->units(), expected->units());
+    }
+    QCOMPARE(test->plates()->count(), reference->plates()->count());
+    const CPlateData* plate = test->plates()->at(0);
+    const CPlateData* referencePlate = reference->plates()->at(0);
+    QCOMPARE(plate->wellLocations(), referencePlate->wellLocations());
+    for (const CWellLocation& location : referencePlate->wellLocations())
+        QCOMPARE(plate->well(location), referencePlate->well(location));
+    QCOMPARE(test->metadata().size(), reference->metadata().size());
+}
+
+// The real exports cut inside the first data section, between sections, inside the last table of
+// wells, inside the last section and at 100 KB, as a copy interrupted on a network share leaves them,
+// as written and with only the sections of the newer software's flavour: each opens with the wells
+// it holds, each of their values that of the whole export, and warns where it ends and what it
+// lacks of what its flavour writes.
 void tst_LuminexFactory::realExportsCut_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("cut"); // "median row", "after Count", "last heading" or "bytes"
-    QTest::addColumn<int>("n"); // complete rows of the median table, or bytes kept
+    QTest::addColumn<bool>("newerFlavour");
+    // "median row", "after Count", "before dilutions", "dilution row", "last heading" or "bytes"
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<int>("n"); // complete rows of the table cut, or bytes kept
     QTest::addColumn<int>("wellsRead");
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("absent");
@@ -214,34 +337,61 @@ void tst_LuminexFactory::realExportsCut_data()
         const char* file;
         int wells;
         int cutRow;
+        // The section before the dilution factors.
+        const char* beforeDilutions;
     } exports[] = {
-        { "CovidOISExPONTENT.csv", 96, 47 },
-        { "New_Batch_14_20140513_082522.csv", 75, 30 },
-        { "luminex_xPONENT_example02.csv", 4, 2 },
-        { "luminex_xPONENT_example02_saved.csv", 4, 2 },
+        { "CovidOISExPONTENT.csv", 96, 47, "Acquisition Time" },
+        { "New_Batch_14_20140513_082522.csv", 75, 30, "Per Bead Count" },
+        { "luminex_xPONENT_example02.csv", 4, 2, "Per Bead Count" },
+        { "luminex_xPONENT_example02_saved.csv", 4, 2, "Per Bead Count" },
     };
     for (const auto& x : exports) {
         const QString file = QString::fromLatin1(x.file);
+        const QString inDilutions
+            = QStringLiteral("it ends inside the section \"Dilution Factor\", after %1 of %2 wells")
+                  .arg(x.cutRow)
+                  .arg(x.wells);
+        const QString beforeDilutions
+            = QStringLiteral("it ends after the section \"%1\"").arg(x.beforeDilutions);
         QTest::addRow("%s, inside the median table", x.file)
-            << file << "median row" << x.cutRow << x.cutRow
+            << file << false << "median row" << x.cutRow << x.cutRow
             << QStringLiteral("it ends inside the section \"Median\", after %1 wells").arg(x.cutRow)
             << afterMedian;
         QTest::addRow("%s, after the count table", x.file)
-            << file << "after Count" << 0 << x.wells << "it ends after the section \"Count\"" << afterCount;
+            << file << false << "after Count" << 0 << x.wells << "it ends after the section \"Count\""
+            << afterCount;
+        QTest::addRow("%s, before the dilution factors", x.file)
+            << file << false << "before dilutions" << 0 << x.wells << beforeDilutions
+            << QStringList { "Dilution Factor", "Warnings/Errors" };
+        QTest::addRow("%s, inside the dilution factors", x.file)
+            << file << false << "dilution row" << x.cutRow << x.wells << inDilutions
+            << QStringList { "Warnings/Errors" };
         QTest::addRow("%s, inside the last section", x.file)
-            << file << "last heading" << 0 << x.wells << "it ends inside the section \"Warnings/Errors\""
-            << QStringList();
+            << file << false << "last heading" << 0 << x.wells
+            << "it ends inside the section \"Warnings/Errors\"" << QStringList();
+        // Cut before the place of "Avg Net MFI", a file shows no flavour and is taken for the one
+        // that writes both.
+        QTest::addRow("%s, newer flavour, inside the median table", x.file)
+            << file << true << "median row" << x.cutRow << x.cutRow
+            << QStringLiteral("it ends inside the section \"Median\", after %1 wells").arg(x.cutRow)
+            << afterMedian;
+        QTest::addRow("%s, newer flavour, before the dilution factors", x.file)
+            << file << true << "before dilutions" << 0 << x.wells << beforeDilutions
+            << QStringList { "Dilution Factor" };
+        QTest::addRow("%s, newer flavour, inside the dilution factors", x.file)
+            << file << true << "dilution row" << x.cutRow << x.wells << inDilutions << QStringList();
     }
     // Inside a table of wells that the reader does not read.
     QTest::newRow("first 100 KB of a 30-analyte export")
-        << "CovidOISExPONTENT.csv"
-        << "bytes" << 100 * 1024 << 96 << "it ends inside the section \"Mean\", after 39 of 96 wells"
+        << "CovidOISExPONTENT.csv" << false << "bytes" << 100 * 1024 << 96
+        << "it ends inside the section \"Mean\", after 39 of 96 wells"
         << QStringList { "Units", "Dilution Factor", "Warnings/Errors" };
 }
 
 void tst_LuminexFactory::realExportsCut()
 {
     QFETCH(QString, file);
+    QFETCH(bool, newerFlavour);
     QFETCH(QString, cut);
     QFETCH(int, n);
     QFETCH(int, wellsRead);
@@ -250,9 +400,8 @@ void tst_LuminexFactory::realExportsCut()
     QFile source(externalDir + file);
     if (!source.open(QIODevice::ReadOnly))
         QSKIP("The real exports are not present");
-    const QByteArray bytes = source.readAll();
+    const QByteArray bytes = edited(source.readAll(), false, false, newerFlavour);
     const QList<QByteArray> lines = bytes.split('\n');
-
     // Where the cut goes, found in the text: the start of a line, and bytes into it. These exports
     // hold no line break inside a cell of their tables.
     const auto lineStart = [&lines](qsizetype index) {
@@ -261,10 +410,9 @@ void tst_LuminexFactory::realExportsCut()
             offset += lines.at(i).size() + 1;
         return offset;
     };
-    const auto sectionLine = [&lines](const QByteArray& name, qsizetype from = 0) {
-        for (qsizetype i = from; i < lines.size(); ++i) {
-            const QByteArray unquoted = QByteArray(lines.at(i)).replace('"', "");
-            if (unquoted.startsWith("DataType:," + name + ',') || unquoted.trimmed() == "DataType:," + name)
+    const auto sectionLine = [&lines](const QByteArray& name) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (opensSection(plain(lines.at(i)), name))
                 return i;
         }
         return qsizetype(-1);
@@ -279,9 +427,15 @@ void tst_LuminexFactory::realExportsCut()
         const qsizetype count = sectionLine("Count");
         QVERIFY(count > 0);
         qsizetype next = count + 1;
-        while (next < lines.size() && !QByteArray(lines.at(next)).replace('"', "").startsWith("DataType:,"))
+        while (next < lines.size() && !plain(lines.at(next)).startsWith("DataType:,"))
             ++next;
         keep = lineStart(next);
+    } else if (cut == QLatin1String("before dilutions")) {
+        keep = lineStart(sectionLine("Dilution Factor"));
+    } else if (cut == QLatin1String("dilution row")) {
+        const qsizetype dilutions = sectionLine("Dilution Factor");
+        QVERIFY(dilutions > 0);
+        keep = lineStart(dilutions + 2 + n) + 5;
     } else if (cut == QLatin1String("last heading")) {
         const qsizetype last = sectionLine("Warnings/Errors");
         QVERIFY(last > 0);
@@ -289,13 +443,8 @@ void tst_LuminexFactory::realExportsCut()
     }
 
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(file);
-    {
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QCOMPARE(out.write(bytes.left(keep)), keep);
-    }
+    const QString path = writeTemporary(dir, file, bytes.left(keep));
+    QVERIFY(!path.isEmpty());
     LuminexFactory wholeFactory;
     const QSharedPointer<CTest> whole = open(wholeFactory, externalDir + file);
     LuminexFactory factory;

@@ -22,17 +22,22 @@ Rows section(const QString& name, int rows, bool wells = true, bool closed = tru
     return out;
 }
 
-// Every section an export holds, three wells each, then the CRC lines when asked.
-Rows wholeExport(bool crc)
+// Every section an export holds, three wells each, then the CRC lines when asked. The newer
+// flavour (the 62-plex exports of the newer software) writes neither "Avg Net MFI" nor
+// "Warnings/Errors", and ends with the audit logs.
+Rows wholeExport(bool crc, bool newer = false)
 {
     Rows rows { { "Program", "xPONENT" }, {}, { "Results" }, {} };
     rows += section("Median", 3);
     rows += section("Net MFI", 3);
     rows += section("Count", 3);
-    rows += section("Avg Net MFI", 1, false);
+    if (!newer)
+        rows += section("Avg Net MFI", 1, false);
     rows += Rows { { "DataType:", "Units" }, { "Analyte:", "IL-6" }, { "BeadID:", "19" }, {} };
     rows += section("Dilution Factor", 3);
-    rows += Rows { { "DataType:", "Warnings/Errors" }, { "Location", "Status", "Message" }, {} };
+    rows += Rows { { "DataType:", "Audit Logs" }, { "UserId", "Date", "Message" }, {} };
+    if (!newer)
+        rows += Rows { { "DataType:", "Warnings/Errors" }, { "Location", "Status", "Message" }, {} };
     if (crc)
         rows += Rows { { "-- CRC --" }, { "CRC32: 40B50595" } };
     return rows;
@@ -78,6 +83,26 @@ void tst_XPonentCompleteness::cutShort_data()
     QTest::newRow("text cut after the CRC lines")
         << whole + Rows { { "x" } } << false << QString() << noneAbsent;
     QTest::newRow("no CRC lines, every section closed") << noCrc << true << QString() << noneAbsent;
+    // The trailer starts at its first line, whatever follows it.
+    QTest::newRow("checksum line of another program")
+        << noCrc + Rows { { "-- CRC --" }, { "CRC1: 1234" } } << true << QString() << noneAbsent;
+    QTest::newRow("anything after the CRC line")
+        << noCrc + Rows { { "-- CRC --" }, {}, { "Location", "Standard1", "10" }, { "3(1," } } << false
+        << QString() << noneAbsent;
+    QTest::newRow("checksum line alone")
+        << noCrc + Rows { { "CRC32: 40B50595" } } << false << QString() << noneAbsent;
+    // A flavour that writes neither "Avg Net MFI" nor "Warnings/Errors" lacks neither.
+    const Rows newer = wholeExport(true, true);
+    const Rows newerNoCrc = wholeExport(false, true);
+    QTest::newRow("newer flavour") << newer << true << QString() << noneAbsent;
+    QTest::newRow("newer flavour, no CRC lines") << newerNoCrc << true << QString() << noneAbsent;
+    QTest::newRow("newer flavour, checksum line of another program")
+        << newerNoCrc + Rows { { "-- CRC --" }, { "CRC1: 1234" } } << true << QString() << noneAbsent;
+    // A checked section that a file passes over is one its flavour does not write: a cut takes the
+    // end of a file.
+    QTest::newRow("a checked section passed over") << upTo(noCrc, { "DataType:", "Count" })
+            + noCrc.mid(upTo(noCrc, { "DataType:", "Avg Net MFI" }).size())
+                                                   << true << QString() << noneAbsent;
 
     QTest::newRow("no CRC lines, the last section open")
         << noCrc.mid(0, noCrc.size() - 1) << true << "it ends inside the section \"Warnings/Errors\""
@@ -122,7 +147,7 @@ void tst_XPonentCompleteness::cutShort_data()
         << QStringList { "Count", "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" };
     QTest::newRow("one section absent")
         << upTo(noCrc, { "DataType:", "Warnings/Errors" }) << true
-        << "it ends after the section \"Dilution Factor\"" << QStringList { "Warnings/Errors" };
+        << "it ends after the section \"Audit Logs\"" << QStringList { "Warnings/Errors" };
     // The wells are those of the first table of wells, whatever stands before it.
     QTest::newRow("a table of samples first")
         << Rows { { "Program", "xPONENT" } } + section("Avg Net MFI", 5, false) + section("Median", 3)
@@ -139,7 +164,28 @@ void tst_XPonentCompleteness::cutShort_data()
             + '"' << QStringList { "Count", "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" };
     QTest::newRow("inside the header")
         << upTo(noCrc, { "Results" }) << true << "it ends before its first data section"
-        << XPonentCompleteness::sectionsOfEveryExport();
+        << XPonentCompleteness::sectionsChecked();
+
+    // Cuts of the newer flavour name only what it writes, once the file shows its flavour: a
+    // section after the place of "Avg Net MFI" without that one.
+    const Rows toNewerDilutions = upTo(newerNoCrc, { "DataType:", "Dilution Factor" });
+    QTest::newRow("newer flavour, between sections")
+        << toNewerDilutions << true << "it ends after the section \"Units\""
+        << QStringList { "Dilution Factor" };
+    QTest::newRow("newer flavour, inside its last table of wells")
+        << toNewerDilutions + section("Dilution Factor", 2, true, false) + Rows { { "3(1,A3)", "Stan" } }
+        << false << "it ends inside the section \"Dilution Factor\", after 2 of 3 wells" << noneAbsent;
+    QTest::newRow("newer flavour, a short last table of wells closed")
+        << toNewerDilutions + section("Dilution Factor", 2) << true
+        << "it ends inside the section \"Dilution Factor\", after 2 of 3 wells" << noneAbsent;
+    QTest::newRow("newer flavour, inside the audit logs")
+        << upTo(newerNoCrc, { "DataType:", "Audit Logs" }) + Rows { { "DataType:", "Audit Logs" } } << true
+        << "it ends inside the section \"Audit Logs\"" << noneAbsent;
+    // Cut before the place of "Avg Net MFI", a file shows no flavour: it is taken for the flavour
+    // that writes both.
+    QTest::newRow("newer flavour, inside the first table")
+        << upTo(newerNoCrc, { "3(1,A3)" }) << true << "it ends inside the section \"Median\", after 2 wells"
+        << QStringList { "Count", "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" };
 }
 
 void tst_XPonentCompleteness::cutShort()

@@ -127,6 +127,8 @@ private slots:
     void acquisitionDate();
     void missingMedianIsNoValue();
     void manyEqualAnalyteNames();
+    void rowsLackingValuesBoundedByTheFile_data();
+    void rowsLackingValuesBoundedByTheFile();
     void oversizedDataRefused();
     void oneSampleOnEveryWell_data();
     void oneSampleOnEveryWell();
@@ -576,26 +578,36 @@ void tst_XPonentCsvReader::acquisitionDate_data()
 {
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<QDateTime>("expected");
-    QTest::newRow("M/d/yyyy h:mm AP")
-        << QStringList { "10/17/2019", "12:34 PM" } << QDateTime(QDate(2019, 10, 17), QTime(12, 34));
-    QTest::newRow("dd/MM/yyyy hh:mm")
-        << QStringList { "25/03/2024", "08:18" } << QDateTime(QDate(2024, 3, 25), QTime(8, 18));
+    QTest::addColumn<QStringList>("earlier"); // the cells of a date row before, if any
+    QTest::newRow("M/d/yyyy h:mm AP") << QStringList { "10/17/2019", "12:34 PM" }
+                                      << QDateTime(QDate(2019, 10, 17), QTime(12, 34)) << QStringList();
+    QTest::newRow("dd/MM/yyyy hh:mm") << QStringList { "25/03/2024", "08:18" }
+                                      << QDateTime(QDate(2024, 3, 25), QTime(8, 18)) << QStringList();
     QTest::newRow("two-digit year") << QStringList { "3/25/24", "8:18 AM" }
-                                    << QDateTime(QDate(2024, 3, 25), QTime(8, 18));
+                                    << QDateTime(QDate(2024, 3, 25), QTime(8, 18)) << QStringList();
     QTest::newRow("ISO") << QStringList { "2023-04-06", "18:06" }
-                         << QDateTime(QDate(2023, 4, 6), QTime(18, 6));
-    QTest::newRow("ISO with seconds")
-        << QStringList { "2023-04-06 18:06:09" } << QDateTime(QDate(2023, 4, 6), QTime(18, 6, 9));
-    QTest::newRow("none of the forms") << QStringList { "yesterday" } << QDateTime();
+                         << QDateTime(QDate(2023, 4, 6), QTime(18, 6)) << QStringList();
+    QTest::newRow("ISO with seconds") << QStringList { "2023-04-06 18:06:09" }
+                                      << QDateTime(QDate(2023, 4, 6), QTime(18, 6, 9)) << QStringList();
+    QTest::newRow("none of the forms") << QStringList { "yesterday" } << QDateTime() << QStringList();
+    // The last date row is the test's.
+    QTest::newRow("the last of two") << QStringList { "10/17/2019", "12:34 PM" }
+                                     << QDateTime(QDate(2019, 10, 17), QTime(12, 34))
+                                     << QStringList { "1/2/2000", "1:00 AM" };
+    QTest::newRow("the last of two, of none of the forms")
+        << QStringList { "yesterday" } << QDateTime() << QStringList { "1/2/2000", "1:00 AM" };
 }
 
 void tst_XPonentCsvReader::acquisitionDate()
 {
     QFETCH(QStringList, cells);
     QFETCH(QDateTime, expected);
+    QFETCH(QStringList, earlier);
     Export e = twoPlateExport();
     e.header = Export::defaultHeader();
     e.header[2] = QStringList { "Date" } + cells;
+    if (!earlier.isEmpty())
+        e.header.insert(2, QStringList { "Date" } + earlier);
     auto test = newTest();
     XPonentCsvReader reader(e.bytes());
     QVERIFY(reader.load(*test));
@@ -647,6 +659,54 @@ void tst_XPonentCsvReader::manyEqualAnalyteNames()
     QVERIFY(!second.load(*refused));
 }
 
+// A row that lacks the cells of its analytes reads them as no values, and costs the file a few bytes
+// but the test a value for each analyte: the tables of wells store no more values than the file
+// has bytes. A file at that bound opens, with every value it lacks read as none; one row more is
+// refused with the reason.
+void tst_XPonentCsvReader::rowsLackingValuesBoundedByTheFile_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QString>("row"); // %1: the row's number from 1
+    QTest::addColumn<int>("valuesBefore"); // stored by the start
+
+    QByteArray median = "Program,xPONENT\r\nResults\r\n\r\nDataType:,Median\r\nLocation,Sample";
+    for (int n = 0; n < XPonentCsvReader::maxAnalytes; ++n)
+        median += ",A" + QByteArray::number(n);
+    median += ",Total Events\r\n";
+    QTest::newRow("median rows, one well") << median << "\"1(1,A1)\",s" << 0;
+    QTest::newRow("median rows, a plate each") << median << "\"%1(%1,A1)\",s" << 0;
+    QTest::newRow("count rows") << median + "\"1(1,A1)\",s\r\n\r\nDataType:,Count\r\nLocation,Sample\r\n"
+                                << "\"1(1,A1)\"" << XPonentCsvReader::maxAnalytes;
+}
+
+void tst_XPonentCsvReader::rowsLackingValuesBoundedByTheFile()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QString, row);
+    QFETCH(int, valuesBefore);
+    const int analytes = XPonentCsvReader::maxAnalytes;
+    const auto rowText = [&row](int number) { return row.arg(number).toLatin1() + "\r\n"; };
+    QByteArray atBound = start;
+    int rows = 0;
+    while (qint64(valuesBefore) + qint64(rows + 1) * analytes <= atBound.size() + rowText(rows + 1).size())
+        atBound += rowText(++rows);
+    QVERIFY(rows > 0);
+
+    auto test = newTest();
+    XPonentCsvReader reader(atBound);
+    QVERIFY(reader.load(*test));
+    QVERIFY(reader.errorText().isEmpty());
+    const QList<int> ids = test->analytes()->ids();
+    QCOMPARE(ids.size(), analytes);
+    const CWellData a1 = test->plates()->at(0)->well(CWellLocation("A1"));
+    QVERIFY(std::isnan(a1.response(ids.first())) && std::isnan(a1.response(ids.last())));
+
+    auto beyond = newTest();
+    XPonentCsvReader refused(atBound + rowText(rows + 1));
+    QVERIFY(!refused.load(*beyond));
+    QCOMPARE(refused.errorText(), XPonentCsvReader::lackingCellsText());
+}
+
 void tst_XPonentCsvReader::oversizedDataRefused()
 {
     // A readable export padded past the limit is refused before it is parsed; the test stays empty.
@@ -689,8 +749,10 @@ void tst_XPonentCsvReader::oneSampleOnEveryWell()
         e.wells << Well { QStringLiteral("%1(1,%2)").arg(w + 1).arg(name), "Standard1",
             { 100.0 + w, 200.0 + w, 300.0 + w }, { 50, 51, 52 }, QString::number(1 + w % 7) };
     }
-    // A second, shorter row for the sample overrides the first for the first analyte only.
-    e.standards = { { "Standard1", { 10.0, 20.0, 30.0 } }, { "Standard1", { 15.0 } } };
+    // A second, shorter row for the sample overrides the first for the first analyte only; a value
+    // beyond the analytes and a sample no well carries go nowhere.
+    e.standards = { { "Standard1", { 10.0, 20.0, 30.0, 40.0 } }, { "Nobody", { 1.0, 2.0, 3.0 } },
+        { "Standard1", { 15.0 } } };
 
     auto test = newTest();
     QSignalSpy notices(test->plates(), &CTestDataManager::dataChanged);
@@ -867,11 +929,12 @@ void tst_XPonentCsvReader::unreadTablesLeaveTheTestAlone()
 }
 
 // A file cut short opens with what it holds, each value as the file gives it, and a warning that
-// names where the file ends and the sections every export holds that it lacks. A row the cut went
+// names where the file ends and the sections its flavour writes that it lacks. A row the cut went
 // through gives nothing: its last value may have lost digits. A whole export gives no warning,
 // with its CRC lines or without.
 void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds_data()
 {
+    QTest::addColumn<bool>("sixtyTwoPlex"); // the export: sixtyTwoPlexExport(), else cutExport()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("wellsRead"); // of the builder's wells, in the order of the median table
     QTest::addColumn<int>("countsRead");
@@ -890,44 +953,87 @@ void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds_data()
     const QStringList afterCount { "Avg Net MFI", "Units", "Dilution Factor", "Warnings/Errors" };
     const QStringList afterMedian = QStringList { "Count" } + afterCount;
 
-    QTest::newRow("whole") << full << 8 << 8 << true << true << 8 << QString() << QStringList();
+    QTest::newRow("whole") << false << full << 8 << 8 << true << true << 8 << QString() << QStringList();
     Export noCrc = cutExport();
     noCrc.crc = false;
     noCrc.quoted = false;
     noCrc.lineEnd = "\n";
     QTest::newRow("whole, without CRC lines, unquoted")
-        << noCrc.bytes() << 8 << 8 << true << true << 8 << QString() << QStringList();
+        << false << noCrc.bytes() << 8 << 8 << true << true << 8 << QString() << QStringList();
 
     QTest::newRow("inside a location of the median table")
-        << upTo("Median", "\"4(1,D1)\"", 2) << 3 << 0 << false << false << 0
+        << false << upTo("Median", "\"4(1,D1)\"", 2) << 3 << 0 << false << false << 0
         << "it ends inside the section \"Median\", after 3 wells" << afterMedian;
     QTest::newRow("at a line end in the median table")
-        << upTo("Median", "\"6(2,A1)\"", 0) << 5 << 0 << false << false << 0
+        << false << upTo("Median", "\"6(2,A1)\"", 0) << 5 << 0 << false << false << 0
         << "it ends inside the section \"Median\", after 5 wells" << afterMedian;
-    QTest::newRow("inside a count") << upTo("Count", "\"7(2,B2)\"", 24) << 8 << 6 << false << false << 0
-                                    << "it ends inside the section \"Count\", after 6 of 8 wells"
+    QTest::newRow("inside a count") << false << upTo("Count", "\"7(2,B2)\"", 24) << 8 << 6 << false << false
+                                    << 0 << "it ends inside the section \"Count\", after 6 of 8 wells"
                                     << afterCount;
-    QTest::newRow("between sections") << upTo("Avg Net MFI", nullptr, 0) << 8 << 8 << false << false << 0
-                                      << "it ends after the section \"Count\"" << afterCount;
+    QTest::newRow("between sections") << false << upTo("Avg Net MFI", nullptr, 0) << 8 << 8 << false << false
+                                      << 0 << "it ends after the section \"Count\"" << afterCount;
     QTest::newRow("inside the expected concentrations")
-        << upTo("Standard Expected Concentration", "\"Background0\"", 0) << 8 << 8 << true << false << 0
-        << "it ends inside the section \"Standard Expected Concentration\""
+        << false << upTo("Standard Expected Concentration", "\"Background0\"", 0) << 8 << 8 << true << false
+        << 0 << "it ends inside the section \"Standard Expected Concentration\""
         << QStringList { "Units", "Dilution Factor", "Warnings/Errors" };
     // The cut leaves "2" of the factor 25.
     QTest::newRow("inside a dilution factor")
-        << upTo("Dilution Factor", "\"25\"", 2) << 8 << 8 << true << true << 4
+        << false << upTo("Dilution Factor", "\"25\"", 2) << 8 << 8 << true << true << 4
         << "it ends inside the section \"Dilution Factor\", after 4 of 8 wells"
         << QStringList { "Warnings/Errors" };
     QTest::newRow("inside the last section")
-        << upTo("Warnings/Errors", "Low bead", 5) << 8 << 8 << true << true << 8
+        << false << upTo("Warnings/Errors", "Low bead", 5) << 8 << 8 << true << true << 8
         << "it ends inside the section \"Warnings/Errors\"" << QStringList();
     QTest::newRow("inside the CRC lines")
-        << full.left(full.indexOf("-- CRC --") + 4) << 8 << 8 << true << true << 8
+        << false << full.left(full.indexOf("-- CRC --") + 4) << 8 << 8 << true << true << 8
         << "it ends after the section \"Warnings/Errors\"" << QStringList();
+    // The 62-plex exports of the newer software write neither "Avg Net MFI" nor "Warnings/Errors" and
+    // end with the dilution factors: whole, they give no warning, whatever their CRC lines say;
+    // cut, they name only the sections they write, once the file shows its flavour.
+    const QByteArray plex = sixtyTwoPlexExport().bytes();
+    QVERIFY(!plex.contains("Avg Net MFI") && !plex.contains("Warnings/Errors"));
+    const auto variant = [](auto change) {
+        Export e = sixtyTwoPlexExport();
+        change(e);
+        return e.bytes();
+    };
+    QTest::newRow("62-plex, whole") << true << plex << 96 << 96 << true << true << 96 << QString()
+                                    << QStringList();
+    QTest::newRow("62-plex, without CRC lines") << true << variant([](Export& e) { e.crc = false; }) << 96
+                                                << 96 << true << true << 96 << QString() << QStringList();
+    QTest::newRow("62-plex, checksum line of another program")
+        << true << variant([](Export& e) { e.checksumLine = "CRC1: 1234"; }) << 96 << 96 << true << true << 96
+        << QString() << QStringList();
+    QTest::newRow("62-plex, unquoted, line feeds, checksum line of another program")
+        << true << variant([](Export& e) {
+               e.quoted = false;
+               e.lineEnd = "\n";
+               e.checksumLine = "CRC1: 1234";
+           })
+        << 96 << 96 << true << true << 96 << QString() << QStringList();
+    QTest::newRow("62-plex, CRC line alone") << true << plex.left(plex.indexOf("CRC32")) << 96 << 96 << true
+                                             << true << 96 << QString() << QStringList();
+    const qsizetype plexMedian = plex.indexOf("\"DataType:\",\"Median\"");
+    const qsizetype plexDilutions = plex.indexOf("\"DataType:\",\"Dilution Factor\"");
+    // Before the place of "Avg Net MFI" a file shows no flavour: it is taken for the one that
+    // writes both.
+    QTest::newRow("62-plex, inside the median table")
+        << true << plex.left(plex.indexOf("\"41(1,", plexMedian) + 4) << 40 << 0 << false << false << 0
+        << "it ends inside the section \"Median\", after 40 wells" << afterMedian;
+    QTest::newRow("62-plex, between the units and the dilution factors")
+        << true << plex.left(plexDilutions) << 96 << 96 << true << true << 0
+        << "it ends after the section \"Units\"" << QStringList { "Dilution Factor" };
+    QTest::newRow("62-plex, inside the dilution factors")
+        << true << plex.left(plex.indexOf("\"51(1,", plexDilutions) + 4) << 96 << 96 << true << true << 50
+        << "it ends inside the section \"Dilution Factor\", after 50 of 96 wells" << QStringList();
+    QTest::newRow("62-plex, inside the CRC line")
+        << true << plex.left(plex.indexOf("-- CRC --") + 4) << 96 << 96 << true << true << 96
+        << "it ends after the section \"Dilution Factor\"" << QStringList();
 }
 
 void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds()
 {
+    QFETCH(bool, sixtyTwoPlex);
     QFETCH(QByteArray, bytes);
     QFETCH(int, wellsRead);
     QFETCH(int, countsRead);
@@ -936,7 +1042,7 @@ void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds()
     QFETCH(int, dilutionsRead);
     QFETCH(QString, where);
     QFETCH(QStringList, absent);
-    const Export e = cutExport();
+    const Export e = sixtyTwoPlex ? sixtyTwoPlexExport() : cutExport();
 
     auto test = newTest();
     XPonentCsvReader reader(bytes);
@@ -978,5 +1084,9 @@ void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds()
     }
 }
 
+// The 62-plex exports of the newer software write neither "Avg Net MFI" nor "Warnings/Errors", and
+// end with the dilution factors: whole, they open without a warning, whatever their CRC lines say or
+// when another program removed them; cut, they warn and name only the sections they write, once the
+// file shows its flavour.
 QTEST_MAIN(tst_XPonentCsvReader)
 #include "tst_xponentcsvreader.moc"
