@@ -28,7 +28,8 @@ bench: configure
 	@bench/fit_vs_scipy.py $(BUILD_DIR)/bin/bench_corvant_fit
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder; any
-# undefined-behaviour report fails its test.
+# undefined-behaviour report fails its test, and so does any leak but one that lies inside
+# fontconfig alone (cmake/sanitized_test.py).
 SANITIZE_FLAGS = BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DTOVIRA_SANITIZE=ON -DTOVIRA_BUILD_BENCH=OFF"
 
 sanitize:

@@ -35,6 +35,14 @@ file(RELATIVE_PATH TOVIRA_TEST_EXTERNAL_DIR ${CMAKE_BINARY_DIR}/bin ${TOVIRA_EXT
 # which no test uses.
 set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 
+# What a test's command starts with. In the sanitized build a test fails on every leak but one that
+# lies inside fontconfig alone, which its own patterns cause (see cmake/sanitized_test.py).
+if(TOVIRA_SANITIZE)
+    set(TOVIRA_TEST_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/sanitized_test.py)
+else()
+    set(TOVIRA_TEST_LAUNCHER)
+endif()
+
 # What a test program is compiled and linked with; a test's precompiled header is built by a
 # target with the same settings.
 function(tovira_test_settings target)
@@ -111,7 +119,8 @@ function(tovira_add_test name)
         tovira_test_pch(host ${libs})
         target_precompile_headers(${name} REUSE_FROM ${host})
     endif()
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    add_test(NAME ${name} COMMAND ${TOVIRA_TEST_LAUNCHER} $<TARGET_FILE:${name}>
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     tovira_test_environment(${name})
 endfunction()
 
@@ -191,7 +200,8 @@ function(tovira_add_fuzzer name)
         endif()
         list(APPEND folders ${CMAKE_SOURCE_DIR}/${folder})
     endforeach()
-    add_test(NAME ${name} COMMAND ${name} ${folders} ${TOVIRA_FUZZ_SEEDS_DIR}/${short}
+    add_test(NAME ${name} COMMAND ${TOVIRA_TEST_LAUNCHER} $<TARGET_FILE:${name}> ${folders}
+        ${TOVIRA_FUZZ_SEEDS_DIR}/${short}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     tovira_test_environment(${name})
     # Every undefined-behaviour report ends the run, as in make sanitize.

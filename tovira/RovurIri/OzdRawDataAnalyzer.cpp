@@ -10,7 +10,6 @@
 #include "Nimbro.h"
 #include "QuillonExtractedDEEPs.h"
 #include "RawSignalCharateristics.h"
-#include "RovurIriLimits.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,10 +26,6 @@ Q_LOGGING_CATEGORY(lcOzd, "tovira.analysis.ozd")
 
 constexpr int kBatchSize = 50;
 constexpr int kPollMilliseconds = 20;
-// Expanded well-scan counts held on the pool at once: one record of the largest size a record may
-// have. The peak of an analysis then does not grow with the number of long records, while wells of
-// ordinary length (a few hundred kilobytes) run on every pool thread.
-constexpr qint64 kCountBytesInFlight = RovurIriLimits::maxCountArrayBytes;
 
 QString fileErrorText(int status)
 {
@@ -178,7 +173,7 @@ void OzdResultProcessor::updateTestWithResult(QSharedPointer<CTest> test) const
 
 OzdRawDataAnalyzer::OzdRawDataAnalyzer(QObject* parent)
     : QObject(parent)
-    , m_countsInFlight(kCountBytesInFlight)
+    , m_countsInFlight(countBytesInFlight)
 {
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
 }

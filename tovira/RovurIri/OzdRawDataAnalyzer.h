@@ -4,6 +4,7 @@
 #include "CRawDataBinaryFile.h"
 #include "DetectedDefects.h"
 #include "ExpandedCountsBudget.h"
+#include "RovurIriLimits.h"
 
 #include <QMap>
 #include <QObject>
@@ -75,6 +76,11 @@ class OzdRawDataAnalyzer : public QObject
     Q_OBJECT
 
 public:
+    // Expanded well-scan counts held on the pool at once: one record of the largest size a record
+    // may have. The peak of an analysis then does not grow with the number of long records, while
+    // wells of ordinary length (a few hundred kilobytes) run on every pool thread.
+    static constexpr qint64 countBytesInFlight = RovurIriLimits::maxCountArrayBytes;
+
     explicit OzdRawDataAnalyzer(QObject* parent = nullptr);
     ~OzdRawDataAnalyzer() override;
 

@@ -294,7 +294,8 @@ inline QByteArray repeatedPatternsBlock(const QList<QPair<QByteArray, qint64>>& 
 
     for (const auto& [pattern, bytes] : parts) {
         const qint64 period = pattern.size();
-        const auto literal = [&](qint64 at) {
+        // A lambda may not capture a structured binding (C++17): it takes its own handle on the pattern.
+        const auto literal = [&, pattern = pattern](qint64 at) {
             const int byte = uchar(pattern.at(qsizetype(at % period)));
             out.code(literalCodes[byte], literalLengths[byte]);
         };

@@ -1,6 +1,8 @@
 #include "ExpandedCountsBudget.h"
+#include "OzdRawDataAnalyzer.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -13,10 +15,51 @@ class tst_ExpandedCountsBudget : public QObject
     Q_OBJECT
 
 private slots:
+    void wellsThatFitRunSideBySide_data();
+    void wellsThatFitRunSideBySide();
     void heldNeverPassesTheLimit_data();
     void heldNeverPassesTheLimit();
     void cancelWhileWaiting();
 };
+
+void tst_ExpandedCountsBudget::wellsThatFitRunSideBySide_data()
+{
+    QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("taken"); // held at once before one has to wait
+    QTest::newRow("short wells side by side") << QList<qint64>(64, 1) << qint64(100) << 64;
+    QTest::newRow("three fit, the fourth waits") << QList<qint64>(12, 30) << qint64(100) << 3;
+    QTest::newRow("each the whole limit") << QList<qint64>(7, 100) << qint64(100) << 1;
+    QTest::newRow("larger than the limit, alone") << QList<qint64> { 250, 250, 250 } << qint64(100) << 1;
+    QTest::newRow("empty scans beside a full well") << QList<qint64> { 100, 0, 0, 0 } << qint64(100) << 4;
+    // The raw-data analysis's own budget: wells of a few hundred kilobytes run on every thread of
+    // its pool (at least two, so that a machine of one core still shows them side by side).
+    const int threads = qMax(2, QThread::idealThreadCount());
+    QTest::newRow("ordinary wells of the analysis")
+        << QList<qint64>(threads, 512 * 1024) << qint64(OzdRawDataAnalyzer::countBytesInFlight) << threads;
+}
+
+// Wells are taken in turn and all kept. The cancel is set before the first: a well that would have
+// to wait gives up at once instead, so the wells held side by side show without threads or clocks.
+void tst_ExpandedCountsBudget::wellsThatFitRunSideBySide()
+{
+    QFETCH(QList<qint64>, sizes);
+    QFETCH(qint64, limit);
+    QFETCH(int, taken);
+    ExpandedCountsBudget budget(limit);
+    const std::atomic_bool noWaiting { true };
+    int held = 0;
+    qint64 heldBytes = 0;
+    while (held < sizes.size() && budget.acquire(sizes.at(held), &noWaiting))
+        heldBytes += sizes.at(held++);
+    QCOMPARE(held, taken);
+    QCOMPARE(budget.peakBytes(), heldBytes);
+    // The well that had to wait is taken once the first is done.
+    if (held < sizes.size()) {
+        budget.release(sizes.at(0));
+        QVERIFY(budget.acquire(sizes.at(held), &noWaiting));
+    }
+}
 
 void tst_ExpandedCountsBudget::heldNeverPassesTheLimit_data()
 {
@@ -29,8 +72,8 @@ void tst_ExpandedCountsBudget::heldNeverPassesTheLimit_data()
     // A well larger than the budget runs too, alone.
     QTest::newRow("larger than the limit")
         << QList<qint64> { 250, 250, 250 } << qint64(100) << qint64(250) << true;
-    // Small wells share it: as many at once as there are threads.
-    QTest::newRow("small wells side by side") << QList<qint64>(64, 1) << qint64(100) << qint64(8) << false;
+    // Small wells share it: never more at once than there are threads.
+    QTest::newRow("small wells, one a thread") << QList<qint64>(64, 1) << qint64(100) << qint64(8) << false;
     QTest::newRow("three fit, the fourth waits")
         << QList<qint64>(12, 30) << qint64(100) << qint64(90) << false;
     QTest::newRow("empty scans") << QList<qint64>(16, 0) << qint64(100) << qint64(0) << true;
