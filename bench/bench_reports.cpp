@@ -9,7 +9,8 @@
 //    TOVIRA_BENCH_KEEP_PDF keeps the last report of each size.
 //  - BM_ExperimentCsvReport: the multi-analyte CSV report in memory.
 // Args of the first two: the wells of the plate and the analytes (384 wells with 10 analytes, 96
-// wells with 30); the CSV report takes the 384-well document.
+// wells with 30), and 1 where no standard carries an expected concentration, so that no curve is
+// fitted and every picture says why; the CSV report takes the 384-well document.
 
 #include "AbstractExcelReportWriter.h"
 #include "BenchDocument.h"
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -45,16 +47,25 @@ constexpr int kAnalytes = 10;
 QTemporaryDir* g_dir = nullptr;
 QSharedPointer<CTest> g_test;
 QString g_algConfig;
-using Documents = std::map<std::pair<int, int>, std::unique_ptr<BenchDocument::Document>>;
+using Documents = std::map<std::tuple<int, int, bool>, std::unique_ptr<BenchDocument::Document>>;
 Documents* g_documents = nullptr;
 
-// The documents by wells and analytes, made and fitted on first use, before timing.
-BenchDocument::Document* document(int wells, int analytes)
+// The documents by wells, analytes and whether their curves can be fitted, made and fitted on first
+// use, before timing.
+BenchDocument::Document* document(int wells, int analytes, bool unfitted = false)
 {
-    std::unique_ptr<BenchDocument::Document>& made = (*g_documents)[{ wells, analytes }];
+    std::unique_ptr<BenchDocument::Document>& made = (*g_documents)[{ wells, analytes, unfitted }];
     if (!made) {
         made = std::make_unique<BenchDocument::Document>(
             g_algConfig, analytes, wells == 96 ? CPlateData::Plate96 : CPlateData::Plate384);
+        if (unfitted) {
+            CPlates* plates = made->test->plates();
+            const CPlateData* plate = plates->byId(made->plateId);
+            for (const CWellLocation& well : plate->wellLocations()) {
+                if (plate->well(well).group().type() == CGroupData::Standard)
+                    plates->setExpectedConcentration(made->plateId, well, 0.0, -1);
+            }
+        }
         QBuffer warmUp;
         warmUp.open(QIODevice::WriteOnly);
         ExperimentCsvReportWriter(made->experimentId, made->test, false, QLatin1Char(',')).write(&warmUp);
@@ -155,7 +166,8 @@ QStringList multiAnalyteColumns(const BenchDocument::Document* document)
 
 void BM_MultiAnalyteExcelReport(benchmark::State& state)
 {
-    const BenchDocument::Document* source = document(int(state.range(0)), int(state.range(1)));
+    const BenchDocument::Document* source
+        = document(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     const QStringList columns = multiAnalyteColumns(source);
     const QString path = g_dir->filePath(QStringLiteral("experiment.xlsx"));
     for (auto _ : state) {
@@ -168,7 +180,8 @@ void BM_MultiAnalyteExcelReport(benchmark::State& state)
 
 void BM_PdfReport(benchmark::State& state)
 {
-    const BenchDocument::Document* source = document(int(state.range(0)), int(state.range(1)));
+    const BenchDocument::Document* source
+        = document(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     const QStringList analytes = source->test->analytes()->names();
     const QString path = g_dir->filePath(QStringLiteral("experiment.pdf"));
     for (auto _ : state) {
@@ -183,7 +196,10 @@ void BM_PdfReport(benchmark::State& state)
     const QString keep = qEnvironmentVariable("TOVIRA_BENCH_KEEP_PDF");
     if (!keep.isEmpty()) {
         const QString kept
-            = QDir(keep).filePath(QStringLiteral("report-%1-%2.pdf").arg(state.range(0)).arg(state.range(1)));
+            = QDir(keep).filePath(QStringLiteral("report-%1-%2%3.pdf")
+                                      .arg(state.range(0))
+                                      .arg(state.range(1))
+                                      .arg(state.range(2) ? QStringLiteral("-unfitted") : QString()));
         QFile::remove(kept);
         QFile::copy(path, kept);
     }
@@ -213,11 +229,17 @@ void BM_ExperimentCsvReport(benchmark::State& state)
 BENCHMARK(BM_ExcelTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CsvTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MultiAnalyteExcelReport)
-    ->Args({ 384, 10 })
-    ->Args({ 96, 30 })
+    ->Args({ 384, 10, 0 })
+    ->Args({ 96, 30, 0 })
+    ->Args({ 96, 30, 1 })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_PdfReport)->Args({ 384, 10 })->Args({ 96, 30 })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdfReport)
+    ->Args({ 384, 10, 0 })
+    ->Args({ 96, 30, 0 })
+    ->Args({ 96, 30, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ExperimentCsvReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
