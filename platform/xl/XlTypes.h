@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // What a worksheet cell holds.
 enum class XlCellType { Empty, Number, String, Boolean, Error };
 
@@ -61,19 +63,31 @@ constexpr int maxRelationships = maxZipEntries;
 
 // What a caller keeps of one workbook at most, checked while the workbook is read so that a
 // larger one is refused before it costs more. The defaults are the layer's own bounds; a reader
-// that knows what it takes from a workbook passes tighter ones (see forContent).
+// that knows what it takes from a workbook passes tighter ones (see forContent) and names the
+// sheets it reads (sheetCells).
 struct XlReadLimits
 {
+    // Sheets the workbook lists, read or not.
     int maxSheets = XlLimits::maxSheets;
-    // Cells holding a value, of all sheets, each counted as often as the file gives it.
+    // Cells holding a value, of all sheets read, each counted as often as the file gives it.
     qint64 maxCells = XlLimits::maxCells;
     int maxSharedStrings = XlLimits::maxSharedStrings;
     // Characters of all texts kept: shared strings, texts of cells and number formats.
     qint64 maxTextCharacters = XlLimits::maxTextCharacters;
     // Inflated bytes of the XML parts read (XLSX), which the parser's time follows.
     qint64 maxXmlBytes = XlLimits::maxTotalBytes;
+    // The cells a caller takes of a sheet, by the sheet's place and name. A sheet given 0 or less
+    // is not read: it keeps its place and name but holds no cell, and costs nothing past its entry
+    // in the list. A sheet read is refused once it holds more cells than it is given; the sheets
+    // read hold maxCells together. Unset: every sheet is read.
+    std::function<qint64(int index, const QString& name)> sheetCells;
 
     // The limits of a caller that takes at most the given sheets, cells, distinct texts and
     // characters of text: the XML that may carry them follows from the format.
     static XlReadLimits forContent(int sheets, qint64 cells, int sharedStrings, qint64 textCharacters);
+    // The cells read of the sheet at index, 0 when it is not read.
+    qint64 cellsOfSheet(int index, const QString& name) const
+    {
+        return sheetCells ? qMax<qint64>(0, sheetCells(index, name)) : maxCells;
+    }
 };

@@ -130,6 +130,28 @@ bool parseCellReference(QStringView ref, int* row, int* column)
     return true;
 }
 
+// An ISO 8601 date with an optional time ("2020-01-31", "2020-01-31T12:00:00.5", with a zone or
+// not) into its date and time as written: a serial date counts the days and time shown, wherever
+// the file was written, so no time zone is asked.
+bool parseIsoDateTime(QStringView text, QDate* date, QTime* time)
+{
+    const qsizetype t = text.indexOf(u'T');
+    *date = QDate::fromString(t < 0 ? text : text.left(t), Qt::ISODate);
+    *time = QTime(0, 0);
+    if (t >= 0) {
+        QStringView clock = text.mid(t + 1);
+        // The zone, if any, follows the clock: Z, or an offset from UTC.
+        for (qsizetype i = 0; i < clock.size(); ++i) {
+            if (clock.at(i) == u'Z' || clock.at(i) == u'+' || clock.at(i) == u'-') {
+                clock.truncate(i);
+                break;
+            }
+        }
+        *time = QTime::fromString(clock.toString(), Qt::ISODateWithMs);
+    }
+    return date->isValid() && time->isValid();
+}
+
 // Appends the text of the element just started to text, its child elements skipped, as
 // QXmlStreamReader::readElementText does; false when it would pass maxCharacters, so that no
 // element is held whole however long it runs.
@@ -182,6 +204,13 @@ private:
         *m_error = message;
         return false;
     }
+    // A failure for a bound passed: the workbook holds more than the caller takes.
+    bool passed(const QString& message)
+    {
+        m_book.m_passedLimits = true;
+        return fail(message);
+    }
+    bool readParts(const QByteArray& data);
     // Starts a part; each part is read once however often the package names it.
     bool beginPart(const QString& part, XlXmlPart* device);
     // Ends a part read to its end: the part's own failure when it ended early (the parser reads
@@ -198,7 +227,8 @@ private:
     bool readWorkbook(const QString& part, QList<QPair<QString, QString>>* sheets);
     bool readSharedStrings(const QString& part);
     bool readStyles(const QString& part);
-    bool readSheet(const QString& part, XlWorksheet* sheet);
+    // Reads a sheet's cells, refused past the given number of them.
+    bool readSheet(const QString& part, XlWorksheet* sheet, qint64 maxCells);
     QString readRichText(QXmlStreamReader& xml);
 
     XlWorkbook& m_book;
@@ -225,8 +255,9 @@ bool XlsxLoader::Loader::keepText(qsizetype characters)
 {
     m_textCharacters += characters;
     if (m_textCharacters > m_limits.maxTextCharacters)
-        return fail(QStringLiteral("The workbook holds more than %1 characters of text")
-                        .arg(m_limits.maxTextCharacters));
+        return passed(QStringLiteral("The workbook holds more than %1 characters of text, the most kept of "
+                                     "it")
+                          .arg(m_limits.maxTextCharacters));
     return true;
 }
 
@@ -268,8 +299,8 @@ bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, 
             m_book.m_date1904 = attributeIsTrue(xml.attributes(), QLatin1String("date1904"), false);
         } else if (xml.name() == QLatin1String("sheet")) {
             if (sheets->size() >= m_limits.maxSheets)
-                return fail(QStringLiteral("The workbook has too many sheets (more than %1)")
-                                .arg(m_limits.maxSheets));
+                return passed(
+                    QStringLiteral("The workbook has too many sheets: more than %1").arg(m_limits.maxSheets));
             QString name;
             QString id;
             for (const QXmlStreamAttribute& attribute : xml.attributes()) {
@@ -278,6 +309,9 @@ bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, 
                 else if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
                     id = attribute.value().toString();
             }
+            // The names are kept, and a reader may copy them.
+            if (!keepText(name.size()))
+                return false;
             sheets->append({ name, id });
         }
     }
@@ -316,8 +350,8 @@ bool XlsxLoader::Loader::readSharedStrings(const QString& part)
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
             continue;
         if (m_sharedStrings.size() >= m_limits.maxSharedStrings)
-            return fail(QStringLiteral("The workbook has too many shared strings (more than %1)")
-                            .arg(m_limits.maxSharedStrings));
+            return passed(QStringLiteral("The workbook has too many shared strings: more than %1")
+                              .arg(m_limits.maxSharedStrings));
         m_sharedStrings.append(readRichText(xml));
         if (!keepText(m_sharedStrings.constLast().size()))
             return false;
@@ -378,12 +412,14 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
                 }
             } else if (container == QLatin1String("fonts") && name == QLatin1String("font")) {
                 if (fontBold.size() >= XlLimits::maxStyles)
-                    return fail(QStringLiteral("The workbook has too many fonts"));
+                    return passed(QStringLiteral("The workbook has too many fonts: more than %1")
+                                      .arg(XlLimits::maxStyles));
                 fontBold.append(false);
                 inFont = true;
             } else if (container == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
                 if (xfs.size() >= XlLimits::maxStyles)
-                    return fail(QStringLiteral("The workbook has too many cell formats"));
+                    return passed(QStringLiteral("The workbook has too many cell formats: more than %1")
+                                      .arg(XlLimits::maxStyles));
                 xfs.append({ attributes.value(QLatin1String("numFmtId")).toInt(),
                     attributes.value(QLatin1String("fontId")).toInt() });
             }
@@ -409,8 +445,9 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
     return true;
 }
 
-bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
+bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint64 maxCells)
 {
+    qint64 cells = 0;
     XlXmlPart device(m_zip);
     if (!beginPart(part, &device))
         return false;
@@ -532,12 +569,12 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                 number = xlErrorCode(value.trimmed());
             } else if (type == QLatin1String("d")) {
                 // An ISO 8601 date; kept as the serial number of the book's date system.
-                const QDateTime dateTime = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
-                if (!dateTime.isValid())
+                QDate date;
+                QTime time;
+                if (!parseIsoDateTime(QStringView(value).trimmed(), &date, &time))
                     return fail(QStringLiteral("%1: invalid date \"%2\"").arg(part, value.left(32)));
-                const QDateTime epoch(m_book.isDate1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30),
-                    QTime(0, 0), dateTime.timeSpec());
-                double serial = double(epoch.msecsTo(dateTime)) / 86400000.0;
+                const QDate epoch = m_book.isDate1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+                double serial = double(epoch.daysTo(date)) + double(time.msecsSinceStartOfDay()) / 86400000.0;
                 if (!m_book.isDate1904() && serial < 61)
                     serial -= 1; // before the fictitious 29 February 1900
                 cellType = XlCellType::Number;
@@ -551,9 +588,18 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
             }
             if (cellType == XlCellType::Empty)
                 continue;
+            if (++cells > maxCells)
+                return passed(
+                    QStringLiteral("The sheet \"%1\" has too many cells: more than the %2 read of it "
+                                   "(the next at row %3, column %4)")
+                        .arg(sheet->name())
+                        .arg(maxCells)
+                        .arg(row + 1)
+                        .arg(column + 1));
             if (++m_cells > m_limits.maxCells)
-                return fail(
-                    QStringLiteral("The workbook has too many cells (more than %1)").arg(m_limits.maxCells));
+                return passed(QStringLiteral("The workbook has too many cells: more than the %1 read of its "
+                                             "sheets")
+                                  .arg(m_limits.maxCells));
             if (cellType == XlCellType::String && type != QLatin1String("s") && !keepText(text.size()))
                 return false;
             sheet->putCell(row, column, cellType, number, text, format);
@@ -563,6 +609,15 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
 }
 
 bool XlsxLoader::Loader::run(const QByteArray& data)
+{
+    if (readParts(data))
+        return true;
+    if (m_zip.passedBound())
+        m_book.m_passedLimits = true;
+    return false;
+}
+
+bool XlsxLoader::Loader::readParts(const QByteArray& data)
 {
     if (!m_zip.open(data, m_error))
         return false;
@@ -600,8 +655,13 @@ bool XlsxLoader::Loader::run(const QByteArray& data)
         && !readSharedStrings(sharedStringsPart))
         return false;
 
-    for (const auto& [name, id] : std::as_const(sheets)) {
+    for (qsizetype index = 0; index < sheets.size(); ++index) {
+        const auto& [name, id] = sheets.at(index);
         XlWorksheet* sheet = m_book.appendSheet(name);
+        // A sheet the caller does not take is not even inflated.
+        const qint64 maxCells = m_limits.cellsOfSheet(int(index), name);
+        if (maxCells <= 0)
+            continue;
         const Relationship rel = rels.value(id);
         // Chart sheets and dialog sheets stay empty but keep their place.
         if (!typeIs(rel.type, QLatin1String("/worksheet")))
@@ -610,7 +670,7 @@ bool XlsxLoader::Loader::run(const QByteArray& data)
             return fail(QStringLiteral("The worksheet %1 is missing from the file").arg(rel.target));
         if (m_partsRead.contains(rel.target.toLower()))
             return fail(QStringLiteral("The worksheet %1 belongs to more than one sheet").arg(rel.target));
-        if (!readSheet(rel.target, sheet))
+        if (!readSheet(rel.target, sheet, maxCells))
             return false;
     }
     return true;

@@ -9,14 +9,19 @@
 #include "XlWorksheet.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 namespace {
 
 // As many analytes as the program takes from any workbook (a Bio-Plex export's table).
 constexpr int maxAnalyteSheets = 1000;
-// The instructions (sheet 0) and the test information (sheet 1): a few thousand cells each.
-constexpr int cellsPerInfoSheet = 4096;
+// The test information (sheet 1): a name and a value a row, a dozen rows in the template; room for
+// notes typed beside them on thousands of rows. The instructions (sheet 0) are not read.
+constexpr int cellsOfInfoSheet = 65536;
+// An analyte sheet holds one value a well of the largest plate: a sheet of more cells has a used
+// size no plate has.
+constexpr int cellsOfAnalyteSheet = 384;
 
 // The plate size code of an analyte sheet's used range; -1 for a range no plate has.
 int plateSizeOf(const XlWorksheet& sheet)
@@ -42,17 +47,27 @@ QString GenericInputExcelReader::notTemplateText()
         "template included with this software and try again.");
 }
 
+QString GenericInputExcelReader::tooLargeText(const QString& what)
+{
+    return QStringLiteral("The workbook is larger than the template can be. %1").arg(what);
+}
+
 // What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
-// refused while it is read, before it costs more: one plate of the largest size per analyte sheet
-// and the two sheets before them.
+// refused while it is read, before it costs more: the test information and one plate of the
+// largest size per analyte sheet; the instructions are not read.
 XlReadLimits GenericInputExcelReader::importLimits()
 {
     constexpr int sheets = 2 + maxAnalyteSheets;
-    constexpr qint64 cells = qint64(maxAnalyteSheets) * 384 + 2 * cellsPerInfoSheet;
-    // The instructions and the test information, and a short text typed into some wells.
+    constexpr qint64 cells = qint64(maxAnalyteSheets) * cellsOfAnalyteSheet + cellsOfInfoSheet;
+    // The test information and the instructions share the workbook's texts with a short text
+    // typed into some wells.
     constexpr int distinctTexts = 65536;
     constexpr qint64 textCharacters = qint64(512) << 10;
-    return XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
+    XlReadLimits limits = XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
+    limits.sheetCells = [](int index, const QString&) -> qint64 {
+        return index == 0 ? 0 : index == 1 ? cellsOfInfoSheet : cellsOfAnalyteSheet;
+    };
+    return limits;
 }
 
 bool GenericInputExcelReader::load(CTest& test)
@@ -60,8 +75,11 @@ bool GenericInputExcelReader::load(CTest& test)
     m_errorText.clear();
     // The book lives on this stack frame, so it is released on every path out.
     XlWorkbook book(XlWorkbook::Kind::Xlsx);
-    if (!book.loadRaw(m_data, importLimits()))
+    if (!book.loadRaw(m_data, importLimits())) {
+        if (book.passedLimits())
+            m_errorText = tooLargeText(book.errorMessage());
         return false;
+    }
     const XlWorksheet* info = book.getSheet(1);
     if (book.sheetCount() < 3 || !info) {
         m_errorText = notTemplateText();
@@ -74,6 +92,8 @@ bool GenericInputExcelReader::load(CTest& test)
             return false;
     }
 
+    // The offset from UTC of each local time given, asked of the system's time zone once.
+    QHash<QDateTime, int> offsetOfLocalTime;
     QList<MetadataField> fields;
     for (int row = info->firstRow(); row < info->lastRow(); ++row) {
         const QString name = info->readStr(row, 0);
@@ -92,8 +112,12 @@ bool GenericInputExcelReader::load(CTest& test)
                 const QDate date(year, month, day);
                 const QTime time(hour, minute, second, msec);
                 // The typed time is local; keep it with the offset that applied then.
-                const int offset = QDateTime(date, time, Qt::LocalTime).offsetFromUtc();
-                const QDateTime executedOn(date, time, Qt::OffsetFromUTC, offset);
+                const QDateTime utc(date, time, Qt::UTC);
+                auto offset = offsetOfLocalTime.constFind(utc);
+                if (offset == offsetOfLocalTime.cend())
+                    offset
+                        = offsetOfLocalTime.insert(utc, QDateTime(date, time, Qt::LocalTime).offsetFromUtc());
+                const QDateTime executedOn(date, time, Qt::OffsetFromUTC, offset.value());
                 test.setExecutedOn(executedOn);
                 value = executedOn.toString(Qt::TextDate);
             }
