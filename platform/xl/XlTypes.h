@@ -81,6 +81,10 @@ struct XlReadLimits
     // in the list. A sheet read is refused once it holds more cells than it is given; the sheets
     // read hold maxCells together. Unset: every sheet is read.
     std::function<qint64(int index, const QString& name)> sheetCells;
+    // Whether a cell given without a value (a format alone, a formula never calculated) counts as a
+    // cell too: for a caller whose sheets' bound is the grid of the table it reads, in which a writer
+    // gives each cell once at most.
+    bool countBlankCells = false;
 
     // The limits of a caller that takes at most the given sheets, cells, distinct texts and
     // characters of text: the XML that may carry them follows from the format.
@@ -90,4 +94,30 @@ struct XlReadLimits
     {
         return sheetCells ? qMax<qint64>(0, sheetCells(index, name)) : maxCells;
     }
+};
+
+// Counts the cells of the sheets a caller reads against its bounds: each sheet's share and the
+// book's.
+class XlCellCounter
+{
+public:
+    explicit XlCellCounter(qint64 maxCells)
+        : m_maxCells(maxCells)
+    {
+    }
+    void beginSheet(const QString& name, qint64 maxCells)
+    {
+        m_sheet = name;
+        m_sheetCells = 0;
+        m_maxSheetCells = maxCells;
+    }
+    // Counts the cell at row and column (from 0); false, with what it passed, past a bound.
+    bool count(int row, int column, QString* error);
+
+private:
+    qint64 m_maxCells;
+    qint64 m_cells = 0;
+    QString m_sheet;
+    qint64 m_sheetCells = 0;
+    qint64 m_maxSheetCells = 0;
 };

@@ -263,10 +263,7 @@ private:
     QString* m_error;
     QStringList m_strings;
     QList<XlFont*> m_fonts;
-    qint64 m_cells = 0;
-    // The cells of the sheet being read, and how many it may hold.
-    qint64 m_sheetCells = 0;
-    qint64 m_maxSheetCells = 0;
+    XlCellCounter m_cellCounter { m_limits.maxCells };
     qint64 m_textCharacters = 0;
 };
 
@@ -375,24 +372,16 @@ bool XlsLoader::Parser::put(XlWorksheet* sheet, quint16 row, quint16 column, qui
         return damaged();
     if (type == XlCellType::Number && !std::isfinite(number))
         return damaged();
-    if (++m_sheetCells > m_maxSheetCells)
-        return passed(QStringLiteral("The sheet \"%1\" has too many cells: more than the %2 read of it (the "
-                                     "next at row %3, column %4)")
-                          .arg(sheet->name())
-                          .arg(m_maxSheetCells)
-                          .arg(row + 1)
-                          .arg(column + 1));
-    if (++m_cells > m_limits.maxCells)
-        return passed(QStringLiteral("The workbook has too many cells: more than the %1 read of its sheets")
-                          .arg(m_limits.maxCells));
+    QString error;
+    if (!m_cellCounter.count(row, column, &error))
+        return passed(error);
     sheet->putCell(row, column, type, number, text, xf < m_book.formatCount() ? int(xf) : -1);
     return true;
 }
 
 bool XlsLoader::Parser::readSheet(const SheetEntry& entry, qsizetype end, XlWorksheet* sheet, qint64 maxCells)
 {
-    m_sheetCells = 0;
-    m_maxSheetCells = maxCells;
+    m_cellCounter.beginSheet(entry.name, maxCells);
     Records records(m_stream);
     records.seek(entry.position);
     Record record;

@@ -130,6 +130,26 @@ bool parseCellReference(QStringView ref, int* row, int* column)
     return true;
 }
 
+// What a cell's type attribute says its value is; a number for no type, "n" or one unknown.
+enum class CellKind { Number, SharedString, InlineString, FormulaString, Boolean, Error, Date };
+
+CellKind cellKindOf(QStringView type)
+{
+    if (type == QLatin1String("s"))
+        return CellKind::SharedString;
+    if (type == QLatin1String("inlineStr"))
+        return CellKind::InlineString;
+    if (type == QLatin1String("str"))
+        return CellKind::FormulaString;
+    if (type == QLatin1String("b"))
+        return CellKind::Boolean;
+    if (type == QLatin1String("e"))
+        return CellKind::Error;
+    if (type == QLatin1String("d"))
+        return CellKind::Date;
+    return CellKind::Number;
+}
+
 // An ISO 8601 date with an optional time ("2020-01-31", "2020-01-31T12:00:00.5", with a zone or
 // not) into its date and time as written: a serial date counts the days and time shown, wherever
 // the file was written, so no time zone is asked.
@@ -237,7 +257,7 @@ private:
     XlZipReader m_zip;
     QSet<QString> m_partsRead;
     QList<QString> m_sharedStrings;
-    qint64 m_cells = 0;
+    XlCellCounter m_cellCounter { m_limits.maxCells };
     qint64 m_textCharacters = 0;
     QString m_value;
 };
@@ -447,13 +467,17 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
 
 bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint64 maxCells)
 {
-    qint64 cells = 0;
+    int row = -1;
+    int column = -1;
+    m_cellCounter.beginSheet(sheet->name(), maxCells);
+    const auto countCell = [&]() {
+        QString error;
+        return m_cellCounter.count(row, column, &error) || passed(error);
+    };
     XlXmlPart device(m_zip);
     if (!beginPart(part, &device))
         return false;
     QXmlStreamReader xml(&device);
-    int row = -1;
-    int column = -1;
     qint64 widthsSet = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -494,23 +518,31 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
         } else if (name == QLatin1String("c")) {
             if (row < 0)
                 row = 0;
-            const auto attributes = xml.attributes();
-            const auto ref = attributes.value(QLatin1String("r"));
-            if (ref.isEmpty()) {
-                ++column;
-                if (column >= XlLimits::xlsxColumns)
-                    return fail(QStringLiteral("%1: too many columns").arg(part));
-            } else if (!parseCellReference(ref, &row, &column)) {
-                return fail(
-                    QStringLiteral("%1: invalid cell reference \"%2\"").arg(part, ref.left(32).toString()));
-            }
-            const QStringView type = attributes.value(QLatin1String("t"));
+            // What the cell's attributes say is taken before the reader moves on: a copy of its
+            // attribute list kept past that would have the reader copy its list for every cell.
+            CellKind kind = CellKind::Number;
             int format = -1;
-            if (attributes.hasAttribute(QLatin1String("s"))) {
-                format = attributes.value(QLatin1String("s")).toInt();
-                if (format < 0 || format >= m_book.formatCount())
-                    format = -1;
+            {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView ref = attributes.value(QLatin1String("r"));
+                if (ref.isEmpty()) {
+                    ++column;
+                    if (column >= XlLimits::xlsxColumns)
+                        return fail(QStringLiteral("%1: too many columns").arg(part));
+                } else if (!parseCellReference(ref, &row, &column)) {
+                    return fail(QStringLiteral("%1: invalid cell reference \"%2\"")
+                                    .arg(part, ref.left(32).toString()));
+                }
+                kind = cellKindOf(attributes.value(QLatin1String("t")));
+                const QStringView style = attributes.value(QLatin1String("s"));
+                if (!style.isEmpty()) {
+                    format = style.toInt();
+                    if (format < 0 || format >= m_book.formatCount())
+                        format = -1;
+                }
             }
+            if (m_limits.countBlankCells && !countCell())
+                return false;
             // Kept from cell to cell, so that a value reuses the room of the one before.
             QString& value = m_value;
             value.resize(0);
@@ -541,14 +573,14 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
             XlCellType cellType = XlCellType::Empty;
             double number = 0.0;
             QString text;
-            if (type == QLatin1String("inlineStr")) {
+            if (kind == CellKind::InlineString) {
                 if (hasInline) {
                     cellType = XlCellType::String;
                     text = inlineText;
                 }
             } else if (!hasValue || value.isEmpty()) {
                 // A cell with a format and no value, or a formula never calculated, holds nothing.
-            } else if (type == QLatin1String("s")) {
+            } else if (kind == CellKind::SharedString) {
                 bool ok = false;
                 const qint64 index = value.trimmed().toLongLong(&ok);
                 if (!ok || index < 0 || index >= m_sharedStrings.size())
@@ -556,18 +588,18 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
                                     .arg(part, value.left(32)));
                 cellType = XlCellType::String;
                 text = m_sharedStrings.at(qsizetype(index));
-            } else if (type == QLatin1String("str")) {
+            } else if (kind == CellKind::FormulaString) {
                 cellType = XlCellType::String;
                 text = decodeEscapes(value);
-            } else if (type == QLatin1String("b")) {
+            } else if (kind == CellKind::Boolean) {
                 cellType = XlCellType::Boolean;
                 number = (value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true"))
                     ? 1
                     : 0;
-            } else if (type == QLatin1String("e")) {
+            } else if (kind == CellKind::Error) {
                 cellType = XlCellType::Error;
                 number = xlErrorCode(value.trimmed());
-            } else if (type == QLatin1String("d")) {
+            } else if (kind == CellKind::Date) {
                 // An ISO 8601 date; kept as the serial number of the book's date system.
                 QDate date;
                 QTime time;
@@ -588,19 +620,9 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
             }
             if (cellType == XlCellType::Empty)
                 continue;
-            if (++cells > maxCells)
-                return passed(
-                    QStringLiteral("The sheet \"%1\" has too many cells: more than the %2 read of it "
-                                   "(the next at row %3, column %4)")
-                        .arg(sheet->name())
-                        .arg(maxCells)
-                        .arg(row + 1)
-                        .arg(column + 1));
-            if (++m_cells > m_limits.maxCells)
-                return passed(QStringLiteral("The workbook has too many cells: more than the %1 read of its "
-                                             "sheets")
-                                  .arg(m_limits.maxCells));
-            if (cellType == XlCellType::String && type != QLatin1String("s") && !keepText(text.size()))
+            if (!m_limits.countBlankCells && !countCell())
+                return false;
+            if (cellType == XlCellType::String && kind != CellKind::SharedString && !keepText(text.size()))
                 return false;
             sheet->putCell(row, column, cellType, number, text, format);
         }

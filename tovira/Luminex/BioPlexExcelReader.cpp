@@ -142,6 +142,8 @@ XlReadLimits BioPlexExcelReader::importLimits(bool isXlsx)
     constexpr qint64 textCharacters = qint64(512) << 10;
     XlReadLimits limits = XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
     limits.sheetCells = [cells](int, const QString& name) { return name == fiSheet ? cells : 0; };
+    // The bound is the table's grid, which holds its formatted blanks too.
+    limits.countBlankCells = true;
     return limits;
 }
 

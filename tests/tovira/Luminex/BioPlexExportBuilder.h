@@ -6,6 +6,7 @@
 // per kind of value) holds the header lines, the legend of sample types under the first "Type"
 // row, the analyte names above their columns, the heading row and one row a well.
 
+#include "../../platform/CraftedWorkbooks.h"
 #include "../../platform/XlTestFiles.h"
 
 #include <QByteArray>
@@ -25,9 +26,8 @@ inline QStringList analyteColumns()
 inline QStringList headerLines()
 {
     return { "File Name: C:\\Bio-Plex Manager Files\\Cytokine 27-plex run 4.rbx",
-        "Acquisition Date: 21-Nov-2019, 10:35 AM", "Reader Serial Number: LX12345678",
-        "Plate Name: Plate 1", "Protocol Name: Human Cytokine Screening", "RP1 Target: High",
-        "Software Version: 6.2" };
+        "Acquisition Date: 21-Nov-2019, 10:35 AM", "Reader Serial Number: LX12345678", "Plate Name: Plate 1",
+        "Protocol Name: Human Cytokine Screening", "RP1 Target: High", "Software Version: 6.2" };
 }
 
 inline QString analyteName(int analyte)
@@ -152,9 +152,8 @@ inline QByteArray sheetXml(Writer& writer, int sheet, int wells, int analytes)
         writer.endRow();
     }
     ++r; // a blank row
-    const QList<QPair<QString, QString>> legend
-        = { { "Type", "Description" }, { "S", "Standard" }, { "B", "Blank" }, { "C", "Control" },
-              { "X", "Unknown" } };
+    const QList<QPair<QString, QString>> legend = { { "Type", "Description" }, { "S", "Standard" },
+        { "B", "Blank" }, { "C", "Control" }, { "X", "Unknown" } };
     for (const auto& [type, description] : legend) {
         writer.beginRow(r++);
         writer.text(0, type);
@@ -208,8 +207,8 @@ inline QByteArray exportXlsx(int wells, int analytes, const QStringList& sheets)
                               "relationships\">";
     for (int s = 0; s < sheets.size(); ++s) {
         const QByteArray n = QByteArray::number(s + 1);
-        parts.append({ QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1),
-            sheetXml(writer, s, wells, analytes) });
+        parts.append(
+            { QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1), sheetXml(writer, s, wells, analytes) });
         sheetList += "<sheet name=\"" + sheets.at(s).toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n
             + "\" r:id=\"rId" + n + "\"/>";
         workbookRels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel
@@ -235,6 +234,35 @@ inline QByteArray exportXlsx(int wells, int analytes, const QStringList& sheets)
               "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"0\" fontId=\"0\"/>"
               "<xf numFmtId=\"164\" fontId=\"0\"/></cellXfs></styleSheet>" });
     parts.append({ QStringLiteral("xl/sharedStrings.xml"), writer.sharedStrings() });
+    return xltest::buildZip(parts);
+}
+
+// An export whose header lines and analyte names all name one shared text of the given length
+// (with a colon after its first three characters), with one well row: a few kilobytes that a
+// reader which copies a text for each cell naming it turns into gigabytes.
+inline QByteArray sharedTextExport(int headerLines, int analytes, int length)
+{
+    using crafted::once;
+    using crafted::repeated;
+    const QByteArray longText = "Key:" + QByteArray(length - 4, 'a');
+    const QByteArray strings = "<si><t>" + longText
+        + "</t></si><si><t>Type</t></si><si><t>Well</t></si><si><t>FI</t></si><si><t>X1</t></si>"
+          "<si><t>A1</t></si>";
+    const QByteArray named = "<c t=\"s\"><v>0</v></c>";
+    const crafted::Runs sheet = crafted::worksheet(
+        { repeated("<row>" + named + "</row>", headerLines), once("<row><c t=\"s\"><v>1</v></c></row><row>"),
+            repeated(named, analytes), once("</row><row><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c>"),
+            repeated("<c t=\"s\"><v>3</v></c>", analytes),
+            once("</row><row><c t=\"s\"><v>4</v></c><c t=\"s\"><v>5</v></c>"),
+            repeated("<c><v>7</v></c>", analytes), once("</row>") });
+    QList<xltest::ZipEntry> parts
+        = xltest::minimalXlsxParts(QString(), QString(), QString::fromUtf8(strings));
+    for (xltest::ZipEntry& part : parts) {
+        if (part.name == QLatin1String("xl/workbook.xml"))
+            part.data.replace("name=\"Data\"", "name=\"FI\"");
+        if (part.name == crafted::sheetPart())
+            part = crafted::repeatedEntry(part.name, sheet);
+    }
     return xltest::buildZip(parts);
 }
 

@@ -608,32 +608,6 @@ void tst_BioPlexExcelReader::realExportsOpen()
 
 // Texts that many cells name: the workbook stores them once, and the reader keeps them once, or
 // refuses them when the copies it would keep are more than an export holds.
-QByteArray sharedTextExport(int headerLines, int analytes, int length)
-{
-    using crafted::once;
-    using crafted::repeated;
-    const QByteArray longText = "Key:" + QByteArray(length - 4, 'a');
-    const QByteArray strings = "<si><t>" + longText
-        + "</t></si><si><t>Type</t></si><si><t>Well</t></si><si><t>FI</t></si><si><t>X1</t></si>"
-          "<si><t>A1</t></si>";
-    const QByteArray named = "<c t=\"s\"><v>0</v></c>";
-    const QByteArray typeRow = "<row><c t=\"s\"><v>1</v></c></row>";
-    const crafted::Runs sheet = crafted::worksheet({ repeated("<row>" + named + "</row>", headerLines),
-        once(typeRow), once("<row>"), repeated(named, analytes), once("</row><row><c t=\"s\"><v>1</v></c>"),
-        once("<c t=\"s\"><v>2</v></c>"), repeated("<c t=\"s\"><v>3</v></c>", analytes),
-        once("</row><row><c t=\"s\"><v>4</v></c><c t=\"s\"><v>5</v></c>"),
-        repeated("<c><v>7</v></c>", analytes), once("</row>") });
-    QList<xltest::ZipEntry> parts
-        = xltest::minimalXlsxParts(QString(), QString(), QString::fromUtf8(strings));
-    for (xltest::ZipEntry& part : parts) {
-        if (part.name == QLatin1String("xl/workbook.xml"))
-            part.data.replace("name=\"Data\"", "name=\"FI\"");
-        if (part.name == crafted::sheetPart())
-            part = crafted::repeatedEntry(part.name, sheet);
-    }
-    return xltest::buildZip(parts);
-}
-
 void tst_BioPlexExcelReader::sharedTexts_data()
 {
     QTest::addColumn<int>("headerLines");
@@ -655,7 +629,7 @@ void tst_BioPlexExcelReader::sharedTexts()
     QFETCH(int, analytes);
     QFETCH(QString, refusal);
     constexpr int length = 32767;
-    const QByteArray bytes = sharedTextExport(headerLines, analytes, length);
+    const QByteArray bytes = bioplexexport::sharedTextExport(headerLines, analytes, length);
     QVERIFY(bytes.size() < 100000);
     auto test = newTest();
     BioPlexExcelReader reader(bytes, true);
