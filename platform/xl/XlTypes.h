@@ -83,7 +83,7 @@ struct XlReadLimits
     std::function<qint64(int index, const QString& name)> sheetCells;
     // Whether a cell given without a value (a format alone, a formula never calculated) counts as a
     // cell too: for a caller whose sheets' bound is the grid of the table it reads, in which a writer
-    // gives each cell once at most.
+    // gives each cell once at most. (A legacy sheet's blank records are passed over unread.)
     bool countBlankCells = false;
 
     // The limits of a caller that takes at most the given sheets, cells, distinct texts and

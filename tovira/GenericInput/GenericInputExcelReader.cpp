@@ -9,8 +9,8 @@
 #include "XlWorksheet.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
+#include <QTimeZone>
 
 namespace {
 
@@ -22,6 +22,28 @@ constexpr int cellsOfInfoSheet = 65536;
 // An analyte sheet holds one value a well of the largest plate: a sheet of more cells has a used
 // size no plate has.
 constexpr int cellsOfAnalyteSheet = 384;
+
+// The offset from UTC of local dates and times, as a date-time in Qt::LocalTime has it. That asks
+// the C library, which reads the zone's file again each time; the system zone's transitions are
+// read once instead, and only a time within two days of a transition, where the two might settle a
+// skipped or repeated hour differently, is asked of the library.
+class LocalOffsets
+{
+public:
+    int offsetOf(QDate date, QTime time) const
+    {
+        const QDateTime asUtc(date, time, Qt::UTC);
+        if (m_zone.isValid()) {
+            const QTimeZone::OffsetData next = m_zone.nextTransition(asUtc.addDays(-2));
+            if (!next.atUtc.isValid() || next.atUtc > asUtc.addDays(2))
+                return m_zone.offsetFromUtc(asUtc);
+        }
+        return QDateTime(date, time, Qt::LocalTime).offsetFromUtc();
+    }
+
+private:
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+};
 
 // The plate size code of an analyte sheet's used range; -1 for a range no plate has.
 int plateSizeOf(const XlWorksheet& sheet)
@@ -92,8 +114,7 @@ bool GenericInputExcelReader::load(CTest& test)
             return false;
     }
 
-    // The offset from UTC of each local time given, asked of the system's time zone once.
-    QHash<QDateTime, int> offsetOfLocalTime;
+    const LocalOffsets localOffsets;
     QList<MetadataField> fields;
     for (int row = info->firstRow(); row < info->lastRow(); ++row) {
         const QString name = info->readStr(row, 0);
@@ -112,12 +133,7 @@ bool GenericInputExcelReader::load(CTest& test)
                 const QDate date(year, month, day);
                 const QTime time(hour, minute, second, msec);
                 // The typed time is local; keep it with the offset that applied then.
-                const QDateTime utc(date, time, Qt::UTC);
-                auto offset = offsetOfLocalTime.constFind(utc);
-                if (offset == offsetOfLocalTime.cend())
-                    offset
-                        = offsetOfLocalTime.insert(utc, QDateTime(date, time, Qt::LocalTime).offsetFromUtc());
-                const QDateTime executedOn(date, time, Qt::OffsetFromUTC, offset.value());
+                const QDateTime executedOn(date, time, Qt::OffsetFromUTC, localOffsets.offsetOf(date, time));
                 test.setExecutedOn(executedOn);
                 value = executedOn.toString(Qt::TextDate);
             }

@@ -92,6 +92,7 @@ private slots:
     void craftedWorkbooksRefused_data();
     void craftedWorkbooksRefused();
     void instructionsNotRead();
+    void executedOnOffsets_data();
     void executedOnOffsets();
     void mostAnalytesOpen_data();
     void mostAnalytesOpen();
@@ -330,19 +331,38 @@ void tst_GenericInputExcelReader::instructionsNotRead()
         valueAt(0, 7, 11));
 }
 
-// Each time given is kept with the offset from UTC of its own day, under a zone with summer time.
+// Each time given is kept with the offset from UTC that local time had then, under zones with
+// summer time: in winter, in summer, in the hour skipped in spring and the hour repeated in autumn,
+// and on the days next to them.
+void tst_GenericInputExcelReader::executedOnOffsets_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    for (const char* zone : { "Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "UTC" })
+        QTest::newRow(zone) << QByteArray(zone);
+}
+
 void tst_GenericInputExcelReader::executedOnOffsets()
 {
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", zone);
+    // Times every 30 minutes over the days of both transitions of 2020 in Europe, the United States
+    // and Lord Howe Island, and some days far from them.
+    QList<QDateTime> times;
+    for (const QDate day : { QDate(2020, 3, 7), QDate(2020, 3, 28), QDate(2020, 4, 4), QDate(2020, 10, 3),
+             QDate(2020, 10, 24), QDate(2020, 10, 31), QDate(2020, 1, 15), QDate(2020, 7, 15) }) {
+        for (int step = 0; step < 2 * 48; ++step)
+            times.append(QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(step * 1800));
+    }
     XlWorkbook book;
     book.addSheet("Instructions");
     XlWorksheet* info = book.addSheet("Test Info");
-    // 15 January and 15 July 2020, 10:30, twice each.
-    const QList<double> serials = { 43845.4375, 44027.4375, 43845.4375, 44027.4375 };
-    for (int row = 0; row < serials.size(); ++row) {
+    for (int row = 0; row < times.size(); ++row) {
         info->writeStr(row, 0, "Executed On");
-        info->writeNum(row, 1, serials.at(row));
+        // Serial days count from 30 Dec 1899.
+        const double serial = QDate(1899, 12, 30).daysTo(times.at(row).date())
+            + times.at(row).time().msecsSinceStartOfDay() / 86400000.0;
+        info->writeNum(row, 1, serial);
     }
     XlWorksheet* sheet = book.addSheet("IL-6");
     for (int row = 0; row < 8; ++row) {
@@ -356,19 +376,23 @@ void tst_GenericInputExcelReader::executedOnOffsets()
     auto test = newTest();
     GenericInputExcelReader reader(file.readAll());
     const bool loaded = reader.load(*test);
-    if (zone.isNull())
+    QStringList expected;
+    for (const QDateTime& time : std::as_const(times)) {
+        const int offset = QDateTime(time.date(), time.time(), Qt::LocalTime).offsetFromUtc();
+        expected.append(
+            QDateTime(time.date(), time.time(), Qt::OffsetFromUTC, offset).toString(Qt::TextDate));
+    }
+    if (before.isNull())
         qunsetenv("TZ");
     else
-        qputenv("TZ", zone);
+        qputenv("TZ", before);
     QVERIFY(loaded);
     const QList<MetadataField> fields = test->metadata();
-    QCOMPARE(fields.size(), serials.size());
-    for (int row = 0; row < serials.size(); ++row) {
-        const QDate date = row % 2 ? QDate(2020, 7, 15) : QDate(2020, 1, 15);
-        const QDateTime expected(date, QTime(10, 30), Qt::OffsetFromUTC, row % 2 ? 7200 : 3600);
-        QCOMPARE(fields.at(row).values(), QStringList { expected.toString(Qt::TextDate) });
-    }
-    QCOMPARE(test->executedOn().offsetFromUtc(), 7200);
+    QCOMPARE(fields.size(), times.size());
+    QStringList values;
+    for (const MetadataField& field : fields)
+        values.append(field.values());
+    QCOMPARE(values, expected);
 }
 
 // The most analyte sheets the reader takes open, with test information of many rows; one more
