@@ -198,6 +198,9 @@ QList<Shape> craftedWorkbookShapes()
     shapes.append(instrumentShape("bioplex_export_3_sheets/analytes", "xlsx", { 100, 170 }, [](int n) {
         return bioplexexport::exportXlsx(384, n, { "FI", "FI - Bkgd", "Conc" });
     }));
+    shapes.append(instrumentShape("bioplex_xls_export_3_sheets/analytes", "xls", { 21, 42 }, [](int n) {
+        return bioplexexport::exportXls(384, n, { "FI", "FI - Bkgd", "Conc" });
+    }));
     shapes.append(instrumentShape("generic_template_384_wells/analytes", "generic.xlsx", { 100, 1000 },
         [](int n) { return genericInputWorkbook(n, 16, 24); }));
     return shapes;

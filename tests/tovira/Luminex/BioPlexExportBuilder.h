@@ -237,6 +237,91 @@ inline QByteArray exportXlsx(int wells, int analytes, const QStringList& sheets)
     return xltest::buildZip(parts);
 }
 
+// The legacy (BIFF8) sheet of an export: its records from its beginning to its end, texts as LABEL
+// records and values as NUMBER records.
+inline QByteArray sheetRecords(int sheet, int wells, int analytes)
+{
+    const auto label = [](int r, int c, const QString& text) {
+        QByteArray body;
+        xltest::put16(body, quint16(r));
+        xltest::put16(body, quint16(c));
+        xltest::put16(body, 15);
+        const QByteArray latin = text.toLatin1();
+        xltest::put16(body, quint16(latin.size()));
+        body += char(0); // one byte a character
+        return crafted::biffRecord(0x0204, body + latin);
+    };
+    const auto number = [](int r, int c, double v) {
+        QByteArray body;
+        xltest::put16(body, quint16(r));
+        xltest::put16(body, quint16(c));
+        xltest::put16(body, 15);
+        char bytes[8];
+        qToLittleEndian(v, bytes);
+        return crafted::biffRecord(0x0203, body + QByteArray(bytes, 8));
+    };
+    const QStringList columns = analyteColumns();
+    const int perAnalyte = int(columns.size());
+    QByteArray out = crafted::biffBof(0x0010);
+    int r = 0;
+    for (const QString& line : headerLines())
+        out += label(r++, 0, line);
+    ++r;
+    for (const auto& [type, description] : QList<QPair<QString, QString>> { { "Type", "Description" },
+             { "S", "Standard" }, { "B", "Blank" }, { "C", "Control" }, { "X", "Unknown" } }) {
+        out += label(r, 0, type) + label(r, 1, description);
+        ++r;
+    }
+    ++r;
+    for (int a = 0; a < analytes; ++a)
+        out += label(r, 3 + a * perAnalyte, analyteName(a));
+    ++r;
+    out += label(r, 0, "Type") + label(r, 1, "Well") + label(r, 2, "Description");
+    for (int a = 0; a < analytes; ++a) {
+        for (int k = 0; k < perAnalyte; ++k)
+            out += label(r, 3 + a * perAnalyte + k, columns.at(k));
+    }
+    ++r;
+    for (int w = 0; w < wells; ++w, ++r) {
+        out += label(r, 0, sampleType(w)) + label(r, 1, wellName(w))
+            + label(r, 2, QStringLiteral("Sample %1").arg(w / 2 + 1));
+        for (int a = 0; a < analytes; ++a) {
+            for (int k = 0; k < perAnalyte; ++k)
+                out += number(r, 3 + a * perAnalyte + k, value(sheet, w, a, k));
+        }
+    }
+    return out + crafted::biffEof();
+}
+
+// An export of the given wells and analytes as a legacy workbook, one sheet of that layout for
+// each name (a legacy sheet has 256 columns: 42 analytes of six columns at most).
+inline QByteArray exportXls(int wells, int analytes, const QStringList& sheets)
+{
+    QList<QByteArray> bodies;
+    for (int s = 0; s < sheets.size(); ++s)
+        bodies.append(sheetRecords(s, wells, analytes));
+    QList<quint32> positions;
+    quint32 at = 0;
+    QByteArray globals;
+    // The globals' length does not depend on the positions they hold.
+    for (int pass = 0; pass < 2; ++pass) {
+        globals = crafted::biffBof(0x0005);
+        for (int s = 0; s < sheets.size(); ++s)
+            globals += crafted::biffBoundsheet(positions.value(s), sheets.at(s).toLatin1());
+        globals += crafted::biffEof();
+        positions.clear();
+        at = quint32(globals.size());
+        for (const QByteArray& body : std::as_const(bodies)) {
+            positions.append(at);
+            at += quint32(body.size());
+        }
+    }
+    QByteArray stream = globals;
+    for (const QByteArray& body : std::as_const(bodies))
+        stream += body;
+    return crafted::compoundFile(stream);
+}
+
 // An export whose header lines and analyte names all name one shared text of the given length
 // (with a colon after its first three characters), with one well row: a few kilobytes that a
 // reader which copies a text for each cell naming it turns into gigabytes.

@@ -562,19 +562,25 @@ void tst_BioPlexExcelReader::realExportsOpen_data()
 {
     QTest::addColumn<int>("analytes");
     QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<bool>("xlsx");
     QTest::newRow("384 wells x 100 analytes x 6 columns, 3 sheets")
-        << 100 << QStringList { "FI", "FI - Bkgd", "Conc" };
+        << 100 << QStringList { "FI", "FI - Bkgd", "Conc" } << true;
     QTest::newRow("384 wells x 100 analytes x 6 columns, FI last")
-        << 100 << QStringList { "Summary", "FI - Bkgd", "FI" };
+        << 100 << QStringList { "Summary", "FI - Bkgd", "FI" } << true;
+    // A legacy sheet's 256 columns hold 42 analytes of six columns.
+    QTest::newRow("legacy, 384 wells x 42 analytes x 6 columns, 3 sheets")
+        << 42 << QStringList { "FI", "FI - Bkgd", "Conc" } << false;
 }
 
 void tst_BioPlexExcelReader::realExportsOpen()
 {
     QFETCH(int, analytes);
     QFETCH(QStringList, sheets);
+    QFETCH(bool, xlsx);
     using namespace bioplexexport;
     auto test = newTest();
-    BioPlexExcelReader reader(exportXlsx(384, analytes, sheets), true);
+    BioPlexExcelReader reader(
+        xlsx ? exportXlsx(384, analytes, sheets) : exportXls(384, analytes, sheets), xlsx);
     QVERIFY2(reader.load(*test), qPrintable(reader.errorText()));
     QCOMPARE(test->analytes()->count(), analytes);
     const int fi = int(sheets.indexOf(QStringLiteral("FI")));
