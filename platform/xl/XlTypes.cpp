@@ -57,6 +57,8 @@ XlReadLimits XlReadLimits::forContent(int sheets, qint64 cells, int sharedString
     // A writer keeps the strings its cells name, each once.
     limits.maxSharedStrings
         = int(qMin(qint64(qBound(0, sharedStrings, XlLimits::maxSharedStrings)), limits.maxCells));
+    limits.maxSheetElements
+        = XlLimits::elementsPerCell * limits.maxCells + XlLimits::elementsPerSheet * limits.maxSheets;
     limits.maxXmlBytes = qMin(XlLimits::maxTotalBytes,
         limits.maxCells * bytesPerCell + limits.maxTextCharacters * bytesPerCharacter
             + limits.maxSheets * bytesPerSheet + bytesPerBook);

@@ -59,6 +59,10 @@ constexpr int maxXmlNamespaces = 64;
 constexpr qint64 maxXmlTokenBytes = qint64(1) << 20;
 // A relationship names a part of the archive.
 constexpr int maxRelationships = maxZipEntries;
+// The elements of a cell: the cell, its value and its formula (or an inline string and its text).
+constexpr qint64 elementsPerCell = 3;
+// The elements of a sheet besides its cells: views, columns, margins, setup and the rows of a plate.
+constexpr qint64 elementsPerSheet = 256;
 } // namespace XlLimits
 
 // What a caller keeps of one workbook at most, checked while the workbook is read so that a
@@ -76,6 +80,11 @@ struct XlReadLimits
     qint64 maxTextCharacters = XlLimits::maxTextCharacters;
     // Inflated bytes of the XML parts read (XLSX), which the parser's time follows.
     qint64 maxXmlBytes = XlLimits::maxTotalBytes;
+    // Elements of the sheets read (XLSX), which the parser's time follows as well: XML of many
+    // short elements or attributes costs it far more than its bytes. An attribute past an
+    // element's third counts as one more element.
+    qint64 maxSheetElements
+        = XlLimits::elementsPerCell * XlLimits::maxCells + XlLimits::elementsPerSheet * XlLimits::maxSheets;
     // The cells a caller takes of a sheet, by the sheet's place and name. A sheet given 0 or less
     // is not read: it keeps its place and name but holds no cell, and costs nothing past its entry
     // in the list. A sheet read is refused once it holds more cells than it is given; the sheets

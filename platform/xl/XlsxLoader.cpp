@@ -238,7 +238,7 @@ private:
     bool endPart(const XlXmlPart& device, const QXmlStreamReader& xml, const QString& part)
     {
         if (!device.failure().isEmpty())
-            return fail(device.failure());
+            return device.passedBudget() ? passed(device.failure()) : fail(device.failure());
         return xml.hasError() ? fail(xmlError(xml, part)) : true;
     }
     // Counts characters of text kept against the book's bound.
@@ -258,6 +258,8 @@ private:
     QSet<QString> m_partsRead;
     QList<QString> m_sharedStrings;
     XlCellCounter m_cellCounter { m_limits.maxCells };
+    // The elements the sheets read may still hold: the parser's time follows them.
+    qint64 m_sheetElementsLeft = m_limits.maxSheetElements;
     qint64 m_textCharacters = 0;
     QString m_value;
 };
@@ -477,6 +479,7 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
     XlXmlPart device(m_zip);
     if (!beginPart(part, &device))
         return false;
+    device.setElementBudget(&m_sheetElementsLeft, m_limits.maxSheetElements);
     QXmlStreamReader xml(&device);
     qint64 widthsSet = 0;
     while (!xml.atEnd()) {

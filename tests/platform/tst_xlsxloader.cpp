@@ -330,6 +330,20 @@ void tst_XlsxLoader::readLimits_data()
     }
     QTest::newRow("sheets past the bound") << xltest::buildZip(threeSheets) << sheets << "too many sheets";
 
+    // Elements of the sheets: the worksheet, its data and each row, cell and value count; an
+    // attribute past an element's third counts as one more.
+    XlReadLimits elements;
+    elements.maxSheetElements = 1000;
+    QTest::newRow("elements at the bound") << crafted::xlsxManyCells(498) << elements << QString();
+    QTest::newRow("elements past the bound")
+        << crafted::xlsxManyCells(499) << elements << "holds too many elements: more than the 1000";
+    const QString attributed = QStringLiteral("<c a=\"1\" b=\"1\" d=\"1\" e=\"1\" g=\"1\"/>");
+    QTest::newRow("attributes at the bound")
+        << withSheet(QStringLiteral("<row>%1</row>").arg(attributed.repeated(332))) << elements << QString();
+    QTest::newRow("attributes past the bound")
+        << withSheet(QStringLiteral("<row>%1</row>").arg(attributed.repeated(333))) << elements
+        << "holds too many elements";
+
     // The bound on the XML refuses a part that declares more before any of it is inflated, and
     // one whose every byte counts against it (from the parts read before).
     XlReadLimits xml;

@@ -451,6 +451,11 @@ void tst_BioPlexExcelReader::craftedWorkbooksRefused_data()
                                 << "attributes" << false;
     QTest::newRow("blanks") << crafted::xlsxBlanks(qint64(160) << 20, Reader::BioPlex) << true << "too large"
                             << true;
+    QTest::newRow("empty elements") << crafted::xlsxEmptyElements(qint64(16) << 20, Reader::BioPlex) << true
+                                    << "holds too many elements" << true;
+    QTest::newRow("formatted blanks past the table")
+        << crafted::xlsxCellsOfKind((384 + 64) * 1024 + 1, "<c s=\"0\"/>", Reader::BioPlex) << true
+        << "The sheet \"FI\" has too many cells: more than the 458752 read of it" << true;
     QTest::newRow("legacy sheets at one place") << crafted::xlsSheetsAtOneOffset(128, 50000, Reader::BioPlex)
                                                 << false << "begin at one place" << false;
     QTest::newRow("legacy sheets inside each other") << crafted::xlsNestedSheets(128, 200000, Reader::BioPlex)
