@@ -119,43 +119,90 @@ QList<Shape> shapes()
 }
 
 // Workbooks crafted to expand (tests/platform/CraftedWorkbooks.h), each through the Bio-Plex
-// reader and, for XLSX, through the generic-input reader too (a name ending in ".generic.xlsx").
+// reader and, for XLSX, through the generic-input reader too (a name ending in ".generic.xlsx"),
+// with the crafted sheet where the reader reads it.
 QList<Shape> craftedWorkbookShapes()
 {
+    using crafted::Reader;
     struct Xlsx
     {
         const char* name;
         QList<int> sizes;
-        std::function<QByteArray(int)> make;
+        std::function<QByteArray(int, Reader)> make;
+    };
+    // Cells of each kind, given as cheaply as the format lets a writer give them, the larger size
+    // just within what the Bio-Plex reader lets the layer read of its XML.
+    const auto cells = [](const QByteArray& cell) {
+        return [cell](int n, Reader reader) { return crafted::xlsxCellsOfKind(n, cell, reader); };
     };
     const QList<Xlsx> xlsx = {
-        { "xlsx_cells/cells", { 1000000, 10000000 }, [](int n) { return crafted::xlsxManyCells(n); } },
+        { "xlsx_cells/cells", { 1000000, 10000000 },
+            [](int n, Reader reader) { return crafted::xlsxManyCells(n, reader); } },
+        { "xlsx_inline_string_cells/cells", { 40000, 400000 },
+            cells("<c t=\"inlineStr\"><is><t>x</t></is></c>") },
+        { "xlsx_rich_text_cells/cells", { 25000, 250000 },
+            cells("<c t=\"inlineStr\"><is><r><t>x</t></r><r><rPr><b/></rPr><t>y</t></r></is></c>") },
+        { "xlsx_boolean_cells/cells", { 45000, 450000 }, cells("<c t=\"b\"><v>1</v></c>") },
+        { "xlsx_error_cells/cells", { 45000, 450000 }, cells("<c t=\"e\"><v>#N/A</v></c>") },
+        { "xlsx_date_cells/cells", { 45000, 450000 }, cells("<c t=\"d\"><v>2020-01-31T10:30:00</v></c>") },
+        { "xlsx_formula_text_cells/cells", { 45000, 450000 }, cells("<c t=\"str\"><f>A1</f><v>x</v></c>") },
+        { "xlsx_formula_cells/cells", { 45000, 450000 }, cells("<c><f>SUM(A1:B2)</f><v>3</v></c>") },
+        { "xlsx_formulas_without_value/cells", { 70000, 700000 }, cells("<c><f>SUM(A1:B2)</f></c>") },
+        { "xlsx_formatted_blanks/cells", { 120000, 1200000 }, cells("<c s=\"0\" t=\"s\"/>") },
+        { "xlsx_attributed_blanks/cells", { 17000, 170000 },
+            cells(
+                "<c a=\"1\" b=\"1\" d=\"1\" e=\"1\" g=\"1\" h=\"1\" i=\"1\" j=\"1\" k=\"1\" l=\"1\" m=\"1\" "
+                "n=\"1\" o=\"1\" p=\"1\" q=\"1\" u=\"1\" w=\"1\" x=\"1\" y=\"1\" z=\"1\"/>") },
         { "xlsx_sheets_sharing_one_part/sheets", { 128, 1024 },
-            [](int n) { return crafted::xlsxSheetsSharingOnePart(n, 100000); } },
+            [](int n, Reader reader) { return crafted::xlsxSheetsSharingOnePart(n, 100000, reader); } },
         { "xlsx_shared_strings/strings", { 200000, 2000000 },
-            [](int n) { return crafted::xlsxSharedStrings(n, 1); } },
+            [](int n, Reader reader) { return crafted::xlsxSharedStrings(n, 1, reader); } },
         { "xlsx_long_shared_strings/strings", { 1000, 10000 },
-            [](int n) { return crafted::xlsxSharedStrings(n, 32767); } },
+            [](int n, Reader reader) { return crafted::xlsxSharedStrings(n, 32767, reader); } },
         { "xlsx_nested_elements/depth", { 100000, 1000000 },
-            [](int n) { return crafted::xlsxNestedElements(n); } },
+            [](int n, Reader reader) { return crafted::xlsxNestedElements(n, reader); } },
         { "xlsx_4000_attributes/rows", { 10, 100 },
-            [](int n) { return crafted::xlsxManyAttributes(4000, n); } },
-        { "xlsx_blanks/MB", { 16, 160 }, [](int n) { return crafted::xlsxBlanks(qint64(n) << 20); } },
+            [](int n, Reader reader) { return crafted::xlsxManyAttributes(4000, n, reader); } },
+        { "xlsx_blanks/MB", { 16, 160 },
+            [](int n, Reader reader) { return crafted::xlsxBlanks(qint64(n) << 20, reader); } },
         { "xlsx_empty_elements/MB", { 2, 16 },
-            [](int n) { return crafted::xlsxEmptyElements(qint64(n) << 20); } },
+            [](int n, Reader reader) { return crafted::xlsxEmptyElements(qint64(n) << 20, reader); } },
     };
     QList<Shape> shapes;
-    for (const char* route : { "bioplex_", "generic_" }) {
+    for (const Reader reader : { Reader::BioPlex, Reader::GenericInput }) {
+        const char* route = reader == Reader::BioPlex ? "bioplex_" : "generic_";
         for (const Xlsx& x : xlsx) {
             const QByteArray name = QByteArray(route) + x.name;
-            shapes.append(instrumentShape(
-                qstrdup(name.constData()), route[0] == 'b' ? "xlsx" : "generic.xlsx", x.sizes, x.make));
+            const auto make = x.make;
+            shapes.append(instrumentShape(qstrdup(name.constData()),
+                reader == Reader::BioPlex ? "xlsx" : "generic.xlsx", x.sizes,
+                [make, reader](int n) { return make(n, reader); }));
         }
     }
     shapes.append(instrumentShape("bioplex_xls_sheets_at_one_offset/sheets", "xls", { 128, 1024 },
-        [](int n) { return crafted::xlsSheetsAtOneOffset(n, 50000); }));
+        [](int n) { return crafted::xlsSheetsAtOneOffset(n, 50000, Reader::BioPlex); }));
     shapes.append(instrumentShape("bioplex_xls_nested_sheets/sheets", "xls", { 128, 1024 },
-        [](int n) { return crafted::xlsNestedSheets(n, 200000); }));
+        [](int n) { return crafted::xlsNestedSheets(n, 200000, Reader::BioPlex); }));
+    shapes.append(instrumentShape("bioplex_xls_cells/cells", "xls", { 16000, 160000 },
+        [](int n) { return crafted::xlsSheetsAtOneOffset(1, n, Reader::BioPlex); }));
+    // Texts that many cells name, which the readers once copied for each cell.
+    shapes.append(instrumentShape("bioplex_header_lines_of_one_text/lines", "xlsx", { 4096, 100000 },
+        [](int n) { return bioplexexport::sharedTextExport(n, 1, 32767); }));
+    shapes.append(instrumentShape("bioplex_analytes_of_one_text/analytes", "xlsx", { 15, 1000 },
+        [](int n) { return bioplexexport::sharedTextExport(1, n, 32767); }));
+    // Test information that gives the execution time on every row, each a day of its own.
+    shapes.append(instrumentShape("generic_executed_on_rows/rows", "generic.xlsx", { 3200, 32000 },
+        [](int n) { return genericExecutedOnRows(n); }));
+    // Workbooks of real size: Bio-Plex exports of six columns an analyte on three sheets, the
+    // generic template with every analyte sheet the reader takes.
+    shapes.append(instrumentShape("bioplex_export_3_sheets/analytes", "xlsx", { 100, 170 }, [](int n) {
+        return bioplexexport::exportXlsx(384, n, { "FI", "FI - Bkgd", "Conc" });
+    }));
+    shapes.append(instrumentShape("bioplex_xls_export_3_sheets/analytes", "xls", { 21, 42 }, [](int n) {
+        return bioplexexport::exportXls(384, n, { "FI", "FI - Bkgd", "Conc" });
+    }));
+    shapes.append(instrumentShape("generic_template_384_wells/analytes", "generic.xlsx", { 100, 1000 },
+        [](int n) { return genericInputWorkbook(n, 16, 24); }));
     return shapes;
 }
 

@@ -57,8 +57,30 @@ XlReadLimits XlReadLimits::forContent(int sheets, qint64 cells, int sharedString
     // A writer keeps the strings its cells name, each once.
     limits.maxSharedStrings
         = int(qMin(qint64(qBound(0, sharedStrings, XlLimits::maxSharedStrings)), limits.maxCells));
+    limits.maxSheetElements
+        = XlLimits::elementsPerCell * limits.maxCells + XlLimits::elementsPerSheet * limits.maxSheets;
     limits.maxXmlBytes = qMin(XlLimits::maxTotalBytes,
         limits.maxCells * bytesPerCell + limits.maxTextCharacters * bytesPerCharacter
             + limits.maxSheets * bytesPerSheet + bytesPerBook);
     return limits;
+}
+
+bool XlCellCounter::count(int row, int column, QString* error)
+{
+    if (++m_sheetCells > m_maxSheetCells) {
+        *error
+            = QStringLiteral("The sheet \"%1\" has too many cells: more than the %2 read of it (the next at "
+                             "row %3, column %4)")
+                  .arg(m_sheet)
+                  .arg(m_maxSheetCells)
+                  .arg(row + 1)
+                  .arg(column + 1);
+        return false;
+    }
+    if (++m_cells > m_maxCells) {
+        *error = QStringLiteral("The workbook has too many cells: more than the %1 read of its sheets")
+                     .arg(m_maxCells);
+        return false;
+    }
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // What a worksheet cell holds.
 enum class XlCellType { Empty, Number, String, Boolean, Error };
 
@@ -57,23 +59,74 @@ constexpr int maxXmlNamespaces = 64;
 constexpr qint64 maxXmlTokenBytes = qint64(1) << 20;
 // A relationship names a part of the archive.
 constexpr int maxRelationships = maxZipEntries;
+// The elements of a cell: the cell, its value and its formula (or an inline string and its text).
+constexpr qint64 elementsPerCell = 3;
+// The elements of a sheet besides its cells: views, columns, margins, setup and the rows of a plate.
+constexpr qint64 elementsPerSheet = 256;
 } // namespace XlLimits
 
 // What a caller keeps of one workbook at most, checked while the workbook is read so that a
 // larger one is refused before it costs more. The defaults are the layer's own bounds; a reader
-// that knows what it takes from a workbook passes tighter ones (see forContent).
+// that knows what it takes from a workbook passes tighter ones (see forContent) and names the
+// sheets it reads (sheetCells).
 struct XlReadLimits
 {
+    // Sheets the workbook lists, read or not.
     int maxSheets = XlLimits::maxSheets;
-    // Cells holding a value, of all sheets, each counted as often as the file gives it.
+    // Cells holding a value, of all sheets read, each counted as often as the file gives it.
     qint64 maxCells = XlLimits::maxCells;
     int maxSharedStrings = XlLimits::maxSharedStrings;
     // Characters of all texts kept: shared strings, texts of cells and number formats.
     qint64 maxTextCharacters = XlLimits::maxTextCharacters;
     // Inflated bytes of the XML parts read (XLSX), which the parser's time follows.
     qint64 maxXmlBytes = XlLimits::maxTotalBytes;
+    // Elements of the sheets read (XLSX), which the parser's time follows as well: XML of many
+    // short elements or attributes costs it far more than its bytes. An attribute past an
+    // element's third counts as one more element.
+    qint64 maxSheetElements
+        = XlLimits::elementsPerCell * XlLimits::maxCells + XlLimits::elementsPerSheet * XlLimits::maxSheets;
+    // The cells a caller takes of a sheet, by the sheet's place and name. A sheet given 0 or less
+    // is not read: it keeps its place and name but holds no cell, and costs nothing past its entry
+    // in the list. A sheet read is refused once it holds more cells than it is given; the sheets
+    // read hold maxCells together. Unset: every sheet is read.
+    std::function<qint64(int index, const QString& name)> sheetCells;
+    // Whether a cell given without a value (a format alone, a formula never calculated) counts as a
+    // cell too: for a caller whose sheets' bound is the grid of the table it reads, in which a writer
+    // gives each cell once at most. (A legacy sheet's blank records are passed over unread.)
+    bool countBlankCells = false;
 
     // The limits of a caller that takes at most the given sheets, cells, distinct texts and
     // characters of text: the XML that may carry them follows from the format.
     static XlReadLimits forContent(int sheets, qint64 cells, int sharedStrings, qint64 textCharacters);
+    // The cells read of the sheet at index, 0 when it is not read.
+    qint64 cellsOfSheet(int index, const QString& name) const
+    {
+        return sheetCells ? qMax<qint64>(0, sheetCells(index, name)) : maxCells;
+    }
+};
+
+// Counts the cells of the sheets a caller reads against its bounds: each sheet's share and the
+// book's.
+class XlCellCounter
+{
+public:
+    explicit XlCellCounter(qint64 maxCells)
+        : m_maxCells(maxCells)
+    {
+    }
+    void beginSheet(const QString& name, qint64 maxCells)
+    {
+        m_sheet = name;
+        m_sheetCells = 0;
+        m_maxSheetCells = maxCells;
+    }
+    // Counts the cell at row and column (from 0); false, with what it passed, past a bound.
+    bool count(int row, int column, QString* error);
+
+private:
+    qint64 m_maxCells;
+    qint64 m_cells = 0;
+    QString m_sheet;
+    qint64 m_sheetCells = 0;
+    qint64 m_maxSheetCells = 0;
 };

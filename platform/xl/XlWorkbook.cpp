@@ -92,6 +92,13 @@ bool maskShowsDate(const QString& mask)
     return false;
 }
 
+QString tooLargeText(qint64 bytes)
+{
+    return QStringLiteral("The workbook is too large: %1 bytes, more than the %2 a workbook may have")
+        .arg(bytes)
+        .arg(XlLimits::maxFileBytes);
+}
+
 bool isPng(const QByteArray& data)
 {
     static const char magic[] = "\x89PNG\r\n\x1a\n";
@@ -125,16 +132,18 @@ bool XlWorkbook::loadRaw(const QByteArray& data, const XlReadLimits& limits)
 {
     clear();
     m_error.clear();
+    m_passedLimits = false;
     QString error;
     bool ok = false;
     if (data.size() > XlLimits::maxFileBytes)
-        error = QStringLiteral("The workbook is too large");
+        error = tooLargeText(data.size());
     else if (m_kind == Kind::Xlsx)
         ok = XlsxLoader::load(data, *this, limits, &error);
     else
         ok = XlsLoader::load(data, *this, limits, &error);
     if (!ok) {
         clear();
+        m_passedLimits = m_passedLimits || data.size() > XlLimits::maxFileBytes;
         m_error = error.isEmpty() ? QStringLiteral("The workbook cannot be read") : error;
     }
     return ok;
@@ -150,7 +159,8 @@ bool XlWorkbook::load(const QString& path, const XlReadLimits& limits)
     }
     if (file.size() > XlLimits::maxFileBytes) {
         clear();
-        m_error = QStringLiteral("The workbook is too large");
+        m_error = tooLargeText(file.size());
+        m_passedLimits = true;
         return false;
     }
     return loadRaw(file.readAll(), limits);

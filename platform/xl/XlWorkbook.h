@@ -40,6 +40,9 @@ public:
     bool save(const QString& path);
     // The reason of the last failure; empty after a success.
     QString errorMessage() const { return m_error; }
+    // True when the last load was refused because the workbook holds more than the limits let
+    // through (a count or a size), not because it is damaged.
+    bool passedLimits() const { return m_passedLimits; }
 
     int sheetCount() const { return int(m_sheets.size()); }
     // The sheet at index, or null.
@@ -96,6 +99,7 @@ private:
     Kind m_kind;
     bool m_date1904 = false;
     QString m_error;
+    bool m_passedLimits = false;
     std::vector<std::unique_ptr<XlWorksheet>> m_sheets;
     std::vector<std::unique_ptr<XlFormat>> m_formats;
     QHash<const XlFormat*, int> m_formatIndexes;

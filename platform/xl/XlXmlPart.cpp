@@ -13,13 +13,19 @@ class XlXmlPart::Shape
 public:
     // Empty while the bytes keep the shape, else what they break.
     QString scan(const char* data, qint64 size);
+    void setElementBudget(qint64* left, qint64 max)
+    {
+        m_elementsLeft = left;
+        m_maxElements = max;
+    }
+    bool passedBudget() const { return m_passedBudget; }
 
 private:
     enum class State { Text, Open, StartTag, Quoted, EndTag, Bang, Comment, CData, Instruction };
     enum class Encoding { Unknown, Utf8, Utf16Le, Utf16Be };
-    enum class Broken { No, Length, Depth, Attributes, Namespaces, DocumentType };
+    enum class Broken { No, Length, Depth, Attributes, Namespaces, DocumentType, Elements };
 
-    static QString reason(Broken broken);
+    QString reason(Broken broken) const;
     Q_ALWAYS_INLINE Broken step(char16_t c);
     Broken endStartTag();
     Q_ALWAYS_INLINE void wordCharacter(char16_t c);
@@ -46,6 +52,9 @@ private:
     char16_t m_markup[7] = {}; // the characters after "<!", until they tell what follows
     int m_markupLength = 0;
     int m_closing = 0; // characters of "-->", "]]>" or "?>" matched
+    qint64* m_elementsLeft = nullptr;
+    qint64 m_maxElements = 0;
+    bool m_passedBudget = false;
 };
 
 namespace {
@@ -57,7 +66,7 @@ bool isBlank(char16_t c)
 
 } // namespace
 
-QString XlXmlPart::Shape::reason(Broken broken)
+QString XlXmlPart::Shape::reason(Broken broken) const
 {
     switch (broken) {
     case Broken::No:
@@ -73,6 +82,10 @@ QString XlXmlPart::Shape::reason(Broken broken)
     case Broken::DocumentType:
         // Package parts may not declare a document type (nor entities with it).
         return QStringLiteral("a document type declaration");
+    case Broken::Elements:
+        return QStringLiteral("more than the %1 elements read of the sheets, each attribute past an "
+                              "element's third counted as one more")
+            .arg(m_maxElements);
     }
     return QString();
 }
@@ -165,6 +178,11 @@ XlXmlPart::Shape::Broken XlXmlPart::Shape::endStartTag()
 {
     m_state = State::Text;
     m_tokenLength = 0;
+    // Attributes cost the parser as elements do; a cell has three (reference, style, type).
+    if (m_elementsLeft && (*m_elementsLeft -= 1 + qMax(0, m_attributes - 3)) < 0) {
+        m_passedBudget = true;
+        return Broken::Elements;
+    }
     if (m_namespaces + m_tagNamespaces > XlLimits::maxXmlNamespaces)
         return Broken::Namespaces;
     if (m_slash)
@@ -296,6 +314,12 @@ XlXmlPart::~XlXmlPart()
         m_zip.endEntry();
 }
 
+void XlXmlPart::setElementBudget(qint64* left, qint64 max)
+{
+    if (m_shape)
+        m_shape->setElementBudget(left, max);
+}
+
 bool XlXmlPart::begin(const QString& name, QString* error)
 {
     if (!m_zip.beginEntry(name, error))
@@ -332,7 +356,10 @@ qint64 XlXmlPart::readData(char* data, qint64 maxSize)
     if (!broken.isEmpty()) {
         m_zip.endEntry();
         m_finished = true;
-        m_failure = QStringLiteral("%1 is not well-formed XML for a workbook part (%2)").arg(m_name, broken);
+        m_passedBudget = m_shape->passedBudget();
+        m_failure = m_passedBudget
+            ? QStringLiteral("%1 holds too many elements: %2").arg(m_name, broken)
+            : QStringLiteral("%1 is not well-formed XML for a workbook part (%2)").arg(m_name, broken);
         return -1;
     }
     return n;

@@ -21,6 +21,12 @@ public:
 
     // Starts inflating the part; false with the reason in error when it cannot be read.
     bool begin(const QString& name, QString* error);
+    // Counts the part's elements against what is left of a bound that several parts may share,
+    // of max elements at first (an attribute past an element's third counts as one more); a part
+    // that passes it ends there.
+    void setElementBudget(qint64* left, qint64 max);
+    // True when the part ended because it passed the element budget.
+    bool passedBudget() const { return m_passedBudget; }
     // Why the part ended before its last byte; empty when it did not.
     QString failure() const { return m_failure; }
 
@@ -40,4 +46,5 @@ private:
     QString m_name;
     QString m_failure;
     bool m_finished = true;
+    bool m_passedBudget = false;
 };

@@ -99,6 +99,7 @@ void XlZipReader::close()
     m_entries.clear();
     m_order.clear();
     m_totalRead = 0;
+    m_passedBound = false;
 }
 
 bool XlZipReader::open(const QByteArray& data, QString* error)
@@ -128,8 +129,10 @@ bool XlZipReader::open(const QByteArray& data, QString* error)
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK) {
         if (m_entries.size() >= XlLimits::maxZipEntries) {
-            *error = QStringLiteral("The archive holds too many entries");
             close();
+            *error = QStringLiteral("The archive holds too many entries: more than %1")
+                         .arg(XlLimits::maxZipEntries);
+            m_passedBound = true;
             return false;
         }
         char name[1024];
@@ -223,9 +226,23 @@ bool XlZipReader::beginEntry(const QString& name, QString* error)
     }
     // The inflater stops at the declared size, so an entry that declares more than is left of
     // the bounds is refused before any of it is inflated.
-    if (info.uncompressed_size > quint64(XlLimits::maxEntryBytes)
-        || info.uncompressed_size > quint64(m_maxTotal - m_totalRead)) {
-        *error = QStringLiteral("The archive entry %1 is too large").arg(name);
+    if (info.uncompressed_size > quint64(XlLimits::maxEntryBytes)) {
+        *error = QStringLiteral("The archive entry %1 is too large: it declares %2 bytes, more than the %3 "
+                                "an entry may inflate to")
+                     .arg(name)
+                     .arg(info.uncompressed_size)
+                     .arg(XlLimits::maxEntryBytes);
+        m_passedBound = true;
+        return false;
+    }
+    if (info.uncompressed_size > quint64(m_maxTotal - m_totalRead)) {
+        *error = QStringLiteral("The archive entry %1 is too large: it declares %2 bytes, more than the %3 "
+                                "left of the %4 that the parts read may inflate to")
+                     .arg(name)
+                     .arg(info.uncompressed_size)
+                     .arg(m_maxTotal - m_totalRead)
+                     .arg(m_maxTotal);
+        m_passedBound = true;
         return false;
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
@@ -259,9 +276,22 @@ qint64 XlZipReader::readEntry(char* out, qint64 maxSize, QString* error)
         return 0;
     }
     // The declared size is a hint only; the bounds are checked on what inflates.
-    if (m_entryRead + n > XlLimits::maxEntryBytes || m_totalRead + n > m_maxTotal) {
-        failEntry(
-            error, QStringLiteral("The archive entry %1 inflates beyond the size allowed").arg(m_entry));
+    if (m_entryRead + n > XlLimits::maxEntryBytes) {
+        failEntry(error,
+            QStringLiteral(
+                "The archive entry %1 is too large: it inflates past the %2 bytes an entry may have")
+                .arg(m_entry)
+                .arg(XlLimits::maxEntryBytes));
+        m_passedBound = true;
+        return -1;
+    }
+    if (m_totalRead + n > m_maxTotal) {
+        failEntry(error,
+            QStringLiteral("The archive entry %1 is too large: the parts read inflate past the %2 bytes "
+                           "allowed for them")
+                .arg(m_entry)
+                .arg(m_maxTotal));
+        m_passedBound = true;
         return -1;
     }
     m_entryRead += n;

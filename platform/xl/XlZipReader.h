@@ -35,6 +35,8 @@ public:
     // The bound on the inflated bytes of all entries read; at most XlLimits::maxTotalBytes.
     void setMaxTotalBytes(qint64 bytes) { m_maxTotal = qMin(bytes, XlLimits::maxTotalBytes); }
     qint64 totalRead() const { return m_totalRead; }
+    // True when a read failed because the archive passed one of the bounds, not for damage.
+    bool passedBound() const { return m_passedBound; }
 
     // Where the archive's bytes are read from by the unzip callbacks.
     struct Source
@@ -63,4 +65,5 @@ private:
     qint64 m_maxTotal = XlLimits::maxTotalBytes;
     QString m_entry; // the entry being read, empty when none
     qint64 m_entryRead = 0;
+    bool m_passedBound = false;
 };

@@ -225,6 +225,12 @@ private:
         return false;
     }
     bool damaged() { return fail(QStringLiteral("The workbook's records are damaged")); }
+    // A failure for a bound passed: the workbook holds more than the caller takes.
+    bool passed(const QString& message)
+    {
+        m_book.m_passedLimits = true;
+        return fail(message);
+    }
     // The record and the CONTINUE records that follow it.
     QList<QByteArray> withContinues(Records& records, const Record& first)
     {
@@ -239,13 +245,15 @@ private:
     {
         m_textCharacters += characters;
         if (m_textCharacters > m_limits.maxTextCharacters)
-            return fail(QStringLiteral("The workbook holds more than %1 characters of text")
-                            .arg(m_limits.maxTextCharacters));
+            return passed(QStringLiteral("The workbook holds more than %1 characters of text, the most kept "
+                                         "of it")
+                              .arg(m_limits.maxTextCharacters));
         return true;
     }
     bool readGlobals(Records& records, QList<SheetEntry>* sheets);
-    // Reads the sheet's records, which end before end, where the next sheet begins.
-    bool readSheet(const SheetEntry& entry, qsizetype end, XlWorksheet* sheet);
+    // Reads the sheet's records, which end before end, where the next sheet begins; refused past
+    // the given number of cells.
+    bool readSheet(const SheetEntry& entry, qsizetype end, XlWorksheet* sheet, qint64 maxCells);
     bool put(XlWorksheet* sheet, quint16 row, quint16 column, quint16 xf, XlCellType type, double number,
         const QString& text = QString());
 
@@ -255,7 +263,7 @@ private:
     QString* m_error;
     QStringList m_strings;
     QList<XlFont*> m_fonts;
-    qint64 m_cells = 0;
+    XlCellCounter m_cellCounter { m_limits.maxCells };
     qint64 m_textCharacters = 0;
 };
 
@@ -326,8 +334,8 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
             if (!fields.ok())
                 return damaged();
             if (sheets->size() >= m_limits.maxSheets)
-                return fail(QStringLiteral("The workbook has too many sheets (more than %1)")
-                                .arg(m_limits.maxSheets));
+                return passed(
+                    QStringLiteral("The workbook has too many sheets: more than %1").arg(m_limits.maxSheets));
             sheets->append(entry);
             break;
         }
@@ -338,8 +346,9 @@ bool XlsLoader::Parser::readGlobals(Records& records, QList<SheetEntry>* sheets)
             if (!fields.ok())
                 return damaged();
             if (unique > quint32(m_limits.maxSharedStrings))
-                return fail(QStringLiteral("The workbook has too many shared strings (more than %1)")
-                                .arg(m_limits.maxSharedStrings));
+                return passed(QStringLiteral("The workbook has too many shared strings: %1, more than %2")
+                                  .arg(unique)
+                                  .arg(m_limits.maxSharedStrings));
             for (quint32 i = 0; i < unique; ++i) {
                 m_strings.append(fields.unicodeString(false, true));
                 if (!fields.ok())
@@ -363,14 +372,16 @@ bool XlsLoader::Parser::put(XlWorksheet* sheet, quint16 row, quint16 column, qui
         return damaged();
     if (type == XlCellType::Number && !std::isfinite(number))
         return damaged();
-    if (++m_cells > m_limits.maxCells)
-        return fail(QStringLiteral("The workbook has too many cells (more than %1)").arg(m_limits.maxCells));
+    QString error;
+    if (!m_cellCounter.count(row, column, &error))
+        return passed(error);
     sheet->putCell(row, column, type, number, text, xf < m_book.formatCount() ? int(xf) : -1);
     return true;
 }
 
-bool XlsLoader::Parser::readSheet(const SheetEntry& entry, qsizetype end, XlWorksheet* sheet)
+bool XlsLoader::Parser::readSheet(const SheetEntry& entry, qsizetype end, XlWorksheet* sheet, qint64 maxCells)
 {
+    m_cellCounter.beginSheet(entry.name, maxCells);
     Records records(m_stream);
     records.seek(entry.position);
     Record record;
@@ -510,12 +521,15 @@ bool XlsLoader::Parser::run()
     std::sort(starts.begin(), starts.end());
     if (std::adjacent_find(starts.cbegin(), starts.cend()) != starts.cend())
         return fail(QStringLiteral("Two sheets of the workbook begin at one place"));
-    for (const SheetEntry& entry : std::as_const(sheets)) {
+    for (qsizetype index = 0; index < sheets.size(); ++index) {
+        const SheetEntry& entry = sheets.at(index);
         XlWorksheet* sheet = m_book.appendSheet(entry.name);
         const auto next = std::upper_bound(starts.cbegin(), starts.cend(), entry.position);
         const qsizetype end = next == starts.cend() ? m_stream.size() : qsizetype(*next);
-        // Chart, macro and dialog sheets keep their place but hold no cells.
-        if (entry.type == 0 && !readSheet(entry, end, sheet))
+        // Chart, macro and dialog sheets keep their place but hold no cells; a sheet the caller does
+        // not take is passed over unread.
+        const qint64 maxCells = m_limits.cellsOfSheet(int(index), entry.name);
+        if (entry.type == 0 && maxCells > 0 && !readSheet(entry, end, sheet, maxCells))
             return false;
     }
     return true;

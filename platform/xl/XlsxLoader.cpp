@@ -130,6 +130,48 @@ bool parseCellReference(QStringView ref, int* row, int* column)
     return true;
 }
 
+// What a cell's type attribute says its value is; a number for no type, "n" or one unknown.
+enum class CellKind { Number, SharedString, InlineString, FormulaString, Boolean, Error, Date };
+
+CellKind cellKindOf(QStringView type)
+{
+    if (type == QLatin1String("s"))
+        return CellKind::SharedString;
+    if (type == QLatin1String("inlineStr"))
+        return CellKind::InlineString;
+    if (type == QLatin1String("str"))
+        return CellKind::FormulaString;
+    if (type == QLatin1String("b"))
+        return CellKind::Boolean;
+    if (type == QLatin1String("e"))
+        return CellKind::Error;
+    if (type == QLatin1String("d"))
+        return CellKind::Date;
+    return CellKind::Number;
+}
+
+// An ISO 8601 date with an optional time ("2020-01-31", "2020-01-31T12:00:00.5", with a zone or
+// not) into its date and time as written: a serial date counts the days and time shown, wherever
+// the file was written, so no time zone is asked.
+bool parseIsoDateTime(QStringView text, QDate* date, QTime* time)
+{
+    const qsizetype t = text.indexOf(u'T');
+    *date = QDate::fromString(t < 0 ? text : text.left(t), Qt::ISODate);
+    *time = QTime(0, 0);
+    if (t >= 0) {
+        QStringView clock = text.mid(t + 1);
+        // The zone, if any, follows the clock: Z, or an offset from UTC.
+        for (qsizetype i = 0; i < clock.size(); ++i) {
+            if (clock.at(i) == u'Z' || clock.at(i) == u'+' || clock.at(i) == u'-') {
+                clock.truncate(i);
+                break;
+            }
+        }
+        *time = QTime::fromString(clock.toString(), Qt::ISODateWithMs);
+    }
+    return date->isValid() && time->isValid();
+}
+
 // Appends the text of the element just started to text, its child elements skipped, as
 // QXmlStreamReader::readElementText does; false when it would pass maxCharacters, so that no
 // element is held whole however long it runs.
@@ -182,6 +224,13 @@ private:
         *m_error = message;
         return false;
     }
+    // A failure for a bound passed: the workbook holds more than the caller takes.
+    bool passed(const QString& message)
+    {
+        m_book.m_passedLimits = true;
+        return fail(message);
+    }
+    bool readParts(const QByteArray& data);
     // Starts a part; each part is read once however often the package names it.
     bool beginPart(const QString& part, XlXmlPart* device);
     // Ends a part read to its end: the part's own failure when it ended early (the parser reads
@@ -189,7 +238,7 @@ private:
     bool endPart(const XlXmlPart& device, const QXmlStreamReader& xml, const QString& part)
     {
         if (!device.failure().isEmpty())
-            return fail(device.failure());
+            return device.passedBudget() ? passed(device.failure()) : fail(device.failure());
         return xml.hasError() ? fail(xmlError(xml, part)) : true;
     }
     // Counts characters of text kept against the book's bound.
@@ -198,7 +247,8 @@ private:
     bool readWorkbook(const QString& part, QList<QPair<QString, QString>>* sheets);
     bool readSharedStrings(const QString& part);
     bool readStyles(const QString& part);
-    bool readSheet(const QString& part, XlWorksheet* sheet);
+    // Reads a sheet's cells, refused past the given number of them.
+    bool readSheet(const QString& part, XlWorksheet* sheet, qint64 maxCells);
     QString readRichText(QXmlStreamReader& xml);
 
     XlWorkbook& m_book;
@@ -207,7 +257,9 @@ private:
     XlZipReader m_zip;
     QSet<QString> m_partsRead;
     QList<QString> m_sharedStrings;
-    qint64 m_cells = 0;
+    XlCellCounter m_cellCounter { m_limits.maxCells };
+    // The elements the sheets read may still hold: the parser's time follows them.
+    qint64 m_sheetElementsLeft = m_limits.maxSheetElements;
     qint64 m_textCharacters = 0;
     QString m_value;
 };
@@ -225,8 +277,9 @@ bool XlsxLoader::Loader::keepText(qsizetype characters)
 {
     m_textCharacters += characters;
     if (m_textCharacters > m_limits.maxTextCharacters)
-        return fail(QStringLiteral("The workbook holds more than %1 characters of text")
-                        .arg(m_limits.maxTextCharacters));
+        return passed(QStringLiteral("The workbook holds more than %1 characters of text, the most kept of "
+                                     "it")
+                          .arg(m_limits.maxTextCharacters));
     return true;
 }
 
@@ -268,8 +321,8 @@ bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, 
             m_book.m_date1904 = attributeIsTrue(xml.attributes(), QLatin1String("date1904"), false);
         } else if (xml.name() == QLatin1String("sheet")) {
             if (sheets->size() >= m_limits.maxSheets)
-                return fail(QStringLiteral("The workbook has too many sheets (more than %1)")
-                                .arg(m_limits.maxSheets));
+                return passed(
+                    QStringLiteral("The workbook has too many sheets: more than %1").arg(m_limits.maxSheets));
             QString name;
             QString id;
             for (const QXmlStreamAttribute& attribute : xml.attributes()) {
@@ -278,6 +331,9 @@ bool XlsxLoader::Loader::readWorkbook(const QString& part, QList<QPair<QString, 
                 else if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
                     id = attribute.value().toString();
             }
+            // The names are kept, and a reader may copy them.
+            if (!keepText(name.size()))
+                return false;
             sheets->append({ name, id });
         }
     }
@@ -316,8 +372,8 @@ bool XlsxLoader::Loader::readSharedStrings(const QString& part)
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
             continue;
         if (m_sharedStrings.size() >= m_limits.maxSharedStrings)
-            return fail(QStringLiteral("The workbook has too many shared strings (more than %1)")
-                            .arg(m_limits.maxSharedStrings));
+            return passed(QStringLiteral("The workbook has too many shared strings: more than %1")
+                              .arg(m_limits.maxSharedStrings));
         m_sharedStrings.append(readRichText(xml));
         if (!keepText(m_sharedStrings.constLast().size()))
             return false;
@@ -378,12 +434,14 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
                 }
             } else if (container == QLatin1String("fonts") && name == QLatin1String("font")) {
                 if (fontBold.size() >= XlLimits::maxStyles)
-                    return fail(QStringLiteral("The workbook has too many fonts"));
+                    return passed(QStringLiteral("The workbook has too many fonts: more than %1")
+                                      .arg(XlLimits::maxStyles));
                 fontBold.append(false);
                 inFont = true;
             } else if (container == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
                 if (xfs.size() >= XlLimits::maxStyles)
-                    return fail(QStringLiteral("The workbook has too many cell formats"));
+                    return passed(QStringLiteral("The workbook has too many cell formats: more than %1")
+                                      .arg(XlLimits::maxStyles));
                 xfs.append({ attributes.value(QLatin1String("numFmtId")).toInt(),
                     attributes.value(QLatin1String("fontId")).toInt() });
             }
@@ -409,14 +467,20 @@ bool XlsxLoader::Loader::readStyles(const QString& part)
     return true;
 }
 
-bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
+bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint64 maxCells)
 {
+    int row = -1;
+    int column = -1;
+    m_cellCounter.beginSheet(sheet->name(), maxCells);
+    const auto countCell = [&]() {
+        QString error;
+        return m_cellCounter.count(row, column, &error) || passed(error);
+    };
     XlXmlPart device(m_zip);
     if (!beginPart(part, &device))
         return false;
+    device.setElementBudget(&m_sheetElementsLeft, m_limits.maxSheetElements);
     QXmlStreamReader xml(&device);
-    int row = -1;
-    int column = -1;
     qint64 widthsSet = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -457,23 +521,31 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
         } else if (name == QLatin1String("c")) {
             if (row < 0)
                 row = 0;
-            const auto attributes = xml.attributes();
-            const auto ref = attributes.value(QLatin1String("r"));
-            if (ref.isEmpty()) {
-                ++column;
-                if (column >= XlLimits::xlsxColumns)
-                    return fail(QStringLiteral("%1: too many columns").arg(part));
-            } else if (!parseCellReference(ref, &row, &column)) {
-                return fail(
-                    QStringLiteral("%1: invalid cell reference \"%2\"").arg(part, ref.left(32).toString()));
-            }
-            const QStringView type = attributes.value(QLatin1String("t"));
+            // What the cell's attributes say is taken before the reader moves on: a copy of its
+            // attribute list kept past that would have the reader copy its list for every cell.
+            CellKind kind = CellKind::Number;
             int format = -1;
-            if (attributes.hasAttribute(QLatin1String("s"))) {
-                format = attributes.value(QLatin1String("s")).toInt();
-                if (format < 0 || format >= m_book.formatCount())
-                    format = -1;
+            {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView ref = attributes.value(QLatin1String("r"));
+                if (ref.isEmpty()) {
+                    ++column;
+                    if (column >= XlLimits::xlsxColumns)
+                        return fail(QStringLiteral("%1: too many columns").arg(part));
+                } else if (!parseCellReference(ref, &row, &column)) {
+                    return fail(QStringLiteral("%1: invalid cell reference \"%2\"")
+                                    .arg(part, ref.left(32).toString()));
+                }
+                kind = cellKindOf(attributes.value(QLatin1String("t")));
+                const QStringView style = attributes.value(QLatin1String("s"));
+                if (!style.isEmpty()) {
+                    format = style.toInt();
+                    if (format < 0 || format >= m_book.formatCount())
+                        format = -1;
+                }
             }
+            if (m_limits.countBlankCells && !countCell())
+                return false;
             // Kept from cell to cell, so that a value reuses the room of the one before.
             QString& value = m_value;
             value.resize(0);
@@ -504,14 +576,14 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
             XlCellType cellType = XlCellType::Empty;
             double number = 0.0;
             QString text;
-            if (type == QLatin1String("inlineStr")) {
+            if (kind == CellKind::InlineString) {
                 if (hasInline) {
                     cellType = XlCellType::String;
                     text = inlineText;
                 }
             } else if (!hasValue || value.isEmpty()) {
                 // A cell with a format and no value, or a formula never calculated, holds nothing.
-            } else if (type == QLatin1String("s")) {
+            } else if (kind == CellKind::SharedString) {
                 bool ok = false;
                 const qint64 index = value.trimmed().toLongLong(&ok);
                 if (!ok || index < 0 || index >= m_sharedStrings.size())
@@ -519,25 +591,25 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
                                     .arg(part, value.left(32)));
                 cellType = XlCellType::String;
                 text = m_sharedStrings.at(qsizetype(index));
-            } else if (type == QLatin1String("str")) {
+            } else if (kind == CellKind::FormulaString) {
                 cellType = XlCellType::String;
                 text = decodeEscapes(value);
-            } else if (type == QLatin1String("b")) {
+            } else if (kind == CellKind::Boolean) {
                 cellType = XlCellType::Boolean;
                 number = (value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true"))
                     ? 1
                     : 0;
-            } else if (type == QLatin1String("e")) {
+            } else if (kind == CellKind::Error) {
                 cellType = XlCellType::Error;
                 number = xlErrorCode(value.trimmed());
-            } else if (type == QLatin1String("d")) {
+            } else if (kind == CellKind::Date) {
                 // An ISO 8601 date; kept as the serial number of the book's date system.
-                const QDateTime dateTime = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
-                if (!dateTime.isValid())
+                QDate date;
+                QTime time;
+                if (!parseIsoDateTime(QStringView(value).trimmed(), &date, &time))
                     return fail(QStringLiteral("%1: invalid date \"%2\"").arg(part, value.left(32)));
-                const QDateTime epoch(m_book.isDate1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30),
-                    QTime(0, 0), dateTime.timeSpec());
-                double serial = double(epoch.msecsTo(dateTime)) / 86400000.0;
+                const QDate epoch = m_book.isDate1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+                double serial = double(epoch.daysTo(date)) + double(time.msecsSinceStartOfDay()) / 86400000.0;
                 if (!m_book.isDate1904() && serial < 61)
                     serial -= 1; // before the fictitious 29 February 1900
                 cellType = XlCellType::Number;
@@ -551,10 +623,9 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
             }
             if (cellType == XlCellType::Empty)
                 continue;
-            if (++m_cells > m_limits.maxCells)
-                return fail(
-                    QStringLiteral("The workbook has too many cells (more than %1)").arg(m_limits.maxCells));
-            if (cellType == XlCellType::String && type != QLatin1String("s") && !keepText(text.size()))
+            if (!m_limits.countBlankCells && !countCell())
+                return false;
+            if (cellType == XlCellType::String && kind != CellKind::SharedString && !keepText(text.size()))
                 return false;
             sheet->putCell(row, column, cellType, number, text, format);
         }
@@ -563,6 +634,15 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet)
 }
 
 bool XlsxLoader::Loader::run(const QByteArray& data)
+{
+    if (readParts(data))
+        return true;
+    if (m_zip.passedBound())
+        m_book.m_passedLimits = true;
+    return false;
+}
+
+bool XlsxLoader::Loader::readParts(const QByteArray& data)
 {
     if (!m_zip.open(data, m_error))
         return false;
@@ -600,8 +680,13 @@ bool XlsxLoader::Loader::run(const QByteArray& data)
         && !readSharedStrings(sharedStringsPart))
         return false;
 
-    for (const auto& [name, id] : std::as_const(sheets)) {
+    for (qsizetype index = 0; index < sheets.size(); ++index) {
+        const auto& [name, id] = sheets.at(index);
         XlWorksheet* sheet = m_book.appendSheet(name);
+        // A sheet the caller does not take is not even inflated.
+        const qint64 maxCells = m_limits.cellsOfSheet(int(index), name);
+        if (maxCells <= 0)
+            continue;
         const Relationship rel = rels.value(id);
         // Chart sheets and dialog sheets stay empty but keep their place.
         if (!typeIs(rel.type, QLatin1String("/worksheet")))
@@ -610,7 +695,7 @@ bool XlsxLoader::Loader::run(const QByteArray& data)
             return fail(QStringLiteral("The worksheet %1 is missing from the file").arg(rel.target));
         if (m_partsRead.contains(rel.target.toLower()))
             return fail(QStringLiteral("The worksheet %1 belongs to more than one sheet").arg(rel.target));
-        if (!readSheet(rel.target, sheet))
+        if (!readSheet(rel.target, sheet, maxCells))
             return false;
     }
     return true;

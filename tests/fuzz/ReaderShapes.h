@@ -5,6 +5,7 @@
 // seeds (write_fuzz_seeds.cpp).
 
 #include "../tovira/FileIO/BinaryFileBuilder.h"
+#include "../tovira/Luminex/BioPlexExportBuilder.h"
 #include "../tovira/Luminex/XPonentExportBuilder.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
@@ -210,6 +211,25 @@ inline QByteArray genericInputWorkbook(int analytes, int rows, int columns)
             for (int column = 0; column < columns; ++column)
                 sheet->writeNum(row, column, 100.0 * (a + 1) + row * columns + column);
         }
+    }
+    return workbookBytes(book);
+}
+
+// Generic input: test information that gives the execution time on each of its rows, a day apart,
+// and one analyte sheet of 96 wells.
+inline QByteArray genericExecutedOnRows(int rows)
+{
+    XlWorkbook book;
+    book.addSheet(QStringLiteral("Instructions"));
+    XlWorksheet* info = book.addSheet(QStringLiteral("Test Info"));
+    for (int row = 0; row < rows; ++row) {
+        info->writeStr(row, 0, QStringLiteral("Executed On"));
+        info->writeNum(row, 1, 40000.4375 + row);
+    }
+    XlWorksheet* sheet = book.addSheet(QStringLiteral("IL-6"));
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 12; ++column)
+            sheet->writeNum(row, column, 100.0 + row * 12 + column);
     }
     return workbookBytes(book);
 }

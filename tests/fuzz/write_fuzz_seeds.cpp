@@ -54,6 +54,11 @@ QByteArray asWorkbook(const QByteArray& bytes)
     return QByteArray(1, '\0') + bytes;
 }
 
+// Cells of the kinds that cost a parser most.
+const QByteArray richTextCell
+    = "<c t=\"inlineStr\"><is><r><t>x</t></r><r><rPr><b/></rPr><t>y</t></r></is></c>";
+const QByteArray dateCell = "<c t=\"d\"><v>2020-01-31T10:30:00</v></c>";
+
 // A file of the repository's test data.
 QByteArray testData(const QString& path)
 {
@@ -127,13 +132,43 @@ QList<Seed> seeds()
         { "xlsx", "crafted-blanks", [] { return asWorkbook(crafted::xlsxBlanks(qint64(16) << 20)); } },
         { "xlsx", "crafted-empty-elements",
             [] { return asWorkbook(crafted::xlsxEmptyElements(qint64(2) << 20)); } },
-        { "genericinput", "crafted-many-cells", [] { return crafted::xlsxManyCells(1000000); } },
+        { "genericinput", "crafted-many-cells",
+            [] { return crafted::xlsxManyCells(1000000, crafted::Reader::GenericInput); } },
         { "genericinput", "crafted-sheets-sharing-one-part",
             [] { return crafted::xlsxSheetsSharingOnePart(128, 1000); } },
+        { "genericinput", "crafted-rich-text-cells",
+            [] { return crafted::xlsxCellsOfKind(2000, richTextCell, crafted::Reader::GenericInput); } },
+        { "genericinput", "executed-on-rows", [] { return genericExecutedOnRows(200); } },
         { "luminexreader", "crafted-many-cells",
-            [] { return asBioPlexXlsx(crafted::xlsxManyCells(1000000)); } },
+            [] { return asBioPlexXlsx(crafted::xlsxManyCells(1000000, crafted::Reader::BioPlex)); } },
         { "luminexreader", "crafted-xls-sheets-at-one-offset",
-            [] { return asBioPlexXls(crafted::xlsSheetsAtOneOffset(128, 5000)); } },
+            [] { return asBioPlexXls(crafted::xlsSheetsAtOneOffset(128, 5000, crafted::Reader::BioPlex)); } },
+        { "luminexreader", "crafted-rich-text-cells",
+            [] {
+                return asBioPlexXlsx(crafted::xlsxCellsOfKind(2000, richTextCell, crafted::Reader::BioPlex));
+            } },
+        { "luminexreader", "crafted-date-cells",
+            [] {
+                return asBioPlexXlsx(crafted::xlsxCellsOfKind(2000, dateCell, crafted::Reader::BioPlex));
+            } },
+        { "luminexreader", "bioplex-header-lines-of-one-text",
+            [] { return asBioPlexXlsx(bioplexexport::sharedTextExport(5000, 2, 32767)); } },
+        { "luminexreader", "bioplex-analytes-of-one-text",
+            [] { return asBioPlexXlsx(bioplexexport::sharedTextExport(2, 20, 32767)); } },
+        { "luminexreader", "bioplex-export-3-sheets",
+            [] {
+                return asBioPlexXlsx(bioplexexport::exportXlsx(96, 8, { "FI", "FI - Bkgd", "Conc" }));
+            } },
+        { "xlsx", "crafted-cells-of-each-kind",
+            [] {
+                QByteArray cells;
+                for (const QByteArray& cell : { richTextCell, dateCell,
+                         QByteArray("<c t=\"e\"><v>#N/A</v></c>"), QByteArray("<c t=\"b\"><v>1</v></c>"),
+                         QByteArray("<c t=\"str\"><f>A1</f><v>x</v></c>"),
+                         QByteArray("<c s=\"0\" t=\"s\"/>") })
+                    cells += cell;
+                return asWorkbook(crafted::xlsxCellsOfKind(100, cells));
+            } },
         { "xls", "crafted-sheets-at-one-offset", [] { return crafted::xlsSheetsAtOneOffset(128, 5000); } },
         { "xls", "crafted-nested-sheets", [] { return crafted::xlsNestedSheets(128, 20000); } },
         { "compoundfile", "crafted-sheets-at-one-offset",

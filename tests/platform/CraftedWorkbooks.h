@@ -8,9 +8,19 @@
 
 #include "XlTestFiles.h"
 
+// The hand-made deflate writer of the crafted instrument files. Its raw data check value needs the
+// readers' salt, which the workbook tests neither have nor use.
+#ifndef TOVIRA_OZD_CHECK_SALT
+#define TOVIRA_OZD_CHECK_SALT ""
+#endif
+#include "../tovira/RovurIri/HandBuiltBytes.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 
 namespace crafted {
@@ -25,133 +35,259 @@ inline xltest::ZipEntry deflatedEntry(const QString& name, const QByteArray& dat
     return entry;
 }
 
-// The one-sheet package of xltest::minimalXlsxParts with some parts replaced (deflated strongly).
-inline QByteArray xlsxWithParts(
-    const QList<QPair<QString, QByteArray>>& replaced, bool withSharedStrings = false)
+// The bytes of a part as runs, each a pattern repeated to a number of bytes (the last repeat cut).
+using Runs = QList<QPair<QByteArray, qint64>>;
+
+inline QPair<QByteArray, qint64> once(const QByteArray& bytes)
+{
+    return { bytes, bytes.size() };
+}
+
+inline QPair<QByteArray, qint64> repeated(const QByteArray& pattern, qint64 times)
+{
+    return { pattern, pattern.size() * times };
+}
+
+inline qint64 sizeOf(const Runs& runs)
+{
+    qint64 size = 0;
+    for (const auto& run : runs)
+        size += run.second;
+    return size;
+}
+
+// The check sum of the runs: a pattern's whole repeats summed by doubling, and the shift over each
+// length made once.
+inline quint32 crc32OfRuns(const Runs& runs)
+{
+    QHash<qint64, xltest::Crc32Shift> shifts;
+    const auto combine = [&shifts](quint32 crcA, quint32 crcB, qint64 lengthB) {
+        auto it = shifts.find(lengthB);
+        if (it == shifts.end())
+            it = shifts.insert(lengthB, xltest::Crc32Shift(lengthB));
+        return it->combine(crcA, crcB);
+    };
+    QHash<QPair<QByteArray, qint64>, quint32> crcOfRun;
+    quint32 crc = 0;
+    for (const auto& run : runs) {
+        const auto& [pattern, bytes] = run;
+        const qint64 length = pattern.size();
+        if (length == 0 || bytes <= 0)
+            continue;
+        auto known = crcOfRun.constFind(run);
+        if (known == crcOfRun.cend()) {
+            quint32 sum = 0;
+            quint32 power = xltest::crc32(pattern); // of 2^i repeats
+            qint64 powerLength = length;
+            for (qint64 repeats = bytes / length; repeats > 0; repeats >>= 1) {
+                if (repeats & 1)
+                    sum = combine(sum, power, powerLength);
+                power = combine(power, power, powerLength);
+                powerLength *= 2;
+            }
+            sum = combine(sum, xltest::crc32(pattern.left(bytes % length)), bytes % length);
+            known = crcOfRun.insert(run, sum);
+        }
+        crc = combine(crc, known.value(), bytes);
+    }
+    return crc;
+}
+
+// A zip entry of the runs one after the other. Runs of a few megabytes are deflated at the
+// strongest level; longer ones by hand, as back-references (about 2 to 6 bits for 258 bytes of a
+// pattern of up to 32 KB), so that what they inflate to is never held.
+inline xltest::ZipEntry repeatedEntry(const QString& name, const Runs& runs)
+{
+    if (sizeOf(runs) <= (qint64(4) << 20)) {
+        QByteArray data;
+        for (const auto& [pattern, bytes] : runs)
+            data += pattern.repeated(int(bytes / pattern.size())) + pattern.left(int(bytes % pattern.size()));
+        return deflatedEntry(name, data);
+    }
+    const QByteArray block = HandBuilt::repeatedPatternsBlock(runs);
+    // A qCompress block: the size, the zlib header, the raw deflate stream and the Adler-32 sum.
+    xltest::ZipEntry entry { name, block.mid(6, block.size() - 10) };
+    entry.precompressed = true;
+    entry.crc = crc32OfRuns(runs);
+    entry.declaredSize = sizeOf(runs);
+    return entry;
+}
+
+// Which reader a crafted sheet is made for, so that the reader reads it: the layer reads every
+// sheet, the Bio-Plex reader the sheets named "FI", the generic-input reader the sheets after the
+// instructions (the test information, then one sheet an analyte).
+enum class Reader { Layer, BioPlex, GenericInput };
+
+// The one-sheet package of xltest::minimalXlsxParts with some parts replaced, made for the reader:
+// its sheet named "FI" for the Bio-Plex reader, or, for the generic-input reader, placed third
+// after two sheets of no cells.
+inline QByteArray xlsxWithParts(const QList<QPair<QString, Runs>>& replaced, bool withSharedStrings = false,
+    Reader reader = Reader::Layer)
 {
     QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(
         QString(), QString(), withSharedStrings ? QStringLiteral("<si><t>s</t></si>") : QString());
-    for (const auto& [name, data] : replaced) {
+    const QByteArray dataSheet = "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>";
+    for (xltest::ZipEntry& part : parts) {
+        if (part.name == QLatin1String("xl/workbook.xml") && reader == Reader::BioPlex) {
+            part.data.replace(dataSheet, "<sheet name=\"FI\" sheetId=\"1\" r:id=\"rId1\"/>");
+        } else if (part.name == QLatin1String("xl/workbook.xml") && reader == Reader::GenericInput) {
+            part.data.replace(dataSheet,
+                "<sheet name=\"Instructions\" sheetId=\"2\" r:id=\"rId8\"/>"
+                "<sheet name=\"Test Info\" sheetId=\"3\" r:id=\"rId9\"/>"
+                "<sheet name=\"Analyte\" sheetId=\"1\" r:id=\"rId1\"/>");
+        } else if (part.name == QLatin1String("xl/_rels/workbook.xml.rels")
+            && reader == Reader::GenericInput) {
+            const QByteArray type
+                = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+            part.data.replace("</Relationships>",
+                "<Relationship Id=\"rId8\" Type=\"" + type
+                    + "\" Target=\"worksheets/sheet8.xml\"/>"
+                      "<Relationship Id=\"rId9\" Type=\""
+                    + type
+                    + "\" Target=\"worksheets/sheet9.xml\"/>"
+                      "</Relationships>");
+        }
+    }
+    if (reader == Reader::GenericInput) {
+        parts.append({ QStringLiteral("xl/worksheets/sheet8.xml"), xltest::sheetXml(QString()).toUtf8() });
+        parts.append({ QStringLiteral("xl/worksheets/sheet9.xml"), xltest::sheetXml(QString()).toUtf8() });
+    }
+    for (const auto& [name, runs] : replaced) {
         for (xltest::ZipEntry& part : parts) {
             if (part.name == name)
-                part = deflatedEntry(name, data);
+                part = repeatedEntry(name, runs);
         }
     }
     return xltest::buildZip(parts);
 }
 
-inline QByteArray worksheet(const QByteArray& sheetData)
+const QByteArray worksheetHead
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<sheetData>";
+const QByteArray worksheetTail = "</sheetData></worksheet>";
+
+// A worksheet part whose sheet data are the runs.
+inline Runs worksheet(const Runs& sheetData)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-        + sheetData + "</sheetData></worksheet>";
+    return Runs { once(worksheetHead) } + sheetData + Runs { once(worksheetTail) };
 }
 
-// Rows of 1,000 number cells without references, as many as hold the given cells.
-inline QByteArray cellRows(qint64 cells)
+inline QString sheetPart()
 {
-    QByteArray row = "<row>";
-    for (int c = 0; c < 1000; ++c)
-        row += "<c><v>1</v></c>";
-    row += "</row>";
-    QByteArray rows;
-    rows.reserve(row.size() * ((cells + 999) / 1000));
-    for (qint64 done = 0; done + 1000 <= cells; done += 1000)
-        rows += row;
-    if (cells % 1000 != 0) {
-        rows += "<row>";
-        for (qint64 c = 0; c < cells % 1000; ++c)
-            rows += "<c><v>1</v></c>";
-        rows += "</row>";
-    }
-    return rows;
+    return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
-// One sheet of the given number of cells: 16 bytes of XML each, deflated about a thousandfold.
-inline QByteArray xlsxManyCells(qint64 cells)
+// Rows of 1,000 cells given as one XML text each, without references, as many as hold the given
+// cells: the cells of one kind as the format lets a writer give them most cheaply. Each row is a run
+// of its cell, which deflate repeats from a short distance.
+inline Runs cellRows(qint64 cells, const QByteArray& cell = "<c><v>1</v></c>")
 {
-    return xlsxWithParts({ { QStringLiteral("xl/worksheets/sheet1.xml"), worksheet(cellRows(cells)) } });
+    Runs runs;
+    for (qint64 done = 0; done < cells; done += 1000)
+        runs += Runs { once("<row>"), repeated(cell, qMin<qint64>(1000, cells - done)), once("</row>") };
+    return runs;
+}
+
+// The sheet data of cellRows as text.
+inline QString cellRowsText(qint64 cells)
+{
+    QByteArray text;
+    for (const auto& [pattern, bytes] : cellRows(cells))
+        text += pattern.repeated(int(bytes / pattern.size()));
+    return QString::fromLatin1(text);
+}
+
+// One sheet of the given number of cells: 16 bytes of XML each.
+inline QByteArray xlsxManyCells(qint64 cells, Reader reader = Reader::Layer)
+{
+    return xlsxWithParts({ { sheetPart(), worksheet(cellRows(cells)) } }, false, reader);
+}
+
+// One sheet of the given number of cells of one kind, each the XML text given.
+inline QByteArray xlsxCellsOfKind(qint64 cells, const QByteArray& cell, Reader reader = Reader::Layer)
+{
+    return xlsxWithParts({ { sheetPart(), worksheet(cellRows(cells, cell)) } }, false, reader);
 }
 
 // A workbook whose sheets all name the one worksheet part, which holds cellsInPart cells.
-inline QByteArray xlsxSheetsSharingOnePart(int sheets, int cellsInPart)
+inline QByteArray xlsxSheetsSharingOnePart(int sheets, int cellsInPart, Reader reader = Reader::Layer)
 {
     QByteArray list;
-    for (int s = 0; s < sheets; ++s)
-        list += "<sheet name=\"S" + QByteArray::number(s + 1) + "\" sheetId=\"" + QByteArray::number(s + 1)
-            + "\" r:id=\"rId1\"/>";
+    for (int s = 0; s < sheets; ++s) {
+        const QByteArray name
+            = reader == Reader::BioPlex ? QByteArray("FI") : "S" + QByteArray::number(s + 1);
+        list += "<sheet name=\"" + name + "\" sheetId=\"" + QByteArray::number(s + 1) + "\" r:id=\"rId1\"/>";
+    }
     const QByteArray workbook
         = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
           "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
           "<sheets>"
         + list + "</sheets></workbook>";
-    return xlsxWithParts({ { QStringLiteral("xl/workbook.xml"), workbook },
-        { QStringLiteral("xl/worksheets/sheet1.xml"), worksheet(cellRows(cellsInPart)) } });
+    return xlsxWithParts({ { QStringLiteral("xl/workbook.xml"), { once(workbook) } },
+        { sheetPart(), worksheet(cellRows(cellsInPart)) } });
 }
 
 // count shared strings of length characters each, and a sheet whose one cell names the first.
-inline QByteArray xlsxSharedStrings(int count, int length)
+inline QByteArray xlsxSharedStrings(int count, int length, Reader reader = Reader::Layer)
 {
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    Runs table { once(head) };
     const QByteArray item = "<si><t>" + QByteArray(length, 'a') + "</t></si>";
-    QByteArray items;
-    items.reserve(item.size() * qint64(count));
-    for (int i = 0; i < count; ++i)
-        items += item;
-    const QByteArray table = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        + items + "</sst>";
-    return xlsxWithParts({ { QStringLiteral("xl/sharedStrings.xml"), table },
-                             { QStringLiteral("xl/worksheets/sheet1.xml"),
-                                 worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") } },
-        true);
+    if (item.size() <= 32768) {
+        table.append(repeated(item, count));
+    } else {
+        // A string longer than deflate's window is a run of its own between its tags.
+        for (int i = 0; i < count; ++i)
+            table += Runs { once("<si><t>"), { "a", length }, once("</t></si>") };
+    }
+    table.append(once("</sst>"));
+    return xlsxWithParts(
+        { { QStringLiteral("xl/sharedStrings.xml"), table },
+            { sheetPart(), worksheet({ once("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") }) } },
+        true, reader);
 }
 
 // A sheet whose data holds unknown elements nested depth deep.
-inline QByteArray xlsxNestedElements(int depth)
+inline QByteArray xlsxNestedElements(int depth, Reader reader = Reader::Layer)
 {
-    QByteArray open;
-    QByteArray close;
-    open.reserve(3 * qint64(depth));
-    close.reserve(4 * qint64(depth));
-    for (int d = 0; d < depth; ++d) {
-        open += "<x>";
-        close += "</x>";
-    }
-    return xlsxWithParts({ { QStringLiteral("xl/worksheets/sheet1.xml"),
-        worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + open + close) } });
+    return xlsxWithParts({ { sheetPart(),
+                             worksheet({ once("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"),
+                                 repeated("<x>", depth), repeated("</x>", depth) }) } },
+        false, reader);
 }
 
 // A sheet whose first row carries the given number of distinct attributes, repeated on rows times.
-inline QByteArray xlsxManyAttributes(int attributes, int rows = 1)
+inline QByteArray xlsxManyAttributes(int attributes, int rows = 1, Reader reader = Reader::Layer)
 {
     QByteArray list;
     for (int a = 0; a < attributes; ++a)
         list += " a" + QByteArray::number(a) + "=\"\"";
-    QByteArray data;
+    Runs data;
     for (int r = 0; r < rows; ++r)
-        data += "<row r=\"" + QByteArray::number(r + 1) + "\"" + list + "/>";
-    return xlsxWithParts({ { QStringLiteral("xl/worksheets/sheet1.xml"), worksheet(data) } });
+        data.append(once("<row r=\"" + QByteArray::number(r + 1) + "\"" + list + "/>"));
+    return xlsxWithParts({ { sheetPart(), worksheet(data) } }, false, reader);
 }
 
 // A sheet with the given bytes of blanks between two rows.
-inline QByteArray xlsxBlanks(qint64 bytes)
+inline QByteArray xlsxBlanks(qint64 bytes, Reader reader = Reader::Layer)
 {
-    return xlsxWithParts({ { QStringLiteral("xl/worksheets/sheet1.xml"),
-        worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray(bytes, ' ')
-            + "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>") } });
+    return xlsxWithParts({ { sheetPart(),
+                             worksheet({ once("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), { " ", bytes },
+                                 once("<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>") }) } },
+        false, reader);
 }
 
 // A sheet whose data holds empty unknown elements, the XML that costs a parser most per byte, to
 // the given bytes.
-inline QByteArray xlsxEmptyElements(qint64 bytes)
+inline QByteArray xlsxEmptyElements(qint64 bytes, Reader reader = Reader::Layer)
 {
-    QByteArray elements;
-    elements.reserve(bytes);
-    while (elements.size() + 4 <= bytes)
-        elements += "<x/>";
-    return xlsxWithParts({ { QStringLiteral("xl/worksheets/sheet1.xml"),
-        worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + elements) } });
+    return xlsxWithParts({ { sheetPart(),
+                             worksheet({ once("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"),
+                                 repeated("<x/>", bytes / 4) }) } },
+        false, reader);
 }
 
 // Legacy workbooks: BIFF8 records in the "Workbook" stream of a compound file.
@@ -213,19 +349,26 @@ inline QByteArray biffCells(int cells)
     return out;
 }
 
-// The workbook's global records with one sheet record per position.
-inline QByteArray biffGlobals(const QList<quint32>& positions)
+// The workbook's global records with one sheet record per position, the sheets named "S1", "S2",
+// ... or all by the name given.
+inline QByteArray biffGlobals(const QList<quint32>& positions, const QByteArray& name = QByteArray())
 {
     QByteArray sheets;
     for (int s = 0; s < positions.size(); ++s)
-        sheets += biffBoundsheet(positions.at(s), "S" + QByteArray::number(s + 1));
+        sheets += biffBoundsheet(positions.at(s), name.isEmpty() ? "S" + QByteArray::number(s + 1) : name);
     return biffBof(0x0005) + sheets + biffEof();
 }
 
-// The length of the global records of the given number of sheets (whose names "S1".. they hold).
-inline quint32 biffGlobalsLength(int sheets)
+// The length of the global records of the given number of sheets, named as biffGlobals names them.
+inline quint32 biffGlobalsLength(int sheets, const QByteArray& name = QByteArray())
 {
-    return quint32(biffGlobals(QList<quint32>(sheets, 0)).size());
+    return quint32(biffGlobals(QList<quint32>(sheets, 0), name).size());
+}
+
+// The sheets' name for the reader: the Bio-Plex reader reads the sheets named "FI".
+inline QByteArray sheetNameFor(Reader reader)
+{
+    return reader == Reader::BioPlex ? QByteArray("FI") : QByteArray();
 }
 
 // A compound file of 512-byte sectors holding one stream named "Workbook". The stream is padded
@@ -294,19 +437,21 @@ inline QByteArray compoundFile(QByteArray stream)
 }
 
 // A legacy workbook whose sheet records all point at one worksheet of the given cells.
-inline QByteArray xlsSheetsAtOneOffset(int sheets, int cells)
+inline QByteArray xlsSheetsAtOneOffset(int sheets, int cells, Reader reader = Reader::Layer)
 {
-    const quint32 at = biffGlobalsLength(sheets);
+    const QByteArray name = sheetNameFor(reader);
+    const quint32 at = biffGlobalsLength(sheets, name);
     return compoundFile(
-        biffGlobals(QList<quint32>(sheets, at)) + biffBof(0x0010) + biffCells(cells) + biffEof());
+        biffGlobals(QList<quint32>(sheets, at), name) + biffBof(0x0010) + biffCells(cells) + biffEof());
 }
 
 // A legacy workbook whose worksheets each begin inside the one before: the sheets' beginnings come
 // one after the other, then the given number of empty records and the sheets' ends, so that each
 // sheet's records run over those of every sheet after it.
-inline QByteArray xlsNestedSheets(int sheets, int records)
+inline QByteArray xlsNestedSheets(int sheets, int records, Reader reader = Reader::Layer)
 {
-    const quint32 globals = biffGlobalsLength(sheets);
+    const QByteArray name = sheetNameFor(reader);
+    const quint32 globals = biffGlobalsLength(sheets, name);
     const quint32 bofLength = quint32(biffBof(0x0010).size());
     QList<quint32> positions;
     QByteArray body;
@@ -320,7 +465,7 @@ inline QByteArray xlsNestedSheets(int sheets, int records)
         body += filler;
     for (int s = 0; s < sheets; ++s)
         body += biffEof();
-    return compoundFile(biffGlobals(positions) + body);
+    return compoundFile(biffGlobals(positions, name) + body);
 }
 
 } // namespace crafted

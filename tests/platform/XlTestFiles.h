@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace xltest {
 
 inline quint32 crc32(const QByteArray& data)
@@ -29,6 +31,54 @@ inline quint32 crc32(const QByteArray& data)
         crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
+
+// What appending a run of zero bytes does to a check sum's register, a linear map over GF(2) as
+// zlib's crc32_combine finds it: the map of one zero bit squared up bit by bit of the length.
+struct Crc32Shift
+{
+    quint32 matrix[32];
+
+    static quint32 times(const quint32* matrix, quint32 vector)
+    {
+        quint32 sum = 0;
+        for (int i = 0; vector != 0; vector >>= 1, ++i) {
+            if (vector & 1)
+                sum ^= matrix[i];
+        }
+        return sum;
+    }
+    static void square(quint32* result, const quint32* matrix)
+    {
+        for (int n = 0; n < 32; ++n)
+            result[n] = times(matrix, matrix[n]);
+    }
+
+    explicit Crc32Shift(qint64 bytes)
+    {
+        for (int n = 0; n < 32; ++n)
+            matrix[n] = 1u << n; // no shift
+        quint32 power[32]; // of one zero bit, then squared to 2^k bits
+        power[0] = 0xEDB88320u;
+        for (int n = 1; n < 32; ++n)
+            power[n] = 1u << (n - 1);
+        quint32 next[32];
+        for (int k = 0; k < 3; ++k) { // one zero byte
+            square(next, power);
+            std::copy(next, next + 32, power);
+        }
+        for (; bytes > 0; bytes >>= 1) {
+            if (bytes & 1) {
+                for (int n = 0; n < 32; ++n)
+                    next[n] = times(power, matrix[n]);
+                std::copy(next, next + 32, matrix);
+            }
+            square(next, power);
+            std::copy(next, next + 32, power);
+        }
+    }
+    // The check sum of bytes A followed by bytes B of the length this shift was made for.
+    quint32 combine(quint32 crcA, quint32 crcB) const { return times(matrix, crcA) ^ crcB; }
+};
 
 // A raw deflate stream: qCompress gives a length prefix and a zlib wrapper. By default fast
 // compression for large inputs (test bombs), strong for small ones.

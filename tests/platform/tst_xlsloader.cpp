@@ -27,6 +27,7 @@ private slots:
     void sheetsInPlacesOfTheirOwn();
     void readLimits_data();
     void readLimits();
+    void sheetsRead();
     void truncatedEverywhere();
 
 private:
@@ -312,6 +313,29 @@ void tst_XlsLoader::readLimits()
     const bool loaded = book.loadRaw(data, limits);
     QCOMPARE(loaded, message.isEmpty());
     QVERIFY2(book.errorMessage().contains(message), qPrintable(book.errorMessage()));
+}
+
+// A caller names the sheets it reads and the cells it takes of each; the others are passed over.
+void tst_XlsLoader::sheetsRead()
+{
+    const QByteArray data = crafted::xlsSheetsAtOneOffset(1, 300);
+    for (const qint64 cells : { qint64(0), qint64(299), qint64(300) }) {
+        XlReadLimits limits;
+        limits.sheetCells = [cells](int, const QString&) { return cells; };
+        XlWorkbook book(XlWorkbook::Kind::Xls);
+        const bool loaded = book.loadRaw(data, limits);
+        QCOMPARE(loaded, cells != 299);
+        if (loaded) {
+            QCOMPARE(book.getSheet(0)->name(), QStringLiteral("S1"));
+            QCOMPARE(book.getSheet(0)->cellCount(), cells);
+        } else {
+            QCOMPARE(book.errorMessage(),
+                QStringLiteral(
+                    "The sheet \"S1\" has too many cells: more than the 299 read of it (the next at "
+                    "row 2, column 44)"));
+            QVERIFY(book.passedLimits());
+        }
+    }
 }
 
 void tst_XlsLoader::truncatedEverywhere()

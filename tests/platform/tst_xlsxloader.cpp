@@ -22,6 +22,8 @@ private slots:
     void refused();
     void readLimits_data();
     void readLimits();
+    void sheetsRead_data();
+    void sheetsRead();
     void truncatedEverywhere();
     void failedLoadEmptiesTheBook();
 
@@ -299,16 +301,17 @@ void tst_XlsxLoader::readLimits_data()
     QTest::newRow("shared strings past the bound")
         << crafted::xlsxSharedStrings(11, 1) << strings << "too many shared strings";
 
+    // The sheet's name, Data, is text kept too.
     XlReadLimits text;
-    text.maxTextCharacters = 400;
+    text.maxTextCharacters = 404;
     QTest::newRow("text at the bound") << crafted::xlsxSharedStrings(4, 100) << text << QString();
     QTest::newRow("shared text past the bound")
-        << crafted::xlsxSharedStrings(5, 100) << text << "more than 400 characters";
+        << crafted::xlsxSharedStrings(5, 100) << text << "more than 404 characters";
     const QString inlineCell
         = QStringLiteral("<c t=\"inlineStr\"><is><t>%1</t></is></c>").arg(QString(100, u'x'));
     QTest::newRow("inline text past the bound")
         << withSheet(QStringLiteral("<row>%1</row>").arg(inlineCell.repeated(5))) << text
-        << "more than 400 characters";
+        << "more than 404 characters";
     // A shared string counts once however many cells name it.
     QTest::newRow("shared text named often") << withSheet(
         QStringLiteral("<row>%1</row>").arg(QString(QStringLiteral("<c t=\"s\"><v>0</v></c>")).repeated(50)),
@@ -326,6 +329,20 @@ void tst_XlsxLoader::readLimits_data()
                 "<sheet name=\"C\" sheetId=\"3\" r:id=\"rId9\"/>");
     }
     QTest::newRow("sheets past the bound") << xltest::buildZip(threeSheets) << sheets << "too many sheets";
+
+    // Elements of the sheets: the worksheet, its data and each row, cell and value count; an
+    // attribute past an element's third counts as one more.
+    XlReadLimits elements;
+    elements.maxSheetElements = 1000;
+    QTest::newRow("elements at the bound") << crafted::xlsxManyCells(498) << elements << QString();
+    QTest::newRow("elements past the bound")
+        << crafted::xlsxManyCells(499) << elements << "holds too many elements: more than the 1000";
+    const QString attributed = QStringLiteral("<c a=\"1\" b=\"1\" d=\"1\" e=\"1\" g=\"1\"/>");
+    QTest::newRow("attributes at the bound")
+        << withSheet(QStringLiteral("<row>%1</row>").arg(attributed.repeated(332))) << elements << QString();
+    QTest::newRow("attributes past the bound")
+        << withSheet(QStringLiteral("<row>%1</row>").arg(attributed.repeated(333))) << elements
+        << "holds too many elements";
 
     // The bound on the XML refuses a part that declares more before any of it is inflated, and
     // one whose every byte counts against it (from the parts read before).
@@ -353,6 +370,68 @@ void tst_XlsxLoader::readLimits()
         QVERIFY(!loaded);
         QVERIFY2(book.errorMessage().contains(message, Qt::CaseInsensitive), qPrintable(book.errorMessage()));
         QCOMPARE(book.sheetCount(), 0);
+    }
+}
+
+// A caller names the sheets it reads and the cells it takes of each: the others keep their place
+// and name, hold no cell and are not even inflated, so that one damaged or larger than any bound
+// costs nothing.
+void tst_XlsxLoader::sheetsRead_data()
+{
+    QTest::addColumn<QList<qint64>>("cells"); // given to each sheet
+    QTest::addColumn<QString>("message"); // empty: the workbook loads
+    QTest::addColumn<QList<qint64>>("held"); // the cells of each sheet read
+    QTest::newRow("all read") << QList<qint64> { 1000, 1000, 1000 } << "not well-formed" << QList<qint64> {};
+    QTest::newRow("the last alone") << QList<qint64> { 0, 0, 5 } << QString() << QList<qint64> { 0, 0, 5 };
+    QTest::newRow("the first and the last")
+        << QList<qint64> { 100, 0, 5 } << QString() << QList<qint64> { 100, 0, 5 };
+    QTest::newRow("the first past its share")
+        << QList<qint64> { 99, 0, 5 }
+        << "The sheet \"A\" has too many cells: more than the 99 read of it (the next at row 1, column 100)"
+        << QList<qint64> {};
+    QTest::newRow("the last past its share")
+        << QList<qint64> { 0, 0, 4 }
+        << "The sheet \"C\" has too many cells: more than the 4 read of it (the next at row 1, column 5)"
+        << QList<qint64> {};
+}
+
+void tst_XlsxLoader::sheetsRead()
+{
+    QFETCH(QList<qint64>, cells);
+    QFETCH(QString, message);
+    QFETCH(QList<qint64>, held);
+    // A of 100 cells, B of XML that is not well-formed, C of 5 cells.
+    QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(crafted::cellRowsText(100));
+    for (xltest::ZipEntry& part : parts) {
+        if (part.name == QLatin1String("xl/workbook.xml"))
+            part.data.replace("<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>",
+                "<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" "
+                "r:id=\"rId8\"/><sheet name=\"C\" sheetId=\"3\" r:id=\"rId9\"/>");
+        if (part.name == QLatin1String("xl/_rels/workbook.xml.rels"))
+            part.data.replace("</Relationships>",
+                "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/worksheet\" Target=\"worksheets/b.xml\"/><Relationship Id=\"rId9\" "
+                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"worksheets/c.xml\"/></Relationships>");
+    }
+    parts.append({ QStringLiteral("xl/worksheets/b.xml"), "<worksheet><sheetData><row>" });
+    parts.append(
+        { QStringLiteral("xl/worksheets/c.xml"), xltest::sheetXml(crafted::cellRowsText(5)).toUtf8() });
+    XlReadLimits limits;
+    limits.sheetCells = [cells](int index, const QString&) { return cells.value(index); };
+    XlWorkbook book;
+    const bool loaded = book.loadRaw(xltest::buildZip(parts), limits);
+    QVERIFY2(book.errorMessage().contains(message), qPrintable(book.errorMessage()));
+    if (!message.isEmpty()) {
+        QVERIFY(!loaded);
+        QCOMPARE(book.passedLimits(), message.contains(QLatin1String("too many cells")));
+        return;
+    }
+    QVERIFY(loaded);
+    QCOMPARE(book.sheetCount(), 3);
+    for (int index = 0; index < 3; ++index) {
+        QCOMPARE(book.getSheet(index)->name(), QString(QChar(u'A' + index)));
+        QCOMPARE(book.getSheet(index)->cellCount(), held.at(index));
     }
 }
 

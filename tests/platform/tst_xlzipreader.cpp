@@ -18,6 +18,8 @@ private slots:
     void damageShowsAtTheEnd();
     void boundOnAllEntries_data();
     void boundOnAllEntries();
+    void handDeflatedRuns_data();
+    void handDeflatedRuns();
 };
 
 namespace {
@@ -116,6 +118,38 @@ void tst_XlZipReader::boundOnAllEntries()
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(bytes.isEmpty());
     QVERIFY(reader.totalRead() <= 100000);
+}
+
+// The crafted workbooks' entries of repeated runs, deflated by hand past a few megabytes, inflate
+// to the runs with the check sum that zlib finds for them.
+void tst_XlZipReader::handDeflatedRuns_data()
+{
+    using crafted::once;
+    using crafted::repeated;
+    QTest::addColumn<crafted::Runs>("runs");
+    QTest::newRow("by zlib") << crafted::Runs { once("<a>"), repeated("<c><v>1</v></c>", 1000),
+        once("</a>") };
+    QTest::newRow("by hand") << crafted::Runs { once("<a>"), repeated("<c><v>1</v></c>", 400000), once("<b>"),
+        { QByteArray("xyz"), 5000001 }, once("</a>") };
+    QTest::newRow("by hand, a long pattern")
+        << crafted::Runs { repeated(noise(40000, 7), 3), { "a", 6000000 }, once(noise(10, 3)) };
+}
+
+void tst_XlZipReader::handDeflatedRuns()
+{
+    QFETCH(crafted::Runs, runs);
+    QByteArray expected;
+    for (const auto& [pattern, bytes] : runs)
+        expected += pattern.repeated(int(bytes / pattern.size())) + pattern.left(int(bytes % pattern.size()));
+    QCOMPARE(crafted::crc32OfRuns(runs), xltest::crc32(expected));
+    const xltest::ZipEntry entry = crafted::repeatedEntry(QStringLiteral("part.xml"), runs);
+    XlZipReader reader;
+    QString error;
+    QVERIFY(reader.open(xltest::buildZip({ entry }), &error));
+    QByteArray read;
+    QVERIFY2(reader.read(QStringLiteral("part.xml"), &read, &error), qPrintable(error));
+    QCOMPARE(read.size(), expected.size());
+    QVERIFY(read == expected);
 }
 
 QTEST_GUILESS_MAIN(tst_XlZipReader)

@@ -10,13 +10,40 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QTimeZone>
 
 namespace {
 
 // As many analytes as the program takes from any workbook (a Bio-Plex export's table).
 constexpr int maxAnalyteSheets = 1000;
-// The instructions (sheet 0) and the test information (sheet 1): a few thousand cells each.
-constexpr int cellsPerInfoSheet = 4096;
+// The test information (sheet 1): a name and a value a row, a dozen rows in the template; room for
+// notes typed beside them on thousands of rows. The instructions (sheet 0) are not read.
+constexpr int cellsOfInfoSheet = 65536;
+// An analyte sheet holds one value a well of the largest plate: a sheet of more cells has a used
+// size no plate has.
+constexpr int cellsOfAnalyteSheet = 384;
+
+// The offset from UTC of local dates and times, as a date-time in Qt::LocalTime has it. That asks
+// the C library, which reads the zone's file again each time; the system zone's transitions are
+// read once instead, and only a time within two days of a transition, where the two might settle a
+// skipped or repeated hour differently, is asked of the library.
+class LocalOffsets
+{
+public:
+    int offsetOf(QDate date, QTime time) const
+    {
+        const QDateTime asUtc(date, time, Qt::UTC);
+        if (m_zone.isValid()) {
+            const QTimeZone::OffsetData next = m_zone.nextTransition(asUtc.addDays(-2));
+            if (!next.atUtc.isValid() || next.atUtc > asUtc.addDays(2))
+                return m_zone.offsetFromUtc(asUtc);
+        }
+        return QDateTime(date, time, Qt::LocalTime).offsetFromUtc();
+    }
+
+private:
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+};
 
 // The plate size code of an analyte sheet's used range; -1 for a range no plate has.
 int plateSizeOf(const XlWorksheet& sheet)
@@ -42,17 +69,27 @@ QString GenericInputExcelReader::notTemplateText()
         "template included with this software and try again.");
 }
 
+QString GenericInputExcelReader::tooLargeText(const QString& what)
+{
+    return QStringLiteral("The workbook is larger than the template can be. %1").arg(what);
+}
+
 // What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
-// refused while it is read, before it costs more: one plate of the largest size per analyte sheet
-// and the two sheets before them.
+// refused while it is read, before it costs more: the test information and one plate of the
+// largest size per analyte sheet; the instructions are not read.
 XlReadLimits GenericInputExcelReader::importLimits()
 {
     constexpr int sheets = 2 + maxAnalyteSheets;
-    constexpr qint64 cells = qint64(maxAnalyteSheets) * 384 + 2 * cellsPerInfoSheet;
-    // The instructions and the test information, and a short text typed into some wells.
+    constexpr qint64 cells = qint64(maxAnalyteSheets) * cellsOfAnalyteSheet + cellsOfInfoSheet;
+    // The test information and the instructions share the workbook's texts with a short text
+    // typed into some wells.
     constexpr int distinctTexts = 65536;
     constexpr qint64 textCharacters = qint64(512) << 10;
-    return XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
+    XlReadLimits limits = XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
+    limits.sheetCells = [](int index, const QString&) -> qint64 {
+        return index == 0 ? 0 : index == 1 ? cellsOfInfoSheet : cellsOfAnalyteSheet;
+    };
+    return limits;
 }
 
 bool GenericInputExcelReader::load(CTest& test)
@@ -60,8 +97,11 @@ bool GenericInputExcelReader::load(CTest& test)
     m_errorText.clear();
     // The book lives on this stack frame, so it is released on every path out.
     XlWorkbook book(XlWorkbook::Kind::Xlsx);
-    if (!book.loadRaw(m_data, importLimits()))
+    if (!book.loadRaw(m_data, importLimits())) {
+        if (book.passedLimits())
+            m_errorText = tooLargeText(book.errorMessage());
         return false;
+    }
     const XlWorksheet* info = book.getSheet(1);
     if (book.sheetCount() < 3 || !info) {
         m_errorText = notTemplateText();
@@ -74,6 +114,7 @@ bool GenericInputExcelReader::load(CTest& test)
             return false;
     }
 
+    const LocalOffsets localOffsets;
     QList<MetadataField> fields;
     for (int row = info->firstRow(); row < info->lastRow(); ++row) {
         const QString name = info->readStr(row, 0);
@@ -92,8 +133,7 @@ bool GenericInputExcelReader::load(CTest& test)
                 const QDate date(year, month, day);
                 const QTime time(hour, minute, second, msec);
                 // The typed time is local; keep it with the offset that applied then.
-                const int offset = QDateTime(date, time, Qt::LocalTime).offsetFromUtc();
-                const QDateTime executedOn(date, time, Qt::OffsetFromUTC, offset);
+                const QDateTime executedOn(date, time, Qt::OffsetFromUTC, localOffsets.offsetOf(date, time));
                 test.setExecutedOn(executedOn);
                 value = executedOn.toString(Qt::TextDate);
             }

@@ -19,6 +19,8 @@ public:
     QString errorText() const { return m_errorText; }
 
     static QString notTemplateText();
+    // The text of a workbook refused for its size, with what passed the bound.
+    static QString tooLargeText(const QString& what);
     // What the reader takes of a workbook at most, handed to the spreadsheet layer.
     static XlReadLimits importLimits();
 

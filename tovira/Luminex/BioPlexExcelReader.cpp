@@ -14,18 +14,30 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QRegularExpression>
 
 #include <memory>
 
 namespace {
 
 const QString typeHeading = QStringLiteral("Type");
+const QString fiSheet = QStringLiteral("FI");
 
-// More analytes than a bead panel holds; a wider table is refused.
+// More analytes than a bead panel holds (a Bio-Plex reader tells at most 500 bead regions apart); a
+// wider table is refused.
 constexpr int maxAnalytes = 1000;
 // The wells of the largest plate: a table of more rows is refused unread.
 constexpr int maxWellRows = 384;
+// Far more header lines than an export writes (about a dozen: file, plate, protocol, acquisition
+// date, reader serial number, ...); each becomes a field of the test information.
+constexpr int maxHeaderLines = 4096;
+// The rows of a sheet "FI" besides its well table: the header lines, the first "Type" row and
+// the rows below it, the analyte row and the heading row.
+constexpr int rowsBesidesWells = 64;
+// The columns of a row of the well table: Type, Well and Description and the values of each
+// analyte (FI, FI - Bkgd, Std Dev, %CV, Obs Conc, Exp Conc: six an analyte), room for 170
+// analytes, more than a Bio-Plex 200 tells apart (100 bead regions). A legacy sheet has 256.
+constexpr int columnsOfTable = 1024;
+static_assert(columnsOfTable > XlLimits::xlsColumns);
 
 struct WellRow
 {
@@ -66,6 +78,26 @@ bool findWellTable(const XlWorksheet& sheet, WellTable* table)
     return false;
 }
 
+// The bead ID of an analyte heading: the decimal number inside its first pair of parentheses that
+// holds something, 0 when there is none or it is not a number. Found in one pass, so that a long
+// heading of many parentheses costs as much as its length.
+int beadIdOf(const QString& heading)
+{
+    qsizetype open = heading.indexOf(QLatin1Char('('));
+    while (open >= 0) {
+        const qsizetype close = heading.indexOf(QLatin1Char(')'), open + 1);
+        if (close < 0)
+            return 0;
+        if (close > open + 1) {
+            bool ok = false;
+            const int id = QStringView(heading).mid(open + 1, close - open - 1).toInt(&ok, 10);
+            return ok ? id : 0;
+        }
+        open = heading.indexOf(QLatin1Char('('), close);
+    }
+    return 0;
+}
+
 // A well name of the largest plate; the plate grows to 384 wells for a well outside 96.
 bool parseWell(const QString& name, CWellLocation* well)
 {
@@ -88,24 +120,31 @@ QString BioPlexExcelReader::refusedText()
         "is selected and that you choose the Multi Analyte Layout export option.");
 }
 
-// What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
-// refused while it is read, before it costs more: the well table of the largest plate with the
-// rows above it, each row with its analytes' values and its other columns.
-XlReadLimits BioPlexExcelReader::importLimits()
+QString BioPlexExcelReader::tooLargeText(const QString& what)
 {
-    // The header lines, the rows between the two "Type" rows, the analyte and heading rows.
-    constexpr int rowsBesidesWells = 16;
-    // Type, Well, Description and the other columns of a well row besides its values.
-    constexpr int columnsBesidesValues = 16;
-    constexpr qint64 cells = qint64(maxWellRows + rowsBesidesWells) * (maxAnalytes + columnsBesidesValues);
+    return refusedText() + QLatin1Char('\n')
+        + QStringLiteral("The workbook is larger than an export can be. %1").arg(what);
+}
+
+// What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
+// refused while it is read, before it costs more: of the sheets named "FI" alone (an export's
+// other sheets are not read), the well table of the largest plate with the rows above it.
+XlReadLimits BioPlexExcelReader::importLimits(bool isXlsx)
+{
+    const qint64 cells
+        = qint64(maxWellRows + rowsBesidesWells) * (isXlsx ? columnsOfTable : XlLimits::xlsColumns);
     // Far more sheets than an export has kinds of values (FI, background, concentrations).
     constexpr int sheets = 256;
-    // The header lines, analyte names and headings and each well's type, name and description of
-    // the largest table are under 4,000 distinct texts of under 200,000 characters; room for a few
-    // sheets of them.
+    // The texts of all sheets share one table: the header lines, analyte names and headings and
+    // each well's type, name and description of an export are under 4,000 distinct texts of under
+    // 200,000 characters on each sheet, and mostly the same texts on every sheet.
     constexpr int distinctTexts = 65536;
     constexpr qint64 textCharacters = qint64(512) << 10;
-    return XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
+    XlReadLimits limits = XlReadLimits::forContent(sheets, cells, distinctTexts, textCharacters);
+    limits.sheetCells = [cells](int, const QString& name) { return name == fiSheet ? cells : 0; };
+    // The bound is the table's grid, which holds its formatted blanks too.
+    limits.countBlankCells = true;
+    return limits;
 }
 
 int BioPlexExcelReader::groupTypeOfSampleType(const QString& type)
@@ -122,8 +161,8 @@ bool BioPlexExcelReader::load(CTest& test)
     m_errorText.clear();
     // Owned here, so it is released on every path out; the wells fill the test only once it is gone.
     auto book = std::make_unique<XlWorkbook>(m_isXlsx ? XlWorkbook::Kind::Xlsx : XlWorkbook::Kind::Xls);
-    if (!book->loadRaw(m_data, importLimits()) || book->sheetCount() == 0) {
-        m_errorText = refusedText();
+    if (!book->loadRaw(m_data, importLimits(m_isXlsx)) || book->sheetCount() == 0) {
+        m_errorText = book->passedLimits() ? tooLargeText(book->errorMessage()) : refusedText();
         return false;
     }
 
@@ -131,7 +170,7 @@ bool BioPlexExcelReader::load(CTest& test)
     WellTable table;
     for (int index = 0; index < book->sheetCount() && !sheet; ++index) {
         const XlWorksheet* candidate = book->getSheet(index);
-        if (candidate && candidate->name() == QLatin1String("FI") && findWellTable(*candidate, &table))
+        if (candidate && candidate->name() == fiSheet && findWellTable(*candidate, &table))
             sheet = candidate;
     }
     if (!sheet) {
@@ -140,7 +179,20 @@ bool BioPlexExcelReader::load(CTest& test)
     }
 
     // Everything is read and checked before the test is touched, so a refused sheet leaves it as it was.
-    static const QRegularExpression beadPattern(QStringLiteral("\\((?<bead>[^)]+)\\)"));
+    // The texts the test keeps (analyte names, header fields) are counted as the layer counts the
+    // texts it keeps, so that a text named in many cells is not copied as often.
+    const qint64 maxTextCharacters = importLimits().maxTextCharacters;
+    qint64 textCharacters = 0;
+    const auto keepText = [&](qsizetype characters) {
+        textCharacters += characters;
+        if (textCharacters <= maxTextCharacters)
+            return true;
+        m_errorText
+            = tooLargeText(QStringLiteral("The analyte names and header lines of its sheet \"FI\" hold "
+                                          "more than %1 characters.")
+                               .arg(maxTextCharacters));
+        return false;
+    };
     struct Analyte
     {
         QString name;
@@ -152,12 +204,13 @@ bool BioPlexExcelReader::load(CTest& test)
         if (name.isEmpty())
             continue;
         if (analyteColumns.size() >= maxAnalytes) {
-            m_errorText = refusedText();
+            m_errorText = tooLargeText(
+                QStringLiteral("Its sheet \"FI\" names more than %1 analytes.").arg(maxAnalytes));
             return false;
         }
-        bool ok = false;
-        const int beadId = beadPattern.match(name).captured(QStringLiteral("bead")).toInt(&ok, 10);
-        analyteColumns.append({ name, ok ? beadId : 0 });
+        if (!keepText(name.size()))
+            return false;
+        analyteColumns.append({ name, beadIdOf(name) });
     }
 
     // The columns each well row is read from, found once by their headings: every "Well" column
@@ -179,7 +232,10 @@ bool BioPlexExcelReader::load(CTest& test)
     QList<WellRow> tableRows;
     for (int row = table.headingRow + 1; row < sheet->lastRow() && !sheet->readStr(row, 0).isEmpty(); ++row) {
         if (tableRows.size() == maxWellRows) {
-            m_errorText = refusedText();
+            m_errorText
+                = tooLargeText(QStringLiteral("Its well table has more than %1 rows, the wells of the "
+                                              "largest plate.")
+                                   .arg(maxWellRows));
             return false;
         }
         WellRow wellRow;
@@ -210,16 +266,54 @@ bool BioPlexExcelReader::load(CTest& test)
         wellRows.append(std::move(tableRows[i]));
     }
 
-    QList<MetadataField> fields;
+    if (table.headerRows.size() > maxHeaderLines) {
+        m_errorText = tooLargeText(
+            QStringLiteral("Its sheet \"FI\" has more than %1 header lines.").arg(maxHeaderLines));
+        return false;
+    }
+    // A header line's field, and what it sets: worked out once for each text, which the lines that
+    // name the same text of the workbook share.
+    struct Header
+    {
+        MetadataField field;
+        QString key;
+        QString value;
+        QDateTime executedOn;
+        QString serialNumber;
+    };
+    QList<Header> distinctHeaders;
+    QHash<const QChar*, qsizetype> headerOfText;
+    QList<qsizetype> headers;
     for (const int row : std::as_const(table.headerRows)) {
-        QStringList parts = sheet->readStr(row, 0).split(QLatin1Char(':'));
-        const QString key = parts.takeFirst();
-        const QString value = parts.join(QLatin1Char(':'));
-        fields.append(MetadataField(key, value));
-        if (key == QLatin1String("Acquisition Date"))
-            test.setExecutedOn(QDateTime::fromString(value.trimmed(), QStringLiteral("d-MMM-yyyy, h:mm AP")));
-        else if (key == QLatin1String("Reader Serial Number"))
-            test.setInstrumentSerialNumber(value.trimmed());
+        const QString line = sheet->readStr(row, 0);
+        auto it = headerOfText.constFind(line.constData());
+        if (it == headerOfText.cend()) {
+            if (!keepText(line.size()))
+                return false;
+            Header header;
+            const qsizetype colon = line.indexOf(QLatin1Char(':'));
+            header.key = colon < 0 ? line : line.left(colon);
+            header.value = colon < 0 ? QString() : line.mid(colon + 1);
+            header.field = MetadataField(header.key, header.value);
+            if (header.key == QLatin1String("Acquisition Date"))
+                header.executedOn
+                    = QDateTime::fromString(header.value.trimmed(), QStringLiteral("d-MMM-yyyy, h:mm AP"));
+            else if (header.key == QLatin1String("Reader Serial Number"))
+                header.serialNumber = header.value.trimmed();
+            distinctHeaders.append(header);
+            it = headerOfText.insert(line.constData(), distinctHeaders.size() - 1);
+        }
+        headers.append(it.value());
+    }
+    QList<MetadataField> fields;
+    fields.reserve(headers.size());
+    for (const qsizetype index : std::as_const(headers)) {
+        const Header& header = distinctHeaders.at(index);
+        fields.append(header.field);
+        if (header.key == QLatin1String("Acquisition Date"))
+            test.setExecutedOn(header.executedOn);
+        else if (header.key == QLatin1String("Reader Serial Number"))
+            test.setInstrumentSerialNumber(header.serialNumber);
     }
     sheet = nullptr;
     book.reset();

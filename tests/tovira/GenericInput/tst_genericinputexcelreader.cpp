@@ -7,6 +7,7 @@
 #include "GenericInputFactory.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
+#include "XlZipReader.h"
 
 #include <QTest>
 
@@ -28,7 +29,9 @@ double valueAt(int sheet, int row, int column)
 // Excel serial number of 21 Nov 2019, 10:30 in the 1900 system.
 constexpr double executedOnSerial = 43790.4375;
 
-QByteArray templateWorkbook(const QList<AnalyteSheet>& sheets, bool withInfo = true)
+// The template filled in: the instructions, the test information (with notes on the given rows
+// below its entries) and one sheet an analyte.
+QByteArray templateWorkbook(const QList<AnalyteSheet>& sheets, bool withInfo = true, int noteRows = 0)
 {
     XlWorkbook book;
     book.addSheet("Instructions")->writeStr(0, 0, "Type your values into the analyte sheets.");
@@ -46,6 +49,10 @@ QByteArray templateWorkbook(const QList<AnalyteSheet>& sheets, bool withInfo = t
         info->writeStr(5, 0, "Comment");
         info->writeNum(6, 0, 5);
         info->writeStr(6, 1, "number as name");
+        for (int row = 7; row < 7 + noteRows; ++row) {
+            info->writeStr(row, 0, QStringLiteral("Note %1").arg(row - 6));
+            info->writeStr(row, 1, QStringLiteral("checked"));
+        }
     }
     for (int s = 0; s < sheets.size(); ++s) {
         XlWorksheet* sheet = book.addSheet(sheets.at(s).name);
@@ -84,6 +91,9 @@ private slots:
     void factory();
     void craftedWorkbooksRefused_data();
     void craftedWorkbooksRefused();
+    void instructionsNotRead();
+    void executedOnOffsets_data();
+    void executedOnOffsets();
     void mostAnalytesOpen_data();
     void mostAnalytesOpen();
 };
@@ -235,56 +245,167 @@ void tst_GenericInputExcelReader::factory()
     QVERIFY(!factory.isCancelled());
 }
 
-// Workbooks made to cost far more than their size are refused as the layer reads them, with no
-// text of the reader's own (the window shows its general one), and leave the test as it was.
+// Workbooks made to cost far more than their size are refused as the layer reads them, with the
+// layer's reason for one refused for its size and no text of the reader's own for one refused as
+// damaged (the window shows its general one), and leave the test as it was. Their crafted sheet
+// stands where an analyte's does.
 void tst_GenericInputExcelReader::craftedWorkbooksRefused_data()
 {
+    using crafted::Reader;
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason"); // the layer's, with the reader's limits
-    // More cells than 1000 analyte sheets of 384 wells hold.
-    QTest::newRow("cells of 1100 analytes") << crafted::xlsxManyCells(1100 * 384) << "too many cells";
-    QTest::newRow("ten million cells") << crafted::xlsxManyCells(10000000) << "too large";
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("cells past a plate") << crafted::xlsxManyCells(385, Reader::GenericInput)
+                                        << "The sheet \"Analyte\" has too many cells: more than the 384 read "
+                                           "of it (the next at row 1, column 385)"
+                                        << true;
+    QTest::newRow("ten million cells")
+        << crafted::xlsxManyCells(10000000, Reader::GenericInput) << "too large" << true;
     QTest::newRow("sheets naming one part")
-        << crafted::xlsxSheetsSharingOnePart(1000, 384) << "more than one sheet";
+        << crafted::xlsxSheetsSharingOnePart(1000, 384) << "more than one sheet" << false;
     QTest::newRow("sheets past the analytes")
-        << crafted::xlsxSheetsSharingOnePart(1003, 384) << "too many sheets";
-    QTest::newRow("a million shared strings")
-        << crafted::xlsxSharedStrings(1000000, 1) << "too many shared strings";
-    QTest::newRow("long shared strings") << crafted::xlsxSharedStrings(20, 32767) << "characters of text";
-    QTest::newRow("nesting") << crafted::xlsxNestedElements(1000000) << "nested deeper";
-    QTest::newRow("attributes") << crafted::xlsxManyAttributes(4000, 100) << "attributes";
-    QTest::newRow("blanks") << crafted::xlsxBlanks(qint64(160) << 20) << "too large";
+        << crafted::xlsxSheetsSharingOnePart(1003, 384) << "too many sheets: more than 1002" << true;
+    QTest::newRow("a million shared strings") << crafted::xlsxSharedStrings(1000000, 1, Reader::GenericInput)
+                                              << "too many shared strings: more than 65536" << true;
+    QTest::newRow("long shared strings") << crafted::xlsxSharedStrings(20, 32767, Reader::GenericInput)
+                                         << "more than 524288 characters of text" << true;
+    QTest::newRow("nesting") << crafted::xlsxNestedElements(1000000, Reader::GenericInput) << "nested deeper"
+                             << false;
+    QTest::newRow("attributes") << crafted::xlsxManyAttributes(4000, 100, Reader::GenericInput)
+                                << "attributes" << false;
+    QTest::newRow("blanks") << crafted::xlsxBlanks(qint64(160) << 20, Reader::GenericInput) << "too large"
+                            << true;
 }
 
 void tst_GenericInputExcelReader::craftedWorkbooksRefused()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
+    QFETCH(bool, tooLarge);
     QVERIFY(bytes.size() < (1 << 20));
     XlWorkbook book;
     QVERIFY(!book.loadRaw(bytes, GenericInputExcelReader::importLimits()));
     QVERIFY2(book.errorMessage().contains(reason), qPrintable(book.errorMessage()));
+    QCOMPARE(book.passedLimits(), tooLarge);
 
     auto test = newTest();
     test->setExecutedBy(QStringLiteral("kept"));
     GenericInputExcelReader reader(bytes);
     QVERIFY(!reader.load(*test));
-    QVERIFY(reader.errorText().isEmpty());
+    QCOMPARE(reader.errorText(),
+        tooLarge ? GenericInputExcelReader::tooLargeText(book.errorMessage()) : QString());
     QCOMPARE(test->plates()->count(), 0);
     QCOMPARE(test->analytes()->count(), 0);
     QVERIFY(test->metadata().isEmpty());
     QCOMPARE(test->executedBy(), QStringLiteral("kept"));
 }
 
-// The most analyte sheets the reader takes open; one more is refused as the workbook is read.
+// The instructions are not read: a template whose first sheet would be refused opens.
+void tst_GenericInputExcelReader::instructionsNotRead()
+{
+    XlZipReader zip;
+    QString error;
+    QVERIFY(zip.open(templateWorkbook({ { "IL-6", 8, 12 } }), &error));
+    QList<xltest::ZipEntry> parts;
+    for (const QString& name : zip.names()) {
+        QByteArray data;
+        QVERIFY(zip.read(name, &data, &error));
+        parts.append({ name, data });
+    }
+    XlWorkbook book;
+    QVERIFY(book.loadRaw(xltest::buildZip(parts)));
+    QCOMPARE(book.getSheet(0)->name(), QStringLiteral("Instructions"));
+    bool replaced = false;
+    for (xltest::ZipEntry& part : parts) {
+        if (part.name == QLatin1String("xl/worksheets/sheet1.xml")) {
+            part = crafted::repeatedEntry(part.name, crafted::worksheet(crafted::cellRows(10000000)));
+            replaced = true;
+        }
+    }
+    QVERIFY(replaced);
+    auto test = newTest();
+    GenericInputExcelReader reader(xltest::buildZip(parts));
+    QVERIFY2(reader.load(*test), qPrintable(reader.errorText()));
+    QCOMPARE(test->analytes()->count(), 1);
+    QCOMPARE(test->plates()->at(0)->well(CWellLocation(7, 11)).response(test->analytes()->idAt(0)),
+        valueAt(0, 7, 11));
+}
+
+// Each time given is kept with the offset from UTC that local time had then, under zones with
+// summer time: in winter, in summer, in the hour skipped in spring and the hour repeated in autumn,
+// and on the days next to them.
+void tst_GenericInputExcelReader::executedOnOffsets_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    for (const char* zone : { "Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "UTC" })
+        QTest::newRow(zone) << QByteArray(zone);
+}
+
+void tst_GenericInputExcelReader::executedOnOffsets()
+{
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", zone);
+    // Times every 30 minutes over the days of both transitions of 2020 in Europe, the United States
+    // and Lord Howe Island, and some days far from them.
+    QList<QDateTime> times;
+    for (const QDate day : { QDate(2020, 3, 7), QDate(2020, 3, 28), QDate(2020, 4, 4), QDate(2020, 10, 3),
+             QDate(2020, 10, 24), QDate(2020, 10, 31), QDate(2020, 1, 15), QDate(2020, 7, 15) }) {
+        for (int step = 0; step < 2 * 48; ++step)
+            times.append(QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(step * 1800));
+    }
+    XlWorkbook book;
+    book.addSheet("Instructions");
+    XlWorksheet* info = book.addSheet("Test Info");
+    for (int row = 0; row < times.size(); ++row) {
+        info->writeStr(row, 0, "Executed On");
+        // Serial days count from 30 Dec 1899.
+        const double serial = QDate(1899, 12, 30).daysTo(times.at(row).date())
+            + times.at(row).time().msecsSinceStartOfDay() / 86400000.0;
+        info->writeNum(row, 1, serial);
+    }
+    XlWorksheet* sheet = book.addSheet("IL-6");
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 12; ++column)
+            sheet->writeNum(row, column, 1.0);
+    }
+    QTemporaryDir dir;
+    QVERIFY(book.save(dir.filePath("t.xlsx")));
+    QFile file(dir.filePath("t.xlsx"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    auto test = newTest();
+    GenericInputExcelReader reader(file.readAll());
+    const bool loaded = reader.load(*test);
+    QStringList expected;
+    for (const QDateTime& time : std::as_const(times)) {
+        const int offset = QDateTime(time.date(), time.time(), Qt::LocalTime).offsetFromUtc();
+        expected.append(
+            QDateTime(time.date(), time.time(), Qt::OffsetFromUTC, offset).toString(Qt::TextDate));
+    }
+    if (before.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    QVERIFY(loaded);
+    const QList<MetadataField> fields = test->metadata();
+    QCOMPARE(fields.size(), times.size());
+    QStringList values;
+    for (const MetadataField& field : fields)
+        values.append(field.values());
+    QCOMPARE(values, expected);
+}
+
+// The most analyte sheets the reader takes open, with test information of many rows; one more
+// sheet is refused as the workbook is read.
 void tst_GenericInputExcelReader::mostAnalytesOpen_data()
 {
     QTest::addColumn<int>("analytes");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("noteRows");
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("1000 analytes, 384 wells") << 1000 << 16 << 24 << true;
-    QTest::newRow("1001 analytes, 96 wells") << 1001 << 8 << 12 << false;
+    QTest::newRow("1000 analytes, 384 wells, 32000 rows of information") << 1000 << 16 << 24 << 32000 << true;
+    QTest::newRow("1001 analytes, 96 wells") << 1001 << 8 << 12 << 0 << false;
 }
 
 void tst_GenericInputExcelReader::mostAnalytesOpen()
@@ -292,21 +413,26 @@ void tst_GenericInputExcelReader::mostAnalytesOpen()
     QFETCH(int, analytes);
     QFETCH(int, rows);
     QFETCH(int, columns);
+    QFETCH(int, noteRows);
     QFETCH(bool, loaded);
     QList<AnalyteSheet> sheets;
     for (int a = 0; a < analytes; ++a)
         sheets.append({ QStringLiteral("A%1").arg(a + 1), rows, columns });
-    const QByteArray bytes = templateWorkbook(sheets);
+    const QByteArray bytes = templateWorkbook(sheets, true, noteRows);
     QVERIFY(!bytes.isEmpty());
     auto test = newTest();
     GenericInputExcelReader reader(bytes);
     QCOMPARE(reader.load(*test), loaded);
-    QVERIFY(reader.errorText().isEmpty());
     if (!loaded) {
+        QCOMPARE(reader.errorText(),
+            GenericInputExcelReader::tooLargeText(
+                QStringLiteral("The workbook has too many sheets: more than 1002")));
         QCOMPARE(test->analytes()->count(), 0);
         return;
     }
+    QVERIFY(reader.errorText().isEmpty());
     QCOMPARE(test->analytes()->count(), analytes);
+    QCOMPARE(test->metadata().size(), 5 + noteRows);
     const CPlateData* plate = test->plates()->at(0);
     QCOMPARE(plate->plateSize(), int(CPlateData::Plate384));
     for (const auto& [s, row, column] :

@@ -1,5 +1,6 @@
 #include "../../platform/CraftedWorkbooks.h"
 #include "BioPlexExcelReader.h"
+#include "BioPlexExportBuilder.h"
 #include "CAnalytes.h"
 #include "CExperiments.h"
 #include "CPlates.h"
@@ -117,7 +118,12 @@ private slots:
     void repeatedHeadings();
     void craftedWorkbooksRefused_data();
     void craftedWorkbooksRefused();
+    void otherSheetsNotRead();
     void largestExportOpens();
+    void realExportsOpen_data();
+    void realExportsOpen();
+    void sharedTexts_data();
+    void sharedTexts();
 };
 
 void tst_BioPlexExcelReader::groupType_data()
@@ -258,10 +264,6 @@ void tst_BioPlexExcelReader::refused_data()
     QTest::newRow("well A25") << exportXlsx([](XlWorksheet* s) { s->writeStr(10, 1, "A25"); }) << true;
     QTest::newRow("well A0") << exportXlsx([](XlWorksheet* s) { s->writeStr(10, 1, "A0"); }) << true;
     QTest::newRow("well as a number") << exportXlsx([](XlWorksheet* s) { s->writeNum(10, 1, 7); }) << true;
-    QTest::newRow("too many analytes") << exportXlsx([](XlWorksheet* s) {
-        for (int column = 10; column < 1100; ++column)
-            s->writeStr(6, column, QStringLiteral("A%1").arg(column));
-    }) << true;
 }
 
 void tst_BioPlexExcelReader::refused()
@@ -377,7 +379,9 @@ void tst_BioPlexExcelReader::tableLongerThanAPlate()
         QCOMPARE(
             test->plates()->at(0)->well(CWellLocation("P24")).response(test->analytes()->idAt(0)), 383.0);
     } else {
-        QCOMPARE(reader.errorText(), BioPlexExcelReader::refusedText());
+        QCOMPARE(reader.errorText(),
+            BioPlexExcelReader::tooLargeText(
+                QStringLiteral("Its well table has more than 384 rows, the wells of the largest plate.")));
         QCOMPARE(test->plates()->count(), 0);
         QCOMPARE(test->analytes()->count(), 0);
     }
@@ -414,35 +418,54 @@ void tst_BioPlexExcelReader::repeatedHeadings()
 }
 
 // Workbooks made to cost far more than their size are refused as the layer reads them, with the
-// reader's text, and leave the test as it was.
+// reader's text (and, for a workbook refused for its size, the line that says so and what passed
+// the bound), and leave the test as it was. Their crafted sheets are named "FI", so that the reader
+// reads them.
 void tst_BioPlexExcelReader::craftedWorkbooksRefused_data()
 {
+    using crafted::Reader;
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("xlsx");
     QTest::addColumn<QString>("reason"); // the layer's, with the reader's limits
-    // More cells than a well table of 384 rows and 1000 analytes with its headings holds.
-    QTest::newRow("cells of two largest tables")
-        << crafted::xlsxManyCells(2 * 384 * 1016) << true << "too many cells";
-    QTest::newRow("ten million cells") << crafted::xlsxManyCells(10000000) << true << "too large";
-    QTest::newRow("sheets naming one part")
-        << crafted::xlsxSheetsSharingOnePart(128, 100000) << true << "more than one sheet";
+    QTest::addColumn<bool>("tooLarge");
+    // More cells than the largest well table with the rows above it.
+    QTest::newRow("cells past the largest table")
+        << crafted::xlsxManyCells((384 + 64) * 1024 + 1, Reader::BioPlex) << true
+        << "The sheet \"FI\" has too many cells: more than the 458752 read of it" << true;
+    QTest::newRow("ten million cells")
+        << crafted::xlsxManyCells(10000000, Reader::BioPlex) << true << "too large" << true;
+    QTest::newRow("sheets naming one part") << crafted::xlsxSheetsSharingOnePart(128, 100000, Reader::BioPlex)
+                                            << true << "more than one sheet" << false;
     QTest::newRow("1024 sheets naming one part")
-        << crafted::xlsxSheetsSharingOnePart(1024, 100000) << true << "too many sheets";
-    QTest::newRow("a million shared strings")
-        << crafted::xlsxSharedStrings(1000000, 1) << true << "too many shared strings";
-    QTest::newRow("long shared strings")
-        << crafted::xlsxSharedStrings(20, 32767) << true << "characters of text";
+        << crafted::xlsxSheetsSharingOnePart(1024, 100000, Reader::BioPlex) << true
+        << "too many sheets: more than 256" << true;
+    QTest::newRow("a million shared strings") << crafted::xlsxSharedStrings(1000000, 1, Reader::BioPlex)
+                                              << true << "too many shared strings: more than 65536" << true;
+    QTest::newRow("long shared strings") << crafted::xlsxSharedStrings(20, 32767, Reader::BioPlex) << true
+                                         << "more than 524288 characters of text" << true;
     QTest::newRow("many long shared strings")
-        << crafted::xlsxSharedStrings(1000, 32767) << true << "too large";
-    QTest::newRow("nesting") << crafted::xlsxNestedElements(1000000) << true << "nested deeper";
-    QTest::newRow("attributes") << crafted::xlsxManyAttributes(4000, 100) << true << "attributes";
-    QTest::newRow("blanks") << crafted::xlsxBlanks(qint64(160) << 20) << true << "too large";
-    QTest::newRow("legacy sheets at one place")
-        << crafted::xlsSheetsAtOneOffset(128, 50000) << false << "begin at one place";
-    QTest::newRow("legacy sheets inside each other")
-        << crafted::xlsNestedSheets(128, 200000) << false << "runs into the sheet after it";
+        << crafted::xlsxSharedStrings(1000, 32767, Reader::BioPlex) << true << "too large" << true;
+    QTest::newRow("nesting") << crafted::xlsxNestedElements(1000000, Reader::BioPlex) << true
+                             << "nested deeper" << false;
+    QTest::newRow("attributes") << crafted::xlsxManyAttributes(4000, 100, Reader::BioPlex) << true
+                                << "attributes" << false;
+    QTest::newRow("blanks") << crafted::xlsxBlanks(qint64(160) << 20, Reader::BioPlex) << true << "too large"
+                            << true;
+    QTest::newRow("empty elements") << crafted::xlsxEmptyElements(qint64(16) << 20, Reader::BioPlex) << true
+                                    << "holds too many elements" << true;
+    QTest::newRow("formatted blanks past the table")
+        << crafted::xlsxCellsOfKind((384 + 64) * 1024 + 1, "<c s=\"0\"/>", Reader::BioPlex) << true
+        << "The sheet \"FI\" has too many cells: more than the 458752 read of it" << true;
+    QTest::newRow("legacy sheets at one place") << crafted::xlsSheetsAtOneOffset(128, 50000, Reader::BioPlex)
+                                                << false << "begin at one place" << false;
+    QTest::newRow("legacy sheets inside each other") << crafted::xlsNestedSheets(128, 200000, Reader::BioPlex)
+                                                     << false << "runs into the sheet after it" << false;
     QTest::newRow("1024 legacy sheets at one place")
-        << crafted::xlsSheetsAtOneOffset(1024, 50000) << false << "too many sheets";
+        << crafted::xlsSheetsAtOneOffset(1024, 50000, Reader::BioPlex) << false << "too many sheets" << true;
+    // A legacy sheet holds 256 columns.
+    QTest::newRow("legacy cells past the largest table")
+        << crafted::xlsSheetsAtOneOffset(1, (384 + 64) * 256 + 1, Reader::BioPlex) << false
+        << "The sheet \"FI\" has too many cells: more than the 114688 read of it" << true;
 }
 
 void tst_BioPlexExcelReader::craftedWorkbooksRefused()
@@ -450,20 +473,50 @@ void tst_BioPlexExcelReader::craftedWorkbooksRefused()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, xlsx);
     QFETCH(QString, reason);
+    QFETCH(bool, tooLarge);
     QVERIFY(bytes.size() < (1 << 20));
     XlWorkbook book(xlsx ? XlWorkbook::Kind::Xlsx : XlWorkbook::Kind::Xls);
-    QVERIFY(!book.loadRaw(bytes, BioPlexExcelReader::importLimits()));
+    QVERIFY(!book.loadRaw(bytes, BioPlexExcelReader::importLimits(xlsx)));
     QVERIFY2(book.errorMessage().contains(reason), qPrintable(book.errorMessage()));
+    QCOMPARE(book.passedLimits(), tooLarge);
 
     auto test = newTest();
     test->setInstrumentSerialNumber(QStringLiteral("kept"));
     BioPlexExcelReader reader(bytes, xlsx);
     QVERIFY(!reader.load(*test));
-    QCOMPARE(reader.errorText(), BioPlexExcelReader::refusedText());
+    QCOMPARE(reader.errorText(),
+        tooLarge ? BioPlexExcelReader::tooLargeText(book.errorMessage()) : BioPlexExcelReader::refusedText());
+    if (tooLarge) {
+        const QStringList lines = reader.errorText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), BioPlexExcelReader::refusedText());
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("The workbook is larger than an export can be.")));
+    }
     QCOMPARE(test->plates()->count(), 0);
     QCOMPARE(test->analytes()->count(), 0);
     QVERIFY(test->metadata().isEmpty());
     QCOMPARE(test->instrumentSerialNumber(), QStringLiteral("kept"));
+}
+
+// Sheets of other names are not read: however large, they cost nothing and pass no bound.
+void tst_BioPlexExcelReader::otherSheetsNotRead()
+{
+    for (const QByteArray& bytes : { crafted::xlsxManyCells(10000000), crafted::xlsxBlanks(qint64(160) << 20),
+             crafted::xlsxNestedElements(1000000) }) {
+        XlWorkbook book;
+        QVERIFY2(book.loadRaw(bytes, BioPlexExcelReader::importLimits()), qPrintable(book.errorMessage()));
+        QCOMPARE(book.sheetCount(), 1);
+        QCOMPARE(book.getSheet(0)->name(), QStringLiteral("Data"));
+        QCOMPARE(book.getSheet(0)->cellCount(), 0);
+        auto test = newTest();
+        BioPlexExcelReader reader(bytes, true);
+        QVERIFY(!reader.load(*test));
+        QCOMPARE(reader.errorText(), BioPlexExcelReader::refusedText());
+    }
+    XlWorkbook legacy(XlWorkbook::Kind::Xls);
+    QVERIFY(
+        legacy.loadRaw(crafted::xlsSheetsAtOneOffset(1, 160000), BioPlexExcelReader::importLimits(false)));
+    QCOMPARE(legacy.getSheet(0)->cellCount(), 0);
 }
 
 // The widest export the reader takes: 1000 analytes over the 384 wells of a plate, with the header
@@ -506,6 +559,111 @@ void tst_BioPlexExcelReader::largestExportOpens()
     for (const auto& [well, w, a] : QList<std::tuple<QString, int, int>> {
              { "A1", 0, 0 }, { "P24", 383, 999 }, { "H13", 7 * 24 + 12, 500 } })
         QCOMPARE(plate->well(CWellLocation(well)).response(test->analytes()->idAt(a)), 0.5 * w + 1000.0 * a);
+}
+
+// Exports as Bio-Plex Manager writes them, at the sizes a run reaches: 384 wells of 100 analytes
+// with six columns each on three sheets; the reader reads "FI" alone, wherever it stands.
+void tst_BioPlexExcelReader::realExportsOpen_data()
+{
+    QTest::addColumn<int>("analytes");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<bool>("xlsx");
+    QTest::newRow("384 wells x 100 analytes x 6 columns, 3 sheets")
+        << 100 << QStringList { "FI", "FI - Bkgd", "Conc" } << true;
+    QTest::newRow("384 wells x 100 analytes x 6 columns, FI last")
+        << 100 << QStringList { "Summary", "FI - Bkgd", "FI" } << true;
+    // A legacy sheet's 256 columns hold 42 analytes of six columns.
+    QTest::newRow("legacy, 384 wells x 42 analytes x 6 columns, 3 sheets")
+        << 42 << QStringList { "FI", "FI - Bkgd", "Conc" } << false;
+}
+
+void tst_BioPlexExcelReader::realExportsOpen()
+{
+    QFETCH(int, analytes);
+    QFETCH(QStringList, sheets);
+    QFETCH(bool, xlsx);
+    using namespace bioplexexport;
+    auto test = newTest();
+    BioPlexExcelReader reader(
+        xlsx ? exportXlsx(384, analytes, sheets) : exportXls(384, analytes, sheets), xlsx);
+    QVERIFY2(reader.load(*test), qPrintable(reader.errorText()));
+    QCOMPARE(test->analytes()->count(), analytes);
+    const int fi = int(sheets.indexOf(QStringLiteral("FI")));
+    for (const int a : { 0, analytes / 2, analytes - 1 }) {
+        const CAnalyteData* analyte = test->analytes()->byId(test->analytes()->idAt(a));
+        QCOMPARE(analyte->name(), analyteName(a));
+        QCOMPARE(analyte->beadId(), a + 12);
+    }
+    const CPlateData* plate = test->plates()->at(0);
+    QCOMPARE(plate->plateSize(), int(CPlateData::Plate384));
+    for (const int w : { 0, 17, 200, 383 }) {
+        const CWellData well = plate->well(CWellLocation(wellName(w)));
+        QCOMPARE(well.runStatus(), 1);
+        for (const int a : { 0, analytes - 1 }) {
+            const int id = test->analytes()->idAt(a);
+            QCOMPARE(well.response(id), value(fi, w, a, 0));
+            QCOMPARE(well.rawSignalValues(id).value("MFI"), value(fi, w, a, 0));
+        }
+    }
+    // S1..S8 and B are standards, C1 and C2 controls, the rest unknowns; replicate groups follow
+    // the type texts in order of first appearance.
+    QCOMPARE(plate->well(CWellLocation("A1")).group().type(), int(CGroupData::Standard));
+    QCOMPARE(plate->well(CWellLocation(wellName(16))).group().type(), int(CGroupData::Standard));
+    QCOMPARE(plate->well(CWellLocation(wellName(18))).group().type(), int(CGroupData::Control));
+    QCOMPARE(plate->well(CWellLocation(wellName(22))).group().type(), int(CGroupData::Unknown));
+    QCOMPARE(plate->well(CWellLocation(wellName(23))).replicateGroup(), 12);
+    QCOMPARE(test->metadata().size(), bioplexexport::headerLines().size());
+    QCOMPARE(test->instrumentSerialNumber(), QStringLiteral("LX12345678"));
+    QCOMPARE(test->executedOn(), QDateTime(QDate(2019, 11, 21), QTime(10, 35)));
+}
+
+// Texts that many cells name: the workbook stores them once, and the reader keeps them once, or
+// refuses them when the copies it would keep are more than an export holds.
+void tst_BioPlexExcelReader::sharedTexts_data()
+{
+    QTest::addColumn<int>("headerLines");
+    QTest::addColumn<int>("analytes");
+    QTest::addColumn<QString>("refusal"); // empty: the export opens
+    QTest::newRow("4096 header lines of one text") << 4096 << 1 << QString();
+    QTest::newRow("100000 header lines of one text")
+        << 100000 << 1 << QStringLiteral("Its sheet \"FI\" has more than 4096 header lines.");
+    QTest::newRow("15 analytes of one text") << 1 << 15 << QString();
+    QTest::newRow("1000 analytes of one text")
+        << 1 << 1000
+        << QStringLiteral(
+               "The analyte names and header lines of its sheet \"FI\" hold more than 524288 characters.");
+}
+
+void tst_BioPlexExcelReader::sharedTexts()
+{
+    QFETCH(int, headerLines);
+    QFETCH(int, analytes);
+    QFETCH(QString, refusal);
+    constexpr int length = 32767;
+    const QByteArray bytes = bioplexexport::sharedTextExport(headerLines, analytes, length);
+    QVERIFY(bytes.size() < 100000);
+    auto test = newTest();
+    BioPlexExcelReader reader(bytes, true);
+    const bool loaded = reader.load(*test);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!loaded);
+        QCOMPARE(reader.errorText(), BioPlexExcelReader::tooLargeText(refusal));
+        QCOMPARE(test->analytes()->count(), 0);
+        QVERIFY(test->metadata().isEmpty());
+        return;
+    }
+    QVERIFY2(loaded, qPrintable(reader.errorText()));
+    QCOMPARE(test->analytes()->count(), analytes);
+    const QString value = QString(length - 4, u'a');
+    const QList<MetadataField> fields = test->metadata();
+    QCOMPARE(fields.size(), headerLines);
+    QCOMPARE(fields.constFirst().name(), QStringLiteral("Key"));
+    QCOMPARE(fields.constLast().values(), QStringList { value });
+    // The fields share the one text.
+    QCOMPARE(fields.constFirst().values().constFirst().constData(),
+        fields.constLast().values().constFirst().constData());
+    QCOMPARE(
+        test->plates()->at(0)->well(CWellLocation("A1")).response(test->analytes()->idAt(analytes - 1)), 7.0);
 }
 
 QTEST_MAIN(tst_BioPlexExcelReader)
