@@ -138,6 +138,15 @@ QList<Shape> shapes()
             [](int plates) {
                 return qCompress(InstrumentFiles::runDocument({ plates, 2, false, true }));
             }),
+        instrumentShape("ozr_long_audit_after/characters", "ozr", { 5000, 1000000 },
+            [](int characters) {
+                return qCompress(InstrumentFiles::runDocument({ 1, 2, false, false, 3, characters }));
+            }),
+        instrumentShape("ozr_description_given/times", "ozr", { 2, 10000 },
+            [](int times) {
+                return qCompress(InstrumentFiles::runDocument(
+                    { 1, 2, false, false, 0, 0, QStringList(times, QStringLiteral("a description")) }));
+            }),
         // Instrument results crafted for the bounds that follow what a document holds.
         instrumentShape("ozr_copied_fullest_plates/plates", "ozr", { 10, 40 },
             CraftedInstrumentFiles::copiedFullestPlates),

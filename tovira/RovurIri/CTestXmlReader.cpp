@@ -30,6 +30,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -49,8 +50,26 @@ class MarkupScanner
 public:
     bool scan(const char* data, qsizetype size)
     {
-        for (qsizetype i = 0; i < size && m_refusal.isEmpty(); ++i)
-            step(data[i]);
+        qsizetype i = 0;
+        while (i < size && m_refusal.isEmpty()) {
+            if (m_state != Text) {
+                step(data[i++]);
+                continue;
+            }
+            // Text runs to the next '<' whatever it holds.
+            const auto* lt = static_cast<const char*>(memchr(data + i, '<', size_t(size - i)));
+            const qsizetype text = lt ? lt - (data + i) : size - i;
+            if (text == 0) {
+                step(data[i++]);
+                continue;
+            }
+            m_runBytes += text;
+            if (m_runBytes > maxRunBytes)
+                refuseRun();
+            m_beforePrevious = text > 1 ? data[i + text - 2] : m_previous;
+            m_previous = data[i + text - 1];
+            i += text;
+        }
         return m_refusal.isEmpty();
     }
     QString refusal() const { return m_refusal; }
@@ -142,8 +161,12 @@ private:
     void run()
     {
         if (++m_runBytes > maxRunBytes)
-            m_refusal = QStringLiteral("a text, comment or instruction in it holds more than %1 bytes")
-                            .arg(maxRunBytes);
+            refuseRun();
+    }
+    void refuseRun()
+    {
+        m_refusal = QStringLiteral("a text, comment or instruction in it holds more than %1 bytes")
+                        .arg(maxRunBytes);
     }
 
     State m_state = Text;
@@ -458,6 +481,8 @@ private:
     void keep(Kept& slot, qint64 earned, qint64 chars = 0);
     ValueText valueText(Kept& slot);
     QString keptText(Kept& slot);
+    // A name held once for all that give it (shareName), which counts it when first held.
+    QString nameText(Kept& slot);
     bool counted(int* count, int limit, const QString& what);
 
     bool parseTest();
@@ -538,6 +563,7 @@ private:
     int m_auditEntries = 0;
     int m_sampleGroupPairs = 0;
     Kept m_testInfo;
+    Kept m_sharedNames;
     std::unique_ptr<Plate> m_plate;
     QList<PendingCurve> m_pendingCurves;
     QHash<int, CCurveFitMap> m_fitMaps;
@@ -727,6 +753,14 @@ ValueText DocumentParser::valueText(Kept& slot)
     ValueText value;
     if (!collectText([&value](QStringView piece) { value.append(piece.data(), piece.size()); }))
         value.clear();
+    keep(slot, line + DocumentLayout::number);
+    return value;
+}
+
+QString DocumentParser::nameText(Kept& slot)
+{
+    const qint64 line = lineHere();
+    const QString value = text();
     keep(slot, line + DocumentLayout::number);
     return value;
 }
@@ -977,7 +1011,7 @@ QStringList DocumentParser::parseNameList(Kept& list)
         const QString name = text();
         if (!ok())
             break;
-        keep(list, list.earned + line + DocumentLayout::number, list.chars + name.size());
+        keep(list, list.earned + line + DocumentLayout::number, list.chars);
         names.append(shareName(name));
     }
     return names;
@@ -1003,8 +1037,11 @@ bool DocumentParser::offerSampleGroups(int pending, const QStringList& names)
 QString DocumentParser::shareName(const QString& name)
 {
     auto it = m_names.constFind(name);
-    if (it == m_names.cend())
+    if (it == m_names.cend()) {
         it = m_names.insert(name);
+        // A name is held once however many curves or wells give it.
+        keep(m_sharedNames, m_sharedNames.earned, m_sharedNames.chars + name.size());
+    }
     return *it;
 }
 
@@ -1377,7 +1414,7 @@ void DocumentParser::parseRawSignalValues(QMap<QString, double>& values)
         int position = 0;
         while (nextChild()) {
             if (position == 0)
-                name = keptText(nameKept);
+                name = nameText(nameKept);
             else if (position == 1)
                 value = toDouble(viewOf(valueText(valueKept)));
             else

@@ -41,8 +41,9 @@ constexpr int maxHeaderEntries = 10000;
 // A text (a description, a sample id, an audit entry's before and after, a header line), in
 // characters: a pasted document of some hundreds of pages.
 constexpr int maxTextChars = 1 << 20;
-// The texts a test keeps in all, in characters: four such documents.
-constexpr qint64 maxKeptTextChars = qint64(4) * maxTextChars;
+// The texts a test keeps in all, in characters, a name shared by many items counted once: sixteen
+// such documents, or the longest sample ids and outlier reasons of every well of the most plates.
+constexpr qint64 maxKeptTextChars = qint64(16) * maxTextChars;
 
 // The expanded document. Its bytes are bounded as they expand or are read by what its content earns:
 // each element the test keeps counts as the instrument writes it at its fullest (a line of its own,
