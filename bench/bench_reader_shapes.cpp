@@ -128,7 +128,7 @@ QList<Shape> shapes()
             }),
         instrumentShape("ozr_audit_trail/entries", "ozr", { 5150, 50000 },
             [](int entries) {
-                return qCompress(InstrumentFiles::runDocument({ 1, 2, false, false, entries }));
+                return qCompress(InstrumentFiles::runDocument({ 1, 2, true, false, entries }));
             }),
         instrumentShape("ozr_uniformity_352/plates", "ozr", { 1, 20 },
             [](int plates) {
