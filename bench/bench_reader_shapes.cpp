@@ -84,6 +84,11 @@ QList<Shape> shapes()
                 const qint64 bins = OzdCraftedShapes::maxRecordBins / 8;
                 return writeBytes(path, OzdCraftedShapes::expandingRecords(records, bins, bins));
             } },
+        // Raw data whose header carries the most lines its reader takes, each a time of the run.
+        { "ozd_header_lines/lines", "ozd", { 1000, 10000 },
+            [](const QString& path, int lines) {
+                return writeBytes(path, OzdCraftedShapes::manyHeaderLines(lines));
+            } },
         // Instrument results: assay plates as the instrument writes them, then documents that expand.
         instrumentShape("ozr_assay_384/plates", "ozr", { 1, 20 },
             [](int plates) { return AssayFiles::instrumentDocument(plates, 384, true); }),
@@ -115,6 +120,49 @@ QList<Shape> shapes()
             "ozr_single_well_groups/plates", "ozr", { 2, 20 }, CraftedInstrumentFiles::singleWellGroups),
         instrumentShape("ozr_unknown_elements/elements", "ozr", { 100000, 1000000 },
             CraftedInstrumentFiles::unknownElements),
+        // Instrument results a lab opens: fully analysed 384-well plates, a year of audit trail, a
+        // uniformity plate (one sample over 352 wells) and one curve reading every group of a run.
+        instrumentShape("ozr_fully_analysed_384/plates", "ozr", { 3, 20 },
+            [](int plates) {
+                return qCompress(InstrumentFiles::runDocument({ plates, 2, true }));
+            }),
+        instrumentShape("ozr_audit_trail/entries", "ozr", { 5150, 50000 },
+            [](int entries) {
+                return qCompress(InstrumentFiles::runDocument({ 1, 2, true, false, entries }));
+            }),
+        instrumentShape("ozr_uniformity_352/plates", "ozr", { 1, 20 },
+            [](int plates) {
+                return qCompress(InstrumentFiles::runDocument({ plates, 352, true }));
+            }),
+        instrumentShape("ozr_one_curve_groups/plates", "ozr", { 3, 20 },
+            [](int plates) {
+                return qCompress(InstrumentFiles::runDocument({ plates, 2, false, true }));
+            }),
+        instrumentShape("ozr_long_audit_after/characters", "ozr", { 5000, 1000000 },
+            [](int characters) {
+                return qCompress(InstrumentFiles::runDocument({ 1, 2, false, false, 3, characters }));
+            }),
+        instrumentShape("ozr_description_given/times", "ozr", { 2, 10000 },
+            [](int times) {
+                return qCompress(InstrumentFiles::runDocument(
+                    { 1, 2, false, false, 0, 0, QStringList(times, QStringLiteral("a description")) }));
+            }),
+        // Instrument results crafted for the bounds that follow what a document holds.
+        instrumentShape("ozr_copied_fullest_plates/plates", "ozr", { 10, 40 },
+            CraftedInstrumentFiles::copiedFullestPlates),
+        instrumentShape("ozr_empty_plates/plates", "ozr", { 20, 200 }, CraftedInstrumentFiles::emptyPlates),
+        instrumentShape("ozr_single_well_groups_most/plates", "ozr", { 100, 200 },
+            CraftedInstrumentFiles::singleWellGroups),
+        instrumentShape("ozr_repeated_set_fields/repeats", "ozr", { 10000, 1000000 },
+            CraftedInstrumentFiles::repeatedSetFields),
+        instrumentShape(
+            "ozr_size_changes/changes", "ozr", { 384, 100000 }, CraftedInstrumentFiles::sizeChanges),
+        instrumentShape("ozr_curve_sample_groups/groups", "ozr", { 7680, 76800 },
+            CraftedInstrumentFiles::curveSampleGroups),
+        instrumentShape("ozr_long_audit_texts/entries", "ozr", { 4, 16 },
+            [](int entries) { return CraftedInstrumentFiles::longAuditTexts(entries, (1 << 20) - 1); }),
+        instrumentShape("ozr_audit_entries_most/entries", "ozr", { 50000, 100000 },
+            CraftedInstrumentFiles::copiedAuditEntries),
     };
 }
 

@@ -16,6 +16,7 @@
 
 #include "../platform/CraftedWorkbooks.h"
 #include "../tovira/RovurIri/CraftedInstrumentFiles.h"
+#include "../tovira/RovurIri/InstrumentFileGenerator.h"
 #include "../tovira/RovurIri/OzdCraftedShapes.h"
 
 #include <QCoreApplication>
@@ -190,6 +191,32 @@ QList<Seed> seeds()
         { "testxml", "ozr-replicate-sets-of-96",
             [] { return CraftedInstrumentFiles::replicateSetWells(1, 96, 32); } },
         { "testxml", "ozr-unknown-elements", [] { return CraftedInstrumentFiles::unknownElements(100000); } },
+        { "testxml", "ozr-fully-analysed-plate",
+            [] {
+                return qCompress(InstrumentFiles::runDocument({ 1, 2, true }));
+            } },
+        { "testxml", "ozr-audit-trail",
+            [] {
+                return qCompress(InstrumentFiles::runDocument({ 1, 2, false, false, 300, 5000 }));
+            } },
+        { "testxml", "ozr-uniformity-352",
+            [] {
+                return qCompress(InstrumentFiles::runDocument({ 1, 352, false }));
+            } },
+        { "testxml", "ozr-one-curve-groups",
+            [] {
+                return qCompress(InstrumentFiles::runDocument({ 3, 2, false, true }));
+            } },
+        { "testxml", "ozr-empty-plates", [] { return CraftedInstrumentFiles::emptyPlates(200); } },
+        { "testxml", "ozr-repeated-set-fields",
+            [] { return CraftedInstrumentFiles::repeatedSetFields(1000); } },
+        { "testxml", "ozr-size-changes", [] { return CraftedInstrumentFiles::sizeChanges(100); } },
+        { "testxml", "ozr-curve-sample-groups",
+            [] { return CraftedInstrumentFiles::curveSampleGroups(2000); } },
+        { "testxml", "ozr-long-audit-texts",
+            [] { return CraftedInstrumentFiles::longAuditTexts(2, 100000); } },
+        { "testxml", "ozr-copied-audit-entries",
+            [] { return CraftedInstrumentFiles::copiedAuditEntries(1000); } },
         { "rawdatafile", "ozd-expanding-records",
             [] { return OzdCraftedShapes::expandingRecords(7, 1 << 20, 1 << 20); } },
         { "rawdatafile", "ozd-dense-events",

@@ -96,6 +96,11 @@ bool CExperimentData::addSampleGroup(int index, const QString& name, const QColo
     return isCurveIndex(index) && m_curves[index].addSampleGroup(name, color);
 }
 
+QStringList CExperimentData::addSampleGroups(int index, const QStringList& names, const QList<QColor>& colors)
+{
+    return isCurveIndex(index) ? m_curves[index].addSampleGroups(names, colors) : QStringList();
+}
+
 bool CExperimentData::removeSampleGroup(int index, const QString& name)
 {
     return isCurveIndex(index) && m_curves[index].removeSampleGroup(name);

@@ -36,6 +36,7 @@ public:
     QColor curveColor(int index) const;
     int setCurveColor(int index, const QColor& color);
     bool addSampleGroup(int index, const QString& name, const QColor& color);
+    QStringList addSampleGroups(int index, const QStringList& names, const QList<QColor>& colors);
     bool removeSampleGroup(int index, const QString& name);
     QStringList sampleGroups(int index) const;
     QList<QColor> sampleGroupColors(int index) const;

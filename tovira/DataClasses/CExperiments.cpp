@@ -125,6 +125,19 @@ void CExperiments::addSampleGroup(int experimentId, int curveIndex, QString name
     emit dataChanged(experimentId);
 }
 
+void CExperiments::addSampleGroups(
+    int experimentId, int curveIndex, const QStringList& names, const QList<QColor>& colors)
+{
+    CExperimentData* experiment = curveOwner(experimentId, curveIndex);
+    if (!experiment)
+        return;
+    const QStringList added = experiment->addSampleGroups(curveIndex, names, colors);
+    for (const QString& name : added)
+        emit sampleGroupAdded(experimentId, curveIndex, name);
+    if (!added.isEmpty())
+        emit dataChanged(experimentId);
+}
+
 void CExperiments::addSampleGroupToAllCurves(int experimentId, QString name, QColor color)
 {
     const CExperimentData* experiment = byId(experimentId);

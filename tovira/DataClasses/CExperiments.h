@@ -34,6 +34,9 @@ public:
     int removeCurve(int experimentId, int curveIndex);
     void addSampleGroup(int experimentId, int curveIndex, QString name, QColor color);
     void addSampleGroupToAllCurves(int experimentId, QString name, QColor color);
+    // As addSampleGroup for each name, the colour at its position, in one pass over the curve's groups.
+    void addSampleGroups(
+        int experimentId, int curveIndex, const QStringList& names, const QList<QColor>& colors);
     void removeSampleGroup(int experimentId, int curveIndex, QString name);
     void removeSampleGroupFromAllCurves(int experimentId, QString name);
     int setCurveColor(int experimentId, int curveIndex, QColor color);

@@ -12,6 +12,17 @@ std::unique_ptr<CTestData> CGroups::createItem() const
     return std::make_unique<CGroupData>(CGroupData::Blank);
 }
 
+int CGroups::indexOfName(const QString& name) const
+{
+    if (!holdsName(name))
+        return -1;
+    for (int i = count() - 1; i >= 0; --i) {
+        if (at(i)->name() == name)
+            return i;
+    }
+    return -1;
+}
+
 QString CGroups::addGroup(int type)
 {
     return addNamedGroup(type, QString());

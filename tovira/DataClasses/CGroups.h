@@ -13,6 +13,9 @@ public:
     CGroups();
 
     std::unique_ptr<CTestData> createItem() const override;
+    // Names here are unique, and the group looked for is mostly one of the last made (a plate's
+    // groups are made together): the search starts from the end.
+    int indexOfName(const QString& name) const override;
 
     QString addGroup(int type);
     // An empty name stands for the type's default name. A name that is longer than the managers

@@ -348,9 +348,13 @@ void CPlateData::setReplicateGroup(const CWellLocation& location, int number)
     CWellData* w = wellRef(location);
     if (!w)
         return;
-    m_replicateIndex.remove(w->replicateGroup(), location);
+    // Wells in no set are not indexed: most wells of a plate share that number, and finding one among
+    // them for every well changed would cost the square of their count.
+    if (w->replicateGroup() != 0)
+        m_replicateIndex.remove(w->replicateGroup(), location);
     w->setReplicateGroup(number);
-    m_replicateIndex.insert(number, location);
+    if (number != 0)
+        m_replicateIndex.insert(number, location);
 }
 
 void CPlateData::removeFromReplicateIndex(const CWellLocation& location)
@@ -401,10 +405,8 @@ QHash<CWellLocation, qsizetype> CPlateData::spreadOverReplicates(const QList<CWe
 
 int CPlateData::maxReplicateGroup() const
 {
-    int highest = 0;
-    for (auto it = m_wells.cbegin(); it != m_wells.cend(); ++it)
-        highest = std::max(highest, it.value().replicateGroup());
-    return highest;
+    // The index holds every well in a set under its number, in order.
+    return m_replicateIndex.isEmpty() ? 0 : std::max(0, m_replicateIndex.lastKey());
 }
 
 void CPlateData::renumberReplicates()

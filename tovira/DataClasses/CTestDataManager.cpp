@@ -40,7 +40,7 @@ int CTestDataManager::indexOfId(int id) const
 
 int CTestDataManager::indexOfName(const QString& name) const
 {
-    if (!m_nameIndex.contains(name))
+    if (!holdsName(name))
         return -1;
     for (size_t i = 0; i < m_records.size(); ++i) {
         if (m_records[i]->name() == name)

@@ -73,6 +73,10 @@ public:
     void setSecurityPolicy(const QSharedPointer<SecurityPolicy>& policy) { m_securityPolicy = policy; }
     QSharedPointer<SecurityPolicy> securityPolicy() const { return m_securityPolicy; }
 
+protected:
+    // Whether a record holds the name, without looking through the records.
+    bool holdsName(const QString& name) const { return m_nameIndex.contains(name); }
+
 signals:
     void dataAdded(int index);
     void aboutToRemoveData(int index);

@@ -1,5 +1,7 @@
 #include "ExperimentCurve.h"
 
+#include <QSet>
+
 ExperimentCurve::ExperimentCurve(const QString& standardName, const CCurveFitMap& fit, const QColor& color,
     const QStringList& sampleGroups, const QList<QColor>& sampleGroupColors)
     : m_standardName(standardName)
@@ -30,6 +32,22 @@ bool ExperimentCurve::addSampleGroup(const QString& name, const QColor& color)
     m_sampleGroups.append(name);
     m_sampleGroupColors.append(color);
     return true;
+}
+
+QStringList ExperimentCurve::addSampleGroups(const QStringList& names, const QList<QColor>& colors)
+{
+    QSet<QString> held(m_sampleGroups.cbegin(), m_sampleGroups.cend());
+    QStringList added;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        if (held.contains(name))
+            continue;
+        held.insert(name);
+        m_sampleGroups.append(name);
+        m_sampleGroupColors.append(colors.value(i));
+        added.append(name);
+    }
+    return added;
 }
 
 bool ExperimentCurve::removeSampleGroup(const QString& name)

@@ -28,6 +28,9 @@ public:
     QColor sampleGroupColor(const QString& name) const;
     void setSampleGroupColor(const QString& name, const QColor& color);
     bool addSampleGroup(const QString& name, const QColor& color);
+    // Appends each name it does not hold yet with the colour at its position, in one pass however
+    // many; the names appended.
+    QStringList addSampleGroups(const QStringList& names, const QList<QColor>& colors);
     bool removeSampleGroup(const QString& name);
     bool renameGroup(const QString& oldName, const QString& newName);
     // "<standard> (<fit text>)"; an analyte without an entry counts as 4PL.

@@ -283,6 +283,96 @@ inline QByteArray pairedSampleGroups(int experiments, int curves, int groupsPerC
     return qCompress(xml + "</experiments></test>");
 }
 
+// Plates of the fullest wells the instrument writes, every value alike from well to well, so that each
+// well deflates to a back-reference to the one before: legitimate content at the densest a file can
+// carry it.
+inline QByteArray copiedFullestPlates(int plates)
+{
+    const QByteArray plate = fullestPlateXml(384);
+    const qsizetype first = plate.indexOf("<plate>");
+    const qsizetype last = plate.indexOf("</plates>");
+    QByteArray body = plate.mid(first, last - first);
+    // Only the plates: the experiment's curves and groups name the first plate's groups.
+    const qsizetype groups = body.indexOf("<groups>");
+    const qsizetype groupsEnd = body.indexOf("</groups>") + qstrlen("</groups>");
+    body.remove(groups, groupsEnd - groups);
+    QByteArray xml = plate.left(first);
+    for (int p = 0; p < plates; ++p)
+        xml += QByteArray(body).replace(
+            "<name>Plate 1</name>", "<name>Plate " + QByteArray::number(p + 1) + "</name>");
+    return qCompress(xml + plate.mid(last, plate.indexOf("<experiments>") - last) + "</test>\n");
+}
+
+// Plates that hold nothing but themselves.
+inline QByteArray emptyPlates(qint64 plates)
+{
+    return compressedDocument(
+        { { "<?xml version=\"1.0\"?><test><plates>" }, { "<plate/>", plates }, { "</plates></test>" } });
+}
+
+// A plate whose 352 unknown wells are one replicate set, the first of them giving its sample id,
+// concentration and dilution the given number of times over: each value reaches the whole set.
+inline QByteArray repeatedSetFields(qint64 repeats)
+{
+    QByteArray wells;
+    for (int w = 1; w < 384; ++w)
+        wells += "<well><location>" + wellName384(w) + "</location><replicateGroup>1</replicateGroup></well>";
+    return compressedDocument({ { "<?xml version=\"1.0\"?><test><plates><plate><size>384</size><wells>" },
+        { wells }, { "<well><location>A1</location><replicateGroup>1</replicateGroup>" },
+        { "<sampleID>S</sampleID><concentration>1</concentration><dilution>2</dilution>", repeats },
+        { "</well></wells></plate></plates></test>" } });
+}
+
+// A plate whose size goes from 384 wells to 96 and back the given number of times, a well outside
+// the 96-well grid given a sample, a set and a group between each, so that each change has a well to
+// give back. A plate lists 384 wells at most: more changes than that are refused.
+inline QByteArray sizeChanges(qint64 changes)
+{
+    return compressedDocument({ { "<?xml version=\"1.0\"?><test><plates><plate>" },
+        { "<size>384</size><wells><well><location>P24</location><sampleID>S</sampleID><replicateGroup>2"
+          "</replicateGroup><detectedEvents>5</detectedEvents></well></wells><groups><group><name>G</name>"
+          "<type>Unknown</type><locations><l>P24</l></locations></group></groups><size>96</size>",
+            changes },
+        { "</plate></plates></test>" } });
+}
+
+// One curve reading the given number of sample groups, none of them a group of a plate, beside a plate
+// of single-well groups; each name is looked for on the plates when the curve takes its colours.
+inline QByteArray curveSampleGroups(int groups)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><test><plates><plate><size>384</size><groups>";
+    for (int w = 0; w < 384; ++w) {
+        xml += "<group><n>G" + QByteArray::number(w) + "</n><t>Unknown</t><l><x>" + wellName384(w)
+            + "</x></l></group>";
+    }
+    xml += "</groups></plate></plates><experiments><experiment><standards><s><groupName>G0</groupName>"
+           "<sampleGroups>";
+    for (int g = 0; g < groups; ++g)
+        xml += "<g>Elsewhere " + QByteArray::number(g) + "</g>";
+    return qCompress(xml + "</sampleGroups></s></standards></experiment></experiments></test>");
+}
+
+// Audit trail entries whose "after" holds the given number of characters each.
+inline QByteArray longAuditTexts(int entries, qint64 characters)
+{
+    QList<Run> runs { { "<?xml version=\"1.0\"?><test><auditTrail>" } };
+    for (int e = 0; e < entries; ++e)
+        runs << Run { "<auditTrailEntry><user>u</user><after>" } << Run { "a", characters }
+             << Run { "</after></auditTrailEntry>" };
+    return compressedDocument(runs << Run { "</auditTrail></test>" });
+}
+
+// Audit trail entries all alike, each with every field.
+inline QByteArray copiedAuditEntries(qint64 entries)
+{
+    return compressedDocument({ { "<?xml version=\"1.0\"?><test><auditTrail>" },
+        { "<auditTrailEntry><time>2025-01-02T08:00:00+01:00</time><user>analyst 1</user><hostname>LAB-PC-1"
+          "</hostname><signature>false</signature><description>Changed the expected concentration"
+          "</description><entity>Plate 1 / A1</entity><before>1</before><after>2</after></auditTrailEntry>",
+            entries },
+        { "</auditTrail></test>" } });
+}
+
 // Empty unknown elements within the test element, which every reader steps over.
 inline QByteArray unknownElements(qint64 count)
 {

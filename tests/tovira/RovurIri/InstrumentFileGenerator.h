@@ -4,8 +4,10 @@
 // controls and unknowns, written as the instrument writes them (XML, qCompress'd).
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamWriter>
@@ -197,6 +199,190 @@ inline QByteArray documentXml(const QList<PlateSpec>& plates, const QStringList&
     }
     xml.writeEndElement();
     xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+// A run as the instrument writes its results document: each element on a line of its own, indented
+// four blanks a level, numbers in full. Each plate holds 384 wells: a standard series down columns 1
+// and 2 (16 levels in duplicate, one replicate set a level) and unknown samples in the other 352 wells,
+// `wellsPerSample` wells a sample, each sample a replicate set and a sample group of its own; one
+// experiment pairs a standard curve with the unknown groups, one curve a plate or, with oneCurve, the
+// first plate's curve reading every unknown group of the run.
+struct RunShape
+{
+    int plates = 1;
+    int wellsPerSample = 2; // 352: one sample over every unknown well of a plate
+    bool analysed = true; // every field of a well and the 19 named values of the raw-data analysis
+    bool oneCurve = false;
+    int auditEntries = 0; // entries some hours apart, as a year of edits and runs leaves them
+    int lastAfterChars = 0; // the last entry's "after" text, of this many characters (a pasted protocol)
+    QStringList descriptions { QStringLiteral("Run") }; // the test's description elements, in order
+};
+
+// The 19 named values the raw-data analysis gives a well.
+inline QStringList analysisValueNames()
+{
+    return { "Response", "Noise", "Defects", "Scan Time (sec)", "Temp.", "Focus Inner", "Focus Outer",
+        "Focus Peaks", "Start Time", "Errors (Focus)", "Errors (Well)", "Errors (Other)", "Scan Mode", "SNR",
+        "Avg Ph/RE", "Noise StdDev", "TP/sec", "Defect Bins", "Defect Score" };
+}
+
+inline QString unknownGroupName(int plate, int sample)
+{
+    return QStringLiteral("Sample %1-%2").arg(plate + 1).arg(sample + 1);
+}
+
+inline QByteArray runDocument(const RunShape& run)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    quint32 state = 20251121;
+    // Measured values differ from well to well, as the instrument's do.
+    const auto measured = [&state](double scale) {
+        state = state * 1664525u + 1013904223u;
+        return QString::number(scale * (0.5 + double(state >> 8) / double(1u << 24)), 'g', 17);
+    };
+    const auto text
+        = [&xml](const QString& name, const QString& value) { xml.writeTextElement(name, value); };
+    const int samples = 352 / run.wellsPerSample;
+    const QStringList valueNames = analysisValueNames();
+
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("test"));
+    for (const QString& description : run.descriptions)
+        text(QStringLiteral("description"), description);
+    text(QStringLiteral("secure"), QStringLiteral("false"));
+    xml.writeStartElement(QStringLiteral("testInfo"));
+    for (const char* line :
+        { "SerialNumber: SN-1042", "ExecutedBy: lab user", "ExecutedOn: 2025-11-21T10:35:00Z",
+            "InstrumentVersion: 2.4.1", "AnalysisVersion: 1.9.0", "DataFilePath: C:/runs/run.ozd" })
+        text(QStringLiteral("headerEntry"), QLatin1String(line));
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("plates"));
+    for (int p = 0; p < run.plates; ++p) {
+        xml.writeStartElement(QStringLiteral("plate"));
+        text(QStringLiteral("name"), QStringLiteral("Plate %1").arg(p + 1));
+        text(QStringLiteral("createdBy"), QStringLiteral("lab user"));
+        text(QStringLiteral("createdOn"),
+            QStringLiteral("2025-11-21T09:%1:00Z").arg(p % 60, 2, 10, QLatin1Char('0')));
+        text(QStringLiteral("size"), QStringLiteral("384"));
+        // Standards down columns 1 and 2, then the unknown samples row by row over columns 3 to 24.
+        QList<QStringList> sampleWells(samples);
+        QStringList standardWells;
+        QMap<QString, int> sampleOf;
+        int unknown = 0;
+        for (int row = 0; row < 16; ++row) {
+            for (int column = 0; column < 24; ++column) {
+                const QString well = wellName(row, column);
+                if (column < 2) {
+                    standardWells << well;
+                } else {
+                    sampleOf.insert(well, unknown / run.wellsPerSample);
+                    sampleWells[unknown / run.wellsPerSample] << well;
+                    ++unknown;
+                }
+            }
+        }
+        xml.writeStartElement(QStringLiteral("groups"));
+        const auto group = [&](const QString& name, const QString& type, const QStringList& wells) {
+            xml.writeStartElement(QStringLiteral("group"));
+            text(QStringLiteral("name"), name);
+            text(QStringLiteral("type"), type);
+            xml.writeStartElement(QStringLiteral("locations"));
+            for (const QString& well : wells)
+                text(QStringLiteral("location"), well);
+            xml.writeEndElement();
+            xml.writeEndElement();
+        };
+        group(QStringLiteral("Std %1").arg(p + 1), QStringLiteral("Standard Curve"), standardWells);
+        for (int s = 0; s < samples; ++s)
+            group(unknownGroupName(p, s), QStringLiteral("Unknown"), sampleWells.at(s));
+        xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("wells"));
+        for (int row = 0; row < 16; ++row) {
+            for (int column = 0; column < 24; ++column) {
+                const QString well = wellName(row, column);
+                const bool standard = column < 2;
+                xml.writeStartElement(QStringLiteral("well"));
+                text(QStringLiteral("location"), well);
+                text(QStringLiteral("sampleID"),
+                    standard ? QStringLiteral("S%1").arg(row + 1)
+                             : unknownGroupName(p, sampleOf.value(well)));
+                text(QStringLiteral("replicateGroup"),
+                    QString::number(standard ? row + 1 : 17 + sampleOf.value(well)));
+                text(QStringLiteral("concentration"),
+                    standard ? QString::number(assayStandardConcentration(row), 'g', 17)
+                             : QStringLiteral("0"));
+                text(QStringLiteral("dilution"), QStringLiteral("1"));
+                if (run.analysed) {
+                    const QString response = measured(20000.0);
+                    text(QStringLiteral("detectedEvents"), response);
+                    text(QStringLiteral("noise"), measured(3.0));
+                    text(QStringLiteral("defectsPerDe"), measured(0.01));
+                    text(QStringLiteral("scanTimeSeconds"), measured(60.0));
+                    text(QStringLiteral("signalToNoise"), measured(40.0));
+                    text(QStringLiteral("scanMode"), QStringLiteral("0"));
+                    text(QStringLiteral("runStatus"), QStringLiteral("1"));
+                    text(QStringLiteral("outlier"), QStringLiteral("false"));
+                    text(QStringLiteral("outlierReason"), QString());
+                    text(QStringLiteral("eventPhotons"), measured(1.0e6));
+                    xml.writeStartElement(QStringLiteral("rawSignalValues"));
+                    for (const QString& name : valueNames) {
+                        xml.writeStartElement(QStringLiteral("rawSignalValue"));
+                        text(QStringLiteral("name"), name);
+                        text(QStringLiteral("value"),
+                            name == QLatin1String("Response") ? response : measured(1000.0));
+                        xml.writeEndElement();
+                    }
+                    xml.writeEndElement();
+                }
+                xml.writeEndElement();
+            }
+        }
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("experiments"));
+    xml.writeStartElement(QStringLiteral("experiment"));
+    text(QStringLiteral("name"), QStringLiteral("Assay"));
+    xml.writeStartElement(QStringLiteral("standards"));
+    for (int p = 0; p < (run.oneCurve ? 1 : run.plates); ++p) {
+        xml.writeStartElement(QStringLiteral("standard"));
+        text(QStringLiteral("groupName"), QStringLiteral("Std %1").arg(p + 1));
+        text(QStringLiteral("curveFit"), QStringLiteral("1"));
+        xml.writeStartElement(QStringLiteral("sampleGroups"));
+        for (int q = run.oneCurve ? 0 : p; q < (run.oneCurve ? run.plates : p + 1); ++q) {
+            for (int s = 0; s < samples; ++s)
+                text(QStringLiteral("sampleGroup"), unknownGroupName(q, s));
+        }
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("auditTrail"));
+    const QDateTime start(QDate(2025, 1, 2), QTime(8, 0), Qt::OffsetFromUTC, 3600);
+    for (int e = 0; e < run.auditEntries; ++e) {
+        xml.writeStartElement(QStringLiteral("auditTrailEntry"));
+        text(QStringLiteral("time"), start.addSecs(qint64(e) * 6100).toString(Qt::ISODate));
+        text(QStringLiteral("user"), QStringLiteral("analyst %1").arg(e % 3 + 1));
+        text(QStringLiteral("hostname"), QStringLiteral("LAB-PC-%1").arg(e % 2 + 1));
+        text(QStringLiteral("signature"), e % 10 == 0 ? QStringLiteral("true") : QStringLiteral("false"));
+        text(QStringLiteral("description"), QStringLiteral("Changed the expected concentration"));
+        text(QStringLiteral("entity"), QStringLiteral("Plate 1 / %1").arg(wellName(e % 16, e % 24)));
+        text(QStringLiteral("before"), QString::number(e));
+        const bool last = e == run.auditEntries - 1;
+        text(QStringLiteral("after"),
+            last && run.lastAfterChars > 0 ? QString(run.lastAfterChars, QLatin1Char('p'))
+                                           : QString::number(e + 1));
+        xml.writeEndElement();
+    }
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();

@@ -79,4 +79,26 @@ inline QByteArray expandingRecords(int records, qint64 wellScanBins, qint64 focu
     return file;
 }
 
+// An instrument raw data file (version 5) whose header carries the given number of lines in all: a
+// serial number, the plate types, the run's notes and the template (a 96-well plate), then two records.
+inline QByteArray manyHeaderLines(int lines)
+{
+    QStringList header { QStringLiteral("SerialNumber: SN-CRAFTED"), QStringLiteral("PlateTypes: Flat") };
+    for (int i = 3; i < lines; ++i)
+        header << QStringLiteral("ExecutedOn: 2025-11-21T10:%1:00Z").arg(i % 60, 2, 10, QLatin1Char('0'));
+    header << QStringLiteral("Template: ")
+            + QString::fromUtf8(InstrumentFiles::documentXml(
+                { InstrumentFiles::standardPlate(QStringLiteral("P1"), 96, false) }, {}));
+    QByteArray file = HandBuilt::header(QStringLiteral("TAVIK-SPRAX"), 5, header);
+    HandBuilt::Record record;
+    record.wellScan = repeatedCounts(burstPattern(), 20000);
+    record.focus = repeatedCounts(burstPattern(), 3);
+    record.check = HandBuilt::checkValue(record.focus, record.wellScan);
+    for (int r = 0; r < 2; ++r) {
+        record.well = r;
+        file += HandBuilt::record(record, 5);
+    }
+    return file;
+}
+
 } // namespace OzdCraftedShapes

@@ -29,8 +29,7 @@ QByteArray concatenated(const QList<Run>& runs)
 
 QString larger()
 {
-    return QStringLiteral("bytes, more than the %1 the instrument writes for a plate")
-        .arg(RovurIriLimits::maxDocumentBytes);
+    return QStringLiteral("its document passes ");
 }
 
 } // namespace
@@ -102,27 +101,31 @@ void tst_CraftedInstrumentFiles::shapes_data()
     QTest::addColumn<QString>("reason");
 
     using namespace RovurIriLimits;
+    using namespace InstrumentFiles;
     const auto blocks = [](qint64 megabytes) { return megabytes * 1000000 / wellBlock96().size(); };
+    const QString wellsOfAPlate = QStringLiteral("a plate lists more than %1 wells").arg(maxPlateWells);
+    const QString headerEntries
+        = QStringLiteral("its test information holds more than %1 header entries").arg(maxHeaderEntries);
+    const QString locationsOfAPlate
+        = QStringLiteral("the groups of a plate list more than %1 wells").arg(maxPlateWells);
+    const QString nesting = QStringLiteral("its elements nest deeper than %1 levels").arg(maxDocumentDepth);
+    const QString plates = QStringLiteral("it holds more than %1 plates").arg(maxDocumentPlates);
+    const QString pairs = QStringLiteral("its curves are paired with more than %1 sample groups in all")
+                              .arg(maxSampleGroupPairs);
     QTest::newRow("description, 4 MB")
         << longDescription(4000000) << false
         << QStringLiteral("its element \"description\" holds more than %1 characters").arg(maxTextChars);
     QTest::newRow("description, 250 MB") << longDescription(250000000) << false << larger();
     QTest::newRow("blanks, 4 MB") << blanksInTest(4000000) << true << QString();
     QTest::newRow("blanks, 250 MB") << blanksInTest(250000000) << false << larger();
-    QTest::newRow("96-well block, 4 MB") << repeatedWellBlock(
-        blocks(4)) << false << QStringLiteral("a plate lists more than %1 wells").arg(maxPlateWells);
-    QTest::newRow("96-well block, 128 MB") << repeatedWellBlock(blocks(128)) << false << larger();
-    QTest::newRow("header entries, 80 thousand")
-        << manyHeaderEntries(80000) << false
-        << QStringLiteral("its test information holds more than %1 header entries").arg(maxHeaderEntries);
-    QTest::newRow("header entries, 8 million") << manyHeaderEntries(8000000) << false << larger();
-    QTest::newRow("locations, 100 thousand")
-        << manyLocations(100000) << false
-        << QStringLiteral("the groups of a plate list more than %1 wells").arg(maxPlateWells);
-    QTest::newRow("locations, 10 million") << manyLocations(10000000) << false << larger();
-    QTest::newRow("nested elements, 100 thousand") << nestedUnknownElements(
-        100000) << false << QStringLiteral("its elements nest deeper than %1 levels").arg(maxDocumentDepth);
-    QTest::newRow("nested elements, a million") << nestedUnknownElements(1000000) << false << larger();
+    QTest::newRow("96-well block, 4 MB") << repeatedWellBlock(blocks(4)) << false << wellsOfAPlate;
+    QTest::newRow("96-well block, 128 MB") << repeatedWellBlock(blocks(128)) << false << wellsOfAPlate;
+    QTest::newRow("header entries, 80 thousand") << manyHeaderEntries(80000) << false << headerEntries;
+    QTest::newRow("header entries, 8 million") << manyHeaderEntries(8000000) << false << headerEntries;
+    QTest::newRow("locations, 100 thousand") << manyLocations(100000) << false << locationsOfAPlate;
+    QTest::newRow("locations, 10 million") << manyLocations(10000000) << false << locationsOfAPlate;
+    QTest::newRow("nested elements, 100 thousand") << nestedUnknownElements(100000) << false << nesting;
+    QTest::newRow("nested elements, a million") << nestedUnknownElements(1000000) << false << nesting;
     QTest::newRow("entity references, a thousand")
         << entityReferences(1000) << false << QStringLiteral("it declares a document type");
     QTest::newRow("entity references, 10 thousand")
@@ -131,31 +134,48 @@ void tst_CraftedInstrumentFiles::shapes_data()
         10000) << false << QStringLiteral("a tag holds more than %1 bytes").arg(maxTagBytes);
     QTest::newRow("attributes, 30 thousand") << manyAttributes(
         30000) << false << QStringLiteral("a tag holds more than %1 bytes").arg(maxTagBytes);
+    QTest::newRow("repeated set fields, 10 thousand") << repeatedSetFields(10000) << true << QString();
+    QTest::newRow("repeated set fields, a million") << repeatedSetFields(1000000) << false << larger();
+    QTest::newRow("size changes, 384") << sizeChanges(maxPlateWells) << true << QString();
+    QTest::newRow("size changes, 385") << sizeChanges(maxPlateWells + 1) << false << wellsOfAPlate;
 
     // As much as the bounds let through opens.
     QTest::newRow("unknown elements, 100 thousand") << unknownElements(100000) << true << QString();
     QTest::newRow("unknown elements, a million") << unknownElements(1000000) << true << QString();
     QTest::newRow("replicate sets of 96, one plate")
-        << replicateSetWells(1, maxReplicateWells, maxRawSignalValues) << true << QString();
+        << replicateSetWells(1, 96, maxRawSignalValues) << true << QString();
     QTest::newRow("replicate sets of 96, 8 plates")
-        << replicateSetWells(8, maxReplicateWells, maxRawSignalValues) << true << QString();
-    QTest::newRow("replicate sets of 97") << replicateSetWells(1, maxReplicateWells + 1,
-        0) << false << QStringLiteral("a replicate set holds more than %1 wells").arg(maxReplicateWells);
+        << replicateSetWells(8, 96, maxRawSignalValues) << true << QString();
+    QTest::newRow("replicate sets of 384, 8 plates")
+        << replicateSetWells(8, maxPlateWells, maxRawSignalValues) << true << QString();
     QTest::newRow("single-well groups, 2 plates") << singleWellGroups(2) << true << QString();
-    QTest::newRow("single-well groups, 20 plates")
+    QTest::newRow("single-well groups, most plates")
         << singleWellGroups(maxDocumentPlates) << true << QString();
-    QTest::newRow("single-well groups, 21 plates")
-        << singleWellGroups(maxDocumentPlates + 1) << false
-        << QStringLiteral("it holds more than %1 plates").arg(maxDocumentPlates);
+    QTest::newRow("single-well groups, one plate more")
+        << singleWellGroups(maxDocumentPlates + 1) << false << plates;
+    QTest::newRow("empty plates, most") << emptyPlates(maxDocumentPlates) << true << QString();
+    QTest::newRow("empty plates, one more") << emptyPlates(maxDocumentPlates + 1) << false << plates;
+    QTest::newRow("copied fullest plates, 10") << copiedFullestPlates(10) << true << QString();
     QTest::newRow("sample groups, 20 curves of 384")
-        << pairedSampleGroups(1, maxSampleGroupPairs / maxCurveSampleGroups, maxCurveSampleGroups) << true
-        << QString();
-    QTest::newRow("sample groups, 64 experiments of 64 curves")
-        << pairedSampleGroups(maxExperiments, maxExperimentCurves, 1) << true << QString();
+        << pairedSampleGroups(1, 20, maxPlateWells) << true << QString();
     QTest::newRow("sample groups, 64 experiments of 64 curves of 2")
-        << pairedSampleGroups(maxExperiments, maxExperimentCurves, 2) << false
-        << QStringLiteral("its curves are paired with more than %1 sample groups in all")
-               .arg(maxSampleGroupPairs);
+        << pairedSampleGroups(64, 64, 2) << true << QString();
+    QTest::newRow("sample groups, most pairs")
+        << pairedSampleGroups(1, maxSampleGroupPairs / maxPlateWells, maxPlateWells) << true << QString();
+    QTest::newRow("sample groups, a curve more")
+        << pairedSampleGroups(1, maxSampleGroupPairs / maxPlateWells + 1, maxPlateWells) << false << pairs;
+    QTest::newRow("one curve, most groups") << curveSampleGroups(maxSampleGroupPairs) << true << QString();
+    QTest::newRow("one curve, one group more")
+        << curveSampleGroups(maxSampleGroupPairs + 1) << false << pairs;
+    QTest::newRow("long audit texts, most")
+        << longAuditTexts(16, maxKeptTextChars / 16 - 1) << true << QString();
+    QTest::newRow("long audit texts, one more")
+        << longAuditTexts(17, maxKeptTextChars / 16 - 1) << false
+        << QStringLiteral("its texts hold more than %1 characters in all").arg(maxKeptTextChars);
+    QTest::newRow("audit entries, most") << copiedAuditEntries(maxAuditEntries) << true << QString();
+    QTest::newRow("audit entries, one more")
+        << copiedAuditEntries(maxAuditEntries + 1) << false
+        << QStringLiteral("its audit trail holds more than %1 entries").arg(maxAuditEntries);
 }
 
 void tst_CraftedInstrumentFiles::shapes()
@@ -180,17 +200,22 @@ void tst_CraftedInstrumentFiles::shapes()
 void tst_CraftedInstrumentFiles::refusedInTheWindow_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparseBytes"); // a file of this size holding nothing, when not 0
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("description") << longDescription(250000000) << "ozr" << larger();
-    QTest::newRow("blanks") << blanksInTest(250000000) << "ozr" << larger();
-    QTest::newRow("96-well block") << repeatedWellBlock(200) << "ozr"
+    QTest::newRow("description") << longDescription(250000000) << qint64(0) << "ozr" << larger();
+    QTest::newRow("blanks") << blanksInTest(250000000) << qint64(0) << "ozr" << larger();
+    QTest::newRow("96-well block") << repeatedWellBlock(200) << qint64(0) << "ozr"
                                    << QStringLiteral("a plate lists more than 384 wells");
-    QTest::newRow("header entries") << manyHeaderEntries(8000000) << "ozt" << larger();
-    QTest::newRow("nested elements") << nestedUnknownElements(100000) << "ozt"
+    QTest::newRow("header entries") << manyHeaderEntries(8000000) << qint64(0) << "ozt"
+                                    << QStringLiteral(
+                                           "its test information holds more than 10000 header entries");
+    QTest::newRow("nested elements") << nestedUnknownElements(100000) << qint64(0) << "ozt"
                                      << QStringLiteral("its elements nest deeper than 8 levels");
+    QTest::newRow("plates past the most") << emptyPlates(RovurIriLimits::maxDocumentPlates + 1) << qint64(0)
+                                          << "ozr" << QStringLiteral("it holds more than 200 plates");
     QTest::newRow("file larger than a document")
-        << QByteArray(RovurIriLimits::maxDocumentFileBytes + 1, 'z') << "ozr"
+        << QByteArray() << RovurIriLimits::maxDocumentFileBytes + 1 << "ozr"
         << QStringLiteral("it holds %1 bytes, more than the %2 of an instrument file")
                .arg(RovurIriLimits::maxDocumentFileBytes + 1)
                .arg(RovurIriLimits::maxDocumentFileBytes);
@@ -199,11 +224,13 @@ void tst_CraftedInstrumentFiles::refusedInTheWindow_data()
 void tst_CraftedInstrumentFiles::refusedInTheWindow()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparseBytes);
     QFETCH(QString, suffix);
     QFETCH(QString, reason);
     const QString file = path(QStringLiteral("crafted.") + suffix);
     QVERIFY(InstrumentFiles::writeFile(file, bytes));
-    const QByteArray onDisk = bytes;
+    if (sparseBytes > 0)
+        QVERIFY(QFile::resize(file, sparseBytes));
 
     MainWorkspace window(QSharedPointer<ScriptedPolicy>::create(), path(QStringLiteral("run.ozr")));
     window.show();
@@ -227,7 +254,10 @@ void tst_CraftedInstrumentFiles::refusedInTheWindow()
     QVERIFY(!before->isModified());
     QFile read(file);
     QVERIFY(read.open(QIODevice::ReadOnly));
-    QCOMPARE(read.readAll(), onDisk);
+    if (sparseBytes > 0)
+        QCOMPARE(read.size(), sparseBytes);
+    else
+        QCOMPARE(read.readAll(), bytes);
 }
 
 QTEST_MAIN(tst_CraftedInstrumentFiles)

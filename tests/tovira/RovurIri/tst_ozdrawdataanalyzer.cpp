@@ -11,6 +11,7 @@
 #include "OzdRawDataAnalyzer.h"
 #include "RawDataFileGenerator.h"
 #include "RovurIriFactory.h"
+#include "RovurIriLimits.h"
 #include "SequentialWellValues.h"
 
 #include <QSignalSpy>
@@ -36,6 +37,7 @@ private slots:
     void cancelDuringABatch();
     void onePoolThreadDoesNotDeadlock();
     void plateTypeNames();
+    void headerOfTheMostLines();
     void craftedLongRecords_data();
     void craftedLongRecords();
 
@@ -293,6 +295,32 @@ void tst_OzdRawDataAnalyzer::plateTypeNames()
     QVERIFY(OzdRawDataAnalyzer::plateTypes({ QStringLiteral("PlateTypes:a") }).isEmpty());
     CRawDataBinaryFile closed;
     QVERIFY(OzdRawDataAnalyzer::extractTemplateString(closed).isEmpty());
+}
+
+// A raw data file may carry as many header lines as its reader takes, and the template among them as
+// many entries of test information: the run opens, its header the test's information.
+void tst_OzdRawDataAnalyzer::headerOfTheMostLines()
+{
+    QStringList entries;
+    for (int i = 0; i < RovurIriLimits::maxHeaderEntries; ++i)
+        entries << QStringLiteral("Note %1: written by the template").arg(i + 1);
+    const QString templ
+        = QString::fromUtf8(documentXml({ standardPlate(QStringLiteral("P1"), 96, false) }, entries));
+    // The generator writes three lines of its own: the serial number, the plate types and the template.
+    QStringList lines;
+    for (int i = 0; i < RovurIriLimits::maxHeaderLines - 3; ++i)
+        lines << QStringLiteral("Note %1: written by the run").arg(i + 1);
+    QVERIFY(writeRawDataFile(
+        path("header.ozd"), templ, { { 0, 0, 80.0, 20000, 0 }, { 0, 1, 40.0, 20000, 0 } }, lines));
+    const auto f = factory();
+    f->extractResults(QUrl::fromLocalFile(path("header.ozd")));
+    const QSharedPointer<CTest> test = f->test();
+    QVERIFY2(test, qPrintable(f->message()));
+    // The run's lines and the analysis version stand over the template's.
+    QCOMPARE(test->headerEntries().size(), RovurIriLimits::maxHeaderLines + 1);
+    QCOMPARE(test->headerEntries().at(3), QStringLiteral("Note 2: written by the run"));
+    QCOMPARE(test->instrumentSerialNumber(), QStringLiteral("SN-1"));
+    QCOMPARE(test->plates()->at(0)->well(CWellLocation(QStringLiteral("A1"))).runStatus(), 1);
 }
 
 void tst_OzdRawDataAnalyzer::craftedLongRecords_data()

@@ -182,11 +182,11 @@ void tst_RovurIriFactory::refusedDocuments_data()
     QByteArray status = good;
     status.replace("<sampleID>S1</sampleID>", "<runStatus>-4</runStatus>");
     QTest::newRow("run status") << qCompress(status) << QString();
-    // A declared expanded size of 4 GiB - 1 must be refused before anything is allocated.
+    // A block that declares 4 GiB - 1 expanded bytes and holds a small stream is damaged: what is
+    // allocated follows what expands, and the stream ends short of its declared size.
     QByteArray huge = qCompress(good);
     huge[0] = char(0xff), huge[1] = char(0xff), huge[2] = char(0xff), huge[3] = char(0xff);
-    QTest::newRow("declared size too large")
-        << huge << QStringLiteral("This file was not opened: its document holds 4294967295 bytes");
+    QTest::newRow("declared size too large") << huge << QString();
     QByteArray wrongSize = qCompress(good);
     wrongSize[3] = char(wrongSize[3] + 1);
     QTest::newRow("declared size differs") << wrongSize << QString();
