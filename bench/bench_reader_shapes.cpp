@@ -215,6 +215,17 @@ QList<Shape> craftedWorkbookShapes()
             [](int n, Reader reader) { return crafted::xlsxBlanks(qint64(n) << 20, reader); } },
         { "xlsx_empty_elements/MB", { 2, 16 },
             [](int n, Reader reader) { return crafted::xlsxEmptyElements(qint64(n) << 20, reader); } },
+        // The costliest cells and blanks behind comments of random text, so that the sheet's
+        // compressed size, and with it what the sheet may hold, is that of a file of the size.
+        { "xlsx_padded_date_cells/padding_KB", { 128, 1024 },
+            [](int n, Reader reader) {
+                return crafted::xlsxPaddedCells(
+                    1200000, "<c t=\"d\"><v>2020-01-31T10:30:00</v></c>", qint64(n) << 10, reader);
+            } },
+        { "xlsx_padded_formatted_blanks/padding_KB", { 128, 1024 },
+            [](int n, Reader reader) {
+                return crafted::xlsxPaddedCells(4000000, "<c s=\"0\" t=\"s\"/>", qint64(n) << 10, reader);
+            } },
     };
     QList<Shape> shapes;
     for (const Reader reader : { Reader::BioPlex, Reader::GenericInput }) {
@@ -243,9 +254,14 @@ QList<Shape> craftedWorkbookShapes()
         [](int n) { return genericExecutedOnRows(n); }));
     // Workbooks of real size: Bio-Plex exports of six columns an analyte on three sheets, the
     // generic template with every analyte sheet the reader takes.
-    shapes.append(instrumentShape("bioplex_export_3_sheets/analytes", "xlsx", { 100, 170 }, [](int n) {
+    shapes.append(instrumentShape("bioplex_export_3_sheets/analytes", "xlsx", { 100, 170, 500 }, [](int n) {
         return bioplexexport::exportXlsx(384, n, { "FI", "FI - Bkgd", "Conc" });
     }));
+    // Exports whose every value is one text: as small as a real export of their cells gets.
+    shapes.append(
+        instrumentShape("bioplex_export_one_text_3_sheets/analytes", "xlsx", { 100, 500 }, [](int n) {
+            return bioplexexport::exportXlsx(384, n, { "FI", "FI - Bkgd", "Conc" }, QStringLiteral("OOR <"));
+        }));
     shapes.append(instrumentShape("bioplex_xls_export_3_sheets/analytes", "xls", { 21, 42 }, [](int n) {
         return bioplexexport::exportXls(384, n, { "FI", "FI - Bkgd", "Conc" });
     }));

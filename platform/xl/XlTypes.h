@@ -63,6 +63,19 @@ constexpr int maxRelationships = maxZipEntries;
 constexpr qint64 elementsPerCell = 3;
 // The elements of a sheet besides its cells: views, columns, margins, setup and the rows of a plate.
 constexpr qint64 elementsPerSheet = 256;
+
+// What the compressed bytes of a sheet may carry (XLSX), for a caller whose cells follow the file's
+// size (XlReadLimits::followCompressedSize). Every cell a writer gives carries its own reference
+// (r="AB123") besides its value, after the reference of the cell before it, so deflate cannot fold
+// a cell into less than a literal and a match even where every value is the same: a table of 384
+// wells of 600 columns that all name one shared text ("OOR <", "***") takes 2.2 to 2.8 bytes a cell
+// with zlib and 1.66 with zopfli, the strongest deflate there is; numbers as an export writes them
+// take 7. One cell a compressed byte leaves more than half again as much room as that needs.
+constexpr qint64 cellsPerCompressedByte = 1;
+// The cells any file may give besides, however well they compress, and all it may give without a
+// reference of their own after the cell before (a writer may leave the references out): an export
+// of 384 wells with 100 analytes of six columns (230,400 cells) and the rows above its table.
+constexpr qint64 cellsOfAnyFile = 262144;
 } // namespace XlLimits
 
 // What a caller keeps of one workbook at most, checked while the workbook is read so that a
@@ -94,10 +107,27 @@ struct XlReadLimits
     // cell too: for a caller whose sheets' bound is the grid of the table it reads, in which a writer
     // gives each cell once at most. (A legacy sheet's blank records are passed over unread.)
     bool countBlankCells = false;
+    // Whether the cells read follow the file's size as well (XLSX), so that a file costs time as its
+    // size does whatever its bounds above: a sheet read gives at most the cells its entry's
+    // compressed bytes may carry (cellsForCompressedBytes), with a value or not, in the elements
+    // and bytes of XML that may carry them; the sheets read together what the file's bytes may
+    // carry, and XlLimits::cellsOfAnyFile without a reference of their own. (A legacy sheet is not
+    // compressed: each cell it gives takes six bytes of the file or more.)
+    bool followCompressedSize = false;
 
     // The limits of a caller that takes at most the given sheets, cells, distinct texts and
-    // characters of text: the XML that may carry them follows from the format.
+    // characters of text: the XML that may carry them follows from the format. The cells read
+    // follow the file's size too.
     static XlReadLimits forContent(int sheets, qint64 cells, int sharedStrings, qint64 textCharacters);
+    // The cells that the given compressed bytes of a sheet or file may carry: XlLimits::cellsOfAnyFile
+    // and XlLimits::cellsPerCompressedByte for each byte.
+    static qint64 cellsForCompressedBytes(qint64 bytes);
+    // The elements of XML that may carry the given cells on the given sheets.
+    static qint64 elementsForCells(qint64 cells, int sheets);
+    // The bytes of XML that may carry the given cells and characters of text on the given sheets.
+    static qint64 xmlBytesForCells(qint64 cells, qint64 textCharacters, int sheets);
+    // These limits, within what a file of the given bytes may carry when the cells follow its size.
+    XlReadLimits withinFileSize(qint64 bytes) const;
     // The cells read of the sheet at index, 0 when it is not read.
     qint64 cellsOfSheet(int index, const QString& name) const
     {
@@ -106,27 +136,36 @@ struct XlReadLimits
 };
 
 // Counts the cells of the sheets a caller reads against its bounds: each sheet's share and the
-// book's.
+// book's, and, where the cells follow the file's size, what the compressed bytes may carry.
 class XlCellCounter
 {
 public:
-    explicit XlCellCounter(qint64 maxCells)
-        : m_maxCells(maxCells)
-    {
-    }
-    void beginSheet(const QString& name, qint64 maxCells)
-    {
-        m_sheet = name;
-        m_sheetCells = 0;
-        m_maxSheetCells = maxCells;
-    }
-    // Counts the cell at row and column (from 0); false, with what it passed, past a bound.
+    // The book's bound; fileBytes, when given, is the size of a file whose cells follow it: the
+    // cells given in all sheets read, with a value or not, are bound by what it may carry, those
+    // without a reference of their own by XlLimits::cellsOfAnyFile.
+    explicit XlCellCounter(qint64 maxCells, qint64 fileBytes = -1);
+    // The sheet's share of the cells; compressedBytes, when given, the compressed size of its
+    // entry: the cells the sheet gives, with a value or not, are bound by what it may carry.
+    void beginSheet(const QString& name, qint64 maxCells, qint64 compressedBytes = -1);
+    // Counts a cell given at row and column (from 0), with a value or not, against what the
+    // compressed bytes may carry; referenced tells whether it gave a reference of its own after
+    // that of the cell before. False, with what it passed, past a bound.
+    bool countGiven(int row, int column, bool referenced, QString* error);
+    // Counts the cell at row and column (from 0) against the caller's bounds; false, with what it
+    // passed, past a bound.
     bool count(int row, int column, QString* error);
 
 private:
     qint64 m_maxCells;
     qint64 m_cells = 0;
+    qint64 m_fileBytes;
+    qint64 m_maxGiven; // -1 when the cells do not follow the file's size
+    qint64 m_given = 0;
+    qint64 m_unreferenced = 0;
     QString m_sheet;
     qint64 m_sheetCells = 0;
     qint64 m_maxSheetCells = 0;
+    qint64 m_compressedBytes = -1;
+    qint64 m_maxSheetGiven = -1;
+    qint64 m_sheetGiven = 0;
 };

@@ -110,7 +110,7 @@ void XlWorksheet::putCell(int row, int column, Cell&& cell)
         m_firstCol = qMin(m_firstCol, column);
         m_lastCol = qMax(m_lastCol, column);
     }
-    m_cells[key(row, column)] = std::move(cell);
+    m_cells.insert_or_assign(key(row, column), std::move(cell));
 }
 
 void XlWorksheet::putCell(

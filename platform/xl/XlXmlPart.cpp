@@ -13,10 +13,10 @@ class XlXmlPart::Shape
 public:
     // Empty while the bytes keep the shape, else what they break.
     QString scan(const char* data, qint64 size);
-    void setElementBudget(qint64* left, qint64 max)
+    void setElementBudget(qint64* left, const QString& bound)
     {
         m_elementsLeft = left;
-        m_maxElements = max;
+        m_elementBound = bound;
     }
     bool passedBudget() const { return m_passedBudget; }
 
@@ -53,7 +53,7 @@ private:
     int m_markupLength = 0;
     int m_closing = 0; // characters of "-->", "]]>" or "?>" matched
     qint64* m_elementsLeft = nullptr;
-    qint64 m_maxElements = 0;
+    QString m_elementBound;
     bool m_passedBudget = false;
 };
 
@@ -83,9 +83,8 @@ QString XlXmlPart::Shape::reason(Broken broken) const
         // Package parts may not declare a document type (nor entities with it).
         return QStringLiteral("a document type declaration");
     case Broken::Elements:
-        return QStringLiteral("more than the %1 elements read of the sheets, each attribute past an "
-                              "element's third counted as one more")
-            .arg(m_maxElements);
+        return QStringLiteral("more than %1, each attribute past an element's third counted as one more")
+            .arg(m_elementBound);
     }
     return QString();
 }
@@ -314,10 +313,13 @@ XlXmlPart::~XlXmlPart()
         m_zip.endEntry();
 }
 
-void XlXmlPart::setElementBudget(qint64* left, qint64 max)
+void XlXmlPart::setBudget(
+    qint64* elementsLeft, const QString& elementBound, qint64 maxBytes, const QString& byteBound)
 {
     if (m_shape)
-        m_shape->setElementBudget(left, max);
+        m_shape->setElementBudget(elementsLeft, elementBound);
+    m_maxBytes = maxBytes;
+    m_byteBound = byteBound;
 }
 
 bool XlXmlPart::begin(const QString& name, QString* error)
@@ -328,6 +330,9 @@ bool XlXmlPart::begin(const QString& name, QString* error)
     m_failure.clear();
     m_shape = std::make_unique<Shape>();
     m_finished = false;
+    m_passedBudget = false;
+    m_bytesRead = 0;
+    m_maxBytes = -1;
     return QIODevice::open(QIODevice::ReadOnly);
 }
 
@@ -351,6 +356,14 @@ qint64 XlXmlPart::readData(char* data, qint64 maxSize)
         m_finished = true;
         m_failure = error;
         return n < 0 ? -1 : 0;
+    }
+    m_bytesRead += n;
+    if (m_maxBytes >= 0 && m_bytesRead > m_maxBytes) {
+        m_zip.endEntry();
+        m_finished = true;
+        m_passedBudget = true;
+        m_failure = QStringLiteral("%1 is too large: it inflates past %2").arg(m_name, m_byteBound);
+        return -1;
     }
     const QString broken = m_shape->scan(data, n);
     if (!broken.isEmpty()) {

@@ -21,11 +21,13 @@ public:
 
     // Starts inflating the part; false with the reason in error when it cannot be read.
     bool begin(const QString& name, QString* error);
-    // Counts the part's elements against what is left of a bound that several parts may share,
-    // of max elements at first (an attribute past an element's third counts as one more); a part
-    // that passes it ends there.
-    void setElementBudget(qint64* left, qint64 max);
-    // True when the part ended because it passed the element budget.
+    // Counts the part's elements against what is left of a bound that several parts may share (an
+    // attribute past an element's third counts as one more), and its inflated bytes against
+    // maxBytes; a part that passes either ends there. The texts name the bounds in its failure
+    // ("the 1000 elements read of the sheets").
+    void setBudget(
+        qint64* elementsLeft, const QString& elementBound, qint64 maxBytes, const QString& byteBound);
+    // True when the part ended because it passed its budget.
     bool passedBudget() const { return m_passedBudget; }
     // Why the part ended before its last byte; empty when it did not.
     QString failure() const { return m_failure; }
@@ -47,4 +49,7 @@ private:
     QString m_failure;
     bool m_finished = true;
     bool m_passedBudget = false;
+    qint64 m_bytesRead = 0;
+    qint64 m_maxBytes = -1;
+    QString m_byteBound;
 };

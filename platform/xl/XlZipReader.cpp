@@ -149,6 +149,7 @@ bool XlZipReader::open(const QByteArray& data, QString* error)
         entry.name = QString::fromUtf8(name, qsizetype(qMin<uLong>(info.size_filename, sizeof(name) - 1)));
         entry.directoryPosition = position.pos_in_zip_directory;
         entry.fileNumber = position.num_of_file;
+        entry.compressedSize = qint64(qMin<quint64>(info.compressed_size, quint64(data.size())));
         const QString key = normalName(entry.name);
         if (!m_entries.contains(key)) {
             m_entries.insert(key, entry);
@@ -167,6 +168,12 @@ bool XlZipReader::open(const QByteArray& data, QString* error)
 bool XlZipReader::contains(const QString& name) const
 {
     return m_entries.contains(normalName(name));
+}
+
+qint64 XlZipReader::compressedSize(const QString& name) const
+{
+    const auto it = m_entries.constFind(normalName(name));
+    return it == m_entries.cend() ? -1 : it->compressedSize;
 }
 
 QStringList XlZipReader::names() const
@@ -237,11 +244,12 @@ bool XlZipReader::beginEntry(const QString& name, QString* error)
     }
     if (info.uncompressed_size > quint64(m_maxTotal - m_totalRead)) {
         *error = QStringLiteral("The archive entry %1 is too large: it declares %2 bytes, more than the %3 "
-                                "left of the %4 that the parts read may inflate to")
+                                "left of the %4 that the parts read may inflate to%5")
                      .arg(name)
                      .arg(info.uncompressed_size)
                      .arg(m_maxTotal - m_totalRead)
-                     .arg(m_maxTotal);
+                     .arg(m_maxTotal)
+                     .arg(m_maxTotalSetBy);
         m_passedBound = true;
         return false;
     }
@@ -288,9 +296,10 @@ qint64 XlZipReader::readEntry(char* out, qint64 maxSize, QString* error)
     if (m_totalRead + n > m_maxTotal) {
         failEntry(error,
             QStringLiteral("The archive entry %1 is too large: the parts read inflate past the %2 bytes "
-                           "allowed for them")
+                           "allowed for them%3")
                 .arg(m_entry)
-                .arg(m_maxTotal));
+                .arg(m_maxTotal)
+                .arg(m_maxTotalSetBy));
         m_passedBound = true;
         return -1;
     }

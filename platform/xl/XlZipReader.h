@@ -22,6 +22,9 @@ public:
 
     bool open(const QByteArray& data, QString* error);
     bool contains(const QString& name) const;
+    // The bytes of the entry as stored, as the archive's directory gives them (at most the
+    // archive's size); -1 when there is no such entry.
+    qint64 compressedSize(const QString& name) const;
     QStringList names() const;
     bool read(const QString& name, QByteArray* out, QString* error);
 
@@ -32,8 +35,13 @@ public:
     qint64 readEntry(char* out, qint64 maxSize, QString* error);
     void endEntry();
 
-    // The bound on the inflated bytes of all entries read; at most XlLimits::maxTotalBytes.
-    void setMaxTotalBytes(qint64 bytes) { m_maxTotal = qMin(bytes, XlLimits::maxTotalBytes); }
+    // The bound on the inflated bytes of all entries read; at most XlLimits::maxTotalBytes. What
+    // sets it, when given, is named in a refusal ("for a file of 1000 bytes").
+    void setMaxTotalBytes(qint64 bytes, const QString& setBy = QString())
+    {
+        m_maxTotal = qMin(bytes, XlLimits::maxTotalBytes);
+        m_maxTotalSetBy = setBy.isEmpty() ? QString() : QLatin1Char(' ') + setBy;
+    }
     qint64 totalRead() const { return m_totalRead; }
     // True when a read failed because the archive passed one of the bounds, not for damage.
     bool passedBound() const { return m_passedBound; }
@@ -51,6 +59,7 @@ private:
         QString name;
         quint64 directoryPosition = 0;
         quint64 fileNumber = 0;
+        qint64 compressedSize = 0;
     };
 
     void close();
@@ -63,6 +72,7 @@ private:
     QStringList m_order; // entry names in archive order
     qint64 m_totalRead = 0;
     qint64 m_maxTotal = XlLimits::maxTotalBytes;
+    QString m_maxTotalSetBy;
     QString m_entry; // the entry being read, empty when none
     qint64 m_entryRead = 0;
     bool m_passedBound = false;

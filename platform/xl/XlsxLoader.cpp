@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -209,9 +210,13 @@ bool elementText(QXmlStreamReader& xml, qsizetype maxCharacters, QString* text)
 class XlsxLoader::Loader
 {
 public:
-    Loader(XlWorkbook& book, const XlReadLimits& limits, QString* error)
+    // The limits of a file of the given bytes.
+    Loader(XlWorkbook& book, const XlReadLimits& limits, qint64 fileBytes, QString* error)
         : m_book(book)
-        , m_limits(limits)
+        , m_limits(limits.withinFileSize(fileBytes))
+        , m_fileBytes(limits.followCompressedSize ? fileBytes : -1)
+        , m_xmlFollowsSize(m_limits.maxXmlBytes < limits.maxXmlBytes)
+        , m_elementsFollowSize(m_limits.maxSheetElements < limits.maxSheetElements)
         , m_error(error)
     {
     }
@@ -243,6 +248,8 @@ private:
     }
     // Counts characters of text kept against the book's bound.
     bool keepText(qsizetype characters);
+    // What sets a bound that follows the file's size, for a refusal.
+    QString ofFileSize() const { return QStringLiteral("for a file of %1 bytes").arg(m_fileBytes); }
     bool readRelationships(const QString& part, QHash<QString, Relationship>* rels);
     bool readWorkbook(const QString& part, QList<QPair<QString, QString>>* sheets);
     bool readSharedStrings(const QString& part);
@@ -253,11 +260,16 @@ private:
 
     XlWorkbook& m_book;
     const XlReadLimits m_limits;
+    // The file's size when the cells follow it, else -1.
+    const qint64 m_fileBytes;
+    // Whether the bounds of the XML read are those of the file's size, not the caller's.
+    const bool m_xmlFollowsSize;
+    const bool m_elementsFollowSize;
     QString* m_error;
     XlZipReader m_zip;
     QSet<QString> m_partsRead;
     QList<QString> m_sharedStrings;
-    XlCellCounter m_cellCounter { m_limits.maxCells };
+    XlCellCounter m_cellCounter { m_limits.maxCells, m_fileBytes };
     // The elements the sheets read may still hold: the parser's time follows them.
     qint64 m_sheetElementsLeft = m_limits.maxSheetElements;
     qint64 m_textCharacters = 0;
@@ -344,11 +356,11 @@ QString XlsxLoader::Loader::readRichText(QXmlStreamReader& xml)
 {
     // Reads the text of <si> or <is>: plain <t>, or the <t> of each run; the
     // phonetic hints (<rPh>) are not part of the text.
-    const QString element = xml.name().toString();
     QString text;
+    int depth = 0; // of the elements open within it
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement && xml.name() == element)
+        if (token == QXmlStreamReader::EndElement && depth-- == 0)
             break;
         if (token != QXmlStreamReader::StartElement)
             continue;
@@ -357,6 +369,8 @@ QString XlsxLoader::Loader::readRichText(QXmlStreamReader& xml)
         } else if (xml.name() == QLatin1String("t")) {
             if (!elementText(xml, XlLimits::maxStringLength * 2 - text.size(), &text))
                 xml.raiseError(QStringLiteral("text too long"));
+        } else {
+            ++depth;
         }
     }
     return decodeEscapes(text);
@@ -471,7 +485,13 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
 {
     int row = -1;
     int column = -1;
-    m_cellCounter.beginSheet(sheet->name(), maxCells);
+    // Where the cell before stands.
+    int lastRow = -1;
+    int lastColumn = -1;
+    // Where the cells follow the file's size, the sheet gives what its entry's compressed bytes may
+    // carry at most.
+    const qint64 compressed = m_fileBytes >= 0 ? m_zip.compressedSize(part) : -1;
+    m_cellCounter.beginSheet(sheet->name(), maxCells, compressed);
     const auto countCell = [&]() {
         QString error;
         return m_cellCounter.count(row, column, &error) || passed(error);
@@ -479,7 +499,33 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
     XlXmlPart device(m_zip);
     if (!beginPart(part, &device))
         return false;
-    device.setElementBudget(&m_sheetElementsLeft, m_limits.maxSheetElements);
+    // The sheet's share of the elements left to the sheets, and of the bytes they inflate to: what
+    // its compressed bytes may carry, when the cells follow the file's size.
+    QString elementBound
+        = QStringLiteral("the %1 elements read of the sheets").arg(m_limits.maxSheetElements);
+    if (m_elementsFollowSize)
+        elementBound += QLatin1Char(' ') + ofFileSize();
+    qint64 elementsLeft = m_sheetElementsLeft;
+    qint64 maxBytes = -1;
+    QString byteBound;
+    if (compressed >= 0) {
+        const qint64 carried = XlReadLimits::cellsForCompressedBytes(compressed);
+        const qint64 elements = XlReadLimits::elementsForCells(carried, 1);
+        if (elements < elementsLeft) {
+            elementsLeft = elements;
+            elementBound = QStringLiteral("the %1 elements that its %2 compressed bytes may carry")
+                               .arg(elements)
+                               .arg(compressed);
+        }
+        maxBytes = XlReadLimits::xmlBytesForCells(carried, m_limits.maxTextCharacters, 1);
+        byteBound = QStringLiteral("the %1 bytes that its %2 compressed bytes may carry")
+                        .arg(maxBytes)
+                        .arg(compressed);
+    }
+    const qint64 elementsAtStart = elementsLeft;
+    device.setBudget(&elementsLeft, elementBound, maxBytes, byteBound);
+    // The elements the sheet used are gone from the sheets' bound, however it ends.
+    const auto spend = qScopeGuard([&] { m_sheetElementsLeft -= elementsAtStart - elementsLeft; });
     QXmlStreamReader xml(&device);
     qint64 widthsSet = 0;
     while (!xml.atEnd()) {
@@ -525,6 +571,9 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
             // attribute list kept past that would have the reader copy its list for every cell.
             CellKind kind = CellKind::Number;
             int format = -1;
+            // Whether the cell gives a reference of its own after that of the cell before, as
+            // writers give each cell once, in order.
+            bool referenced = false;
             {
                 const QXmlStreamAttributes attributes = xml.attributes();
                 const QStringView ref = attributes.value(QLatin1String("r"));
@@ -535,7 +584,11 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
                 } else if (!parseCellReference(ref, &row, &column)) {
                     return fail(QStringLiteral("%1: invalid cell reference \"%2\"")
                                     .arg(part, ref.left(32).toString()));
+                } else {
+                    referenced = row > lastRow || (row == lastRow && column > lastColumn);
                 }
+                lastRow = row;
+                lastColumn = column;
                 kind = cellKindOf(attributes.value(QLatin1String("t")));
                 const QStringView style = attributes.value(QLatin1String("s"));
                 if (!style.isEmpty()) {
@@ -543,6 +596,11 @@ bool XlsxLoader::Loader::readSheet(const QString& part, XlWorksheet* sheet, qint
                     if (format < 0 || format >= m_book.formatCount())
                         format = -1;
                 }
+            }
+            if (compressed >= 0) {
+                QString error;
+                if (!m_cellCounter.countGiven(row, column, referenced, &error))
+                    return passed(error);
             }
             if (m_limits.countBlankCells && !countCell())
                 return false;
@@ -646,7 +704,7 @@ bool XlsxLoader::Loader::readParts(const QByteArray& data)
 {
     if (!m_zip.open(data, m_error))
         return false;
-    m_zip.setMaxTotalBytes(m_limits.maxXmlBytes);
+    m_zip.setMaxTotalBytes(m_limits.maxXmlBytes, m_xmlFollowsSize ? ofFileSize() : QString());
 
     QHash<QString, Relationship> packageRels;
     if (!readRelationships(QStringLiteral("_rels/.rels"), &packageRels))
@@ -703,6 +761,6 @@ bool XlsxLoader::Loader::readParts(const QByteArray& data)
 
 bool XlsxLoader::load(const QByteArray& data, XlWorkbook& book, const XlReadLimits& limits, QString* error)
 {
-    Loader loader(book, limits, error);
+    Loader loader(book, limits, data.size(), error);
     return loader.run(data);
 }

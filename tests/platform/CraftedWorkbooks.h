@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
@@ -208,6 +209,31 @@ inline QByteArray xlsxManyCells(qint64 cells, Reader reader = Reader::Layer)
 inline QByteArray xlsxCellsOfKind(qint64 cells, const QByteArray& cell, Reader reader = Reader::Layer)
 {
     return xlsxWithParts({ { sheetPart(), worksheet(cellRows(cells, cell)) } }, false, reader);
+}
+
+// Comments of random text to the given bytes, which deflate shrinks by a quarter at most.
+inline QByteArray randomComments(qint64 bytes)
+{
+    QRandomGenerator random(20260101);
+    QByteArray comments;
+    comments.reserve(bytes + 64);
+    while (comments.size() < bytes) {
+        QByteArray noise(24 * 1024, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        comments += "<!--" + noise.toBase64() + "-->";
+    }
+    return comments;
+}
+
+// The cells of xlsxCellsOfKind after comments of random text to the given bytes: a sheet whose
+// compressed size comes from what it holds besides its cells, so that its size lets through as
+// many cells as any of that size.
+inline QByteArray xlsxPaddedCells(
+    qint64 cells, const QByteArray& cell, qint64 paddingBytes, Reader reader = Reader::Layer)
+{
+    return xlsxWithParts(
+        { { sheetPart(), worksheet(Runs { once(randomComments(paddingBytes)) } + cellRows(cells, cell)) } },
+        false, reader);
 }
 
 // A workbook whose sheets all name the one worksheet part, which holds cellsInPart cells.

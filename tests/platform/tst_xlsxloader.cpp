@@ -24,6 +24,8 @@ private slots:
     void readLimits();
     void sheetsRead_data();
     void sheetsRead();
+    void cellsFollowCompressedSize_data();
+    void cellsFollowCompressedSize();
     void truncatedEverywhere();
     void failedLoadEmptiesTheBook();
 
@@ -36,6 +38,39 @@ namespace {
 QByteArray withSheet(const QString& sheetData, const QString& sharedStrings = QString())
 {
     return xltest::minimalXlsx(sheetData, QString(), sharedStrings);
+}
+
+// A workbook of sheets named A, B, C, ... in order, each of the part given (whose name is set).
+QByteArray workbookOfSheets(QList<xltest::ZipEntry> sheetParts)
+{
+    const QByteArray worksheet
+        = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    QByteArray list;
+    QByteArray relationships;
+    for (qsizetype i = 0; i < sheetParts.size(); ++i) {
+        const QByteArray letter(1, char('A' + i));
+        const QByteArray id = i == 0 ? QByteArray("rId1") : "rIdSheet" + letter;
+        list += "<sheet name=\"" + letter + "\" sheetId=\"" + QByteArray::number(i + 1) + "\" r:id=\"" + id
+            + "\"/>";
+        if (i == 0) {
+            sheetParts[i].name = crafted::sheetPart();
+            continue;
+        }
+        const QByteArray target = "worksheets/" + letter.toLower() + ".xml";
+        sheetParts[i].name = QString::fromLatin1("xl/" + target);
+        relationships
+            += "<Relationship Id=\"" + id + "\" Type=\"" + worksheet + "\" Target=\"" + target + "\"/>";
+    }
+    QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(QString());
+    for (xltest::ZipEntry& part : parts) {
+        if (part.name == QLatin1String("xl/workbook.xml"))
+            part.data.replace("<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>", list);
+        else if (part.name == QLatin1String("xl/_rels/workbook.xml.rels"))
+            part.data.replace("</Relationships>", relationships + "</Relationships>");
+        else if (part.name == crafted::sheetPart())
+            part = sheetParts.constFirst();
+    }
+    return xltest::buildZip(parts + sheetParts.mid(1));
 }
 
 QByteArray replacePart(const QString& name, const QByteArray& data, bool deflate = true, qint64 declared = -1,
@@ -401,26 +436,14 @@ void tst_XlsxLoader::sheetsRead()
     QFETCH(QString, message);
     QFETCH(QList<qint64>, held);
     // A of 100 cells, B of XML that is not well-formed, C of 5 cells.
-    QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(crafted::cellRowsText(100));
-    for (xltest::ZipEntry& part : parts) {
-        if (part.name == QLatin1String("xl/workbook.xml"))
-            part.data.replace("<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>",
-                "<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" "
-                "r:id=\"rId8\"/><sheet name=\"C\" sheetId=\"3\" r:id=\"rId9\"/>");
-        if (part.name == QLatin1String("xl/_rels/workbook.xml.rels"))
-            part.data.replace("</Relationships>",
-                "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                "relationships/worksheet\" Target=\"worksheets/b.xml\"/><Relationship Id=\"rId9\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                "Target=\"worksheets/c.xml\"/></Relationships>");
-    }
-    parts.append({ QStringLiteral("xl/worksheets/b.xml"), "<worksheet><sheetData><row>" });
-    parts.append(
-        { QStringLiteral("xl/worksheets/c.xml"), xltest::sheetXml(crafted::cellRowsText(5)).toUtf8() });
+    const QByteArray workbook
+        = workbookOfSheets({ { QString(), xltest::sheetXml(crafted::cellRowsText(100)).toUtf8() },
+            { QString(), "<worksheet><sheetData><row>" },
+            { QString(), xltest::sheetXml(crafted::cellRowsText(5)).toUtf8() } });
     XlReadLimits limits;
     limits.sheetCells = [cells](int index, const QString&) { return cells.value(index); };
     XlWorkbook book;
-    const bool loaded = book.loadRaw(xltest::buildZip(parts), limits);
+    const bool loaded = book.loadRaw(workbook, limits);
     QVERIFY2(book.errorMessage().contains(message), qPrintable(book.errorMessage()));
     if (!message.isEmpty()) {
         QVERIFY(!loaded);
@@ -433,6 +456,139 @@ void tst_XlsxLoader::sheetsRead()
         QCOMPARE(book.getSheet(index)->name(), QString(QChar(u'A' + index)));
         QCOMPARE(book.getSheet(index)->cellCount(), held.at(index));
     }
+}
+
+namespace {
+
+// The compressed bytes of a crafted sheet part, as the archive stores them.
+qint64 compressedSizeOf(const crafted::Runs& sheetData)
+{
+    return crafted::repeatedEntry(crafted::sheetPart(), crafted::worksheet(sheetData)).data.size();
+}
+
+// The column letters of a 0-based column.
+QByteArray columnName(int column)
+{
+    QByteArray name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(char('A' + (c - 1) % 26));
+    return name;
+}
+
+// Two sheets of the given cells each, given without references, in parts of their own.
+QByteArray twoSheetsOfCells(qint64 cells)
+{
+    const xltest::ZipEntry sheet
+        = crafted::repeatedEntry(crafted::sheetPart(), crafted::worksheet(crafted::cellRows(cells)));
+    return workbookOfSheets({ sheet, sheet });
+}
+
+} // namespace
+
+// Where the cells follow the file's size, a sheet's cells given without a reference of their own
+// after the cell before, the elements and the bytes of XML of a sheet are bound by what its
+// compressed bytes may carry (tst_xlcellcounter counts the cells against every bound): a sheet past
+// one is refused as it is read, with the count that passed and the size that bounds it. Cells in
+// order, each with its reference, carry their own room.
+void tst_XlsxLoader::cellsFollowCompressedSize_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("followSize");
+    QTest::addColumn<QString>("message"); // empty: the workbook loads
+    QTest::addColumn<qint64>("cells"); // those of the sheet loaded
+
+    const qint64 base = XlLimits::cellsOfAnyFile;
+    QTest::newRow("cells without references within any workbook's")
+        << crafted::xlsxManyCells(60000) << true << QString() << qint64(60000);
+    // 1000 cells a row: the refused cell is the first past the bound.
+    const QString withoutReferences = QStringLiteral(
+        "The sheet \"%1\" has too many cells without a reference of their own after the cell "
+        "before: more than the 262144 any workbook may give (the next at row %2, column %3)");
+    QTest::newRow("cells without references past any workbook's")
+        << crafted::xlsxManyCells(300000) << true << withoutReferences.arg("Data").arg(263).arg(145)
+        << qint64(0);
+    QTest::newRow("cells without references, size not followed")
+        << crafted::xlsxManyCells(300000) << false << QString() << qint64(300000);
+    QTest::newRow("one cell given again and again")
+        << crafted::xlsxCellsOfKind(300000, "<c r=\"A1\"><v>1</v></c>") << true
+        << withoutReferences.arg("Data").arg(1).arg(1) << qint64(0);
+    QTest::newRow("cells without references over two sheets")
+        << twoSheetsOfCells(200000) << true << withoutReferences.arg("B").arg(63).arg(145) << qint64(0);
+    {
+        QString rows;
+        for (int r = 1; r <= 1000; ++r) {
+            rows += QStringLiteral("<row r=\"%1\">").arg(r);
+            for (int c = 0; c < 300; ++c)
+                rows += QStringLiteral("<c r=\"%1%2\" t=\"s\"><v>0</v></c>")
+                            .arg(QString::fromLatin1(columnName(c)))
+                            .arg(r);
+            rows += QStringLiteral("</row>");
+        }
+        QTest::newRow("cells in order, past any workbook's")
+            << withSheet(rows, QStringLiteral("<si><t>OOR &lt;</t></si>")) << true << QString()
+            << qint64(300000);
+    }
+    {
+        const qint64 emptyElements = (qint64(4) << 20) / 4;
+        const qint64 compressed
+            = compressedSizeOf({ crafted::once("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"),
+                crafted::repeated("<x/>", emptyElements) });
+        QTest::newRow("elements past the sheet's size")
+            << crafted::xlsxEmptyElements(qint64(4) << 20) << true
+            << QStringLiteral(
+                   "xl/worksheets/sheet1.xml holds too many elements: more than the %1 elements that "
+                   "its %2 compressed bytes may carry, each attribute past an element's third "
+                   "counted as one more")
+                   .arg(XlLimits::elementsPerCell * (base + compressed) + XlLimits::elementsPerSheet)
+                   .arg(compressed)
+            << qint64(0);
+    }
+    {
+        // Blanks between a few elements, a quarter of a megabyte past what the sheet's compressed
+        // bytes carry (and within what the file's carry).
+        const QByteArray blanks = QByteArray(1024, ' ') + "<x/>";
+        const auto sheetOf = [&blanks](qint64 bytes) {
+            return crafted::Runs { crafted::once("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"),
+                crafted::repeated(blanks, bytes / blanks.size()) };
+        };
+        qint64 bytes = 10 << 20;
+        for (int round = 0; round < 3; ++round)
+            bytes = XlReadLimits::xmlBytesForCells(base + compressedSizeOf(sheetOf(bytes)), 64, 1)
+                + (256 << 10);
+        const crafted::Runs sheetData = sheetOf(bytes);
+        const qint64 compressed = compressedSizeOf(sheetData);
+        QTest::newRow("bytes past the sheet's size")
+            << crafted::xlsxWithParts({ { crafted::sheetPart(), crafted::worksheet(sheetData) } }) << true
+            << QStringLiteral(
+                   "xl/worksheets/sheet1.xml is too large: it inflates past the %1 bytes that its %2 "
+                   "compressed bytes may carry")
+                   .arg(XlReadLimits::xmlBytesForCells(base + compressed, 64, 1))
+                   .arg(compressed)
+            << qint64(0);
+    }
+}
+
+void tst_XlsxLoader::cellsFollowCompressedSize()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, followSize);
+    QFETCH(QString, message);
+    QFETCH(qint64, cells);
+    // The sheets' names are text kept.
+    XlReadLimits limits = XlReadLimits::forContent(2, XlLimits::maxCells, 1000, 64);
+    QVERIFY(limits.followCompressedSize);
+    limits.followCompressedSize = followSize;
+    XlWorkbook book;
+    const bool loaded = book.loadRaw(data, limits);
+    if (message.isEmpty()) {
+        QVERIFY2(loaded, qPrintable(book.errorMessage()));
+        QCOMPARE(book.getSheet(0)->cellCount(), cells);
+        return;
+    }
+    QVERIFY(!loaded);
+    QCOMPARE(book.errorMessage(), message);
+    QVERIFY(book.passedLimits());
+    QCOMPARE(book.sheetCount(), 0);
 }
 
 void tst_XlsxLoader::truncatedEverywhere()

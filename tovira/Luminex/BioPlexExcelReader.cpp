@@ -33,11 +33,6 @@ constexpr int maxHeaderLines = 4096;
 // The rows of a sheet "FI" besides its well table: the header lines, the first "Type" row and
 // the rows below it, the analyte row and the heading row.
 constexpr int rowsBesidesWells = 64;
-// The columns of a row of the well table: Type, Well and Description and the values of each
-// analyte (FI, FI - Bkgd, Std Dev, %CV, Obs Conc, Exp Conc: six an analyte), room for 170
-// analytes, more than a Bio-Plex 200 tells apart (100 bead regions). A legacy sheet has 256.
-constexpr int columnsOfTable = 1024;
-static_assert(columnsOfTable > XlLimits::xlsColumns);
 
 struct WellRow
 {
@@ -128,11 +123,16 @@ QString BioPlexExcelReader::tooLargeText(const QString& what)
 
 // What the reader takes of a workbook, handed to the spreadsheet layer so that a larger one is
 // refused while it is read, before it costs more: of the sheets named "FI" alone (an export's
-// other sheets are not read), the well table of the largest plate with the rows above it.
+// other sheets are not read), the well table of the largest plate with the rows above it. A row
+// holds Type, Well and Description and six values an analyte (FI, FI - Bkgd, Std Dev, %CV,
+// Obs Conc, Exp Conc), 3,003 columns for the 500 analytes a Bio-Plex reader tells apart; nothing
+// in an export bounds its columns short of the sheet's last, so a row may run to it. What a file
+// costs follows its size all the same: the layer reads no more cells of a sheet than its
+// compressed bytes may carry.
 XlReadLimits BioPlexExcelReader::importLimits(bool isXlsx)
 {
     const qint64 cells
-        = qint64(maxWellRows + rowsBesidesWells) * (isXlsx ? columnsOfTable : XlLimits::xlsColumns);
+        = qint64(maxWellRows + rowsBesidesWells) * (isXlsx ? XlLimits::xlsxColumns : XlLimits::xlsColumns);
     // Far more sheets than an export has kinds of values (FI, background, concentrations).
     constexpr int sheets = 256;
     // The texts of all sheets share one table: the header lines, analyte names and headings and

@@ -267,6 +267,12 @@ void tst_GenericInputExcelReader::craftedWorkbooksRefused_data()
         << crafted::xlsxSheetsSharingOnePart(1003, 384) << "too many sheets: more than 1002" << true;
     QTest::newRow("a million shared strings") << crafted::xlsxSharedStrings(1000000, 1, Reader::GenericInput)
                                               << "too many shared strings: more than 65536" << true;
+    // Blanks are no values of a plate, but cells given all the same.
+    QTest::newRow("formatted blanks without references")
+        << crafted::xlsxCellsOfKind(300000, "<c s=\"0\" t=\"s\"/>", Reader::GenericInput)
+        << "The sheet \"Analyte\" has too many cells without a reference of their own after the cell before: "
+           "more than the 262144 any workbook may give"
+        << true;
     QTest::newRow("long shared strings") << crafted::xlsxSharedStrings(20, 32767, Reader::GenericInput)
                                          << "more than 524288 characters of text" << true;
     QTest::newRow("nesting") << crafted::xlsxNestedElements(1000000, Reader::GenericInput) << "nested deeper"

@@ -132,8 +132,10 @@ private:
     QHash<QString, int> m_index;
 };
 
-// The sheet of an export as XML, its texts kept by the writer.
-inline QByteArray sheetXml(Writer& writer, int sheet, int wells, int analytes)
+// The sheet of an export as XML, its texts kept by the writer; every value the given text (through
+// the shared table) when one is given, as an export writes where nothing was measured.
+inline QByteArray sheetXml(
+    Writer& writer, int sheet, int wells, int analytes, const QString& everyValue = QString())
 {
     const QStringList columns = analyteColumns();
     const int perAnalyte = int(columns.size());
@@ -180,8 +182,12 @@ inline QByteArray sheetXml(Writer& writer, int sheet, int wells, int analytes)
         writer.text(1, wellName(w));
         writer.text(2, QStringLiteral("Sample %1").arg(w / 2 + 1));
         for (int a = 0; a < analytes; ++a) {
-            for (int k = 0; k < perAnalyte; ++k)
-                writer.number(3 + a * perAnalyte + k, value(sheet, w, a, k));
+            for (int k = 0; k < perAnalyte; ++k) {
+                if (everyValue.isEmpty())
+                    writer.number(3 + a * perAnalyte + k, value(sheet, w, a, k));
+                else
+                    writer.text(3 + a * perAnalyte + k, everyValue);
+            }
         }
         writer.endRow();
     }
@@ -189,8 +195,12 @@ inline QByteArray sheetXml(Writer& writer, int sheet, int wells, int analytes)
     return data;
 }
 
-// An export of the given wells and analytes, one sheet of that layout for each name.
-inline QByteArray exportXlsx(int wells, int analytes, const QStringList& sheets)
+// An export of the given wells and analytes, one sheet of that layout for each name, its values
+// those of value() or, when given, all one text. Each sheet is deflated as soon as it is written
+// (at zlib's default level, which writers use, or faster for a large sheet of numbers), so that
+// the largest export is never held whole.
+inline QByteArray exportXlsx(
+    int wells, int analytes, const QStringList& sheets, const QString& everyValue = QString())
 {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -207,8 +217,13 @@ inline QByteArray exportXlsx(int wells, int analytes, const QStringList& sheets)
                               "relationships\">";
     for (int s = 0; s < sheets.size(); ++s) {
         const QByteArray n = QByteArray::number(s + 1);
-        parts.append(
-            { QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1), sheetXml(writer, s, wells, analytes) });
+        const QByteArray xml = sheetXml(writer, s, wells, analytes, everyValue);
+        xltest::ZipEntry sheet { QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1),
+            xltest::rawDeflate(xml, everyValue.isEmpty() ? -1 : 6) };
+        sheet.precompressed = true;
+        sheet.crc = xltest::crc32(xml);
+        sheet.declaredSize = xml.size();
+        parts.append(sheet);
         sheetList += "<sheet name=\"" + sheets.at(s).toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n
             + "\" r:id=\"rId" + n + "\"/>";
         workbookRels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel

@@ -8,6 +8,7 @@
 #include "LuminexFactory.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"
+#include "XlZipReader.h"
 
 #include <QTest>
 
@@ -428,19 +429,24 @@ void tst_BioPlexExcelReader::craftedWorkbooksRefused_data()
     QTest::addColumn<bool>("xlsx");
     QTest::addColumn<QString>("reason"); // the layer's, with the reader's limits
     QTest::addColumn<bool>("tooLarge");
-    // More cells than the largest well table with the rows above it.
-    QTest::newRow("cells past the largest table")
-        << crafted::xlsxManyCells((384 + 64) * 1024 + 1, Reader::BioPlex) << true
-        << "The sheet \"FI\" has too many cells: more than the 458752 read of it" << true;
+    // More cells without a reference of their own than any workbook gives.
+    QTest::newRow("cells without references")
+        << crafted::xlsxManyCells(450000, Reader::BioPlex) << true
+        << "The sheet \"FI\" has too many cells without a reference of their own after the cell before: more "
+           "than the 262144 any workbook may give"
+        << true;
     QTest::newRow("ten million cells")
         << crafted::xlsxManyCells(10000000, Reader::BioPlex) << true << "too large" << true;
-    QTest::newRow("sheets naming one part") << crafted::xlsxSheetsSharingOnePart(128, 100000, Reader::BioPlex)
+    QTest::newRow("sheets naming one part") << crafted::xlsxSheetsSharingOnePart(128, 1000, Reader::BioPlex)
                                             << true << "more than one sheet" << false;
     QTest::newRow("1024 sheets naming one part")
         << crafted::xlsxSheetsSharingOnePart(1024, 100000, Reader::BioPlex) << true
         << "too many sheets: more than 256" << true;
+    QTest::newRow("shared strings past the texts of an export")
+        << crafted::xlsxSharedStrings(70000, 1, Reader::BioPlex) << true
+        << "too many shared strings: more than 65536" << true;
     QTest::newRow("a million shared strings") << crafted::xlsxSharedStrings(1000000, 1, Reader::BioPlex)
-                                              << true << "too many shared strings: more than 65536" << true;
+                                              << true << "inflate to for a file of" << true;
     QTest::newRow("long shared strings") << crafted::xlsxSharedStrings(20, 32767, Reader::BioPlex) << true
                                          << "more than 524288 characters of text" << true;
     QTest::newRow("many long shared strings")
@@ -451,11 +457,13 @@ void tst_BioPlexExcelReader::craftedWorkbooksRefused_data()
                                 << "attributes" << false;
     QTest::newRow("blanks") << crafted::xlsxBlanks(qint64(160) << 20, Reader::BioPlex) << true << "too large"
                             << true;
-    QTest::newRow("empty elements") << crafted::xlsxEmptyElements(qint64(16) << 20, Reader::BioPlex) << true
-                                    << "holds too many elements" << true;
-    QTest::newRow("formatted blanks past the table")
-        << crafted::xlsxCellsOfKind((384 + 64) * 1024 + 1, "<c s=\"0\"/>", Reader::BioPlex) << true
-        << "The sheet \"FI\" has too many cells: more than the 458752 read of it" << true;
+    QTest::newRow("empty elements") << crafted::xlsxEmptyElements(qint64(4) << 20, Reader::BioPlex) << true
+                                    << "compressed bytes may carry, each attribute past" << true;
+    QTest::newRow("many empty elements") << crafted::xlsxEmptyElements(qint64(16) << 20, Reader::BioPlex)
+                                         << true << "inflate to for a file of" << true;
+    QTest::newRow("formatted blanks without references")
+        << crafted::xlsxCellsOfKind(450000, "<c s=\"0\"/>", Reader::BioPlex) << true
+        << "cells without a reference of their own" << true;
     QTest::newRow("legacy sheets at one place") << crafted::xlsSheetsAtOneOffset(128, 50000, Reader::BioPlex)
                                                 << false << "begin at one place" << false;
     QTest::newRow("legacy sheets inside each other") << crafted::xlsNestedSheets(128, 200000, Reader::BioPlex)
@@ -562,19 +570,27 @@ void tst_BioPlexExcelReader::largestExportOpens()
 }
 
 // Exports as Bio-Plex Manager writes them, at the sizes a run reaches: 384 wells of 100 analytes
-// with six columns each on three sheets; the reader reads "FI" alone, wherever it stands.
+// with six columns each on three sheets, and of the 500 analytes a reader tells apart, whose rows
+// run to 3,003 columns; the reader reads "FI" alone, wherever it stands. An export whose every
+// value is one text deflates to less than 3 bytes a cell, and opens as well.
 void tst_BioPlexExcelReader::realExportsOpen_data()
 {
     QTest::addColumn<int>("analytes");
     QTest::addColumn<QStringList>("sheets");
     QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<QString>("everyValue"); // empty: numbers
+    const QStringList threeSheets = { "FI", "FI - Bkgd", "Conc" };
     QTest::newRow("384 wells x 100 analytes x 6 columns, 3 sheets")
-        << 100 << QStringList { "FI", "FI - Bkgd", "Conc" } << true;
+        << 100 << threeSheets << true << QString();
     QTest::newRow("384 wells x 100 analytes x 6 columns, FI last")
-        << 100 << QStringList { "Summary", "FI - Bkgd", "FI" } << true;
+        << 100 << QStringList { "Summary", "FI - Bkgd", "FI" } << true << QString();
+    QTest::newRow("384 wells x 500 analytes x 6 columns, 3 sheets")
+        << 500 << threeSheets << true << QString();
+    QTest::newRow("384 wells x 100 analytes x 6 columns, every value OOR <")
+        << 100 << threeSheets << true << QStringLiteral("OOR <");
     // A legacy sheet's 256 columns hold 42 analytes of six columns.
     QTest::newRow("legacy, 384 wells x 42 analytes x 6 columns, 3 sheets")
-        << 42 << QStringList { "FI", "FI - Bkgd", "Conc" } << false;
+        << 42 << threeSheets << false << QString();
 }
 
 void tst_BioPlexExcelReader::realExportsOpen()
@@ -582,10 +598,21 @@ void tst_BioPlexExcelReader::realExportsOpen()
     QFETCH(int, analytes);
     QFETCH(QStringList, sheets);
     QFETCH(bool, xlsx);
+    QFETCH(QString, everyValue);
     using namespace bioplexexport;
+    const QByteArray bytes
+        = xlsx ? exportXlsx(384, analytes, sheets, everyValue) : exportXls(384, analytes, sheets);
+    if (!everyValue.isEmpty()) {
+        // The export is as compressed as one of a table of one text gets.
+        XlZipReader zip;
+        QString error;
+        QVERIFY(zip.open(bytes, &error));
+        const qint64 cells = qint64(384) * (3 + 6 * analytes);
+        QVERIFY2(zip.compressedSize(QStringLiteral("xl/worksheets/sheet1.xml")) < 3 * cells,
+            qPrintable(QString::number(zip.compressedSize(QStringLiteral("xl/worksheets/sheet1.xml")))));
+    }
     auto test = newTest();
-    BioPlexExcelReader reader(
-        xlsx ? exportXlsx(384, analytes, sheets) : exportXls(384, analytes, sheets), xlsx);
+    BioPlexExcelReader reader(bytes, xlsx);
     QVERIFY2(reader.load(*test), qPrintable(reader.errorText()));
     QCOMPARE(test->analytes()->count(), analytes);
     const int fi = int(sheets.indexOf(QStringLiteral("FI")));
@@ -599,10 +626,12 @@ void tst_BioPlexExcelReader::realExportsOpen()
     for (const int w : { 0, 17, 200, 383 }) {
         const CWellData well = plate->well(CWellLocation(wellName(w)));
         QCOMPARE(well.runStatus(), 1);
-        for (const int a : { 0, analytes - 1 }) {
+        for (const int a : { 0, analytes / 2, analytes - 1 }) {
             const int id = test->analytes()->idAt(a);
-            QCOMPARE(well.response(id), value(fi, w, a, 0));
-            QCOMPARE(well.rawSignalValues(id).value("MFI"), value(fi, w, a, 0));
+            // A text where a value stands reads as 0.
+            const double expected = everyValue.isEmpty() ? value(fi, w, a, 0) : 0.0;
+            QCOMPARE(well.response(id), expected);
+            QCOMPARE(well.rawSignalValues(id).value("MFI"), expected);
         }
     }
     // S1..S8 and B are standards, C1 and C2 controls, the rest unknowns; replicate groups follow
@@ -625,8 +654,8 @@ void tst_BioPlexExcelReader::sharedTexts_data()
     QTest::addColumn<int>("analytes");
     QTest::addColumn<QString>("refusal"); // empty: the export opens
     QTest::newRow("4096 header lines of one text") << 4096 << 1 << QString();
-    QTest::newRow("100000 header lines of one text")
-        << 100000 << 1 << QStringLiteral("Its sheet \"FI\" has more than 4096 header lines.");
+    QTest::newRow("5000 header lines of one text")
+        << 5000 << 1 << QStringLiteral("Its sheet \"FI\" has more than 4096 header lines.");
     QTest::newRow("15 analytes of one text") << 1 << 15 << QString();
     QTest::newRow("1000 analytes of one text")
         << 1 << 1000
