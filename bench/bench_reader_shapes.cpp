@@ -222,6 +222,13 @@ QList<Shape> craftedWorkbookShapes()
                 return crafted::xlsxPaddedCells(
                     1200000, "<c t=\"d\"><v>2020-01-31T10:30:00</v></c>", qint64(n) << 10, reader);
             } },
+        // Cells in order, each with its reference, of one value: as many as a file of the size
+        // holds (about 2.7 bytes a cell at zlib's strongest level).
+        { "xlsx_referenced_formula_text_cells/cells", { 100000, 400000 },
+            [](int n, Reader reader) {
+                return crafted::xlsxReferencedCells(
+                    n, 3003, "<c r=\"@\" t=\"str\"><f>A1</f><v>x</v></c>", reader);
+            } },
         { "xlsx_padded_formatted_blanks/padding_KB", { 128, 1024 },
             [](int n, Reader reader) {
                 return crafted::xlsxPaddedCells(4000000, "<c s=\"0\" t=\"s\"/>", qint64(n) << 10, reader);

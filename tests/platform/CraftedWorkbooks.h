@@ -119,11 +119,11 @@ inline xltest::ZipEntry repeatedEntry(const QString& name, const Runs& runs)
 // instructions (the test information, then one sheet an analyte).
 enum class Reader { Layer, BioPlex, GenericInput };
 
-// The one-sheet package of xltest::minimalXlsxParts with some parts replaced, made for the reader:
-// its sheet named "FI" for the Bio-Plex reader, or, for the generic-input reader, placed third
-// after two sheets of no cells.
-inline QByteArray xlsxWithParts(const QList<QPair<QString, Runs>>& replaced, bool withSharedStrings = false,
-    Reader reader = Reader::Layer)
+// The one-sheet package of xltest::minimalXlsxParts with some entries replaced (by name), made for
+// the reader: its sheet named "FI" for the Bio-Plex reader, or, for the generic-input reader,
+// placed third after two sheets of no cells.
+inline QByteArray xlsxWithEntries(
+    const QList<xltest::ZipEntry>& replaced, bool withSharedStrings = false, Reader reader = Reader::Layer)
 {
     QList<xltest::ZipEntry> parts = xltest::minimalXlsxParts(
         QString(), QString(), withSharedStrings ? QStringLiteral("<si><t>s</t></si>") : QString());
@@ -153,13 +153,23 @@ inline QByteArray xlsxWithParts(const QList<QPair<QString, Runs>>& replaced, boo
         parts.append({ QStringLiteral("xl/worksheets/sheet8.xml"), xltest::sheetXml(QString()).toUtf8() });
         parts.append({ QStringLiteral("xl/worksheets/sheet9.xml"), xltest::sheetXml(QString()).toUtf8() });
     }
-    for (const auto& [name, runs] : replaced) {
+    for (const xltest::ZipEntry& entry : replaced) {
         for (xltest::ZipEntry& part : parts) {
-            if (part.name == name)
-                part = repeatedEntry(name, runs);
+            if (part.name == entry.name)
+                part = entry;
         }
     }
     return xltest::buildZip(parts);
+}
+
+// The package of xlsxWithEntries with some parts replaced by runs.
+inline QByteArray xlsxWithParts(const QList<QPair<QString, Runs>>& replaced, bool withSharedStrings = false,
+    Reader reader = Reader::Layer)
+{
+    QList<xltest::ZipEntry> entries;
+    for (const auto& [name, runs] : replaced)
+        entries.append(repeatedEntry(name, runs));
+    return xlsxWithEntries(entries, withSharedStrings, reader);
 }
 
 const QByteArray worksheetHead
@@ -209,6 +219,34 @@ inline QByteArray xlsxManyCells(qint64 cells, Reader reader = Reader::Layer)
 inline QByteArray xlsxCellsOfKind(qint64 cells, const QByteArray& cell, Reader reader = Reader::Layer)
 {
     return xlsxWithParts({ { sheetPart(), worksheet(cellRows(cells, cell)) } }, false, reader);
+}
+
+// One sheet of the given number of cells of one kind, each with its own reference, in rows of the
+// given columns, as a writer gives them in order: the cell is the XML text given with its
+// reference in place of the first "@". Deflated at the strongest level, so that the sheet holds as
+// many such cells as its size lets through.
+inline QByteArray xlsxReferencedCells(
+    qint64 cells, int columns, const QByteArray& cell, Reader reader = Reader::Layer)
+{
+    QList<QByteArray> names;
+    for (int c = 0; c < columns; ++c) {
+        QByteArray name;
+        for (int n = c + 1; n > 0; n = (n - 1) / 26)
+            name.prepend(char('A' + (n - 1) % 26));
+        names.append(name);
+    }
+    const qsizetype at = cell.indexOf('@');
+    QByteArray data = worksheetHead;
+    data.reserve(cells * (cell.size() + 8) + 1024);
+    for (qint64 done = 0, row = 1; done < cells; ++row) {
+        const QByteArray number = QByteArray::number(row);
+        data += "<row r=\"" + number + "\">";
+        for (int c = 0; c < columns && done < cells; ++c, ++done)
+            data += cell.left(at) + names.at(c) + number + cell.mid(at + 1);
+        data += "</row>";
+    }
+    data += worksheetTail;
+    return xlsxWithEntries({ deflatedEntry(sheetPart(), data) }, false, reader);
 }
 
 // Comments of random text to the given bytes, which deflate shrinks by a quarter at most.
