@@ -221,6 +221,15 @@ inline QByteArray xlsxCellsOfKind(qint64 cells, const QByteArray& cell, Reader r
     return xlsxWithParts({ { sheetPart(), worksheet(cellRows(cells, cell)) } }, false, reader);
 }
 
+// The column letters of a 0-based column ("A", "Z", "AA").
+inline QByteArray columnName(int column)
+{
+    QByteArray name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(char('A' + (c - 1) % 26));
+    return name;
+}
+
 // One sheet of the given number of cells of one kind, each with its own reference, in rows of the
 // given columns, as a writer gives them in order: the cell is the XML text given with its
 // reference in place of the first "@". Deflated at the strongest level, so that the sheet holds as
@@ -229,12 +238,8 @@ inline QByteArray xlsxReferencedCells(
     qint64 cells, int columns, const QByteArray& cell, Reader reader = Reader::Layer)
 {
     QList<QByteArray> names;
-    for (int c = 0; c < columns; ++c) {
-        QByteArray name;
-        for (int n = c + 1; n > 0; n = (n - 1) / 26)
-            name.prepend(char('A' + (n - 1) % 26));
-        names.append(name);
-    }
+    for (int c = 0; c < columns; ++c)
+        names.append(columnName(c));
     const qsizetype at = cell.indexOf('@');
     QByteArray data = worksheetHead;
     data.reserve(cells * (cell.size() + 8) + 1024);

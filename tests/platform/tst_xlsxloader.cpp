@@ -466,15 +466,6 @@ qint64 compressedSizeOf(const crafted::Runs& sheetData)
     return crafted::repeatedEntry(crafted::sheetPart(), crafted::worksheet(sheetData)).data.size();
 }
 
-// The column letters of a 0-based column.
-QByteArray columnName(int column)
-{
-    QByteArray name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        name.prepend(char('A' + (c - 1) % 26));
-    return name;
-}
-
 // Two sheets of the given cells each, given without references, in parts of their own.
 QByteArray twoSheetsOfCells(qint64 cells)
 {
@@ -520,7 +511,7 @@ void tst_XlsxLoader::cellsFollowCompressedSize_data()
             rows += QStringLiteral("<row r=\"%1\">").arg(r);
             for (int c = 0; c < 300; ++c)
                 rows += QStringLiteral("<c r=\"%1%2\" t=\"s\"><v>0</v></c>")
-                            .arg(QString::fromLatin1(columnName(c)))
+                            .arg(QString::fromLatin1(crafted::columnName(c)))
                             .arg(r);
             rows += QStringLiteral("</row>");
         }

@@ -60,14 +60,7 @@ inline double value(int sheet, int well, int analyte, int column)
     return 1000.0 * analyte + 7.123456789012345 * well + 0.5 * column + 100000.0 * sheet + 0.1;
 }
 
-// The column letters of a 0-based column.
-inline QByteArray columnName(int column)
-{
-    QByteArray name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        name.prepend(char('A' + (c - 1) % 26));
-    return name;
-}
+using crafted::columnName;
 
 // Writes the rows of a sheet and keeps the texts they name in one shared table.
 class Writer
