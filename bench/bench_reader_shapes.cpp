@@ -178,8 +178,8 @@ QList<Shape> craftedWorkbookShapes()
         QList<int> sizes;
         std::function<QByteArray(int, Reader)> make;
     };
-    // Cells of each kind, given as cheaply as the format lets a writer give them, the larger size
-    // just within what the Bio-Plex reader lets the layer read of its XML.
+    // Cells of each kind, given as cheaply as the format lets a writer give them (without
+    // references), the larger size past what the readers let the layer read of such cells.
     const auto cells = [](const QByteArray& cell) {
         return [cell](int n, Reader reader) { return crafted::xlsxCellsOfKind(n, cell, reader); };
     };
