@@ -16,7 +16,10 @@ int CGroups::indexOfName(const QString& name) const
 {
     if (!holdsName(name))
         return -1;
-    for (int i = count() - 1; i >= 0; --i) {
+    const int last = count() - 1;
+    if (last >= 0 && at(last)->name() == name)
+        return last;
+    for (int i = 0; i < last; ++i) {
         if (at(i)->name() == name)
             return i;
     }

@@ -13,8 +13,8 @@ public:
     CGroups();
 
     std::unique_ptr<CTestData> createItem() const override;
-    // Names here are unique, and the group looked for is mostly one of the last made (a plate's
-    // groups are made together): the search starts from the end.
+    // Names here are unique. A reader grouping wells looks up the group it has just made, so the
+    // newest is tried first; a reader restoring groups looks them up in the order they were made.
     int indexOfName(const QString& name) const override;
 
     QString addGroup(int type);
