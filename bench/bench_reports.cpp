@@ -224,22 +224,18 @@ void BM_ExperimentCsvReport(benchmark::State& state)
     state.counters["file_KiB"] = double(bytes) / 1024.0;
 }
 
+// The report shapes: wells, analytes, and 1 where the standards carry no expected concentration.
+void reportShapes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Args({ 384, 10, 0 })->Args({ 96, 30, 0 })->Args({ 96, 30, 1 });
+}
+
 } // namespace
 
 BENCHMARK(BM_ExcelTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CsvTable)->Arg(384)->Arg(3840)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MultiAnalyteExcelReport)
-    ->Args({ 384, 10, 0 })
-    ->Args({ 96, 30, 0 })
-    ->Args({ 96, 30, 1 })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_PdfReport)
-    ->Args({ 384, 10, 0 })
-    ->Args({ 96, 30, 0 })
-    ->Args({ 96, 30, 1 })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_MultiAnalyteExcelReport)->Apply(reportShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdfReport)->Apply(reportShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExperimentCsvReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -1084,9 +1084,5 @@ void tst_XPonentCsvReader::cutExportOpensWithWhatItHolds()
     }
 }
 
-// The 62-plex exports of the newer software write neither "Avg Net MFI" nor "Warnings/Errors", and
-// end with the dilution factors: whole, they open without a warning, whatever their CRC lines say or
-// when another program removed them; cut, they warn and name only the sections they write, once the
-// file shows its flavour.
 QTEST_MAIN(tst_XPonentCsvReader)
 #include "tst_xponentcsvreader.moc"

@@ -70,8 +70,6 @@ int rowOf(const QList<QStringList>& rows, const QStringList& row, int from = 0)
     return -1;
 }
 
-using Fits = QMap<QString, QSet<QString>>;
-
 // The fits named in the table under a block's title, by analyte: its header two rows below the
 // title, its rows up to the next blank row.
 Fits fitsOfBlock(const QList<QStringList>& rows, const QString& title)

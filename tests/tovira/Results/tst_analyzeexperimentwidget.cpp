@@ -488,7 +488,6 @@ void AnalyzeExperimentWidgetTest::unfittedCurveFollowsTheChosenFit()
     unfit(*fixture.test, Unfit::NoConcentration);
     QLabel* label = fitMessage(*fixture.page);
     const QAbstractItemModel& table = *fixture.page->singleAnalyteView()->model();
-    using Fits = QMap<QString, QSet<QString>>;
     const auto says = [label](const QString& fit) {
         return label->isVisible()
             && label->text().startsWith(

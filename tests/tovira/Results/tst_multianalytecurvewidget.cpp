@@ -204,21 +204,6 @@ bool chartOnShow(MultiAnalyteCurveWidget& grid, int analyteId)
     return view && view->isVisible();
 }
 
-// The labels of a chart's axes as drawn: the texts of its scene that are not the title or an axis title.
-QStringList axisLabelsDrawn(QChart* chart)
-{
-    QStringList words { chart->title() };
-    for (QAbstractAxis* axis : chart->axes())
-        words << axis->titleText();
-    QStringList labels;
-    for (QGraphicsItem* item : chart->scene()->items()) {
-        const auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
-        if (text && text->isVisible() && !words.contains(text->toPlainText()))
-            labels << text->toPlainText();
-    }
-    return labels;
-}
-
 // TNF-a's standards on plate 1 from the top concentration down by the factor (rows A to G, row H the
 // blank), responding on a logistic centred on the middle level, so a fit spans six factors.
 void spreadStandards(CTest& test, double top, double factor)
@@ -248,6 +233,27 @@ QList<QPair<QString, QRectF>> numberLabels(QChart* chart)
             labels.append({ text->toPlainText(), text->sceneBoundingRect() });
     }
     return labels;
+}
+
+// The texts of the axis labels drawn on a chart.
+QStringList axisLabelsDrawn(QChart* chart)
+{
+    QStringList texts;
+    for (const auto& label : numberLabels(chart))
+        texts << label.first;
+    return texts;
+}
+
+// The first label that is not a number printed as "%g" prints it; empty when there is none.
+QString labelNotPrintedAsNumber(const QStringList& labels)
+{
+    for (const QString& label : labels) {
+        bool isNumber = false;
+        const double value = label.toDouble(&isNumber);
+        if (!isNumber || label != QString::asprintf("%g", value))
+            return label.isEmpty() ? QStringLiteral("(an empty label)") : label;
+    }
+    return QString();
 }
 
 // The analysis page of the two-plate experiment as the analysis area makes it, 1400 by 900, not yet
@@ -808,12 +814,8 @@ void MultiAnalyteCurveWidgetTest::everyBoxOfEveryRow()
     }
     const QStringList labels = axisLabelsDrawn(lastChart);
     QVERIFY(!labels.isEmpty());
-    for (const QString& label : labels) {
-        bool number = false;
-        const double value = label.toDouble(&number);
-        QVERIFY2(number, qPrintable(label));
-        QCOMPARE(label, QString::asprintf("%g", value));
-    }
+    const QString notNumber = labelNotPrintedAsNumber(labels);
+    QVERIFY2(notNumber.isEmpty(), qPrintable(notNumber));
     // The horizontal axis runs to the top standard, 3000, the vertical one past 100000.
     for (const QString& label : { QStringLiteral("1000"), QStringLiteral("100000") })
         QVERIFY2(labels.contains(label), qPrintable(labels.join(QLatin1Char(' '))));
@@ -880,12 +882,8 @@ void MultiAnalyteCurveWidgetTest::axisLabelsWhole()
         QStringList drawn;
         for (const auto& label : labels)
             drawn << label.first;
-        for (const QString& label : std::as_const(drawn)) {
-            bool isNumber = false;
-            const double value = label.toDouble(&isNumber);
-            QVERIFY2(isNumber, qPrintable(label));
-            QCOMPARE(label, QString::asprintf("%g", value));
-        }
+        const QString notNumber = labelNotPrintedAsNumber(drawn);
+        QVERIFY2(notNumber.isEmpty(), qPrintable(notNumber));
         for (const QString& label : std::as_const(expected))
             QVERIFY2(drawn.contains(label),
                 qPrintable(label + QLatin1String(" of ") + drawn.join(QLatin1Char(' '))));

@@ -131,6 +131,34 @@ inline PlateSpec assayPlate(const QString& name, int size, bool withResponses)
     return plate;
 }
 
+// A sample group as a document gives it: name, type and the wells it holds.
+inline void writeGroup(
+    QXmlStreamWriter& xml, const QString& name, const QString& type, const QStringList& wells)
+{
+    xml.writeStartElement(QStringLiteral("group"));
+    xml.writeTextElement(QStringLiteral("name"), name);
+    xml.writeTextElement(QStringLiteral("type"), type);
+    xml.writeStartElement(QStringLiteral("locations"));
+    for (const QString& well : wells)
+        xml.writeTextElement(QStringLiteral("location"), well);
+    xml.writeEndElement();
+    xml.writeEndElement();
+}
+
+// A standard curve of an experiment: its standard group, its fit and the sample groups read off it.
+inline void writeStandard(
+    QXmlStreamWriter& xml, const QString& groupName, const QString& curveFit, const QStringList& sampleGroups)
+{
+    xml.writeStartElement(QStringLiteral("standard"));
+    xml.writeTextElement(QStringLiteral("groupName"), groupName);
+    xml.writeTextElement(QStringLiteral("curveFit"), curveFit);
+    xml.writeStartElement(QStringLiteral("sampleGroups"));
+    for (const QString& group : sampleGroups)
+        xml.writeTextElement(QStringLiteral("sampleGroup"), group);
+    xml.writeEndElement();
+    xml.writeEndElement();
+}
+
 // An instrument pairs each standard group with its own curve; pairStandards writes it so.
 inline QByteArray documentXml(const QList<PlateSpec>& plates, const QStringList& headerLines,
     int fitOption = 1, bool pairStandards = false)
@@ -151,16 +179,8 @@ inline QByteArray documentXml(const QList<PlateSpec>& plates, const QStringList&
         xml.writeTextElement(QStringLiteral("name"), plate.name);
         xml.writeTextElement(QStringLiteral("size"), QString::number(plate.size));
         xml.writeStartElement(QStringLiteral("groups"));
-        for (const GroupSpec& group : plate.groups) {
-            xml.writeStartElement(QStringLiteral("group"));
-            xml.writeTextElement(QStringLiteral("name"), group.name);
-            xml.writeTextElement(QStringLiteral("type"), group.type);
-            xml.writeStartElement(QStringLiteral("locations"));
-            for (const QString& well : group.wells)
-                xml.writeTextElement(QStringLiteral("location"), well);
-            xml.writeEndElement();
-            xml.writeEndElement();
-        }
+        for (const GroupSpec& group : plate.groups)
+            writeGroup(xml, group.name, group.type, group.wells);
         xml.writeEndElement();
         xml.writeStartElement(QStringLiteral("wells"));
         for (const WellSpec& well : plate.wells) {
@@ -188,14 +208,10 @@ inline QByteArray documentXml(const QList<PlateSpec>& plates, const QStringList&
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Assay"));
     xml.writeStartElement(QStringLiteral("standards"));
     for (const PlateSpec& plate : plates) {
-        xml.writeStartElement(QStringLiteral("standard"));
-        xml.writeTextElement(QStringLiteral("groupName"), plate.groups.value(0).name);
-        xml.writeTextElement(QStringLiteral("curveFit"), QString::number(fitOption));
-        xml.writeStartElement(QStringLiteral("sampleGroups"));
+        QStringList sampleGroups;
         for (int i = pairStandards ? 0 : 1; i < plate.groups.size(); ++i)
-            xml.writeTextElement(QStringLiteral("sampleGroup"), plate.groups.at(i).name);
-        xml.writeEndElement();
-        xml.writeEndElement();
+            sampleGroups << plate.groups.at(i).name;
+        writeStandard(xml, plate.groups.value(0).name, QString::number(fitOption), sampleGroups);
     }
     xml.writeEndElement();
     xml.writeEndElement();
@@ -288,19 +304,9 @@ inline QByteArray runDocument(const RunShape& run)
             }
         }
         xml.writeStartElement(QStringLiteral("groups"));
-        const auto group = [&](const QString& name, const QString& type, const QStringList& wells) {
-            xml.writeStartElement(QStringLiteral("group"));
-            text(QStringLiteral("name"), name);
-            text(QStringLiteral("type"), type);
-            xml.writeStartElement(QStringLiteral("locations"));
-            for (const QString& well : wells)
-                text(QStringLiteral("location"), well);
-            xml.writeEndElement();
-            xml.writeEndElement();
-        };
-        group(QStringLiteral("Std %1").arg(p + 1), QStringLiteral("Standard Curve"), standardWells);
+        writeGroup(xml, QStringLiteral("Std %1").arg(p + 1), QStringLiteral("Standard Curve"), standardWells);
         for (int s = 0; s < samples; ++s)
-            group(unknownGroupName(p, s), QStringLiteral("Unknown"), sampleWells.at(s));
+            writeGroup(xml, unknownGroupName(p, s), QStringLiteral("Unknown"), sampleWells.at(s));
         xml.writeEndElement();
         xml.writeStartElement(QStringLiteral("wells"));
         for (int row = 0; row < 16; ++row) {
@@ -352,16 +358,12 @@ inline QByteArray runDocument(const RunShape& run)
     text(QStringLiteral("name"), QStringLiteral("Assay"));
     xml.writeStartElement(QStringLiteral("standards"));
     for (int p = 0; p < (run.oneCurve ? 1 : run.plates); ++p) {
-        xml.writeStartElement(QStringLiteral("standard"));
-        text(QStringLiteral("groupName"), QStringLiteral("Std %1").arg(p + 1));
-        text(QStringLiteral("curveFit"), QStringLiteral("1"));
-        xml.writeStartElement(QStringLiteral("sampleGroups"));
+        QStringList sampleGroups;
         for (int q = run.oneCurve ? 0 : p; q < (run.oneCurve ? run.plates : p + 1); ++q) {
             for (int s = 0; s < samples; ++s)
-                text(QStringLiteral("sampleGroup"), unknownGroupName(q, s));
+                sampleGroups << unknownGroupName(q, s);
         }
-        xml.writeEndElement();
-        xml.writeEndElement();
+        writeStandard(xml, QStringLiteral("Std %1").arg(p + 1), QStringLiteral("1"), sampleGroups);
     }
     xml.writeEndElement();
     xml.writeEndElement();

@@ -806,10 +806,10 @@ void tst_CTestXmlReader::numbersAsTheCLocaleReadsThem()
                             .expectedConcentration(test->analytes()->idAt(0));
     // Expected concentrations are stored as at least 0.
     QCOMPARE(read, std::max(0.0, expected));
-    CTestXmlByteArrayReader dilution(
+    CTestXmlByteArrayReader response(
         document(plateWith(wells(1, "<detectedEvents>" + text.toUtf8() + "</detectedEvents>"))), true);
     const QSharedPointer<CTest> second = newTest();
-    QVERIFY(dilution.read(*second));
+    QVERIFY(response.read(*second));
     QCOMPARE(second->plates()
                  ->at(0)
                  ->well(CWellLocation(QStringLiteral("A1")))

@@ -274,7 +274,6 @@ void ResultsTreeUpdatesTest::fitChangeReachesItsRows()
     const QSet<int> changedRows = multi && !fitted ? QSet<int>() : il6Rows;
 
     // Every Fit cell the view shows, by the analyte of its row.
-    using Fits = QMap<QString, QSet<QString>>;
     const auto fitsShown = [&]() { return multi ? Fits() : fitsByAnalyte(*chain); };
     const Fits fourPL = multi ? Fits() : Fits { { il6Name(), { "4PL" } }, { tnfName(), { "4PL" } } };
     const Fits fivePL = multi ? Fits() : Fits { { il6Name(), { "5PL" } }, { tnfName(), { "4PL" } } };

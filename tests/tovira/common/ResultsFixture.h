@@ -109,9 +109,12 @@ inline QList<QModelIndex> rowsAndChildren(const QAbstractItemModel& model)
 // The fits a single-analyte results table (or a proxy over it) names, by the analyte of each row.
 // The Analyte cell is read first: like a view's painting it fills the row, whose Fit cell alone the
 // tree would answer from its sort key.
-inline QMap<QString, QSet<QString>> fitsByAnalyte(const QAbstractItemModel& table)
+// The fits named, by analyte.
+using Fits = QMap<QString, QSet<QString>>;
+
+inline Fits fitsByAnalyte(const QAbstractItemModel& table)
 {
-    QMap<QString, QSet<QString>> fits;
+    Fits fits;
     const QList<QModelIndex> rows = rowsAndChildren(table);
     for (const QModelIndex& row : rows) {
         const QString analyte
