@@ -49,6 +49,15 @@ inline QPair<QByteArray, qint64> repeated(const QByteArray& pattern, qint64 time
     return { pattern, pattern.size() * times };
 }
 
+// The bytes of the runs one after the other.
+inline QByteArray bytesOf(const Runs& runs)
+{
+    QByteArray data;
+    for (const auto& [pattern, bytes] : runs)
+        data += pattern.repeated(int(bytes / pattern.size())) + pattern.left(int(bytes % pattern.size()));
+    return data;
+}
+
 inline qint64 sizeOf(const Runs& runs)
 {
     qint64 size = 0;
@@ -99,12 +108,8 @@ inline quint32 crc32OfRuns(const Runs& runs)
 // pattern of up to 32 KB), so that what they inflate to is never held.
 inline xltest::ZipEntry repeatedEntry(const QString& name, const Runs& runs)
 {
-    if (sizeOf(runs) <= (qint64(4) << 20)) {
-        QByteArray data;
-        for (const auto& [pattern, bytes] : runs)
-            data += pattern.repeated(int(bytes / pattern.size())) + pattern.left(int(bytes % pattern.size()));
-        return deflatedEntry(name, data);
-    }
+    if (sizeOf(runs) <= (qint64(4) << 20))
+        return deflatedEntry(name, bytesOf(runs));
     const QByteArray block = HandBuilt::repeatedPatternsBlock(runs);
     // A qCompress block: the size, the zlib header, the raw deflate stream and the Adler-32 sum.
     xltest::ZipEntry entry { name, block.mid(6, block.size() - 10) };
@@ -203,10 +208,7 @@ inline Runs cellRows(qint64 cells, const QByteArray& cell = "<c><v>1</v></c>")
 // The sheet data of cellRows as text.
 inline QString cellRowsText(qint64 cells)
 {
-    QByteArray text;
-    for (const auto& [pattern, bytes] : cellRows(cells))
-        text += pattern.repeated(int(bytes / pattern.size()));
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(bytesOf(cellRows(cells)));
 }
 
 // One sheet of the given number of cells: 16 bytes of XML each.
