@@ -205,6 +205,23 @@ inline Runs cellRows(qint64 cells, const QByteArray& cell = "<c><v>1</v></c>")
     return runs;
 }
 
+// Cells of the kinds that cost a parser most, each the XML text of one cell without a reference.
+namespace cellKind {
+    const QByteArray inlineString = "<c t=\"inlineStr\"><is><t>x</t></is></c>";
+    const QByteArray richText
+        = "<c t=\"inlineStr\"><is><r><t>x</t></r><r><rPr><b/></rPr><t>y</t></r></is></c>";
+    const QByteArray boolean = "<c t=\"b\"><v>1</v></c>";
+    const QByteArray error = "<c t=\"e\"><v>#N/A</v></c>";
+    const QByteArray date = "<c t=\"d\"><v>2020-01-31T10:30:00</v></c>";
+    const QByteArray formulaText = "<c t=\"str\"><f>A1</f><v>x</v></c>";
+    const QByteArray formula = "<c><f>SUM(A1:B2)</f><v>3</v></c>";
+    const QByteArray formulaWithoutValue = "<c><f>SUM(A1:B2)</f></c>";
+    const QByteArray formattedBlank = "<c s=\"0\" t=\"s\"/>";
+    const QByteArray attributedBlank
+        = "<c a=\"1\" b=\"1\" d=\"1\" e=\"1\" g=\"1\" h=\"1\" i=\"1\" j=\"1\" k=\"1\" l=\"1\" m=\"1\" "
+          "n=\"1\" o=\"1\" p=\"1\" q=\"1\" u=\"1\" w=\"1\" x=\"1\" y=\"1\" z=\"1\"/>";
+} // namespace cellKind
+
 // The sheet data of cellRows as text.
 inline QString cellRowsText(qint64 cells)
 {
