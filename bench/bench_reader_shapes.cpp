@@ -7,6 +7,7 @@
 
 #include "../tests/fuzz/ReaderShapes.h"
 #include "../tests/platform/CraftedWorkbooks.h"
+#include "../tests/tovira/Luminex/BioPlexExportBuilder.h"
 #include "../tests/tovira/RovurIri/CraftedInstrumentFiles.h"
 #include "../tests/tovira/RovurIri/OzdCraftedShapes.h"
 #include "../tests/tovira/Shell/AssayFiles.h"

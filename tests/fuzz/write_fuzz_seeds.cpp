@@ -15,6 +15,7 @@
 #include "WellClipboard.h"
 
 #include "../platform/CraftedWorkbooks.h"
+#include "../tovira/Luminex/BioPlexExportBuilder.h"
 #include "../tovira/RovurIri/CraftedInstrumentFiles.h"
 #include "../tovira/RovurIri/InstrumentFileGenerator.h"
 #include "../tovira/RovurIri/OzdCraftedShapes.h"
