@@ -336,9 +336,12 @@ inline QByteArray sharedTextExport(int headerLines, int analytes, int length)
     using crafted::once;
     using crafted::repeated;
     const QByteArray longText = "Key:" + QByteArray(length - 4, 'a');
-    const QByteArray strings = "<si><t>" + longText
+    const QByteArray strings
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+          "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>"
+        + longText
         + "</t></si><si><t>Type</t></si><si><t>Well</t></si><si><t>FI</t></si><si><t>X1</t></si>"
-          "<si><t>A1</t></si>";
+          "<si><t>A1</t></si></sst>";
     const QByteArray named = "<c t=\"s\"><v>0</v></c>";
     const crafted::Runs sheet = crafted::worksheet(
         { repeated("<row>" + named + "</row>", headerLines), once("<row><c t=\"s\"><v>1</v></c></row><row>"),
@@ -346,15 +349,9 @@ inline QByteArray sharedTextExport(int headerLines, int analytes, int length)
             repeated("<c t=\"s\"><v>3</v></c>", analytes),
             once("</row><row><c t=\"s\"><v>4</v></c><c t=\"s\"><v>5</v></c>"),
             repeated("<c><v>7</v></c>", analytes), once("</row>") });
-    QList<xltest::ZipEntry> parts
-        = xltest::minimalXlsxParts(QString(), QString(), QString::fromUtf8(strings));
-    for (xltest::ZipEntry& part : parts) {
-        if (part.name == QLatin1String("xl/workbook.xml"))
-            part.data.replace("name=\"Data\"", "name=\"FI\"");
-        if (part.name == crafted::sheetPart())
-            part = crafted::repeatedEntry(part.name, sheet);
-    }
-    return xltest::buildZip(parts);
+    return crafted::xlsxWithEntries({ crafted::repeatedEntry(crafted::sheetPart(), sheet),
+                                        { QStringLiteral("xl/sharedStrings.xml"), strings } },
+        true, crafted::Reader::BioPlex);
 }
 
 } // namespace bioplexexport
