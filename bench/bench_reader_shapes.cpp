@@ -7,6 +7,7 @@
 
 #include "../tests/fuzz/ReaderShapes.h"
 #include "../tests/platform/CraftedWorkbooks.h"
+#include "../tests/tovira/Luminex/BioPlexExportBuilder.h"
 #include "../tests/tovira/RovurIri/CraftedInstrumentFiles.h"
 #include "../tests/tovira/RovurIri/OzdCraftedShapes.h"
 #include "../tests/tovira/Shell/AssayFiles.h"
@@ -186,21 +187,17 @@ QList<Shape> craftedWorkbookShapes()
     const QList<Xlsx> xlsx = {
         { "xlsx_cells/cells", { 1000000, 10000000 },
             [](int n, Reader reader) { return crafted::xlsxManyCells(n, reader); } },
-        { "xlsx_inline_string_cells/cells", { 40000, 400000 },
-            cells("<c t=\"inlineStr\"><is><t>x</t></is></c>") },
-        { "xlsx_rich_text_cells/cells", { 25000, 250000 },
-            cells("<c t=\"inlineStr\"><is><r><t>x</t></r><r><rPr><b/></rPr><t>y</t></r></is></c>") },
-        { "xlsx_boolean_cells/cells", { 45000, 450000 }, cells("<c t=\"b\"><v>1</v></c>") },
-        { "xlsx_error_cells/cells", { 45000, 450000 }, cells("<c t=\"e\"><v>#N/A</v></c>") },
-        { "xlsx_date_cells/cells", { 45000, 450000 }, cells("<c t=\"d\"><v>2020-01-31T10:30:00</v></c>") },
-        { "xlsx_formula_text_cells/cells", { 45000, 450000 }, cells("<c t=\"str\"><f>A1</f><v>x</v></c>") },
-        { "xlsx_formula_cells/cells", { 45000, 450000 }, cells("<c><f>SUM(A1:B2)</f><v>3</v></c>") },
-        { "xlsx_formulas_without_value/cells", { 70000, 700000 }, cells("<c><f>SUM(A1:B2)</f></c>") },
-        { "xlsx_formatted_blanks/cells", { 120000, 1200000 }, cells("<c s=\"0\" t=\"s\"/>") },
-        { "xlsx_attributed_blanks/cells", { 17000, 170000 },
-            cells(
-                "<c a=\"1\" b=\"1\" d=\"1\" e=\"1\" g=\"1\" h=\"1\" i=\"1\" j=\"1\" k=\"1\" l=\"1\" m=\"1\" "
-                "n=\"1\" o=\"1\" p=\"1\" q=\"1\" u=\"1\" w=\"1\" x=\"1\" y=\"1\" z=\"1\"/>") },
+        { "xlsx_inline_string_cells/cells", { 40000, 400000 }, cells(crafted::cellKind::inlineString) },
+        { "xlsx_rich_text_cells/cells", { 25000, 250000 }, cells(crafted::cellKind::richText) },
+        { "xlsx_boolean_cells/cells", { 45000, 450000 }, cells(crafted::cellKind::boolean) },
+        { "xlsx_error_cells/cells", { 45000, 450000 }, cells(crafted::cellKind::error) },
+        { "xlsx_date_cells/cells", { 45000, 450000 }, cells(crafted::cellKind::date) },
+        { "xlsx_formula_text_cells/cells", { 45000, 450000 }, cells(crafted::cellKind::formulaText) },
+        { "xlsx_formula_cells/cells", { 45000, 450000 }, cells(crafted::cellKind::formula) },
+        { "xlsx_formulas_without_value/cells", { 70000, 700000 },
+            cells(crafted::cellKind::formulaWithoutValue) },
+        { "xlsx_formatted_blanks/cells", { 120000, 1200000 }, cells(crafted::cellKind::formattedBlank) },
+        { "xlsx_attributed_blanks/cells", { 17000, 170000 }, cells(crafted::cellKind::attributedBlank) },
         { "xlsx_sheets_sharing_one_part/sheets", { 128, 1024 },
             [](int n, Reader reader) { return crafted::xlsxSheetsSharingOnePart(n, 100000, reader); } },
         { "xlsx_shared_strings/strings", { 200000, 2000000 },
@@ -219,8 +216,7 @@ QList<Shape> craftedWorkbookShapes()
         // compressed size, and with it what the sheet may hold, is that of a file of the size.
         { "xlsx_padded_date_cells/padding_KB", { 128, 1024 },
             [](int n, Reader reader) {
-                return crafted::xlsxPaddedCells(
-                    1200000, "<c t=\"d\"><v>2020-01-31T10:30:00</v></c>", qint64(n) << 10, reader);
+                return crafted::xlsxPaddedCells(1200000, crafted::cellKind::date, qint64(n) << 10, reader);
             } },
         // Cells in order, each with its reference, of one value: as many as a file of the size
         // holds (about 2.7 bytes a cell at zlib's strongest level).
@@ -231,7 +227,8 @@ QList<Shape> craftedWorkbookShapes()
             } },
         { "xlsx_padded_formatted_blanks/padding_KB", { 128, 1024 },
             [](int n, Reader reader) {
-                return crafted::xlsxPaddedCells(4000000, "<c s=\"0\" t=\"s\"/>", qint64(n) << 10, reader);
+                return crafted::xlsxPaddedCells(
+                    4000000, crafted::cellKind::formattedBlank, qint64(n) << 10, reader);
             } },
     };
     QList<Shape> shapes;

@@ -5,7 +5,6 @@
 // seeds (write_fuzz_seeds.cpp).
 
 #include "../tovira/FileIO/BinaryFileBuilder.h"
-#include "../tovira/Luminex/BioPlexExportBuilder.h"
 #include "../tovira/Luminex/XPonentExportBuilder.h"
 #include "XlWorkbook.h"
 #include "XlWorksheet.h"

@@ -15,6 +15,7 @@
 #include "WellClipboard.h"
 
 #include "../platform/CraftedWorkbooks.h"
+#include "../tovira/Luminex/BioPlexExportBuilder.h"
 #include "../tovira/RovurIri/CraftedInstrumentFiles.h"
 #include "../tovira/RovurIri/InstrumentFileGenerator.h"
 #include "../tovira/RovurIri/OzdCraftedShapes.h"
@@ -54,11 +55,6 @@ QByteArray asWorkbook(const QByteArray& bytes)
 {
     return QByteArray(1, '\0') + bytes;
 }
-
-// Cells of the kinds that cost a parser most.
-const QByteArray richTextCell
-    = "<c t=\"inlineStr\"><is><r><t>x</t></r><r><rPr><b/></rPr><t>y</t></r></is></c>";
-const QByteArray dateCell = "<c t=\"d\"><v>2020-01-31T10:30:00</v></c>";
 
 // A file of the repository's test data.
 QByteArray testData(const QString& path)
@@ -138,7 +134,10 @@ QList<Seed> seeds()
         { "genericinput", "crafted-sheets-sharing-one-part",
             [] { return crafted::xlsxSheetsSharingOnePart(128, 1000); } },
         { "genericinput", "crafted-rich-text-cells",
-            [] { return crafted::xlsxCellsOfKind(2000, richTextCell, crafted::Reader::GenericInput); } },
+            [] {
+                return crafted::xlsxCellsOfKind(
+                    2000, crafted::cellKind::richText, crafted::Reader::GenericInput);
+            } },
         { "genericinput", "executed-on-rows", [] { return genericExecutedOnRows(200); } },
         { "luminexreader", "crafted-many-cells",
             [] { return asBioPlexXlsx(crafted::xlsxManyCells(1000000, crafted::Reader::BioPlex)); } },
@@ -146,11 +145,13 @@ QList<Seed> seeds()
             [] { return asBioPlexXls(crafted::xlsSheetsAtOneOffset(128, 5000, crafted::Reader::BioPlex)); } },
         { "luminexreader", "crafted-rich-text-cells",
             [] {
-                return asBioPlexXlsx(crafted::xlsxCellsOfKind(2000, richTextCell, crafted::Reader::BioPlex));
+                return asBioPlexXlsx(
+                    crafted::xlsxCellsOfKind(2000, crafted::cellKind::richText, crafted::Reader::BioPlex));
             } },
         { "luminexreader", "crafted-date-cells",
             [] {
-                return asBioPlexXlsx(crafted::xlsxCellsOfKind(2000, dateCell, crafted::Reader::BioPlex));
+                return asBioPlexXlsx(
+                    crafted::xlsxCellsOfKind(2000, crafted::cellKind::date, crafted::Reader::BioPlex));
             } },
         { "luminexreader", "bioplex-header-lines-of-one-text",
             [] { return asBioPlexXlsx(bioplexexport::sharedTextExport(5000, 2, 32767)); } },
@@ -162,13 +163,9 @@ QList<Seed> seeds()
             } },
         { "xlsx", "crafted-cells-of-each-kind",
             [] {
-                QByteArray cells;
-                for (const QByteArray& cell : { richTextCell, dateCell,
-                         QByteArray("<c t=\"e\"><v>#N/A</v></c>"), QByteArray("<c t=\"b\"><v>1</v></c>"),
-                         QByteArray("<c t=\"str\"><f>A1</f><v>x</v></c>"),
-                         QByteArray("<c s=\"0\" t=\"s\"/>") })
-                    cells += cell;
-                return asWorkbook(crafted::xlsxCellsOfKind(100, cells));
+                using namespace crafted::cellKind;
+                return asWorkbook(crafted::xlsxCellsOfKind(
+                    100, richText + date + error + boolean + formulaText + formattedBlank));
             } },
         { "xls", "crafted-sheets-at-one-offset", [] { return crafted::xlsSheetsAtOneOffset(128, 5000); } },
         { "xls", "crafted-nested-sheets", [] { return crafted::xlsNestedSheets(128, 20000); } },

@@ -49,6 +49,15 @@ inline QPair<QByteArray, qint64> repeated(const QByteArray& pattern, qint64 time
     return { pattern, pattern.size() * times };
 }
 
+// The bytes of the runs one after the other.
+inline QByteArray bytesOf(const Runs& runs)
+{
+    QByteArray data;
+    for (const auto& [pattern, bytes] : runs)
+        data += pattern.repeated(int(bytes / pattern.size())) + pattern.left(int(bytes % pattern.size()));
+    return data;
+}
+
 inline qint64 sizeOf(const Runs& runs)
 {
     qint64 size = 0;
@@ -99,12 +108,8 @@ inline quint32 crc32OfRuns(const Runs& runs)
 // pattern of up to 32 KB), so that what they inflate to is never held.
 inline xltest::ZipEntry repeatedEntry(const QString& name, const Runs& runs)
 {
-    if (sizeOf(runs) <= (qint64(4) << 20)) {
-        QByteArray data;
-        for (const auto& [pattern, bytes] : runs)
-            data += pattern.repeated(int(bytes / pattern.size())) + pattern.left(int(bytes % pattern.size()));
-        return deflatedEntry(name, data);
-    }
+    if (sizeOf(runs) <= (qint64(4) << 20))
+        return deflatedEntry(name, bytesOf(runs));
     const QByteArray block = HandBuilt::repeatedPatternsBlock(runs);
     // A qCompress block: the size, the zlib header, the raw deflate stream and the Adler-32 sum.
     xltest::ZipEntry entry { name, block.mid(6, block.size() - 10) };
@@ -200,13 +205,27 @@ inline Runs cellRows(qint64 cells, const QByteArray& cell = "<c><v>1</v></c>")
     return runs;
 }
 
+// Cells of the kinds that cost a parser most, each the XML text of one cell without a reference.
+namespace cellKind {
+    const QByteArray inlineString = "<c t=\"inlineStr\"><is><t>x</t></is></c>";
+    const QByteArray richText
+        = "<c t=\"inlineStr\"><is><r><t>x</t></r><r><rPr><b/></rPr><t>y</t></r></is></c>";
+    const QByteArray boolean = "<c t=\"b\"><v>1</v></c>";
+    const QByteArray error = "<c t=\"e\"><v>#N/A</v></c>";
+    const QByteArray date = "<c t=\"d\"><v>2020-01-31T10:30:00</v></c>";
+    const QByteArray formulaText = "<c t=\"str\"><f>A1</f><v>x</v></c>";
+    const QByteArray formula = "<c><f>SUM(A1:B2)</f><v>3</v></c>";
+    const QByteArray formulaWithoutValue = "<c><f>SUM(A1:B2)</f></c>";
+    const QByteArray formattedBlank = "<c s=\"0\" t=\"s\"/>";
+    const QByteArray attributedBlank
+        = "<c a=\"1\" b=\"1\" d=\"1\" e=\"1\" g=\"1\" h=\"1\" i=\"1\" j=\"1\" k=\"1\" l=\"1\" m=\"1\" "
+          "n=\"1\" o=\"1\" p=\"1\" q=\"1\" u=\"1\" w=\"1\" x=\"1\" y=\"1\" z=\"1\"/>";
+} // namespace cellKind
+
 // The sheet data of cellRows as text.
 inline QString cellRowsText(qint64 cells)
 {
-    QByteArray text;
-    for (const auto& [pattern, bytes] : cellRows(cells))
-        text += pattern.repeated(int(bytes / pattern.size()));
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(bytesOf(cellRows(cells)));
 }
 
 // One sheet of the given number of cells: 16 bytes of XML each.

@@ -138,9 +138,7 @@ void tst_XlZipReader::handDeflatedRuns_data()
 void tst_XlZipReader::handDeflatedRuns()
 {
     QFETCH(crafted::Runs, runs);
-    QByteArray expected;
-    for (const auto& [pattern, bytes] : runs)
-        expected += pattern.repeated(int(bytes / pattern.size())) + pattern.left(int(bytes % pattern.size()));
+    const QByteArray expected = crafted::bytesOf(runs);
     QCOMPARE(crafted::crc32OfRuns(runs), xltest::crc32(expected));
     const xltest::ZipEntry entry = crafted::repeatedEntry(QStringLiteral("part.xml"), runs);
     XlZipReader reader;

@@ -60,6 +60,51 @@ inline double value(int sheet, int well, int analyte, int column)
     return 1000.0 * analyte + 7.123456789012345 * well + 0.5 * column + 100000.0 * sheet + 0.1;
 }
 
+// The cells of a sheet of an export in order, row by row (0-based): text(r, c, s) for a text,
+// number(r, c, v) for a value. Every value is the given text when one is given, as an export
+// writes where nothing was measured.
+template <typename Text, typename Number>
+void forEachCell(
+    int sheet, int wells, int analytes, const QString& everyValue, const Text& text, const Number& number)
+{
+    const QStringList columns = analyteColumns();
+    const int perAnalyte = int(columns.size());
+    int r = 0;
+    for (const QString& line : headerLines())
+        text(r++, 0, line);
+    ++r; // a blank row
+    for (const auto& [type, description] : QList<QPair<QString, QString>> { { "Type", "Description" },
+             { "S", "Standard" }, { "B", "Blank" }, { "C", "Control" }, { "X", "Unknown" } }) {
+        text(r, 0, type);
+        text(r++, 1, description);
+    }
+    ++r;
+    for (int a = 0; a < analytes; ++a)
+        text(r, 3 + a * perAnalyte, analyteName(a));
+    ++r;
+    text(r, 0, QStringLiteral("Type"));
+    text(r, 1, QStringLiteral("Well"));
+    text(r, 2, QStringLiteral("Description"));
+    for (int a = 0; a < analytes; ++a) {
+        for (int k = 0; k < perAnalyte; ++k)
+            text(r, 3 + a * perAnalyte + k, columns.at(k));
+    }
+    ++r;
+    for (int w = 0; w < wells; ++w, ++r) {
+        text(r, 0, sampleType(w));
+        text(r, 1, wellName(w));
+        text(r, 2, QStringLiteral("Sample %1").arg(w / 2 + 1));
+        for (int a = 0; a < analytes; ++a) {
+            for (int k = 0; k < perAnalyte; ++k) {
+                if (everyValue.isEmpty())
+                    number(r, 3 + a * perAnalyte + k, value(sheet, w, a, k));
+                else
+                    text(r, 3 + a * perAnalyte + k, everyValue);
+            }
+        }
+    }
+}
+
 using crafted::columnName;
 
 // Writes the rows of a sheet and keeps the texts they name in one shared table.
@@ -72,14 +117,10 @@ public:
         for (int c = 0; c < columns; ++c)
             m_columns.append(columnName(c));
     }
-    void beginRow(int r)
+    // A cell of row r opens that row, closing the row before.
+    void text(int r, int c, const QString& s)
     {
-        m_row = QByteArray::number(r + 1);
-        *m_data += "<row r=\"" + m_row + "\" spans=\"1:" + QByteArray::number(m_columns.size()) + "\">";
-    }
-    void endRow() { *m_data += "</row>"; }
-    void text(int c, const QString& s)
-    {
+        moveTo(r);
         *m_data += "<c r=\"";
         *m_data += m_columns.at(c);
         *m_data += m_row;
@@ -87,8 +128,9 @@ public:
         *m_data += QByteArray::number(indexOf(s));
         *m_data += "</v></c>";
     }
-    void number(int c, double v)
+    void number(int r, int c, double v)
     {
+        moveTo(r);
         *m_data += "<c r=\"";
         *m_data += m_columns.at(c);
         *m_data += m_row;
@@ -105,7 +147,18 @@ public:
         m_texts.append(s);
         return *m_index.insert(s, int(m_texts.size() - 1));
     }
-    void setData(QByteArray* data) { m_data = data; }
+    void setData(QByteArray* data)
+    {
+        m_data = data;
+        m_open = -1;
+    }
+    // Closes the last row opened.
+    void endRows()
+    {
+        if (m_open >= 0)
+            *m_data += "</row>";
+        m_open = -1;
+    }
     QByteArray sharedStrings() const
     {
         QByteArray items;
@@ -118,8 +171,19 @@ public:
     }
 
 private:
+    void moveTo(int r)
+    {
+        if (r == m_open)
+            return;
+        endRows();
+        m_open = r;
+        m_row = QByteArray::number(r + 1);
+        *m_data += "<row r=\"" + m_row + "\" spans=\"1:" + QByteArray::number(m_columns.size()) + "\">";
+    }
+
     QByteArray* m_data;
     QList<QByteArray> m_columns;
+    int m_open = -1;
     QByteArray m_row;
     QStringList m_texts;
     QHash<QString, int> m_index;
@@ -130,9 +194,7 @@ private:
 inline QByteArray sheetXml(
     Writer& writer, int sheet, int wells, int analytes, const QString& everyValue = QString())
 {
-    const QStringList columns = analyteColumns();
-    const int perAnalyte = int(columns.size());
-    const int width = 3 + analytes * perAnalyte;
+    const int width = 3 + analytes * int(analyteColumns().size());
     QByteArray data = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -140,50 +202,11 @@ inline QByteArray sheetXml(
         + columnName(width - 1) + QByteArray::number(wells + 16) + "\"/><sheetData>";
     data.reserve(qsizetype(wells + 16) * width * 48);
     writer.setData(&data);
-    int r = 0;
-    for (const QString& line : headerLines()) {
-        writer.beginRow(r++);
-        writer.text(0, line);
-        writer.endRow();
-    }
-    ++r; // a blank row
-    const QList<QPair<QString, QString>> legend = { { "Type", "Description" }, { "S", "Standard" },
-        { "B", "Blank" }, { "C", "Control" }, { "X", "Unknown" } };
-    for (const auto& [type, description] : legend) {
-        writer.beginRow(r++);
-        writer.text(0, type);
-        writer.text(1, description);
-        writer.endRow();
-    }
-    ++r;
-    writer.beginRow(r++);
-    for (int a = 0; a < analytes; ++a)
-        writer.text(3 + a * perAnalyte, analyteName(a));
-    writer.endRow();
-    writer.beginRow(r++);
-    writer.text(0, "Type");
-    writer.text(1, "Well");
-    writer.text(2, "Description");
-    for (int a = 0; a < analytes; ++a) {
-        for (int k = 0; k < perAnalyte; ++k)
-            writer.text(3 + a * perAnalyte + k, columns.at(k));
-    }
-    writer.endRow();
-    for (int w = 0; w < wells; ++w) {
-        writer.beginRow(r++);
-        writer.text(0, sampleType(w));
-        writer.text(1, wellName(w));
-        writer.text(2, QStringLiteral("Sample %1").arg(w / 2 + 1));
-        for (int a = 0; a < analytes; ++a) {
-            for (int k = 0; k < perAnalyte; ++k) {
-                if (everyValue.isEmpty())
-                    writer.number(3 + a * perAnalyte + k, value(sheet, w, a, k));
-                else
-                    writer.text(3 + a * perAnalyte + k, everyValue);
-            }
-        }
-        writer.endRow();
-    }
+    forEachCell(
+        sheet, wells, analytes, everyValue,
+        [&writer](int r, int c, const QString& s) { writer.text(r, c, s); },
+        [&writer](int r, int c, double v) { writer.number(r, c, v); });
+    writer.endRows();
     data += "</sheetData></worksheet>";
     return data;
 }
@@ -268,36 +291,11 @@ inline QByteArray sheetRecords(int sheet, int wells, int analytes)
         qToLittleEndian(v, bytes);
         return crafted::biffRecord(0x0203, body + QByteArray(bytes, 8));
     };
-    const QStringList columns = analyteColumns();
-    const int perAnalyte = int(columns.size());
     QByteArray out = crafted::biffBof(0x0010);
-    int r = 0;
-    for (const QString& line : headerLines())
-        out += label(r++, 0, line);
-    ++r;
-    for (const auto& [type, description] : QList<QPair<QString, QString>> { { "Type", "Description" },
-             { "S", "Standard" }, { "B", "Blank" }, { "C", "Control" }, { "X", "Unknown" } }) {
-        out += label(r, 0, type) + label(r, 1, description);
-        ++r;
-    }
-    ++r;
-    for (int a = 0; a < analytes; ++a)
-        out += label(r, 3 + a * perAnalyte, analyteName(a));
-    ++r;
-    out += label(r, 0, "Type") + label(r, 1, "Well") + label(r, 2, "Description");
-    for (int a = 0; a < analytes; ++a) {
-        for (int k = 0; k < perAnalyte; ++k)
-            out += label(r, 3 + a * perAnalyte + k, columns.at(k));
-    }
-    ++r;
-    for (int w = 0; w < wells; ++w, ++r) {
-        out += label(r, 0, sampleType(w)) + label(r, 1, wellName(w))
-            + label(r, 2, QStringLiteral("Sample %1").arg(w / 2 + 1));
-        for (int a = 0; a < analytes; ++a) {
-            for (int k = 0; k < perAnalyte; ++k)
-                out += number(r, 3 + a * perAnalyte + k, value(sheet, w, a, k));
-        }
-    }
+    forEachCell(
+        sheet, wells, analytes, QString(),
+        [&out, &label](int r, int c, const QString& s) { out += label(r, c, s); },
+        [&out, &number](int r, int c, double v) { out += number(r, c, v); });
     return out + crafted::biffEof();
 }
 
@@ -338,9 +336,12 @@ inline QByteArray sharedTextExport(int headerLines, int analytes, int length)
     using crafted::once;
     using crafted::repeated;
     const QByteArray longText = "Key:" + QByteArray(length - 4, 'a');
-    const QByteArray strings = "<si><t>" + longText
+    const QByteArray strings
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+          "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>"
+        + longText
         + "</t></si><si><t>Type</t></si><si><t>Well</t></si><si><t>FI</t></si><si><t>X1</t></si>"
-          "<si><t>A1</t></si>";
+          "<si><t>A1</t></si></sst>";
     const QByteArray named = "<c t=\"s\"><v>0</v></c>";
     const crafted::Runs sheet = crafted::worksheet(
         { repeated("<row>" + named + "</row>", headerLines), once("<row><c t=\"s\"><v>1</v></c></row><row>"),
@@ -348,15 +349,9 @@ inline QByteArray sharedTextExport(int headerLines, int analytes, int length)
             repeated("<c t=\"s\"><v>3</v></c>", analytes),
             once("</row><row><c t=\"s\"><v>4</v></c><c t=\"s\"><v>5</v></c>"),
             repeated("<c><v>7</v></c>", analytes), once("</row>") });
-    QList<xltest::ZipEntry> parts
-        = xltest::minimalXlsxParts(QString(), QString(), QString::fromUtf8(strings));
-    for (xltest::ZipEntry& part : parts) {
-        if (part.name == QLatin1String("xl/workbook.xml"))
-            part.data.replace("name=\"Data\"", "name=\"FI\"");
-        if (part.name == crafted::sheetPart())
-            part = crafted::repeatedEntry(part.name, sheet);
-    }
-    return xltest::buildZip(parts);
+    return crafted::xlsxWithEntries({ crafted::repeatedEntry(crafted::sheetPart(), sheet),
+                                        { QStringLiteral("xl/sharedStrings.xml"), strings } },
+        true, crafted::Reader::BioPlex);
 }
 
 } // namespace bioplexexport
